@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/oleauto.h"
 
@@ -59,7 +61,9 @@ public:
         AtlGuidToText(guid, text);
         Set(text, 38);
     }
-    CComBSTR(const CComBSTR& src) { Set(src.m_str, src.Length()); }
+    CComBSTR(const CComBSTR& src) {
+        if (src.m_str) Set(src.m_str, src.Length());
+    }
     CComBSTR(CComBSTR&& src) noexcept : m_str(src.m_str) { src.m_str = nullptr; }
     ~CComBSTR() { SysFreeString(m_str); }
 
@@ -68,7 +72,7 @@ public:
         return *this;
     }
     CComBSTR& operator=(CComBSTR&& src) noexcept {
-        if (this != &src) {
+        if (this != std::addressof(src)) {
             SysFreeString(m_str);
             m_str = src.m_str;
             src.m_str = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "platform/types.h"
@@ -32,7 +33,7 @@ public:
     }
     T* operator=(const CComPtr& lp) noexcept { return *this = lp.p; }
     T* operator=(CComPtr&& lp) noexcept {
-        if (this != &lp) {
+        if (this != std::addressof(lp)) {
             CComPtr tmp(std::move(lp));
             Swap(tmp);
         }
