@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/com.h"
 #include "platform/types.h"
 
 namespace ATL {
@@ -99,6 +100,19 @@ public:
         return same;
     }
     void Swap(CComPtr& other) noexcept { std::swap(p, other.p); }
+
+    // Whatever was held before is released first.
+    HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter = nullptr, DWORD dwClsContext = CLSCTX_ALL) noexcept {
+        Release();
+        return ::CoCreateInstance(rclsid, pUnkOuter, dwClsContext, ::uuidof<T>(), reinterpret_cast<void**>(&p));
+    }
+    HRESULT CoCreateInstance(LPCOLESTR szProgID, IUnknown* pUnkOuter = nullptr, DWORD dwClsContext = CLSCTX_ALL) noexcept {
+        Release();
+        CLSID clsid;
+        HRESULT hr = ::CLSIDFromProgID(szProgID, &clsid);
+        if (FAILED(hr)) return hr;
+        return CoCreateInstance(clsid, pUnkOuter, dwClsContext);
+    }
 
     T* p = nullptr;
 };

@@ -128,11 +128,12 @@ private:
         return nullptr;
     }
 
-    // An empty name would address the parent itself: writing or removing it there would be wrong.
+    // A key name is one level below its parent: an empty name would address the parent itself
+    // and a separator another key, so that writing or removing there would hit the wrong key.
     HRESULT KeyName(const _ATL_REGKEY& key, std::wstring& name) const {
         HRESULT hr = Expand(key.szName, name);
         if (FAILED(hr)) return hr;
-        return name.empty() ? E_INVALIDARG : S_OK;
+        return (name.empty() || name.find(L'\\') != std::wstring::npos) ? E_INVALIDARG : S_OK;
     }
 
     static HRESULT SetText(HKEY hk, LPCOLESTR valueName, const std::wstring& text) {
