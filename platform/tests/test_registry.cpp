@@ -340,10 +340,8 @@ TEST_F(RegistryTest, EveryKindOfValueSurvivesTheFile) {
 }
 
 TEST_F(RegistryTest, SavesOnlyWhatChangedAndNothingVolatile) {
-    ASSERT_EQ(PlatformRegistrySave(), ERROR_SUCCESS);  // the clearing of SetUp
+    ASSERT_EQ(PlatformRegistrySave(), ERROR_SUCCESS);  // whatever the clearing of SetUp changed
     const std::string file = registry_file();
-    struct stat before;
-    ASSERT_EQ(stat(file.c_str(), &before), 0);
     unlink(file.c_str());
     EXPECT_EQ(PlatformRegistrySave(), ERROR_SUCCESS);
     EXPECT_NE(access(file.c_str(), F_OK), 0) << "nothing changed, nothing written";
