@@ -1,17 +1,17 @@
-// The task allocator: what COM hands to a caller for it to free with CoTaskMemFree.
+// The task allocator: the one heap that callers and callees share for memory they hand over.
 #include <cstdlib>
 
 #include "platform/oleauto.h"
 
 STDAPI_(LPVOID) CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb ? cb : 1); }
 
-// A size of 0 frees the block.
 STDAPI_(LPVOID) CoTaskMemRealloc(LPVOID pv, SIZE_T cb) {
-    if (cb == 0 && pv) {
+    if (!pv) return CoTaskMemAlloc(cb);
+    if (cb == 0) {
         std::free(pv);
         return nullptr;
     }
-    return std::realloc(pv, cb ? cb : 1);
+    return std::realloc(pv, cb);
 }
 
 STDAPI_(void) CoTaskMemFree(LPVOID pv) { std::free(pv); }

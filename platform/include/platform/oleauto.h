@@ -30,6 +30,14 @@ STDAPI VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCI
 #define VARIANT_CALENDAR_HIJRI 0x08
 #define VARIANT_LOCALBOOL 0x10
 
+// Flags of the Var... conversions
+#define VAR_TIMEVALUEONLY 0x00000001
+#define VAR_DATEVALUEONLY 0x00000002
+#define VAR_LOCALBOOL 0x00000010
+#define VAR_FOURDIGITYEARS 0x00000040
+#define LOCALE_NOUSEROVERRIDE 0x80000000
+#define LOCALE_INVARIANT 0x007F
+
 // ---------------------------------------------------------------- SAFEARRAY
 STDAPI_(SAFEARRAY*) SafeArrayCreate(VARTYPE vt, UINT cDims, SAFEARRAYBOUND* rgsabound);
 STDAPI_(SAFEARRAY*) SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
@@ -43,6 +51,10 @@ STDAPI SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 STDAPI SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv);
 STDAPI SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
 STDAPI SafeArrayUnaccessData(SAFEARRAY* psa);
+STDAPI SafeArrayLock(SAFEARRAY* psa);
+STDAPI SafeArrayUnlock(SAFEARRAY* psa);
+STDAPI_(UINT) SafeArrayGetElemsize(SAFEARRAY* psa);
+STDAPI SafeArrayPtrOfIndex(SAFEARRAY* psa, LONG* rgIndices, void** ppvData);
 
 // ---------------------------------------------------------------- dates
 // DATE: days since 1899-12-30, the fraction the time of day.
@@ -62,6 +74,16 @@ STDAPI VarDateFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, DATE* pdateOut)
 STDAPI VarBstrFromR8(DOUBLE dblIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
 STDAPI VarBstrFromI4(LONG lIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
 STDAPI VarBstrFromDate(DATE dateIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarI2FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, SHORT* psOut);
+STDAPI VarUI1FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, BYTE* pbOut);
+STDAPI VarUI8FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, ULONGLONG* pi64Out);
+STDAPI VarBstrFromR4(FLOAT fltIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarBstrFromUI4(ULONG ulIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarBstrFromI8(LONGLONG i64In, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarBstrFromUI8(ULONGLONG ui64In, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarBstrFromBool(VARIANT_BOOL boolIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarI4FromR8(DOUBLE dblIn, LONG* plOut);
+STDAPI VarR8FromI8(LONGLONG i64In, DOUBLE* pdblOut);
 
 STDAPI VarCyFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CY* pcyOut);
 STDAPI VarCyFromR8(DOUBLE dblIn, CY* pcyOut);
@@ -77,6 +99,10 @@ STDAPI VarDecFromI8(LONGLONG i64In, DECIMAL* pdecOut);
 STDAPI VarDecFromCy(CY cyIn, DECIMAL* pdecOut);
 STDAPI VarR8FromDec(const DECIMAL* pdecIn, DOUBLE* pdblOut);
 STDAPI VarBstrFromDec(const DECIMAL* pdecIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut);
+STDAPI VarDecFromUI8(ULONGLONG ui64In, DECIMAL* pdecOut);
+STDAPI VarI8FromDec(const DECIMAL* pdecIn, LONGLONG* pi64Out);
+STDAPI VarI4FromDec(const DECIMAL* pdecIn, LONG* plOut);
+STDAPI VarI8FromCy(CY cyIn, LONGLONG* pi64Out);
 STDAPI VarDecCmp(const DECIMAL* pdecLeft, const DECIMAL* pdecRight);
 
 // String comparison (VarBstrCmp answers one of these).

@@ -1,0 +1,64 @@
+#include "area_kind.h"
+
+namespace _xml_util {
+
+namespace {
+
+constexpr LONG kReportHeader = 1;
+constexpr LONG kPageHeader = 2;
+constexpr LONG kGroupHeader = 3;
+constexpr LONG kDetail = 4;
+constexpr LONG kGroupFooter = 5;
+constexpr LONG kPageFooter = 7;
+constexpr LONG kReportFooter = 8;
+
+constexpr wchar_t kPairReport[] = L"vos:Report";
+constexpr wchar_t kPairPage[] = L"vos:Page";
+constexpr wchar_t kPairGroup[] = L"vos:Group";
+constexpr wchar_t kPairDetails[] = L"vos:Details";
+constexpr wchar_t kTypeHeader[] = L"vos:Header";
+constexpr wchar_t kTypeFooter[] = L"vos:Footer";
+constexpr wchar_t kTypeDetails[] = L"vos:Details";
+constexpr wchar_t kEmpty[] = L"";
+
+struct KindTexts {
+    LONG kind;
+    const wchar_t* pairType;
+    const wchar_t* areaType;
+};
+
+constexpr KindTexts kKinds[] = {
+    {kReportHeader, kPairReport, kTypeHeader}, {kPageHeader, kPairPage, kTypeHeader},
+    {kGroupHeader, kPairGroup, kTypeHeader},   {kDetail, kPairDetails, kTypeDetails},
+    {kGroupFooter, kPairGroup, kTypeFooter},   {kPageFooter, kPairPage, kTypeFooter},
+    {kReportFooter, kPairReport, kTypeFooter},
+};
+
+// Case folding of the ASCII letters only: the constants are ASCII, and no other character may
+// stand in for one of their letters.
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
+    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
+    for (; *a && *b; ++a, ++b)
+        if (fold(*a) != fold(*b)) return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+AreaKindTexts AreaKindToTexts(LONG kind) noexcept {
+    for (const KindTexts& k : kKinds)
+        if (k.kind == kind) return {k.pairType, k.areaType};
+    return {kEmpty, kEmpty};
+}
+
+bool IsWrittenAreaKind(LONG kind) noexcept { return AreaKindToTexts(kind).pairType[0] != 0; }
+
+LONG ParseAreaKind(const wchar_t* pairType, const wchar_t* areaType) noexcept {
+    if (!pairType || !areaType) return 0;
+    for (const KindTexts& k : kKinds)
+        if (EqualsIgnoringCase(pairType, k.pairType) && EqualsIgnoringCase(areaType, k.areaType))
+            return k.kind;
+    return 0;
+}
+
+}  // namespace _xml_util

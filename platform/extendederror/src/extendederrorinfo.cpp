@@ -1,0 +1,293 @@
+// The extended error object.
+#include <atomic>
+#include <new>
+
+#include "internal.h"
+#include "platform/oleauto.h"
+
+namespace exterr {
+
+namespace {
+
+std::atomic<LONG> g_objects{0};
+
+HRESULT storeText(BSTR& slot, const OLECHAR* text) {
+    BSTR copy = nullptr;
+    if (text && !(copy = SysAllocString(text))) return E_OUTOFMEMORY;
+    SysFreeString(slot);
+    slot = copy;
+    return S_OK;
+}
+
+HRESULT handText(BSTR slot, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (slot && !(*out = SysAllocStringLen(slot, SysStringLen(slot)))) return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+// Member names are ASCII; dispatch names match without regard to case.
+bool sameName(const wchar_t* a, const wchar_t* b) {
+    auto lower = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; };
+    for (; *a && *b; ++a, ++b)
+        if (lower(*a) != lower(*b)) return false;
+    return *a == *b;
+}
+
+struct NamedMember {
+    const wchar_t* name;
+    DISPID id;
+};
+constexpr NamedMember kMembers[] = {
+    {L"HResult", DISPID_EXTERR_HRESULT}, {L"Source", DISPID_EXTERR_SOURCE}, {L"Description", DISPID_EXTERR_DESCRIPTION},
+    {L"File", DISPID_EXTERR_FILE},       {L"Line", DISPID_EXTERR_LINE},     {L"InnerError", DISPID_EXTERR_INNERERROR},
+};
+
+class ExtendedErrorInfo final : public IExtendedErrorInfo, public ICreateErrorInfo, public IErrorInfo {
+public:
+    ExtendedErrorInfo() { ++g_objects; }
+
+    // IUnknown: the IExtendedErrorInfo face is the identity.
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IExtendedErrorInfo)
+            *ppv = static_cast<IExtendedErrorInfo*>(this);
+        else if (riid == IID_ICreateErrorInfo) *ppv = static_cast<ICreateErrorInfo*>(this);
+        else if (riid == IID_IErrorInfo) *ppv = static_cast<IErrorInfo*>(this);
+        else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG n = InterlockedDecrement(&m_refs);
+        if (n == 0) delete this;
+        return ULONG(n);
+    }
+
+    // IDispatch, without a type library: the six properties by name and DISPID.
+    STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
+        if (!pctinfo) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo) *ppTInfo = nullptr;
+        return DISP_E_BADINDEX;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        if (!names || !ids) return E_POINTER;
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            ids[i] = DISPID_UNKNOWN;
+            // Only the first name is a member; the others would name its arguments, which it has none of.
+            if (i == 0 && names[0]) {
+                for (const NamedMember& m : kMembers)
+                    if (sameName(names[0], m.name)) ids[0] = m.id;
+            }
+            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+        }
+        return hr;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                        UINT* argErr) override {
+        if (id < DISPID_EXTERR_HRESULT || id > DISPID_EXTERR_INNERERROR) return DISP_E_MEMBERNOTFOUND;
+        const UINT args = params ? params->cArgs : 0;
+        if (flags & DISPATCH_PROPERTYGET) {
+            if (args != 0) return DISP_E_BADPARAMCOUNT;
+            if (!result) return S_OK;
+            return getProperty(id, result);
+        }
+        if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+            if (args != 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
+            HRESULT hr = putProperty(id, params->rgvarg[0]);
+            if (hr == DISP_E_TYPEMISMATCH && argErr) *argErr = 0;
+            return hr;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+    // IExtendedErrorInfo
+    STDMETHODIMP get_HResult(HRESULT* pVal) override {
+        if (!pVal) return E_POINTER;
+        *pVal = m_hresult;
+        return S_OK;
+    }
+    STDMETHODIMP put_HResult(HRESULT v) override {
+        m_hresult = v;
+        return S_OK;
+    }
+    STDMETHODIMP get_Source(BSTR* pVal) override { return handText(m_source, pVal); }
+    STDMETHODIMP put_Source(BSTR v) override { return storeText(m_source, v); }
+    STDMETHODIMP get_Description(BSTR* pVal) override { return handText(m_description, pVal); }
+    STDMETHODIMP put_Description(BSTR v) override { return storeText(m_description, v); }
+    STDMETHODIMP get_File(BSTR* pVal) override { return handText(m_file, pVal); }
+    STDMETHODIMP put_File(BSTR v) override { return storeText(m_file, v); }
+    STDMETHODIMP get_Line(LONG* pVal) override {
+        if (!pVal) return E_POINTER;
+        *pVal = m_line;
+        return S_OK;
+    }
+    STDMETHODIMP put_Line(LONG v) override {
+        m_line = v;
+        return S_OK;
+    }
+    STDMETHODIMP get_InnerError(IExtendedErrorInfo** pVal) override {
+        if (!pVal) return E_POINTER;
+        *pVal = m_inner;
+        if (m_inner) m_inner->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP put_InnerError(IExtendedErrorInfo* v) override {
+        if (v && leadsBackHere(v)) return E_INVALIDARG;  // a cycle would keep the chain alive forever
+        if (v) v->AddRef();
+        IExtendedErrorInfo* old = m_inner;
+        m_inner = v;
+        if (old) old->Release();
+        return S_OK;
+    }
+
+    // ICreateErrorInfo
+    STDMETHODIMP SetGUID(REFGUID rguid) override {
+        m_guid = rguid;
+        return S_OK;
+    }
+    STDMETHODIMP SetSource(LPOLESTR text) override { return storeText(m_source, text); }
+    STDMETHODIMP SetDescription(LPOLESTR text) override { return storeText(m_description, text); }
+    STDMETHODIMP SetHelpFile(LPOLESTR text) override { return storeText(m_helpFile, text); }
+    STDMETHODIMP SetHelpContext(DWORD context) override {
+        m_helpContext = context;
+        return S_OK;
+    }
+
+    // IErrorInfo
+    STDMETHODIMP GetGUID(GUID* pGUID) override {
+        if (!pGUID) return E_INVALIDARG;
+        *pGUID = m_guid;
+        return S_OK;
+    }
+    STDMETHODIMP GetSource(BSTR* out) override { return handText(m_source, out); }
+    STDMETHODIMP GetDescription(BSTR* out) override { return handText(m_description, out); }
+    STDMETHODIMP GetHelpFile(BSTR* out) override { return handText(m_helpFile, out); }
+    STDMETHODIMP GetHelpContext(DWORD* out) override {
+        if (!out) return E_INVALIDARG;
+        *out = m_helpContext;
+        return S_OK;
+    }
+
+private:
+    ~ExtendedErrorInfo() {
+        SysFreeString(m_source);
+        SysFreeString(m_description);
+        SysFreeString(m_file);
+        SysFreeString(m_helpFile);
+        if (m_inner) m_inner->Release();
+        --g_objects;
+    }
+
+    bool leadsBackHere(IExtendedErrorInfo* start) {
+        IUnknown* self = static_cast<IExtendedErrorInfo*>(this);
+        IExtendedErrorInfo* cur = start;
+        cur->AddRef();
+        bool found = false;
+        // Bounded, so a foreign object that answers itself forever cannot hang us.
+        for (int steps = 0; cur && steps < 100000; ++steps) {
+            IUnknown* identity = nullptr;
+            if (SUCCEEDED(cur->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) && identity) {
+                found = identity == self;
+                identity->Release();
+            }
+            IExtendedErrorInfo* next = nullptr;
+            if (found || FAILED(cur->get_InnerError(&next))) next = nullptr;
+            cur->Release();
+            cur = next;
+        }
+        if (cur) cur->Release();
+        return found;
+    }
+
+    HRESULT getProperty(DISPID id, VARIANT* result) {
+        *result = VARIANT{};
+        switch (id) {
+        case DISPID_EXTERR_HRESULT:
+            result->vt = VT_I4;
+            result->lVal = m_hresult;
+            return S_OK;
+        case DISPID_EXTERR_LINE:
+            result->vt = VT_I4;
+            result->lVal = m_line;
+            return S_OK;
+        case DISPID_EXTERR_INNERERROR:
+            result->vt = VT_DISPATCH;
+            result->pdispVal = m_inner;
+            if (m_inner) m_inner->AddRef();
+            return S_OK;
+        default:
+            result->vt = VT_BSTR;
+            return handText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
+                            &result->bstrVal);
+        }
+    }
+
+    HRESULT putProperty(DISPID id, const VARIANT& v) {
+        switch (id) {
+        case DISPID_EXTERR_HRESULT:
+        case DISPID_EXTERR_LINE: {
+            LONG value;
+            if (v.vt == VT_I4 || v.vt == VT_ERROR || v.vt == VT_INT) value = v.lVal;
+            else if (v.vt == VT_I2) value = v.iVal;
+            else return DISP_E_TYPEMISMATCH;
+            return id == DISPID_EXTERR_LINE ? put_Line(value) : put_HResult(value);
+        }
+        case DISPID_EXTERR_INNERERROR: {
+            if (v.vt == VT_EMPTY || v.vt == VT_NULL) return put_InnerError(nullptr);
+            if (v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
+            if (!v.punkVal) return put_InnerError(nullptr);
+            IExtendedErrorInfo* inner = nullptr;
+            if (FAILED(v.punkVal->QueryInterface(IID_IExtendedErrorInfo, reinterpret_cast<void**>(&inner))))
+                return DISP_E_TYPEMISMATCH;
+            HRESULT hr = put_InnerError(inner);
+            inner->Release();
+            return hr;
+        }
+        default:
+            if (v.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+            return storeText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
+                             v.bstrVal);
+        }
+    }
+
+    LONG m_refs = 1;
+    HRESULT m_hresult = S_OK;
+    BSTR m_source = nullptr;
+    BSTR m_description = nullptr;
+    BSTR m_file = nullptr;
+    LONG m_line = 0;
+    IExtendedErrorInfo* m_inner = nullptr;
+    GUID m_guid{};
+    BSTR m_helpFile = nullptr;
+    DWORD m_helpContext = 0;
+};
+
+}  // namespace
+
+HRESULT createObject(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    auto* obj = new (std::nothrow) ExtendedErrorInfo();
+    if (!obj) return E_OUTOFMEMORY;
+    HRESULT hr = obj->QueryInterface(riid, ppv);
+    obj->Release();
+    return hr;
+}
+
+LONG objectCount() { return g_objects.load(); }
+
+}  // namespace exterr
+
+STDAPI CreateExtendedErrorInfoObject(REFIID riid, void** ppv) { return exterr::createObject(riid, ppv); }
+
+STDAPI_(LONG) ExtendedErrorInfoObjectCount() { return exterr::objectCount(); }
