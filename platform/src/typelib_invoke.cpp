@@ -103,7 +103,7 @@ HRESULT prepare_byref(const TypeLibParamRecord& p, VARIANT* arg, Slot& s, void**
             *out = arg->byref;
             return S_OK;
         }
-        if (vt == VT_DISPATCH && arg->vt == (VT_BYREF | VT_UNKNOWN) && !(p.flags & PARAMFLAG_FIN)) {
+        if (vt == VT_DISPATCH && arg->vt == (VT_BYREF | VT_UNKNOWN) && arg->byref && !(p.flags & PARAMFLAG_FIN)) {
             s.upcastTo = arg;
             *out = &s.value.pdispVal;
             return S_OK;

@@ -70,7 +70,7 @@ TEST_F(Dispatch, PropertiesRoundTripByName) {
     };
     DispClient c(disp);
     for (Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::wstring(k.name).size() << " chars");
+        SCOPED_TRACE(testing::PrintToString(std::wstring(k.name)));
         EXPECT_EQ(c.put(k.name, k.put), S_OK);
         Var got = c.get(k.name);
         ASSERT_EQ(c.hr, S_OK);
