@@ -1,0 +1,437 @@
+// COM activation over the registry and the loader.
+#include "platform/com.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/loader.h"
+#include "platform/registry.h"
+#include "text_internal.h"
+
+namespace {
+
+// ---------------------------------------------------------------- apartments
+struct Apartment {
+    ULONG count = 0;
+    DWORD model = 0;
+};
+thread_local Apartment t_apartment;
+
+// ---------------------------------------------------------------- GUID texts
+void guid_text(REFGUID g, wchar_t out[39]) {
+    static const wchar_t hex[] = L"0123456789ABCDEF";
+    size_t at = 0;
+    auto put = [&](uint64_t v, int digits) {
+        for (int i = digits - 1; i >= 0; --i) out[at++] = hex[(v >> (4 * i)) & 15];
+    };
+    out[at++] = L'{';
+    put(g.Data1, 8);
+    out[at++] = L'-';
+    put(g.Data2, 4);
+    out[at++] = L'-';
+    put(g.Data3, 4);
+    out[at++] = L'-';
+    put(g.Data4[0], 2);
+    put(g.Data4[1], 2);
+    out[at++] = L'-';
+    for (int i = 2; i < 8; ++i) put(g.Data4[i], 2);
+    out[at++] = L'}';
+    out[at] = 0;
+}
+
+bool parse_guid(LPCOLESTR s, GUID& g) {
+    if (!s || std::wcslen(s) != 38 || s[0] != L'{' || s[37] != L'}') return false;
+    auto digits = [&](size_t at, int n, uint64_t& v) {
+        v = 0;
+        for (int i = 0; i < n; ++i) {
+            wchar_t c = s[at + size_t(i)];
+            int d = (c >= L'0' && c <= L'9') ? c - L'0'
+                  : (c >= L'A' && c <= L'F') ? c - L'A' + 10
+                  : (c >= L'a' && c <= L'f') ? c - L'a' + 10
+                                             : -1;
+            if (d < 0) return false;
+            v = (v << 4) | uint64_t(d);
+        }
+        return true;
+    };
+    if (s[9] != L'-' || s[14] != L'-' || s[19] != L'-' || s[24] != L'-') return false;
+    uint64_t v;
+    GUID out{};
+    if (!digits(1, 8, v)) return false;
+    out.Data1 = uint32_t(v);
+    if (!digits(10, 4, v)) return false;
+    out.Data2 = uint16_t(v);
+    if (!digits(15, 4, v)) return false;
+    out.Data3 = uint16_t(v);
+    for (int i = 0; i < 2; ++i) {
+        if (!digits(20 + size_t(2 * i), 2, v)) return false;
+        out.Data4[i] = uint8_t(v);
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!digits(25 + size_t(2 * i), 2, v)) return false;
+        out.Data4[2 + i] = uint8_t(v);
+    }
+    g = out;
+    return true;
+}
+
+HRESULT task_string(const std::wstring& s, LPOLESTR* out) {
+    auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((s.size() + 1) * sizeof(OLECHAR)));
+    if (!p) return E_OUTOFMEMORY;
+    s.copy(p, s.size());
+    p[s.size()] = 0;
+    *out = p;
+    return S_OK;
+}
+
+// The text of a REG_SZ or REG_EXPAND_SZ value up to its first NUL; false when absent or not text.
+bool read_text(HKEY root, const std::wstring& path, LPCWSTR name, std::wstring& out) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0, size = 0;
+    bool ok = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ);
+    if (ok) {
+        std::vector<BYTE> data(size_t(size) + sizeof(wchar_t));
+        DWORD got = size;
+        ok = RegQueryValueExW(key, name, nullptr, &type, data.data(), &got) == ERROR_SUCCESS;
+        if (ok) {
+            std::wstring text(got / sizeof(wchar_t), L'\0');
+            if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+            out = text.substr(0, text.find(L'\0'));
+        }
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+std::wstring clsid_key(REFCLSID clsid) {
+    wchar_t text[39];
+    guid_text(clsid, text);
+    return std::wstring(L"CLSID\\") + text;
+}
+
+// ---------------------------------------------------------------- activation state
+struct RegisteredClass {
+    DWORD cookie;
+    CLSID clsid;
+    IUnknown* object;
+    DWORD context;
+};
+
+struct LoadedServer {
+    HMODULE module;
+    LPFNGETCLASSOBJECT get_class_object;
+    LPFNCANUNLOADNOW can_unload;
+};
+
+struct Activation {
+    // Held while a module's DllGetClassObject or DllCanUnloadNow runs, so that no module is
+    // unloaded between handing out a class object and the caller holding it.
+    std::recursive_mutex mu;
+    std::vector<RegisteredClass> registered;
+    std::vector<LoadedServer> servers;
+    DWORD next_cookie = 1;
+};
+
+Activation& activation() {
+    static Activation* a = new Activation;
+    return *a;
+}
+
+// The module path registered for a class, checked before anything is loaded.
+HRESULT server_path(REFCLSID clsid, std::wstring& path) {
+    if (!read_text(HKEY_CLASSES_ROOT, clsid_key(clsid) + L"\\InprocServer32", nullptr, path)) return REGDB_E_CLASSNOTREG;
+    if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
+    if (path.empty() || path[0] != L'/') return REGDB_E_CLASSNOTREG;
+    struct stat st;
+    std::string narrow = platform::internal::to_utf8(path);
+    if (stat(narrow.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return CO_E_DLLNOTFOUND;
+    return S_OK;
+}
+
+HRESULT server_for(Activation& a, const std::wstring& path, LoadedServer& out) {
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module) return CO_E_ERRORINDLL;
+    for (const LoadedServer& s : a.servers) {
+        if (s.module == module) {
+            FreeLibrary(module);  // already held once by activation
+            out = s;
+            return S_OK;
+        }
+    }
+    auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
+    if (!get) {
+        FreeLibrary(module);
+        return CO_E_ERRORINDLL;
+    }
+    auto can_unload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
+    out = LoadedServer{module, get, can_unload};
+    a.servers.push_back(out);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- free-threaded marshaler
+class FreeThreadedMarshaler final : public IUnknown {
+public:
+    explicit FreeThreadedMarshaler(IUnknown* outer) : marshal_(this), outer_(outer ? outer : this) {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (riid == IID_IMarshal) {
+            *ppv = static_cast<IMarshal*>(&marshal_);
+            marshal_.AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+private:
+    class Marshal final : public IMarshal {
+    public:
+        explicit Marshal(FreeThreadedMarshaler* owner) : owner_(owner) {}
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return owner_->outer_->QueryInterface(riid, ppv); }
+        STDMETHODIMP_(ULONG) AddRef() override { return owner_->outer_->AddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return owner_->outer_->Release(); }
+
+        STDMETHODIMP GetUnmarshalClass(REFIID, void*, DWORD context, void*, DWORD, CLSID* pCid) override {
+            if (!pCid) return E_POINTER;
+            if (context != MSHCTX_INPROC && context != MSHCTX_CROSSCTX) return E_NOTIMPL;
+            *pCid = CLSID_InProcFreeMarshaler;
+            return S_OK;
+        }
+        STDMETHODIMP GetMarshalSizeMax(REFIID, void*, DWORD context, void*, DWORD, DWORD* pSize) override {
+            if (!pSize) return E_POINTER;
+            if (context != MSHCTX_INPROC && context != MSHCTX_CROSSCTX) return E_NOTIMPL;
+            // flags, reserved, the pointer and a guard GUID
+            *pSize = DWORD(2 * sizeof(DWORD) + sizeof(void*) + sizeof(GUID));
+            return S_OK;
+        }
+        STDMETHODIMP MarshalInterface(IStream*, REFIID, void*, DWORD, void*, DWORD) override { return E_NOTIMPL; }
+        STDMETHODIMP UnmarshalInterface(IStream*, REFIID, void** ppv) override {
+            if (ppv) *ppv = nullptr;
+            return E_NOTIMPL;
+        }
+        STDMETHODIMP ReleaseMarshalData(IStream*) override { return E_NOTIMPL; }
+        STDMETHODIMP DisconnectObject(DWORD) override { return S_OK; }
+
+    private:
+        FreeThreadedMarshaler* owner_;
+    };
+
+    ~FreeThreadedMarshaler() = default;
+
+    Marshal marshal_;
+    IUnknown* outer_;
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- apartments
+STDAPI CoInitializeEx(LPVOID, DWORD dwCoInit) {
+    const DWORD known = COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE | COINIT_SPEED_OVER_MEMORY;
+    if (dwCoInit & ~known) return E_INVALIDARG;
+    DWORD model = dwCoInit & COINIT_APARTMENTTHREADED;
+    Apartment& ap = t_apartment;
+    if (ap.count > 0) {
+        if (ap.model != model) return RPC_E_CHANGED_MODE;
+        ++ap.count;
+        return S_FALSE;
+    }
+    ap.model = model;
+    ap.count = 1;
+    return S_OK;
+}
+
+STDAPI CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+
+STDAPI_(void) CoUninitialize() {
+    Apartment& ap = t_apartment;
+    if (ap.count > 0 && --ap.count == 0) ap.model = 0;
+}
+
+// ---------------------------------------------------------------- activation
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    Activation& a = activation();
+    IUnknown* fake = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(a.mu);
+        for (const RegisteredClass& r : a.registered) {
+            if (r.clsid == rclsid && (r.context & dwClsContext)) {
+                fake = r.object;
+                fake->AddRef();
+                break;
+            }
+        }
+    }
+    if (fake) {
+        HRESULT hr = fake->QueryInterface(riid, ppv);
+        fake->Release();
+        return hr;
+    }
+    if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    std::wstring path;
+    if (HRESULT hr = server_path(rclsid, path); FAILED(hr)) return hr;
+    std::lock_guard<std::recursive_mutex> guard(a.mu);
+    LoadedServer server;
+    if (HRESULT hr = server_for(a, path, server); FAILED(hr)) return hr;
+    HRESULT hr = server.get_class_object(rclsid, riid, ppv);
+    if (FAILED(hr) && *ppv) *ppv = nullptr;
+    return hr;
+}
+
+STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    if (!factory) return E_UNEXPECTED;
+    hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+    factory->Release();
+    if (FAILED(hr)) *ppv = nullptr;
+    return hr;
+}
+
+STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
+    Activation& a = activation();
+    std::lock_guard<std::recursive_mutex> guard(a.mu);
+    for (size_t i = 0; i < a.servers.size();) {
+        LoadedServer s = a.servers[i];
+        if (s.can_unload && s.can_unload() == S_OK) {
+            a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
+            FreeLibrary(s.module);
+        } else {
+            ++i;
+        }
+    }
+}
+
+STDAPI_(void) CoFreeUnusedLibraries() { CoFreeUnusedLibrariesEx(0, 0); }
+
+STDAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD, DWORD* lpdwRegister) {
+    if (!pUnk || !lpdwRegister) return E_INVALIDARG;
+    *lpdwRegister = 0;
+    Activation& a = activation();
+    std::lock_guard<std::recursive_mutex> guard(a.mu);
+    pUnk->AddRef();
+    DWORD cookie = a.next_cookie++;
+    a.registered.push_back(RegisteredClass{cookie, rclsid, pUnk, dwClsContext ? dwClsContext : DWORD(CLSCTX_ALL)});
+    *lpdwRegister = cookie;
+    return S_OK;
+}
+
+STDAPI CoRevokeClassObject(DWORD dwRegister) {
+    Activation& a = activation();
+    IUnknown* object = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(a.mu);
+        for (auto it = a.registered.begin(); it != a.registered.end(); ++it) {
+            if (it->cookie == dwRegister) {
+                object = it->object;
+                a.registered.erase(it);
+                break;
+            }
+        }
+    }
+    if (!object) return CO_E_OBJNOTREG;
+    object->Release();
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- ProgIDs and GUID texts
+STDAPI CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
+    if (!lpszProgID || !lpclsid) return E_INVALIDARG;
+    std::wstring progid(lpszProgID);
+    // A ProgID names one key directly below the root; a separator would reach other keys.
+    for (int hop = 0; hop < 4; ++hop) {
+        if (progid.empty() || progid.find(L'\\') != std::wstring::npos) return CO_E_CLASSSTRING;
+        std::wstring text;
+        if (read_text(HKEY_CLASSES_ROOT, progid + L"\\CLSID", nullptr, text)) {
+            GUID g;
+            if (!parse_guid(text.c_str(), g)) return CO_E_CLASSSTRING;
+            *lpclsid = g;
+            return S_OK;
+        }
+        if (!read_text(HKEY_CLASSES_ROOT, progid + L"\\CurVer", nullptr, text) ||
+            platform::internal::equal_nocase(text, progid))
+            break;
+        progid = text;
+    }
+    return CO_E_CLASSSTRING;
+}
+
+STDAPI ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
+    if (!lplpszProgID) return E_INVALIDARG;
+    *lplpszProgID = nullptr;
+    std::wstring text;
+    if (!read_text(HKEY_CLASSES_ROOT, clsid_key(clsid) + L"\\ProgID", nullptr, text) || text.empty())
+        return REGDB_E_CLASSNOTREG;
+    return task_string(text, lplpszProgID);
+}
+
+STDAPI_(INT) StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, INT cchMax) {
+    if (!lpsz || cchMax < 39) return 0;
+    guid_text(rguid, lpsz);
+    return 39;
+}
+
+STDAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {
+    if (!lplpsz) return E_INVALIDARG;
+    *lplpsz = nullptr;
+    wchar_t text[39];
+    guid_text(rclsid, text);
+    return task_string(text, lplpsz);
+}
+
+STDAPI StringFromIID(REFIID rclsid, LPOLESTR* lplpsz) { return StringFromCLSID(rclsid, lplpsz); }
+
+STDAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
+    if (!pclsid) return E_INVALIDARG;
+    if (!lpsz) {
+        *pclsid = CLSID_NULL;
+        return S_OK;
+    }
+    if (lpsz[0] == L'{') return parse_guid(lpsz, *pclsid) ? S_OK : CO_E_CLASSSTRING;
+    return SUCCEEDED(CLSIDFromProgID(lpsz, pclsid)) ? S_OK : CO_E_CLASSSTRING;
+}
+
+STDAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
+    if (!lpiid) return E_INVALIDARG;
+    if (!lpsz) {
+        *lpiid = IID_NULL;
+        return S_OK;
+    }
+    return parse_guid(lpsz, *lpiid) ? S_OK : E_INVALIDARG;
+}
+
+// ---------------------------------------------------------------- marshaling
+STDAPI CoCreateFreeThreadedMarshaler(LPUNKNOWN punkOuter, LPUNKNOWN* ppunkMarshal) {
+    if (!ppunkMarshal) return E_INVALIDARG;
+    *ppunkMarshal = nullptr;
+    auto* marshaler = new (std::nothrow) FreeThreadedMarshaler(punkOuter);
+    if (!marshaler) return E_OUTOFMEMORY;
+    *ppunkMarshal = marshaler;
+    return S_OK;
+}

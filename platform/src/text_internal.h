@@ -1,0 +1,118 @@
+// Conversions and case folding used inside the platform library (not exported).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::internal {
+
+// UTF-32 to UTF-8; characters that have no UTF-8 form become U+FFFD.
+inline std::string to_utf8(std::wstring_view w) {
+    std::string out;
+    out.reserve(w.size());
+    for (wchar_t wc : w) {
+        uint32_t c = uint32_t(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Strict UTF-8 decoding: false on any malformed, overlong or surrogate sequence.
+inline bool from_utf8_strict(std::string_view s, std::wstring& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t c;
+        size_t extra;
+        if (b < 0x80) { c = b; extra = 0; }
+        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+        else return false;
+        if (i + extra >= s.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            unsigned char cb = static_cast<unsigned char>(s[i + k]);
+            if ((cb & 0xC0) != 0x80) return false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        out += wchar_t(c);
+        i += extra + 1;
+    }
+    return true;
+}
+
+// UTF-8 to UTF-32, malformed sequences becoming U+FFFD.
+inline std::wstring from_utf8(std::string_view s) {
+    std::wstring out;
+    if (from_utf8_strict(s, out)) return out;
+    out.clear();
+    for (size_t i = 0; i < s.size();) {
+        // Decode one character at a time, replacing what does not decode.
+        size_t len = 1;
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xE0) == 0xC0) len = 2;
+        else if ((b & 0xF0) == 0xE0) len = 3;
+        else if ((b & 0xF8) == 0xF0) len = 4;
+        std::wstring one;
+        if (i + len <= s.size() && from_utf8_strict(s.substr(i, len), one)) {
+            out += one;
+            i += len;
+        } else {
+            out += wchar_t(0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Locale-independent upper-casing for the scripts that names are written in.
+inline wchar_t fold_upper(wchar_t wc) {
+    uint32_t c = uint32_t(wc);
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? wchar_t(c - 32) : wc;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return wchar_t(c - 32);
+    if (c == 0xFF) return wchar_t(0x178);
+    if (c >= 0x100 && c <= 0x17F) {
+        if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return wchar_t(c & ~1u);
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? wc : wchar_t(c - 1);
+        if (c == 0x17F) return L'S';
+        return wc;
+    }
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? wchar_t(0x3A3) : wchar_t(c - 32);
+    if (c >= 0x430 && c <= 0x44F) return wchar_t(c - 32);
+    if (c >= 0x450 && c <= 0x45F) return wchar_t(c - 80);
+    return wc;
+}
+
+inline std::wstring fold_upper(std::wstring_view s) {
+    std::wstring out(s);
+    for (auto& c : out) c = fold_upper(c);
+    return out;
+}
+
+inline bool equal_nocase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold_upper(a[i]) != fold_upper(b[i])) return false;
+    return true;
+}
+
+}  // namespace platform::internal
