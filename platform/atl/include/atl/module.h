@@ -147,7 +147,8 @@ public:
     HRESULT m_hrInit = S_OK;
     CComSafeDeleteCriticalSection m_csObjMap;          // guards the lazy creation of class factories
     CComSafeDeleteCriticalSection m_csTypeInfoHolder;  // guards the lazy loading of type information
-    GUID m_libid{};
+    // The type library of the module (one module per binary).
+    static inline GUID m_libid{};
 
 private:
     struct TermNode {

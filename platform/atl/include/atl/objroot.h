@@ -168,6 +168,8 @@ public:                                                                         
     {nullptr, nullptr, nullptr}                                                               \
     }                                                                                         \
     ;                                                                                         \
+    static_assert(_entries[0].pCast != nullptr,                                               \
+                  "the first entry of an interface map is the object's identity: a plain entry"); \
     return _entries;                                                                          \
     }                                                                                         \
     STDMETHOD(QueryInterface)(REFIID, void**) = 0;                                            \

@@ -1,0 +1,289 @@
+// Internals of the XML DOM: the tree behind a document, node wrappers and the text helpers
+// they share. Nodes live in a pugixml document; wrappers are made on demand, one per node.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/xmldom.h"
+
+namespace xmldom {
+
+using Raw = pugi::xml_node_struct;
+
+class Document;
+struct NodeData;
+
+// Every change of a node's children takes a fresh stamp, so a node list can tell whether what
+// it cached is still true.
+uint64_t next_stamp();
+
+// Node -> wrapper, open addressing with linear probing: looked up on every step of a walk.
+class WrapperMap {
+public:
+    NodeData* find(const Raw* key) const {
+        if (!count_) return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & mask()) {
+            const Slot& s = slots_[i];
+            if (s.key == key) return s.value;
+            if (!s.key) return nullptr;
+        }
+    }
+    bool contains(const Raw* key) const { return find(key) != nullptr; }
+    // The key must not be present; throws std::bad_alloc when the table cannot grow.
+    void insert(const Raw* key, NodeData* value);
+    void erase(const Raw* key);
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    template <class F>
+    void for_each_key(F f) const {
+        for (const Slot& s : slots_)
+            if (s.key) f(s.key);
+    }
+
+private:
+    struct Slot {
+        const Raw* key;
+        NodeData* value;
+    };
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(const Raw* key) const {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    void rehash(size_t capacity);
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+    unsigned shift_ = 64;
+};
+
+// One generation of a document's nodes. A load gives the document a new tree; wrappers of the
+// old one keep it alive and see their nodes as detached.
+struct Tree {
+    explicit Tree(bool with_parking);
+    ~Tree();
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    void add_ref() { refs.fetch_add(1, std::memory_order_relaxed); }
+    void release() {
+        if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+    Raw* root() const { return doc.internal_object(); }
+    // Hidden first child of the root that holds nodes outside the tree: new ones and removed ones.
+    void make_parking();
+    // Nodes whose children are not part of any tree the caller can see.
+    bool is_container(const Raw* n) const { return n == parking || (n == root() && !current); }
+
+    Raw* parent_of(Raw* n) const;
+    Raw* first_child_of(Raw* n) const;
+    Raw* last_child_of(Raw* n) const;
+    Raw* next_of(Raw* n) const;
+    Raw* previous_of(Raw* n) const;
+
+    bool subtree_has_wrappers(Raw* top) const;
+    // Takes a node out of the tree: freed when nothing refers into it, else parked.
+    void detach(Raw* n);
+    // After a wrapper went away: frees its detached subtree when nothing else refers into it.
+    void collect(Raw* n);
+    void touch() { stamp = next_stamp(); }
+
+    std::atomic<LONG> refs{1};
+    pugi::xml_document doc;
+    Raw* parking = nullptr;
+    bool current = true;
+    uint64_t stamp;
+    WrapperMap wrappers;
+};
+
+// What every wrapper knows about its node. Found through the private interface below.
+struct NodeData {
+    Raw* node = nullptr;
+    Tree* tree = nullptr;     // held by wrappers
+    Document* doc = nullptr;  // held by wrappers; the document itself does not hold itself
+    IXMLDOMNode* self = nullptr;
+};
+
+// Answers the wrapper's NodeData (AddRef'd through `self`); only our own wrappers know it.
+inline constexpr IID IID_XmlNodeData = make_guid("8b78950a-1209-4b96-ba50-b4ea575a6d13");
+
+// The wrapper of a node (new or existing, AddRef'd); NULL for a hidden node or on failure.
+IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
+// Our own NodeData behind an interface pointer, or NULL; the caller releases `self`.
+NodeData* data_of(IUnknown* p);
+
+// ---------------------------------------------------------------- text
+// Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the
+// way in. Input strings end at their first NUL.
+void append_utf8(std::string& out, const wchar_t* s, size_t n);
+// Decodes valid UTF-8 (anything else as U+FFFD).
+BSTR bstr_from_utf8(const char* s, size_t n);
+inline BSTR bstr_from_utf8(const char* s) { return bstr_from_utf8(s, std::strlen(s)); }
+std::wstring wide_from_utf8(const char* s, size_t n);
+LONG count_code_points(const char* s, size_t n);
+
+// A wide argument as UTF-8, on the stack when short.
+class Utf8Arg {
+public:
+    explicit Utf8Arg(const wchar_t* s);
+    const char* c_str() const { return heap_.empty() ? small_ : heap_.c_str(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    char small_[256];
+    std::string heap_;
+    size_t size_ = 0;
+};
+
+bool is_xml_name(const wchar_t* s);
+
+// ---------------------------------------------------------------- serialising
+// The node as XML text; the document with each top-level node on a line of its own.
+std::wstring to_xml(Tree* tree, Raw* n);
+// Writes the whole document as UTF-8 to a file; answers an HRESULT.
+HRESULT save_to_file(Tree* tree, const char* path);
+
+// ---------------------------------------------------------------- loading
+struct ParseInfo {
+    LONG code = 0;
+    std::wstring reason;
+    std::wstring src;
+    std::wstring url;
+    LONG line = 0;
+    LONG linepos = 0;
+    LONG filepos = 0;
+};
+
+struct ParseOptions {
+    bool preserve_whitespace = false;
+    LONG max_depth = kXmlDefaultMaxElementDepth;
+};
+
+// Reproduces the text being parsed, for the position of an error (the parse works in place).
+struct TextSource {
+    virtual std::string text() const = 0;
+
+protected:
+    ~TextSource() = default;
+};
+
+// Parses a buffer allocated with pugixml's allocation function, which it takes over in every
+// case. Answers the new tree, or NULL with `info` filled.
+Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options,
+                  ParseInfo& info);
+
+// The text of a file as UTF-8, converting from what its byte order mark or declaration says.
+// Answers S_OK, or fills `info` and answers its code.
+HRESULT read_file_utf8(const char* path, std::string& out, ParseInfo& info);
+
+// ---------------------------------------------------------------- objects
+HRESULT new_parse_error(const ParseInfo& info, IXMLDOMParseError** out);
+HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out);
+
+// The IXMLDOMNode calls, shared by every kind of wrapper.
+HRESULT node_name(NodeData& d, BSTR* out);
+HRESULT node_type(NodeData& d, DOMNodeType* out);
+HRESULT node_parent(NodeData& d, IXMLDOMNode** out);
+HRESULT node_children(NodeData& d, IXMLDOMNodeList** out);
+HRESULT node_first(NodeData& d, IXMLDOMNode** out);
+HRESULT node_last(NodeData& d, IXMLDOMNode** out);
+HRESULT node_previous(NodeData& d, IXMLDOMNode** out);
+HRESULT node_next(NodeData& d, IXMLDOMNode** out);
+HRESULT node_owner(NodeData& d, IXMLDOMDocument** out);
+HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out);
+HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out);
+HRESULT node_get_text(NodeData& d, BSTR* out);
+HRESULT node_put_text(NodeData& d, BSTR text);
+HRESULT node_xml(NodeData& d, BSTR* out);
+
+// IUnknown and IXMLDOMNode for a wrapper whose most derived interface is Itf.
+template <class Itf>
+class NodeImpl : public Itf, public NodeData {
+public:
+    NodeImpl() { self = this; }
+    NodeImpl(const NodeImpl&) = delete;
+    NodeImpl& operator=(const NodeImpl&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (iid == IID_XmlNodeData) {
+            *ppv = static_cast<NodeData*>(this);
+        } else if (iid == IID_IUnknown || iid == IID_IXMLDOMNode || answers(iid)) {
+            *ppv = static_cast<Itf*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) destroy();
+        return left;
+    }
+
+    STDMETHODIMP get_nodeName(BSTR* out) override { return node_name(*this, out); }
+    STDMETHODIMP get_nodeType(DOMNodeType* out) override { return node_type(*this, out); }
+    STDMETHODIMP get_parentNode(IXMLDOMNode** out) override { return node_parent(*this, out); }
+    STDMETHODIMP get_childNodes(IXMLDOMNodeList** out) override { return node_children(*this, out); }
+    STDMETHODIMP get_firstChild(IXMLDOMNode** out) override { return node_first(*this, out); }
+    STDMETHODIMP get_lastChild(IXMLDOMNode** out) override { return node_last(*this, out); }
+    STDMETHODIMP get_previousSibling(IXMLDOMNode** out) override { return node_previous(*this, out); }
+    STDMETHODIMP get_nextSibling(IXMLDOMNode** out) override { return node_next(*this, out); }
+    STDMETHODIMP get_ownerDocument(IXMLDOMDocument** out) override { return node_owner(*this, out); }
+    STDMETHODIMP appendChild(IXMLDOMNode* child, IXMLDOMNode** out) override { return node_append(*this, child, out); }
+    STDMETHODIMP removeChild(IXMLDOMNode* child, IXMLDOMNode** out) override { return node_remove(*this, child, out); }
+    STDMETHODIMP get_text(BSTR* out) override { return node_get_text(*this, out); }
+    STDMETHODIMP put_text(BSTR text) override { return node_put_text(*this, text); }
+    STDMETHODIMP get_xml(BSTR* out) override { return node_xml(*this, out); }
+
+protected:
+    virtual ~NodeImpl() = default;
+    // Interfaces beyond IUnknown and IXMLDOMNode.
+    virtual bool answers(REFIID iid) const = 0;
+    virtual void destroy() = 0;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+class Document final : public NodeImpl<IXMLDOMDocument> {
+public:
+    Document();
+
+    STDMETHODIMP get_documentElement(IXMLDOMElement** out) override;
+    STDMETHODIMP putref_documentElement(IXMLDOMElement* element) override;
+    STDMETHODIMP createElement(BSTR name, IXMLDOMElement** out) override;
+    STDMETHODIMP createTextNode(BSTR data, IXMLDOMText** out) override;
+    STDMETHODIMP loadXML(BSTR text, VARIANT_BOOL* ok) override;
+    STDMETHODIMP load(VARIANT source, VARIANT_BOOL* ok) override;
+    STDMETHODIMP save(VARIANT destination) override;
+    STDMETHODIMP get_parseError(IXMLDOMParseError** out) override;
+    STDMETHODIMP get_preserveWhiteSpace(VARIANT_BOOL* out) override;
+    STDMETHODIMP put_preserveWhiteSpace(VARIANT_BOOL value) override;
+    STDMETHODIMP get_maxElementDepth(LONG* out) override;
+    STDMETHODIMP put_maxElementDepth(LONG value) override;
+
+private:
+    ~Document() override;
+    bool answers(REFIID iid) const override { return iid == IID_IXMLDOMDocument; }
+    void destroy() override { delete this; }
+    // Makes `fresh` the document's tree; wrappers of the old one keep it as long as they live.
+    void adopt(Tree* fresh);
+    HRESULT finish_load(Tree* fresh, VARIANT_BOOL* ok);
+
+    ParseOptions options_;
+    ParseInfo last_error_;
+};
+
+}  // namespace xmldom

@@ -1,0 +1,662 @@
+// Node wrappers of the XML DOM and the tree they share: navigation, changes of children,
+// elements with their attributes, text nodes, node lists.
+#include <new>
+
+#include "xmldom_internal.h"
+
+namespace xmldom {
+
+uint64_t next_stamp() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// ---------------------------------------------------------------- wrapper map
+
+void WrapperMap::insert(const Raw* key, NodeData* value) {
+    if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    size_t i = home(key);
+    while (slots_[i].key) i = (i + 1) & mask();
+    slots_[i] = Slot{key, value};
+    ++count_;
+}
+
+void WrapperMap::erase(const Raw* key) {
+    if (!count_) return;
+    size_t i = home(key);
+    while (slots_[i].key != key) {
+        if (!slots_[i].key) return;
+        i = (i + 1) & mask();
+    }
+    // Close the gap: move up every later entry of the run whose home is not between the gap and it.
+    for (size_t j = (i + 1) & mask(); slots_[j].key; j = (j + 1) & mask()) {
+        size_t h = home(slots_[j].key);
+        if (((j - h) & mask()) >= ((j - i) & mask())) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{nullptr, nullptr};
+    --count_;
+    if (count_ == 0 && slots_.size() > 1024) {  // a long walk is over: give the memory back
+        std::vector<Slot>().swap(slots_);
+        shift_ = 64;
+    }
+}
+
+void WrapperMap::rehash(size_t capacity) {
+    std::vector<Slot> old(capacity, Slot{nullptr, nullptr});
+    old.swap(slots_);
+    unsigned bits = 0;
+    while ((size_t(1) << bits) < capacity) ++bits;
+    shift_ = 64 - bits;
+    for (const Slot& s : old) {
+        if (!s.key) continue;
+        size_t i = home(s.key);
+        while (slots_[i].key) i = (i + 1) & mask();
+        slots_[i] = s;
+    }
+}
+
+// ---------------------------------------------------------------- tree
+
+namespace {
+inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
+inline Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
+}  // namespace
+
+Tree::Tree(bool with_parking) : stamp(next_stamp()) {
+    if (with_parking) make_parking();
+}
+
+Tree::~Tree() = default;
+
+void Tree::make_parking() {
+    parking = R(doc.prepend_child(pugi::node_element));
+    if (!parking) throw std::bad_alloc();
+}
+
+Raw* Tree::parent_of(Raw* n) const {
+    Raw* p = R(N(n).parent());
+    return (!p || is_container(p)) ? nullptr : p;
+}
+
+Raw* Tree::first_child_of(Raw* n) const {
+    if (is_container(n)) return nullptr;
+    Raw* c = R(N(n).first_child());
+    if (c && c == parking) c = R(N(c).next_sibling());
+    return c;
+}
+
+Raw* Tree::last_child_of(Raw* n) const {
+    if (is_container(n)) return nullptr;
+    Raw* c = R(N(n).last_child());
+    return c == parking ? nullptr : c;
+}
+
+Raw* Tree::next_of(Raw* n) const {
+    Raw* p = R(N(n).parent());
+    if (!p || is_container(p)) return nullptr;
+    return R(N(n).next_sibling());
+}
+
+Raw* Tree::previous_of(Raw* n) const {
+    Raw* p = R(N(n).parent());
+    if (!p || is_container(p)) return nullptr;
+    Raw* s = R(N(n).previous_sibling());
+    return s == parking ? nullptr : s;
+}
+
+bool Tree::subtree_has_wrappers(Raw* top) const {
+    if (wrappers.empty()) return false;
+    if (wrappers.contains(top)) return true;
+    if (wrappers.size() <= 32) {
+        bool found = false;
+        wrappers.for_each_key([&](const Raw* key) {
+            for (Raw* p = const_cast<Raw*>(key); p && !found; p = R(N(p).parent()))
+                if (p == top) found = true;
+        });
+        return found;
+    }
+    Raw* cur = top;
+    for (;;) {
+        if (wrappers.contains(cur)) return true;
+        if (Raw* c = R(N(cur).first_child())) {
+            cur = c;
+            continue;
+        }
+        while (cur != top && !N(cur).next_sibling()) cur = R(N(cur).parent());
+        if (cur == top) return false;
+        cur = R(N(cur).next_sibling());
+    }
+}
+
+void Tree::detach(Raw* n) {
+    if (subtree_has_wrappers(n)) N(parking).append_move(N(n));
+    else N(n).parent().remove_child(N(n));
+    touch();
+}
+
+void Tree::collect(Raw* n) {
+    if (!parking || !N(parking).first_child()) return;
+    Raw* top = n;
+    for (;;) {
+        Raw* p = R(N(top).parent());
+        if (!p || p == root()) return;  // in the tree, or below an old tree's root
+        if (p == parking) break;
+        top = p;
+    }
+    if (!subtree_has_wrappers(top)) N(parking).remove_child(N(top));
+}
+
+// ---------------------------------------------------------------- wrappers
+
+namespace {
+
+template <class Itf>
+class Wrapper : public NodeImpl<Itf> {
+public:
+    Wrapper(Document* d, Tree* t, Raw* n) {
+        this->node = n;
+        this->tree = t;
+        this->doc = d;
+    }
+    // Registers the wrapper once it is fully built; from then on it holds its tree and document.
+    void attach() {
+        this->tree->wrappers.insert(this->node, this);
+        this->tree->add_ref();
+        this->doc->AddRef();
+    }
+
+protected:
+    void destroy() override {
+        Tree* t = this->tree;
+        Document* d = this->doc;
+        Raw* n = this->node;
+        t->wrappers.erase(n);
+        delete this;
+        t->collect(n);
+        d->Release();
+        t->release();
+    }
+};
+
+class Element final : public Wrapper<IXMLDOMElement> {
+public:
+    using Wrapper::Wrapper;
+
+    STDMETHODIMP get_tagName(BSTR* out) override { return node_name(*this, out); }
+
+    STDMETHODIMP getAttribute(BSTR name, VARIANT* value) override {
+        if (!value) return E_POINTER;
+        value->vt = VT_NULL;
+        if (!name || !*name) return E_INVALIDARG;
+        try {
+            Utf8Arg key(name);
+            pugi::xml_attribute a = N(node).attribute(key.c_str());
+            if (!a) return S_FALSE;
+            BSTR text = bstr_from_utf8(a.value());
+            if (!text) return E_OUTOFMEMORY;
+            value->vt = VT_BSTR;
+            value->bstrVal = text;
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    STDMETHODIMP setAttribute(BSTR name, VARIANT value) override {
+        if (!is_xml_name(name)) return E_INVALIDARG;
+        VARIANT converted;
+        converted.vt = VT_EMPTY;
+        const wchar_t* text = nullptr;
+        if (value.vt == VT_BSTR) {
+            text = value.bstrVal;
+        } else if (value.vt == (VT_BSTR | VT_BYREF) && value.pbstrVal) {
+            text = *value.pbstrVal;
+        } else {
+            HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+            if (FAILED(hr)) return hr;
+            text = converted.bstrVal;
+        }
+        HRESULT hr = S_OK;
+        try {
+            Utf8Arg key(name);
+            Utf8Arg data(text);
+            pugi::xml_node el = N(node);
+            pugi::xml_attribute a = el.attribute(key.c_str());
+            if (!a) a = el.append_attribute(key.c_str());
+            if (!a || !a.set_value(data.c_str(), data.size())) hr = E_OUTOFMEMORY;
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+        }
+        if (converted.vt != VT_EMPTY) VariantClear(&converted);
+        return hr;
+    }
+
+    STDMETHODIMP removeAttribute(BSTR name) override {
+        if (!name || !*name) return E_INVALIDARG;
+        try {
+            Utf8Arg key(name);
+            return N(node).remove_attribute(key.c_str()) ? S_OK : S_FALSE;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    bool answers(REFIID iid) const override { return iid == IID_IXMLDOMElement; }
+};
+
+// Text, CDATA sections and comments.
+class CharData final : public Wrapper<IXMLDOMText> {
+public:
+    using Wrapper::Wrapper;
+
+    STDMETHODIMP get_data(BSTR* out) override {
+        if (!out) return E_POINTER;
+        *out = bstr_from_utf8(N(node).value());
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+    STDMETHODIMP put_data(BSTR data) override { return node_put_text(*this, data); }
+    STDMETHODIMP get_length(LONG* out) override {
+        if (!out) return E_POINTER;
+        const char* v = N(node).value();
+        *out = count_code_points(v, std::strlen(v));
+        return S_OK;
+    }
+
+private:
+    bool answers(REFIID iid) const override {
+        if (iid == IID_IXMLDOMCharacterData) return true;
+        return iid == IID_IXMLDOMText && N(node).type() != pugi::node_comment;
+    }
+};
+
+// Processing instructions and the declaration.
+class OtherNode final : public Wrapper<IXMLDOMNode> {
+public:
+    using Wrapper::Wrapper;
+
+private:
+    bool answers(REFIID) const override { return false; }
+};
+
+template <class W>
+IXMLDOMNode* make(Document* doc, Tree* tree, Raw* n) {
+    auto* w = new (std::nothrow) W(doc, tree, n);
+    if (!w) return nullptr;
+    try {
+        w->attach();
+    } catch (const std::bad_alloc&) {
+        delete w;  // never registered: nothing else to undo
+        return nullptr;
+    }
+    return w;
+}
+
+// Hands out the wrapper of n: S_FALSE and NULL when there is none.
+HRESULT give(NodeData& d, Raw* n, IXMLDOMNode** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!n) return S_FALSE;
+    *out = wrap(d.doc, d.tree, n);
+    if (*out) return S_OK;
+    return d.tree->is_container(n) ? S_FALSE : E_OUTOFMEMORY;
+}
+
+bool is_document(const NodeData& d) { return static_cast<const NodeData*>(d.doc) == &d; }
+
+// Holds a NodeData reference from data_of.
+struct DataRef {
+    NodeData* p;
+    explicit DataRef(NodeData* d) : p(d) {}
+    ~DataRef() {
+        if (p) p->self->Release();
+    }
+    DataRef(const DataRef&) = delete;
+    DataRef& operator=(const DataRef&) = delete;
+};
+
+}  // namespace
+
+IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n) {
+    if (!n || tree->is_container(n)) return nullptr;
+    if (NodeData* known = tree->wrappers.find(n)) {
+        known->self->AddRef();
+        return known->self;
+    }
+    switch (N(n).type()) {
+    case pugi::node_element:
+        return make<Element>(doc, tree, n);
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+        return make<CharData>(doc, tree, n);
+    case pugi::node_pi:
+    case pugi::node_declaration:
+    case pugi::node_doctype:
+        return make<OtherNode>(doc, tree, n);
+    default:
+        return nullptr;  // a document root is wrapped by its document only
+    }
+}
+
+NodeData* data_of(IUnknown* p) {
+    void* out = nullptr;
+    if (!p || FAILED(p->QueryInterface(IID_XmlNodeData, &out))) return nullptr;
+    return static_cast<NodeData*>(out);
+}
+
+// ---------------------------------------------------------------- IXMLDOMNode
+
+HRESULT node_name(NodeData& d, BSTR* out) {
+    if (!out) return E_POINTER;
+    pugi::xml_node n = N(d.node);
+    const char* name;
+    switch (n.type()) {
+    case pugi::node_element:
+    case pugi::node_pi:
+    case pugi::node_declaration: name = n.name(); break;
+    case pugi::node_pcdata: name = "#text"; break;
+    case pugi::node_cdata: name = "#cdata-section"; break;
+    case pugi::node_comment: name = "#comment"; break;
+    case pugi::node_document: name = "#document"; break;
+    case pugi::node_doctype: name = n.value(); break;
+    default: name = ""; break;
+    }
+    *out = bstr_from_utf8(name);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT node_type(NodeData& d, DOMNodeType* out) {
+    if (!out) return E_POINTER;
+    switch (N(d.node).type()) {
+    case pugi::node_element: *out = NODE_ELEMENT; break;
+    case pugi::node_pcdata: *out = NODE_TEXT; break;
+    case pugi::node_cdata: *out = NODE_CDATA_SECTION; break;
+    case pugi::node_comment: *out = NODE_COMMENT; break;
+    case pugi::node_pi:
+    case pugi::node_declaration: *out = NODE_PROCESSING_INSTRUCTION; break;
+    case pugi::node_document: *out = NODE_DOCUMENT; break;
+    case pugi::node_doctype: *out = NODE_DOCUMENT_TYPE; break;
+    default: *out = NODE_INVALID; break;
+    }
+    return S_OK;
+}
+
+HRESULT node_parent(NodeData& d, IXMLDOMNode** out) {
+    if (!out) return E_POINTER;
+    if (is_document(d)) {
+        *out = nullptr;
+        return S_FALSE;
+    }
+    return give(d, d.tree->parent_of(d.node), out);
+}
+
+HRESULT node_children(NodeData& d, IXMLDOMNodeList** out) { return new_node_list(&d, out); }
+HRESULT node_first(NodeData& d, IXMLDOMNode** out) { return give(d, d.tree->first_child_of(d.node), out); }
+HRESULT node_last(NodeData& d, IXMLDOMNode** out) { return give(d, d.tree->last_child_of(d.node), out); }
+HRESULT node_previous(NodeData& d, IXMLDOMNode** out) { return give(d, d.tree->previous_of(d.node), out); }
+HRESULT node_next(NodeData& d, IXMLDOMNode** out) { return give(d, d.tree->next_of(d.node), out); }
+
+HRESULT node_owner(NodeData& d, IXMLDOMDocument** out) {
+    if (!out) return E_POINTER;
+    if (is_document(d)) {
+        *out = nullptr;
+        return S_FALSE;
+    }
+    *out = d.doc;
+    d.doc->AddRef();
+    return S_OK;
+}
+
+HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
+    if (out) *out = nullptr;
+    DataRef c(data_of(child));
+    if (!c.p) return E_INVALIDARG;
+    if (c.p->doc != d.doc || c.p->tree != d.tree) return E_INVALIDARG;
+    Tree* t = d.tree;
+    pugi::xml_node parent = N(d.node);
+    pugi::xml_node moved = N(c.p->node);
+    if (parent.type() != pugi::node_element && parent.type() != pugi::node_document) return E_FAIL;
+    switch (moved.type()) {
+    case pugi::node_element:
+        if (parent.type() == pugi::node_document) {
+            for (Raw* k = t->first_child_of(d.node); k; k = t->next_of(k))
+                if (N(k).type() == pugi::node_element && k != c.p->node) return E_INVALIDARG;  // one root only
+        }
+        break;
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+        if (parent.type() == pugi::node_document) return E_INVALIDARG;
+        break;
+    case pugi::node_comment:
+    case pugi::node_pi:
+        break;
+    default:
+        return E_INVALIDARG;  // documents, the declaration
+    }
+    for (Raw* p = d.node; p; p = R(N(p).parent()))
+        if (p == c.p->node) return E_INVALIDARG;  // would hang a node below itself
+    if (!parent.append_move(moved)) return E_OUTOFMEMORY;
+    t->touch();
+    if (out) {
+        *out = c.p->self;
+        c.p->self->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
+    if (out) *out = nullptr;
+    DataRef c(data_of(child));
+    if (!c.p) return E_INVALIDARG;
+    if (c.p->doc != d.doc || c.p->tree != d.tree || d.tree->parent_of(c.p->node) != d.node) return E_INVALIDARG;
+    if (N(c.p->node).type() == pugi::node_declaration || N(c.p->node).type() == pugi::node_doctype) return E_FAIL;
+    if (!N(d.tree->parking).append_move(N(c.p->node))) return E_OUTOFMEMORY;
+    d.tree->touch();
+    if (out) {
+        *out = c.p->self;
+        c.p->self->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT node_get_text(NodeData& d, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    pugi::xml_node n = N(d.node);
+    try {
+        switch (n.type()) {
+        case pugi::node_element:
+        case pugi::node_document: {
+            // Common case first: an element holding one text node.
+            pugi::xml_node only = n.first_child();
+            if (n.type() == pugi::node_element && (!only || (only.type() == pugi::node_pcdata && !only.next_sibling()))) {
+                *out = bstr_from_utf8(only ? only.value() : "");
+                break;
+            }
+            std::string text;
+            Raw* top = d.node;
+            Raw* cur = d.tree->first_child_of(top);
+            while (cur) {
+                pugi::xml_node k = N(cur);
+                if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) text += k.value();
+                if (Raw* c = R(k.first_child())) {
+                    cur = c;
+                    continue;
+                }
+                while (cur != top && !N(cur).next_sibling()) cur = R(N(cur).parent());
+                cur = cur == top ? nullptr : R(N(cur).next_sibling());
+            }
+            *out = bstr_from_utf8(text.data(), text.size());
+            break;
+        }
+        case pugi::node_declaration: {
+            std::string text;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                if (!text.empty()) text += ' ';
+                text.append(a.name()).append("=\"").append(a.value()).append("\"");
+            }
+            *out = bstr_from_utf8(text.data(), text.size());
+            break;
+        }
+        default:
+            *out = bstr_from_utf8(n.value());
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT node_put_text(NodeData& d, BSTR text) {
+    pugi::xml_node n = N(d.node);
+    try {
+        Utf8Arg value(text);
+        switch (n.type()) {
+        case pugi::node_element: {
+            while (Raw* c = R(n.first_child())) d.tree->detach(c);
+            if (!value.empty()) {
+                pugi::xml_node t = n.append_child(pugi::node_pcdata);
+                if (!t || !t.set_value(value.c_str(), value.size())) return E_OUTOFMEMORY;
+            }
+            d.tree->touch();
+            return S_OK;
+        }
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+        case pugi::node_comment:
+        case pugi::node_pi:
+            return n.set_value(value.c_str(), value.size()) ? S_OK : E_OUTOFMEMORY;
+        default:
+            return E_FAIL;  // the document, the declaration
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT node_xml(NodeData& d, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    try {
+        std::wstring xml = to_xml(d.tree, d.node);
+        *out = SysAllocStringLen(xml.data(), UINT(xml.size()));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// ---------------------------------------------------------------- node list
+
+namespace {
+
+// A live view of a node's children that remembers where the last look-up ended, so walking the
+// list by index costs one step per item while nothing changes.
+class NodeList final : public IXMLDOMNodeList {
+public:
+    explicit NodeList(NodeData* parent) : parent_(parent) { parent_->self->AddRef(); }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IXMLDOMNodeList) {
+            *ppv = static_cast<IXMLDOMNodeList*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    STDMETHODIMP get_item(LONG index, IXMLDOMNode** out) override { return give(*parent_, item(index), out); }
+
+    STDMETHODIMP get_length(LONG* out) override {
+        if (!out) return E_POINTER;
+        refresh();
+        if (length_ < 0) {
+            LONG n = 0;
+            for (Raw* c = parent_->tree->first_child_of(parent_->node); c; c = parent_->tree->next_of(c)) ++n;
+            length_ = n;
+        }
+        *out = length_;
+        return S_OK;
+    }
+
+    STDMETHODIMP nextNode(IXMLDOMNode** out) override {
+        if (!out) return E_POINTER;
+        HRESULT hr = give(*parent_, item(next_), out);
+        if (hr == S_OK) ++next_;
+        return hr;
+    }
+
+    STDMETHODIMP reset() override {
+        next_ = 0;
+        return S_OK;
+    }
+
+private:
+    ~NodeList() { parent_->self->Release(); }
+
+    void refresh() {
+        Tree* t = parent_->tree;
+        if (t == tree_ && t->stamp == stamp_) return;
+        tree_ = t;
+        stamp_ = t->stamp;
+        length_ = -1;
+        at_index_ = -1;
+        at_node_ = nullptr;
+    }
+
+    Raw* item(LONG index) {
+        refresh();
+        if (index < 0 || (length_ >= 0 && index >= length_)) return nullptr;
+        Tree* t = parent_->tree;
+        Raw* n;
+        LONG k;
+        if (at_index_ >= 0 && index >= at_index_) {
+            n = at_node_;
+            k = at_index_;
+        } else {
+            n = t->first_child_of(parent_->node);
+            k = 0;
+        }
+        while (n && k < index) {
+            n = t->next_of(n);
+            ++k;
+        }
+        if (n) {
+            at_index_ = index;
+            at_node_ = n;
+        }
+        return n;
+    }
+
+    std::atomic<ULONG> refs_{1};
+    NodeData* parent_;
+    Tree* tree_ = nullptr;
+    uint64_t stamp_ = 0;
+    LONG length_ = -1;
+    LONG at_index_ = -1;
+    Raw* at_node_ = nullptr;
+    LONG next_ = 0;
+};
+
+}  // namespace
+
+HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
+    if (!out) return E_POINTER;
+    *out = new (std::nothrow) NodeList(parent);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace xmldom

@@ -1,0 +1,645 @@
+// Loading XML text into a DOM tree. pugixml parses; around it we refuse what it lets through
+// but XML does not allow (bad UTF-8, control characters, unknown entities, document type
+// declarations, several roots, duplicate attributes), limit nesting, and turn every failure
+// into a reason with line and column.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <unordered_set>
+
+#include "xmldom_internal.h"
+
+namespace xmldom {
+
+namespace {
+
+inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
+
+struct Problem {
+    size_t offset;
+    HRESULT code;
+    std::string reason;
+};
+
+constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
+                            pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments | pugi::parse_doctype |
+                            pugi::parse_fragment;
+// The same structure without touching the text, so node offsets are those of the input.
+constexpr unsigned kRawFlags = pugi::parse_cdata | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments |
+                               pugi::parse_doctype | pugi::parse_fragment;
+
+unsigned whitespace_flag(const ParseOptions& o) {
+    return o.preserve_whitespace ? pugi::parse_ws_pcdata : pugi::parse_ws_pcdata_single;
+}
+
+// ---------------------------------------------------------------- scanning the raw text
+
+// Comments, CDATA sections and processing instructions, where '&' is plain text. Asked about
+// increasing offsets only.
+class Regions {
+public:
+    explicit Regions(std::string_view text) : t_(text) {}
+
+    bool inside(size_t i) {
+        for (;;) {
+            if (have_ && i < end_) return i >= begin_;
+            if (!advance()) return false;
+        }
+    }
+
+private:
+    bool advance() {
+        while (pos_ < t_.size()) {
+            size_t b = t_.find('<', pos_);
+            if (b == std::string_view::npos) break;
+            std::string_view rest = t_.substr(b);
+            size_t e;
+            if (rest.starts_with("<!--")) e = close(b + 4, "-->");
+            else if (rest.starts_with("<![CDATA[")) e = close(b + 9, "]]>");
+            else if (rest.starts_with("<?")) e = close(b + 2, "?>");
+            else {
+                pos_ = b + 1;
+                continue;
+            }
+            begin_ = b;
+            end_ = e;
+            pos_ = e;
+            have_ = true;
+            return true;
+        }
+        pos_ = t_.size();
+        have_ = false;
+        return false;
+    }
+    size_t close(size_t from, std::string_view marker) const {
+        size_t e = t_.find(marker, from);
+        return e == std::string_view::npos ? t_.size() : e + marker.size();
+    }
+
+    std::string_view t_;
+    size_t pos_ = 0, begin_ = 0, end_ = 0;
+    bool have_ = false;
+};
+
+bool is_ref_name_char(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_' || c == ':' || c >= 0x80;
+}
+
+// Checks the reference at text[i] == '&'; sets `length` to the bytes it spans.
+std::optional<Problem> check_reference(std::string_view t, size_t i, size_t& length) {
+    size_t n = t.size();
+    size_t j = i + 1;
+    length = 1;
+    if (j < n && t[j] == '#') {
+        ++j;
+        bool hex = j < n && t[j] == 'x';
+        if (hex) ++j;
+        uint32_t v = 0;
+        size_t digits = 0;
+        for (; j < n; ++j, ++digits) {
+            char c = t[j];
+            uint32_t d;
+            if (c >= '0' && c <= '9') d = uint32_t(c - '0');
+            else if (hex && c >= 'a' && c <= 'f') d = uint32_t(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F') d = uint32_t(c - 'A' + 10);
+            else break;
+            v = std::min<uint32_t>(v * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (digits == 0 || j >= n || t[j] != ';')
+            return Problem{i, XML_E_BAD_REFERENCE, "Malformed character reference."};
+        length = j + 1 - i;
+        // References to control characters are accepted so that what we write reads back.
+        if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            return Problem{i, XML_E_INVALID_CHARACTER, "Character reference to a code point that is no character."};
+        return std::nullopt;
+    }
+    while (j < n && j - i <= 64 && is_ref_name_char(static_cast<unsigned char>(t[j]))) ++j;
+    if (j == i + 1 || j >= n || t[j] != ';')
+        return Problem{i, XML_E_BAD_REFERENCE, "'&' must start an entity or character reference (write '&amp;')."};
+    length = j + 1 - i;
+    std::string_view name = t.substr(i + 1, j - i - 1);
+    if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return std::nullopt;
+    return Problem{i, XML_E_UNDEFINED_ENTITY, "Reference to undefined entity '" + std::string(name) + "'."};
+}
+
+// Length of the UTF-8 sequence at s (n bytes left), 0 when it is malformed; sets the code point.
+size_t utf8_sequence(const unsigned char* s, size_t n, uint32_t& c) {
+    unsigned char b = s[0];
+    size_t extra;
+    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
+    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
+    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
+    else return 0;
+    if (n <= extra) return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        if ((s[k] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (s[k] & 0x3F);
+    }
+    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+// Eight plain ASCII bytes that need no look: no byte >= 0x80, < 0x20 or '&'.
+inline bool plain8(const unsigned char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & kHigh) return false;
+    if ((w - kOnes * 0x20) & ~w & kHigh) return false;
+    uint64_t amp = w ^ (kOnes * '&');
+    return !((amp - kOnes) & ~amp & kHigh);
+}
+
+std::optional<Problem> prescan(std::string_view t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    size_t n = t.size();
+    Regions regions(t);
+    size_t i = 0;
+    while (i < n) {
+        while (i + 8 <= n && plain8(p + i)) i += 8;
+        if (i >= n) break;
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "Invalid character U+%04X: XML does not allow it.", unsigned(c));
+                return Problem{i, XML_E_INVALID_CHARACTER, buf};
+            }
+            if (c == '&') {
+                size_t length;
+                if (auto bad = check_reference(t, i, length)) {
+                    if (!regions.inside(i)) return bad;
+                }
+                i += length;
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        uint32_t cp;
+        size_t len = utf8_sequence(p + i, n - i, cp);
+        if (!len) return Problem{i, XML_E_INVALID_UTF8, "Invalid character: the text is not well-formed UTF-8 or holds a lone surrogate."};
+        if (cp == 0xFFFE || cp == 0xFFFF) return Problem{i, XML_E_INVALID_CHARACTER, "Invalid character U+FFFE or U+FFFF."};
+        i += len;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- pugixml's verdict
+
+// The start of an unfinished construct that begins with `open` and ends with `close`, found
+// back from where the parser gave up; `at` itself when there is none.
+size_t construct_start(std::string_view t, size_t at, std::string_view open, std::string_view close) {
+    size_t start = t.rfind(open, at);
+    if (start == std::string_view::npos) return at;
+    size_t end = t.find(close, start + open.size());
+    return (end == std::string_view::npos || end + close.size() > at) ? start : at;
+}
+
+Problem from_status(const pugi::xml_parse_result& r, std::string_view t) {
+    size_t at = std::min(size_t(r.offset < 0 ? 0 : r.offset), t.size());
+    switch (r.status) {
+    case pugi::status_out_of_memory: return {at, E_OUTOFMEMORY, "Out of memory."};
+    case pugi::status_unrecognized_tag:
+        return {at, XML_E_BAD_MARKUP, "'<' starts no tag, comment, CDATA section or processing instruction."};
+    case pugi::status_bad_pi: return {construct_start(t, at, "<?", "?>"), XML_E_BAD_PI, "Malformed processing instruction or XML declaration."};
+    case pugi::status_bad_comment: return {construct_start(t, at, "<!--", "-->"), XML_E_BAD_COMMENT, "Malformed comment."};
+    case pugi::status_bad_cdata: return {construct_start(t, at, "<![CDATA[", "]]>"), XML_E_BAD_CDATA, "Malformed CDATA section."};
+    case pugi::status_bad_doctype: return {at, XML_E_DTD_PROHIBITED, "Document type declarations are not allowed."};
+    case pugi::status_bad_pcdata: return {at, XML_E_BAD_TEXT, "Malformed text."};
+    case pugi::status_bad_start_element: return {at, XML_E_BAD_START_TAG, "Malformed start tag."};
+    case pugi::status_bad_attribute:
+        return {at, XML_E_BAD_ATTRIBUTE, "Malformed attribute: a name, '=' and a quoted value are expected."};
+    case pugi::status_bad_end_element: return {at, XML_E_BAD_END_TAG, "Malformed end tag."};
+    case pugi::status_end_element_mismatch: {
+        // Either an end tag that closes nothing open, or the text ended with elements open.
+        size_t lt = t.rfind('<', at);
+        if (lt != std::string_view::npos && lt + 1 < t.size() && t[lt + 1] == '/') {
+            size_t end = lt + 2;
+            while (end < t.size() && end - lt < 200 && t[end] != '>' && t[end] != ' ' && t[end] != '\t' &&
+                   t[end] != '\r' && t[end] != '\n')
+                ++end;
+            if (end == lt + 2) return {lt, XML_E_BAD_END_TAG, "Malformed end tag: the name must follow '</'."};
+            return {lt, XML_E_TAG_MISMATCH,
+                    "End tag '</" + std::string(t.substr(lt + 2, end - lt - 2)) + ">' does not match the open element."};
+        }
+        return {t.size(), XML_E_UNCLOSED_ELEMENT, "The text ends before every element is closed."};
+    }
+    default: return {at, XML_E_INTERNAL, std::string("The parser failed: ") + r.description()};
+    }
+}
+
+// ---------------------------------------------------------------- structure
+
+struct StructureProblem {
+    Raw* node;  // NULL: at the end of the text
+    HRESULT code;
+    std::string reason;
+};
+
+bool whitespace_only(const char* s) {
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
+    return true;
+}
+
+bool duplicate_attribute(pugi::xml_node e, std::string& name) {
+    pugi::xml_attribute first = e.first_attribute();
+    if (!first) return false;
+    pugi::xml_attribute second = first.next_attribute();
+    if (!second) return false;
+    size_t count = 0;
+    for (pugi::xml_attribute a = first; a && count <= 16; a = a.next_attribute()) ++count;
+    if (count <= 16) {
+        const char* names[16];
+        size_t k = 0;
+        for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names[k++] = a.name();
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = i + 1; j < k; ++j)
+                if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
+                    name = names[i];
+                    return true;
+                }
+        return false;
+    }
+    std::unordered_set<std::string_view> seen;
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
+        if (!seen.insert(a.name()).second) {
+            name = a.name();
+            return true;
+        }
+    return false;
+}
+
+// The first fault, in document order, that pugixml let through.
+std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth) {
+    const pugi::xml_node root = doc;
+    const pugi::xml_node first = root.first_child();
+    bool have_root = false;
+    pugi::xml_node cur = first;
+    LONG depth = 0;  // elements open around cur
+    auto fault = [&](HRESULT code, std::string reason) {
+        return StructureProblem{cur.internal_object(), code, std::move(reason)};
+    };
+    while (cur) {
+        bool top = depth == 0;
+        switch (cur.type()) {
+        case pugi::node_element: {
+            if (top) {
+                if (have_root) return fault(XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
+                have_root = true;
+            }
+            if (depth + 1 > max_depth)
+                return fault(XML_E_TOO_DEEP,
+                             "Elements are nested deeper than the allowed " + std::to_string(max_depth) + " levels.");
+            std::string name;
+            if (duplicate_attribute(cur, name)) return fault(XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute '" + name + "'.");
+            break;
+        }
+        case pugi::node_pcdata:
+            if (top && !whitespace_only(cur.value()))
+                return fault(XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
+            break;
+        case pugi::node_cdata:
+            if (top) return fault(XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
+            break;
+        case pugi::node_doctype:
+            return fault(XML_E_DTD_PROHIBITED, "Document type declarations are not allowed.");
+        case pugi::node_declaration: {
+            ptrdiff_t at = cur.offset_debug();
+            if (cur != first || (at >= 0 && at != 2))
+                return fault(XML_E_MISPLACED_DECLARATION, "The XML declaration must stand at the very start of the text.");
+            break;
+        }
+        default:
+            break;
+        }
+        if (pugi::xml_node c = cur.first_child()) {
+            cur = c;
+            ++depth;
+            continue;
+        }
+        for (;;) {
+            pugi::xml_node next = cur.next_sibling();
+            if (next) {
+                cur = next;
+                break;
+            }
+            cur = cur.parent();
+            if (cur == root) {
+                cur = pugi::xml_node();
+                break;
+            }
+            --depth;
+        }
+    }
+    if (!have_root) return StructureProblem{nullptr, XML_E_EMPTY_DOCUMENT, "The document has no root element."};
+    return std::nullopt;
+}
+
+// Where in the input a structural fault stands: the same check on a tree whose node texts still
+// point into an untouched copy of the input.
+Problem locate(std::string_view t, const ParseOptions& options, const StructureProblem& found) {
+    Problem p{0, found.code, found.reason};
+    if (!found.node) {
+        p.offset = t.size();
+        return p;
+    }
+    pugi::xml_document raw;
+    if (!raw.load_buffer(t.data(), t.size(), kRawFlags | whitespace_flag(options), pugi::encoding_utf8)) return p;
+    auto again = check_structure(raw, options.max_depth);
+    if (!again || !again->node) return p;
+    pugi::xml_node n = N(again->node);
+    ptrdiff_t at = n.offset_debug();
+    if (at < 0) return p;
+    size_t offset = size_t(at);
+    switch (n.type()) {
+    case pugi::node_pcdata:  // at the text itself, not the line break before it
+        while (offset < t.size() && (t[offset] == ' ' || t[offset] == '\t' || t[offset] == '\r' || t[offset] == '\n'))
+            ++offset;
+        break;
+    case pugi::node_cdata:
+        offset = t.rfind("<![CDATA[", offset);
+        break;
+    default:  // at the '<' of the markup
+        offset = t.rfind('<', offset);
+        break;
+    }
+    p.offset = offset == std::string_view::npos ? size_t(at) : offset;
+    return p;
+}
+
+void describe(const Problem& p, std::string_view t, ParseInfo& info) {
+    info.code = p.code;
+    info.reason = wide_from_utf8(p.reason.data(), p.reason.size());
+    size_t at = std::min(p.offset, t.size());
+    LONG line = 1;
+    size_t line_start = 0;
+    for (size_t i = 0; i < at; ++i) {
+        char c = t[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= t.size() || t[i + 1] != '\n'))) {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    info.line = line;
+    info.linepos = count_code_points(t.data() + line_start, at - line_start) + 1;
+    info.filepos = count_code_points(t.data(), at);
+    size_t line_end = t.find_first_of("\r\n", line_start);
+    if (line_end == std::string_view::npos) line_end = t.size();
+    auto boundary = [&](size_t k) {
+        while (k > line_start && k < t.size() && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80) --k;
+        return k;
+    };
+    size_t from = boundary(at > line_start + 120 ? at - 120 : line_start);
+    size_t to = boundary(std::min(line_end, at + 120));
+    if (to < from) to = from;
+    info.src = wide_from_utf8(t.data() + from, to - from);
+}
+
+void strip_top_whitespace(pugi::xml_document& doc) {
+    for (pugi::xml_node c = doc.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_pcdata) doc.remove_child(c);
+        c = next;
+    }
+}
+
+}  // namespace
+
+Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info) {
+    info = ParseInfo{};
+    if (size == 0) {
+        pugi::get_memory_deallocation_function()(buffer);
+        describe(Problem{0, XML_E_EMPTY_DOCUMENT, "The document has no root element."}, {}, info);
+        return nullptr;
+    }
+    auto first = prescan(std::string_view(buffer, size));
+    Tree* tree = nullptr;
+    try {
+        tree = new Tree(false);
+    } catch (const std::bad_alloc&) {
+        pugi::get_memory_deallocation_function()(buffer);
+        info.code = E_OUTOFMEMORY;
+        info.reason = L"Out of memory.";
+        return nullptr;
+    }
+    pugi::xml_parse_result r =
+        tree->doc.load_buffer_inplace_own(buffer, size, kFlags | whitespace_flag(options), pugi::encoding_utf8);
+    std::optional<StructureProblem> structure;
+    if (r) {
+        structure = check_structure(tree->doc, options.max_depth);
+        if (!structure && !first) {
+            try {
+                if (options.preserve_whitespace) strip_top_whitespace(tree->doc);
+                tree->make_parking();
+            } catch (const std::bad_alloc&) {
+                tree->release();
+                info.code = E_OUTOFMEMORY;
+                info.reason = L"Out of memory.";
+                return nullptr;
+            }
+            return tree;
+        }
+    }
+    tree->release();
+    // The parse worked in place, so the error's position is read from a fresh copy.
+    std::string original = source.text();
+    std::optional<Problem> chosen = first;
+    std::optional<Problem> other;
+    if (!r) other = from_status(r, original);
+    else if (structure) other = locate(original, options, *structure);
+    if (other && (!chosen || other->offset < chosen->offset)) chosen = other;
+    describe(*chosen, original, info);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- files
+
+namespace {
+
+DWORD read_error_of_errno(int e) {
+    switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_OUTOFMEMORY;
+    default: return ERROR_CANTREAD;
+    }
+}
+
+void put_utf8(std::string& out, uint32_t c) {
+    wchar_t w = wchar_t(c);
+    append_utf8(out, &w, 1);
+}
+
+// The encoding named by a leading XML declaration, lower-cased; empty when none is named.
+std::string declared_encoding(std::string_view t, size_t& at) {
+    at = 0;
+    if (!t.starts_with("<?xml") || t.size() < 6 || !(t[5] == ' ' || t[5] == '\t' || t[5] == '\r' || t[5] == '\n'))
+        return {};
+    size_t end = t.find("?>");
+    if (end == std::string_view::npos || end > 1024) return {};
+    std::string_view decl = t.substr(0, end);
+    size_t k = decl.find("encoding");
+    if (k == std::string_view::npos) return {};
+    at = k;
+    k += 8;
+    while (k < decl.size() && (decl[k] == ' ' || decl[k] == '\t' || decl[k] == '\r' || decl[k] == '\n')) ++k;
+    if (k >= decl.size() || decl[k] != '=') return {};
+    ++k;
+    while (k < decl.size() && (decl[k] == ' ' || decl[k] == '\t' || decl[k] == '\r' || decl[k] == '\n')) ++k;
+    if (k >= decl.size() || (decl[k] != '"' && decl[k] != '\'')) return {};
+    char quote = decl[k++];
+    size_t close = decl.find(quote, k);
+    if (close == std::string_view::npos) return {};
+    std::string name(decl.substr(k, close - k));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return name;
+}
+
+}  // namespace
+
+HRESULT read_file_utf8(const char* path, std::string& out, ParseInfo& info) {
+    info = ParseInfo{};
+    auto fail = [&](HRESULT code, std::string reason) {
+        info.code = code;
+        info.reason = wide_from_utf8(reason.data(), reason.size());
+        return code;
+    };
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        int e = errno;
+        return fail(HRESULT_FROM_WIN32(read_error_of_errno(e)), std::string("The file cannot be opened: ") + std::strerror(e) + ".");
+    }
+    std::string bytes;
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+    bool bad = std::ferror(f) != 0;
+    int e = errno;
+    std::fclose(f);
+    if (bad) return fail(HRESULT_FROM_WIN32(read_error_of_errno(e)), std::string("The file cannot be read: ") + std::strerror(e) + ".");
+
+    auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
+        out.assign(bytes, 3);
+        return S_OK;
+    }
+    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
+        bool little = b(0) == 0xFF;
+        out.clear();
+        out.reserve(bytes.size());
+        size_t i = 2;
+        auto unit = [&](size_t k) { return little ? uint32_t(b(k) | (b(k + 1) << 8)) : uint32_t((b(k) << 8) | b(k + 1)); };
+        while (i + 1 < bytes.size()) {
+            uint32_t c = unit(i);
+            i += 2;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < bytes.size() && unit(i) >= 0xDC00 && unit(i) <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (unit(i) - 0xDC00);
+                i += 2;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                out += char(0xFF);  // a lone surrogate: left for the scan to report
+                continue;
+            }
+            put_utf8(out, c);
+        }
+        if (i < bytes.size()) out += char(0xFF);
+        return S_OK;
+    }
+    if (bytes.size() >= 2 && ((b(0) == 0 && b(1) == '<') || (b(0) == '<' && b(1) == 0)))
+        return fail(XML_E_UNSUPPORTED_ENCODING, "UTF-16 text needs a byte order mark.");
+    size_t at;
+    std::string enc = declared_encoding(bytes, at);
+    if (enc.empty() || enc == "utf-8" || enc == "utf8") {
+        out = std::move(bytes);
+        return S_OK;
+    }
+    if (enc == "iso-8859-1" || enc == "latin1" || enc == "latin-1" || enc == "iso_8859-1" || enc == "l1" ||
+        enc == "us-ascii" || enc == "ascii") {
+        out.clear();
+        out.reserve(bytes.size() + bytes.size() / 8);
+        for (char c : bytes) {
+            auto u = static_cast<unsigned char>(c);
+            if (u < 0x80) out += c;
+            else put_utf8(out, u);
+        }
+        return S_OK;
+    }
+    HRESULT code = fail(XML_E_UNSUPPORTED_ENCODING, "The encoding '" + enc + "' is not supported.");
+    info.line = 1;
+    info.linepos = LONG(at) + 1;
+    info.filepos = LONG(at);
+    return code;
+}
+
+// ---------------------------------------------------------------- parse error object
+
+namespace {
+
+class ParseError final : public IXMLDOMParseError {
+public:
+    explicit ParseError(const ParseInfo& info) : info_(info) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IXMLDOMParseError) {
+            *ppv = static_cast<IXMLDOMParseError*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    STDMETHODIMP get_errorCode(LONG* out) override { return number(info_.code, out); }
+    STDMETHODIMP get_url(BSTR* out) override { return text(info_.url, out); }
+    STDMETHODIMP get_reason(BSTR* out) override { return text(info_.reason, out); }
+    STDMETHODIMP get_srcText(BSTR* out) override { return text(info_.src, out); }
+    STDMETHODIMP get_line(LONG* out) override { return number(info_.line, out); }
+    STDMETHODIMP get_linepos(LONG* out) override { return number(info_.linepos, out); }
+    STDMETHODIMP get_filepos(LONG* out) override { return number(info_.filepos, out); }
+
+private:
+    ~ParseError() = default;
+    static HRESULT number(LONG v, LONG* out) {
+        if (!out) return E_POINTER;
+        *out = v;
+        return S_OK;
+    }
+    static HRESULT text(const std::wstring& v, BSTR* out) {
+        if (!out) return E_POINTER;
+        *out = SysAllocStringLen(v.data(), UINT(v.size()));
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    std::atomic<ULONG> refs_{1};
+    ParseInfo info_;
+};
+
+}  // namespace
+
+HRESULT new_parse_error(const ParseInfo& info, IXMLDOMParseError** out) {
+    if (!out) return E_POINTER;
+    try {
+        *out = new ParseError(info);
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+}  // namespace xmldom

@@ -1,0 +1,11 @@
+# pugixml parses and holds the trees behind our XML DOM; only the platform library sees it.
+find_package(pugixml CONFIG QUIET)
+if(TARGET pugixml::pugixml)
+  target_link_libraries(platform PRIVATE pugixml::pugixml)
+elseif(TARGET pugixml)
+  target_link_libraries(platform PRIVATE pugixml)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+  target_link_libraries(platform PRIVATE PkgConfig::PUGIXML)
+endif()
