@@ -70,7 +70,7 @@ TEST_F(Dispatch, PropertiesRoundTripByName) {
     };
     DispClient c(disp);
     for (Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::wstring(k.name).size() << " chars");
+        SCOPED_TRACE(testing::PrintToString(std::wstring(k.name)));
         EXPECT_EQ(c.put(k.name, k.put), S_OK);
         Var got = c.get(k.name);
         ASSERT_EQ(c.hr, S_OK);
@@ -223,6 +223,50 @@ TEST_F(Dispatch, ByReferenceArgumentsAreWrittenBack) {
     if (unk) unk->Release();
 }
 
+TEST_F(Dispatch, InOutObjectsAreReadOrReplaced) {
+    TlShapeObject* other = TlShapeObject::create();
+    other->left = 61;
+    IDispatch* slot = static_cast<ITlSquare*>(other);
+    other->AddRef();  // the slot's own reference
+    DispClient c(disp);
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(false)});
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_EQ(shape->left, 61);  // read through the object handed in
+    EXPECT_EQ(slot, static_cast<IDispatch*>(static_cast<ITlSquare*>(other)));
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(true)});
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_EQ(slot, disp);  // replaced; the slot's reference to the other object was given up
+    slot->Release();
+    EXPECT_EQ(other->Release(), 0u);
+
+    // An empty slot, a slot of the wrong kind, an object without the interface.
+    slot = nullptr;
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(false)});
+    EXPECT_EQ(c.hr, S_FALSE);
+    IUnknown* unk = nullptr;
+    c.call(L"Exchange", {Var::byref(VT_UNKNOWN, &unk), Var::boolean(false)});
+    EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(c.argErr, 1u);
+    struct NoShape final : IDispatch {
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+            *ppv = riid == IID_IUnknown || riid == IID_IDispatch ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+        STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+        STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+            return E_NOTIMPL;
+        }
+    } stranger;
+    slot = &stranger;
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(true)});
+    EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(slot, static_cast<IDispatch*>(&stranger));
+}
+
 TEST_F(Dispatch, EveryAutomationTypeReachesTheMethod) {
     DispClient c(disp);
     Var d;
@@ -347,6 +391,41 @@ TEST_F(Dispatch, FailuresCarryTheErrorInformation) {
     SetErrorInfo(0, nullptr);
 }
 
+// Implements both interfaces declared outside the library.
+class Referenced final : public ITlReferenced, public ITlOutside {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_ITlReferenced) {
+            *ppv = static_cast<ITlReferenced*>(this);
+        } else if (riid == IID_ITlOutside) {
+            *ppv = static_cast<ITlOutside*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Label(const wchar_t*, REFIID, void** ppv) override {
+        *ppv = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Value(LONG* v) override {
+        *v = 5150;
+        return S_OK;
+    }
+    STDMETHODIMP GetIds(ULONG* count, IID** ids) override {
+        *count = 0;
+        *ids = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP Count(LONG* n) override {
+        *n = 0;
+        return S_OK;
+    }
+};
+
 TEST_F(Dispatch, PlainInterfaceIsCallableThroughItsTypeInfo) {
     ITypeLib* lib = nullptr;
     ASSERT_EQ(LoadRegTypeLib(LIBID_TabulonTypeLibTest, 1, 0, 0, &lib), S_OK);
@@ -369,6 +448,24 @@ TEST_F(Dispatch, PlainInterfaceIsCallableThroughItsTypeInfo) {
     EXPECT_EQ(info->Invoke(internal, id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(shape->touched, 1);
     EXPECT_EQ(info->Invoke(nullptr, id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), E_INVALIDARG);
+
+    // An argument of an interface declared outside the library.
+    Referenced ref;
+    Var arg = Var::unknown(static_cast<ITlReferenced*>(&ref));
+    DISPPARAMS one{&arg.v, nullptr, 1, 0};
+    names[0] = const_cast<LPOLESTR>(L"Link");
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    Var linked;
+    EXPECT_EQ(info->Invoke(internal, id, DISPATCH_METHOD, &one, &linked.v, nullptr, nullptr), S_OK);
+    EXPECT_EQ(linked.v.lVal, 5150);
+    info->Release();
+
+    // Members with types beyond automation are described but not callable.
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_ITlReferenced, &info), S_OK);
+    names[0] = const_cast<LPOLESTR>(L"Label");
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    EXPECT_EQ(info->Invoke(static_cast<ITlReferenced*>(&ref), id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
     info->Release();
     lib->Release();
 }

@@ -86,6 +86,8 @@ TEST_F(AtlAggregation, InnerUnknownDoesNotDelegate) {
     EXPECT_EQ(self, outer->inner);
     EXPECT_EQ(self->Release(), 1u);
     EXPECT_EQ(outer->refs, 1);
+    EXPECT_EQ(outer->inner->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(outer->inner->QueryInterface(IID_ITestValue, nullptr), E_POINTER);
 
     // Its interfaces delegate to the outer object: identity, other IIDs and the count.
     ITestValue* value = nullptr;
