@@ -1,0 +1,271 @@
+// The module object: lock count, the object map and its class factories, registration.
+#pragma once
+
+#include <new>
+#include <string>
+
+#include "atl/registrar.h"
+#include "atl/threading.h"
+#include "platform/loader.h"
+
+namespace ATL {
+
+using _ATL_CREATORFUNC = HRESULT WINAPI(void* pv, REFIID riid, LPVOID* ppv);
+using _ATL_UPDATEREGISTRYFUNC = HRESULT WINAPI(BOOL bRegister);
+using _ATL_DESCRIPTIONFUNC = LPCOLESTR WINAPI();
+using _ATL_OBJECTMAINFUNC = void WINAPI(bool bStarting);
+using _ATL_TERMFUNC = void WINAPI(DWORD_PTR dw);
+
+struct _ATL_CATMAP_ENTRY {
+    int iType;
+    const GUID* pcatid;
+};
+using _ATL_CATMAPFUNC = const _ATL_CATMAP_ENTRY* WINAPI();
+
+// One record of the object map; the map ends with an all-empty record.
+struct _ATL_OBJMAP_ENTRY {
+    const CLSID* pclsid;
+    _ATL_UPDATEREGISTRYFUNC* pfnUpdateRegistry;
+    _ATL_CREATORFUNC* pfnGetClassObject;  // makes the class factory; pv is pfnCreateInstance
+    _ATL_CREATORFUNC* pfnCreateInstance;
+    IUnknown* pCF;      // the cached class factory, made on first demand
+    DWORD dwRegister;   // registration cookie
+    _ATL_DESCRIPTIONFUNC* pfnGetObjectDescription;
+    _ATL_CATMAPFUNC* pfnGetCategoryMap;
+    _ATL_OBJECTMAINFUNC* pfnObjectMain;
+
+    bool IsEnd() const noexcept {
+        return !pclsid && !pfnUpdateRegistry && !pfnGetClassObject && !pfnCreateInstance && !pCF && !dwRegister &&
+               !pfnGetObjectDescription && !pfnGetCategoryMap && !pfnObjectMain;
+    }
+};
+
+inline constexpr HRESULT ATL_E_SCRIPT_NOT_FOUND = HRESULT_FROM_WIN32(1814);  // resource name not found
+
+class CAtlModule;
+// The module of this binary (each shared library has its own copy).
+inline CAtlModule* _pAtlModule = nullptr;
+
+class CAtlModule {
+public:
+    CAtlModule() noexcept : m_pPrevious(_pAtlModule) {
+        // A section that cannot be initialised is noted; whoever needs it gets the failure.
+        m_hrInit = m_csObjMap.Init();
+        HRESULT hr = m_csTypeInfoHolder.Init();
+        if (SUCCEEDED(m_hrInit)) m_hrInit = hr;
+        _pAtlModule = this;
+    }
+    CAtlModule(const CAtlModule&) = delete;
+    CAtlModule& operator=(const CAtlModule&) = delete;
+    virtual ~CAtlModule() {
+        RunTermFuncs();
+        if (_pAtlModule == this) _pAtlModule = m_pPrevious;
+    }
+
+    virtual LONG Lock() noexcept { return InterlockedIncrement(&m_nLockCnt); }
+    virtual LONG Unlock() noexcept { return InterlockedDecrement(&m_nLockCnt); }
+    virtual LONG GetLockCount() noexcept { return __atomic_load_n(&m_nLockCnt, __ATOMIC_SEQ_CST); }
+
+    // Callbacks run at Term, the last registered first.
+    HRESULT AddTermFunc(_ATL_TERMFUNC* pFunc, DWORD_PTR dw) noexcept {
+        if (!pFunc) return E_INVALIDARG;
+        auto* node = new (std::nothrow) TermNode{pFunc, dw, nullptr};
+        if (!node) return E_OUTOFMEMORY;
+        CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_csTypeInfoHolder, false);
+        HRESULT hr = lock.Lock();
+        if (FAILED(hr)) {
+            delete node;
+            return hr;
+        }
+        node->pNext = m_pTermFuncs;
+        m_pTermFuncs = node;
+        return S_OK;
+    }
+
+    // Runs the termination callbacks and deletes the type-information lock.
+    void Term() noexcept {
+        RunTermFuncs();
+        m_csTypeInfoHolder.Term();
+    }
+
+    virtual HINSTANCE GetModuleInstance() const noexcept { return nullptr; }
+
+    // The scripts that UpdateRegistryFromResource runs, by id.
+    void SetRegistryScripts(const _ATL_REGSCRIPT* pScripts, size_t nScripts) noexcept {
+        m_pScripts = pScripts;
+        m_nScripts = nScripts;
+    }
+
+    // MODULE (the full path of the module file) and APPID (empty).
+    virtual HRESULT AddCommonRGSReplacements(CRegObject& reg) noexcept {
+        std::wstring path;
+        HRESULT hr = ModuleFileName(path);
+        if (FAILED(hr)) return hr;
+        if (FAILED(hr = reg.AddReplacement(L"MODULE", path.c_str()))) return hr;
+        return reg.AddReplacement(L"APPID", L"");
+    }
+
+    virtual HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister,
+                                               const _ATL_REGMAP_ENTRY* pMapEntries = nullptr) noexcept {
+        const _ATL_REGSCRIPT* script = FindScript(nResID);
+        if (!script) return ATL_E_SCRIPT_NOT_FOUND;
+        try {
+            CRegObject reg;
+            HRESULT hr = AddCommonRGSReplacements(reg);
+            if (FAILED(hr)) return hr;
+            for (const _ATL_REGMAP_ENTRY* e = pMapEntries; e && e->szKey; ++e)
+                if (FAILED(hr = reg.AddReplacement(e->szKey, e->szData))) return hr;
+            return reg.RunScript(*script, bRegister);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    const _ATL_REGSCRIPT* FindScript(UINT nResID) const noexcept {
+        for (size_t i = 0; i < m_nScripts; ++i)
+            if (m_pScripts[i].nID == nResID) return &m_pScripts[i];
+        return nullptr;
+    }
+
+    HRESULT ModuleFileName(std::wstring& path) const noexcept {
+        try {
+            for (DWORD size = MAX_PATH;; size *= 2) {
+                path.assign(size, L'\0');
+                DWORD n = GetModuleFileNameW(GetModuleInstance(), path.data(), size);
+                if (n == 0) return E_FAIL;
+                if (n < size - 1 || size >= 32768) {
+                    path.resize(n);
+                    return S_OK;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    LONG m_nLockCnt = 0;
+    HRESULT m_hrInit = S_OK;
+    CComSafeDeleteCriticalSection m_csObjMap;          // guards the lazy creation of class factories
+    CComSafeDeleteCriticalSection m_csTypeInfoHolder;  // guards the lazy loading of type information
+    // The type library of the module (one module per binary).
+    static inline GUID m_libid{};
+
+private:
+    struct TermNode {
+        _ATL_TERMFUNC* pFunc;
+        DWORD_PTR dw;
+        TermNode* pNext;
+    };
+
+    void RunTermFuncs() noexcept {
+        TermNode* node = nullptr;
+        {
+            CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_csTypeInfoHolder, false);
+            lock.Lock();
+            node = m_pTermFuncs;
+            m_pTermFuncs = nullptr;
+        }
+        while (node) {
+            TermNode* next = node->pNext;
+            node->pFunc(node->dw);
+            delete node;
+            node = next;
+        }
+    }
+
+    CAtlModule* m_pPrevious;
+    TermNode* m_pTermFuncs = nullptr;
+    const _ATL_REGSCRIPT* m_pScripts = AtlClassScripts;
+    size_t m_nScripts = sizeof AtlClassScripts / sizeof AtlClassScripts[0];
+};
+
+// An in-process server's module over its object map.
+class CComModule : public CAtlModule {
+public:
+    HRESULT Init(_ATL_OBJMAP_ENTRY* pObjMap, HINSTANCE hInst, const GUID* plibid = nullptr) noexcept {
+        m_pObjMap = pObjMap;
+        m_hInst = hInst;
+        if (plibid) m_libid = *plibid;
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
+            if (e->pfnObjectMain) e->pfnObjectMain(true);
+        return S_OK;
+    }
+
+    // Releases the cached class factories in map order, then runs the termination callbacks.
+    void Term() noexcept {
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e) {
+            IUnknown* cf = __atomic_exchange_n(&e->pCF, nullptr, __ATOMIC_ACQ_REL);
+            if (cf) cf->Release();
+            if (e->pfnObjectMain) e->pfnObjectMain(false);
+        }
+        CAtlModule::Term();
+    }
+
+    HINSTANCE GetModuleInstance() const noexcept override { return m_hInst; }
+
+    // The first record of the CLSID hands out its factory, made once under the object-map lock.
+    HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) noexcept {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        _ATL_OBJMAP_ENTRY* e = FindEntry(rclsid);
+        if (!e) return CLASS_E_CLASSNOTAVAILABLE;
+        IUnknown* cf = __atomic_load_n(&e->pCF, __ATOMIC_ACQUIRE);
+        if (!cf) {
+            CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_csObjMap, false);
+            HRESULT hr = lock.Lock();
+            if (FAILED(hr)) return hr;
+            cf = __atomic_load_n(&e->pCF, __ATOMIC_ACQUIRE);
+            if (!cf) {
+                if (!e->pfnGetClassObject) return CLASS_E_CLASSNOTAVAILABLE;
+                hr = e->pfnGetClassObject(reinterpret_cast<void*>(e->pfnCreateInstance), IID_IUnknown,
+                                          reinterpret_cast<void**>(&cf));
+                if (FAILED(hr)) return hr;
+                if (!cf) return E_UNEXPECTED;
+                __atomic_store_n(&e->pCF, cf, __ATOMIC_RELEASE);
+            }
+        }
+        return cf->QueryInterface(riid, ppv);
+    }
+
+    HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) noexcept {
+        return GetClassObject(rclsid, riid, ppv);
+    }
+    HRESULT DllCanUnloadNow() noexcept { return GetLockCount() == 0 ? S_OK : S_FALSE; }
+
+    // Every record (or the one of pCLSID) in map order; the first failure ends it.
+    HRESULT RegisterServer(BOOL bRegTypeLib = FALSE, const CLSID* pCLSID = nullptr) noexcept {
+        HRESULT hr = UpdateRegistryAll(TRUE, pCLSID);
+        if (FAILED(hr)) return hr;
+        return bRegTypeLib ? RegisterTypeLib() : S_OK;
+    }
+    HRESULT UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID = nullptr) noexcept {
+        HRESULT hr = UpdateRegistryAll(FALSE, pCLSID);
+        if (FAILED(hr)) return hr;
+        return bUnRegTypeLib ? UnRegisterTypeLib() : S_OK;
+    }
+
+    virtual HRESULT RegisterTypeLib() noexcept { return E_NOTIMPL; }
+    virtual HRESULT UnRegisterTypeLib() noexcept { return E_NOTIMPL; }
+
+    _ATL_OBJMAP_ENTRY* FindEntry(REFCLSID rclsid) const noexcept {
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
+            if (e->pclsid && *e->pclsid == rclsid) return e;
+        return nullptr;
+    }
+
+    _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
+    HINSTANCE m_hInst = nullptr;
+
+private:
+    HRESULT UpdateRegistryAll(BOOL bRegister, const CLSID* pCLSID) noexcept {
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e) {
+            if (pCLSID && (!e->pclsid || *e->pclsid != *pCLSID)) continue;
+            if (!e->pfnUpdateRegistry) continue;
+            HRESULT hr = e->pfnUpdateRegistry(bRegister);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    }
+};
+
+}  // namespace ATL
