@@ -84,6 +84,10 @@ TEST_F(IdlGen, RefusesWhatItCannotDescribe) {
         {"interface by value", lib(kItf + "{ [id(1)] HRESULT M([in] IA a); };"), "must be used through a pointer"},
         {"in-out interface", lib(kItf + "{ [id(1)] HRESULT M([in, out] IA** a); };"), "is not supported"},
         {"two libraries", lib("") + lib(""), "only one library per file"},
+        {"pointer type in a dual interface", lib(kItf + "{ [id(1)] HRESULT M([in] REFIID riid); };"),
+         "REFIID is no automation type"},
+        {"class outside the library", "[uuid(11111111-0000-0000-0000-000000000003)] coclass C { };\n" + lib(""),
+         "expected library, interface, enum or import"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -347,6 +347,41 @@ TEST_F(Dispatch, FailuresCarryTheErrorInformation) {
     SetErrorInfo(0, nullptr);
 }
 
+// Implements both interfaces declared outside the library.
+class Referenced final : public ITlReferenced, public ITlOutside {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown || riid == IID_ITlReferenced) {
+            *ppv = static_cast<ITlReferenced*>(this);
+        } else if (riid == IID_ITlOutside) {
+            *ppv = static_cast<ITlOutside*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Label(const wchar_t*, REFIID, void** ppv) override {
+        *ppv = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Value(LONG* v) override {
+        *v = 5150;
+        return S_OK;
+    }
+    STDMETHODIMP GetIds(ULONG* count, IID** ids) override {
+        *count = 0;
+        *ids = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP Count(LONG* n) override {
+        *n = 0;
+        return S_OK;
+    }
+};
+
 TEST_F(Dispatch, PlainInterfaceIsCallableThroughItsTypeInfo) {
     ITypeLib* lib = nullptr;
     ASSERT_EQ(LoadRegTypeLib(LIBID_TabulonTypeLibTest, 1, 0, 0, &lib), S_OK);
@@ -369,6 +404,24 @@ TEST_F(Dispatch, PlainInterfaceIsCallableThroughItsTypeInfo) {
     EXPECT_EQ(info->Invoke(internal, id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(shape->touched, 1);
     EXPECT_EQ(info->Invoke(nullptr, id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), E_INVALIDARG);
+
+    // An argument of an interface declared outside the library.
+    Referenced ref;
+    Var arg = Var::unknown(static_cast<ITlReferenced*>(&ref));
+    DISPPARAMS one{&arg.v, nullptr, 1, 0};
+    names[0] = const_cast<LPOLESTR>(L"Link");
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    Var linked;
+    EXPECT_EQ(info->Invoke(internal, id, DISPATCH_METHOD, &one, &linked.v, nullptr, nullptr), S_OK);
+    EXPECT_EQ(linked.v.lVal, 5150);
+    info->Release();
+
+    // Members with types beyond automation are described but not callable.
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_ITlReferenced, &info), S_OK);
+    names[0] = const_cast<LPOLESTR>(L"Label");
+    ASSERT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    EXPECT_EQ(info->Invoke(static_cast<ITlReferenced*>(&ref), id, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
     info->Release();
     lib->Release();
 }

@@ -43,11 +43,11 @@ TEST_F(TypeInfo, LibraryAttributesAndDocumentation) {
     ASSERT_EQ(lib->GetDocumentation(-1, &name.b, &doc.b, nullptr, nullptr), S_OK);
     EXPECT_EQ(name.str(), L"TabulonTypeLibTest");
     EXPECT_EQ(doc.str(), L"Tabulon Type Library Test 1.2");
-    EXPECT_EQ(lib->GetTypeInfoCount(), 8u);
+    EXPECT_EQ(lib->GetTypeInfoCount(), 9u);
     Bstr third;
     ASSERT_EQ(lib->GetDocumentation(2, &third.b, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(third.str(), L"ITlShape");
-    EXPECT_EQ(lib->GetDocumentation(8, &third.b, nullptr, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(lib->GetDocumentation(9, &third.b, nullptr, nullptr, nullptr), TYPE_E_ELEMENTNOTFOUND);
 }
 
 TEST_F(TypeInfo, VersionsAreMatchedByMajorAndLowestMinor) {
@@ -85,10 +85,13 @@ TEST_F(TypeInfo, KindsAndFlagsOfEveryType) {
          TYPEFLAG_FHIDDEN, 26, 0, 1, L"ITlShape Interface"},
         {L"ITlSquare", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, 0, 3, 0, 1, L"ITlSquare Interface"},
         {L"ITlInternal", TKIND_INTERFACE, TYPEFLAG_FHIDDEN,
-         TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, 3, 0, 1, L"ITlInternal Interface"},
+         TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, 4, 0, 1, L"ITlInternal Interface"},
         {L"Shape", TKIND_COCLASS, TYPEFLAG_FCANCREATE, TYPEFLAG_FHIDDEN, 0, 0, 1, L"Shape Class"},
         {L"Square", TKIND_COCLASS, TYPEFLAG_FCANCREATE | TYPEFLAG_FHIDDEN, 0, 0, 0, 3, L"Square Class"},
         {L"Phantom", TKIND_COCLASS, TYPEFLAG_FHIDDEN, TYPEFLAG_FCANCREATE, 0, 0, 1, L"A placeholder class"},
+        // declared outside the library, described because ITlInternal uses it
+        {L"ITlReferenced", TKIND_INTERFACE, 0, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FHIDDEN, 2, 0, 1,
+         L"ITlReferenced Interface"},
     };
     ASSERT_EQ(lib->GetTypeInfoCount(), std::size(cases));
     for (UINT i = 0; i < std::size(cases); ++i) {
@@ -129,7 +132,8 @@ TEST_F(TypeInfo, KindsAndFlagsOfEveryType) {
     ITypeInfo* none = nullptr;
     EXPECT_EQ(lib->GetTypeInfoOfGuid(IID_IDispatch, &none), TYPE_E_ELEMENTNOTFOUND);
     EXPECT_EQ(lib->GetTypeInfoOfGuid(GUID_NULL, &none), TYPE_E_ELEMENTNOTFOUND);
-    EXPECT_EQ(lib->GetTypeInfo(8, &none), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(lib->GetTypeInfo(9, &none), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(lib->GetTypeInfoOfGuid(IID_ITlOutside, &none), TYPE_E_ELEMENTNOTFOUND);  // used by nothing
 }
 
 TEST_F(TypeInfo, MembersWithIdsKindsParametersAndDefaults) {
@@ -231,6 +235,23 @@ TEST_F(TypeInfo, MembersWithIdsKindsParametersAndDefaults) {
     BSTR unused;
     UINT count = 0;
     EXPECT_EQ(info->GetNames(4242, &unused, 1, &count), TYPE_E_ELEMENTNOTFOUND);
+    info->Release();
+}
+
+TEST_F(TypeInfo, TypesBeyondAutomationAreDescribedAsPointers) {
+    ITypeInfo* info = info_of(IID_ITlReferenced);
+    ASSERT_NE(info, nullptr);
+    FUNCDESC* fd = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(0, &fd), S_OK);
+    EXPECT_EQ(fd->funckind, FUNC_PUREVIRTUAL);
+    EXPECT_EQ(fd->oVft, SHORT(3 * sizeof(void*)));
+    ASSERT_EQ(fd->cParams, 3);
+    EXPECT_EQ(fd->lprgelemdescParam[0].tdesc.vt, VT_LPWSTR);
+    EXPECT_EQ(fd->lprgelemdescParam[1].tdesc.vt, VT_PTR);
+    EXPECT_EQ(fd->lprgelemdescParam[1].tdesc.lptdesc->vt, VT_VOID);
+    EXPECT_EQ(fd->lprgelemdescParam[2].tdesc.vt, VT_PTR);
+    EXPECT_EQ(fd->lprgelemdescParam[2].paramdesc.wParamFlags, PARAMFLAG_FOUT);
+    info->ReleaseFuncDesc(fd);
     info->Release();
 }
 

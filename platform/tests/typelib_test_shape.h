@@ -191,6 +191,10 @@ public:
         ++touched;
         return S_OK;
     }
+    STDMETHODIMP Link(ITlReferenced* other, LONG* value) override {
+        if (!other || !value) return E_POINTER;
+        return other->Value(value);
+    }
 
 private:
     TlShapeObject() { VariantInit(&tag); }

@@ -51,7 +51,11 @@ The format (close to MIDL, smaller):
   interface pointers, coclass pointers (meaning the class's default interface), enums, and one
   more level of pointer for [out] and [in, out] parameters.
   Plain (non-dual) interfaces may derive from IUnknown; their methods are described and callable
-  through the same tables.
+  through the same tables. They may also use GUID, IID, CLSID, REFGUID, REFIID, REFCLSID, void*,
+  wchar_t*/OLECHAR* and LPOLESTR-style strings (const allowed): such members are described (as
+  wide strings or opaque pointers) but not callable through the dispatch path.
+  Interfaces and enums may also stand outside the library block: they go into the header, and into
+  the type information only when a type of the library uses them.
 """
 
 import argparse
@@ -188,6 +192,7 @@ class Library:
 
 class Interface:
     builtin = False
+    outside = False
 
     def __init__(self, name, where):
         self.name, self.where = name, where
@@ -250,9 +255,13 @@ class TypeRef:
     def __init__(self, base, stars, where):
         self.base, self.stars, self.where = base, stars, where
         self.target = None  # resolved Interface / Enum / CoClass, or None for built-in scalars
+        self.const = False
+        self.opaque = False
 
 
 class Enum:
+    outside = False
+
     def __init__(self, name, where):
         self.name, self.where = name, where
         self.uuid = None
@@ -263,6 +272,8 @@ class Enum:
 
 
 class CoClass:
+    outside = False
+
     def __init__(self, name, where):
         self.name, self.where = name, where
         self.uuid = None
@@ -313,6 +324,14 @@ INT_RANGES = {
     'VT_UINT': (0, 2**32 - 1), 'VT_I8': (-2**63, 2**63 - 1), 'VT_UI8': (0, 2**63 - 1),
     'VT_BOOL': (-32768, 32767),
 }
+# Types that plain interfaces may use beyond the automation ones; members that take them are
+# described (as opaque pointers or wide strings) but not callable through the dispatch path.
+OPAQUE = {'GUID', 'IID', 'CLSID', 'REFGUID', 'REFIID', 'REFCLSID', 'void', 'wchar_t', 'OLECHAR', 'WCHAR',
+          'LPOLESTR', 'LPCOLESTR', 'LPWSTR', 'LPCWSTR'}
+WIDE_CHARS = {'wchar_t', 'OLECHAR', 'WCHAR'}
+WIDE_STRINGS = {'LPOLESTR', 'LPCOLESTR', 'LPWSTR', 'LPCWSTR'}
+REFERENCES = {'REFGUID', 'REFIID', 'REFCLSID'}
+
 NAMED_VALUES = {'VARIANT_TRUE': -1, 'VARIANT_FALSE': 0, 'TRUE': 1, 'FALSE': 0, 'NULL': 0}
 
 CXX_KEYWORDS = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
@@ -337,6 +356,7 @@ class Parser:
         self.filename = filename
         self.imports = []
         self.library = None
+        self.outside = []   # interfaces and enums declared outside the library block
 
     # helpers
     def expect(self, kind, value=None):
@@ -435,16 +455,33 @@ class Parser:
                         break
                 self.expect('op', ';')
                 continue
+            typedef = self.accept('id', 'typedef')
             attrs = self.attrs()
             kw = self.ident()
-            if kw.value != 'library':
-                fail(kw.where, f"expected 'library' or 'import', found {kw.value!r}")
-            if self.library is not None:
-                fail(kw.where, "only one library per file")
-            self.library = self.parse_library(attrs, kw.where)
+            if kw.value == 'library' and not typedef:
+                if self.library is not None:
+                    fail(kw.where, "only one library per file")
+                self.library = self.parse_library(attrs, kw.where)
+            elif kw.value in ('interface', 'enum'):
+                self.outside.append(self.parse_item(kw, attrs, typedef))
+            else:
+                fail(kw.where, f"expected library, interface, enum or import, found {kw.value!r}")
         if self.library is None:
             fail(f"{self.filename}:1", "no library in file")
+        for t in self.outside:
+            t.lib, t.outside = self.library, True
         return self
+
+    def parse_item(self, kw, attrs, typedef):
+        if typedef and kw.value != 'enum':
+            fail(kw.where, "only enums can be declared with typedef")
+        if kw.value == 'interface':
+            return self.parse_interface(attrs, kw.where)
+        if kw.value == 'enum':
+            return self.parse_enum(attrs, kw.where, typedef is not None)
+        if kw.value == 'coclass':
+            return self.parse_coclass(attrs, kw.where)
+        fail(kw.where, f"expected interface, enum or coclass, found {kw.value!r}")
 
     def parse_library(self, attrs, where):
         lib = Library(self.ident().value, where)
@@ -474,17 +511,7 @@ class Parser:
                 continue
             typedef = self.accept('id', 'typedef')
             attrs = self.attrs()
-            kw = self.ident()
-            if typedef and kw.value != 'enum':
-                fail(kw.where, "only enums can be declared with typedef")
-            if kw.value == 'interface':
-                item = self.parse_interface(attrs, kw.where)
-            elif kw.value == 'enum':
-                item = self.parse_enum(attrs, kw.where, typedef is not None)
-            elif kw.value == 'coclass':
-                item = self.parse_coclass(attrs, kw.where)
-            else:
-                fail(kw.where, f"expected interface, enum or coclass, found {kw.value!r}")
+            item = self.parse_item(self.ident(), attrs, typedef)
             item.lib = lib
             lib.types.append(item)
         self.accept('op', ';')
@@ -573,7 +600,7 @@ class Parser:
         return p
 
     def parse_type(self):
-        self.accept('id', 'const')
+        const = self.accept('id', 'const') is not None
         t = self.ident()
         base = t.value
         if base == 'unsigned':
@@ -586,7 +613,9 @@ class Parser:
         stars = 0
         while self.accept('op', '*'):
             stars += 1
-        return TypeRef(base, stars, t.where)
+        tr = TypeRef(base, stars, t.where)
+        tr.const = const
+        return tr
 
     def parse_enum(self, attrs, where, typedef):
         tag = None
@@ -789,12 +818,13 @@ class Program:
             p.import_parsers.append(self.load(self.locate(name, path, where), stack + (path,)))
         self.files[path] = p
         self.order.append(p)
-        self.register(p.library)
+        self.register(p)
         return p
 
-    def register(self, lib):
+    def register(self, parser):
+        lib = parser.library
         lib.lcid = eval_attr_int(lib.lcid, {}, "lcid") & 0xFFFFFFFF if lib.lcid else 0
-        for t in lib.types:
+        for t in parser.outside + lib.types:
             if t.name in ('IUnknown', 'IDispatch'):
                 fail(t.where, f"{t.name} is predefined")
             prev = self.types.get(t.name)
@@ -815,6 +845,7 @@ class Program:
             if isinstance(t, Enum):
                 self.eval_enum(t)
         lib.types = [t for t in lib.types if not (isinstance(t, Interface) and not t.defined)]
+        parser.outside = [t for t in parser.outside if not (isinstance(t, Interface) and not t.defined)]
 
     def eval_enum(self, e):
         nxt = 0
@@ -832,7 +863,7 @@ class Program:
 
     def resolve(self):
         for p in self.order:
-            for t in p.library.types:
+            for t in p.outside + p.library.types:
                 if isinstance(t, Interface):
                     self.resolve_interface(t)
         for p in self.order:
@@ -846,7 +877,7 @@ class Program:
                         t.resolved_impls.append((i, attrs))
         self.checked = set()
         for p in self.order:
-            for t in p.library.types:
+            for t in p.outside + p.library.types:
                 if isinstance(t, Interface):
                     self.check_tree(t)
 
@@ -879,6 +910,13 @@ class Program:
 
     def resolve_param(self, p):
         tr = p.type
+        if tr.base in OPAQUE:
+            tr.opaque = True
+            if tr.base == 'void' and tr.stars == 0:
+                fail(tr.where, "void is no parameter type")
+            if tr.stars > 2:
+                fail(tr.where, f"{tr.base} with more than two '*'")
+            return
         if tr.base in SCALARS:
             tr.target = None
             if tr.stars > 1:
@@ -942,10 +980,25 @@ class Program:
     def check_method(self, m):
         n = len(m.params)
         optional_seen = False
+        m.dispatchable = not any(p.type.opaque for p in m.params)
+        if not m.dispatchable and m.owner.attrs & {'dual', 'oleautomation'}:
+            bad = next(p for p in m.params if p.type.opaque)
+            fail(bad.where, f"{bad.type.base} is no automation type; {m.owner.name} is dual or oleautomation")
         for i, p in enumerate(m.params):
             a = p.attrs
             if not a.get('in') and not a.get('out'):
                 a['in'] = True
+            if p.type.opaque:
+                p.byref = 0
+                if a.get('out') and p.type.stars == 0 and p.type.base not in WIDE_STRINGS:
+                    fail(p.where, f"[out] parameter {p.name} must be a pointer")
+                if 'defaultvalue' in a:
+                    fail(p.where, f"parameter {p.name} of type {p.type.base} cannot have a default")
+                if a.get('optional'):
+                    optional_seen = True
+                elif optional_seen and not a.get('retval'):
+                    fail(p.where, f"parameter {p.name} follows an optional one and must be optional too")
+                continue
             kind = value_kind(p.type)
             p.byref = p.type.stars - (1 if kind in ('iface', 'unk', 'disp') else 0)
             if p.byref not in (0, 1):
@@ -978,6 +1031,8 @@ class Program:
 
 
 def value_kind(tr):
+    if tr.opaque:
+        return 'opaque'
     if tr.target is None:
         return {'VARIANT': 'variant'}.get(tr.base, 'scalar')
     if isinstance(tr.target, Enum):
@@ -996,6 +1051,9 @@ def param_interface(tr):
 
 def param_vt(tr):
     kind = value_kind(tr)
+    if kind == 'opaque':
+        wide = (tr.base in WIDE_CHARS and tr.stars == 1) or (tr.base in WIDE_STRINGS and tr.stars == 0)
+        return 'VT_LPWSTR' if wide else 'VT_PTR'
     if kind in ('scalar', 'variant'):
         return SCALARS[tr.base][1]
     if kind == 'enum':
@@ -1074,6 +1132,8 @@ def cxx_name(name):
 
 def cxx_type(tr):
     kind = value_kind(tr)
+    if kind == 'opaque':
+        return ('const ' if tr.const else '') + tr.base + '*' * tr.stars
     if kind in ('scalar', 'variant'):
         base = SCALARS[tr.base][0]
         return base + '*' * tr.stars
@@ -1097,9 +1157,10 @@ def header_text(parser, source_name):
         out.append(f'#include "{imp.library.base}.h"')
     out.append("")
     out.append(f'inline constexpr GUID LIBID_{lib.name} = make_guid("{lib.uuid}");')
-    interfaces = [t for t in lib.types if isinstance(t, Interface)]
-    enums = [t for t in lib.types if isinstance(t, Enum)]
-    classes = [t for t in lib.types if isinstance(t, CoClass)]
+    declared = parser.outside + lib.types
+    interfaces = [t for t in declared if isinstance(t, Interface)]
+    enums = [t for t in declared if isinstance(t, Enum)]
+    classes = [t for t in declared if isinstance(t, CoClass)]
     if interfaces:
         out.append("")
         for i in interfaces:
@@ -1146,13 +1207,39 @@ def header_text(parser, source_name):
     return "\n".join(out) + "\n"
 
 
+def record_types(lib):
+    """The library's own types, then the ones declared outside any library that they use."""
+    types = list(lib.types)
+    seen = {id(t) for t in types}
+
+    def pull(t):
+        if t is not None and t.outside and id(t) not in seen:
+            seen.add(id(t))
+            types.append(t)
+    i = 0
+    while i < len(types):
+        t = types[i]
+        if isinstance(t, Interface):
+            pull(t.base)
+            for m in t.methods:
+                for p in m.params:
+                    target = p.type.target
+                    pull(param_interface(p.type) if isinstance(target, CoClass) else target)
+        elif isinstance(t, CoClass):
+            for itf, _ in t.resolved_impls:
+                pull(itf)
+        i += 1
+    return types
+
+
 class SourceWriter:
     def __init__(self, lib):
         self.lib = lib
+        self.types = record_types(lib)
         self.guid_names = {}
         self.guid_lines = []
         self.externals = []
-        self.local_index = {id(t): n for n, t in enumerate(lib.types)}
+        self.local_index = {id(t): n for n, t in enumerate(self.types)}
 
     def guid(self, text):
         if text not in self.guid_names:
@@ -1162,7 +1249,7 @@ class SourceWriter:
         return "&" + self.guid_names[text]
 
     def href(self, t):
-        if t.lib is self.lib:
+        if id(t) in self.local_index:
             return str(self.local_index[id(t)])
         key = (t.lib.uuid, t.lib.major, t.lib.minor, t.uuid or "00000000-0000-0000-0000-000000000000")
         if key not in self.externals:
@@ -1172,7 +1259,7 @@ class SourceWriter:
     def text(self, source_name):
         lib = self.lib
         body = []
-        for t in lib.types:
+        for t in self.types:
             if isinstance(t, Interface):
                 body.extend(self.interface(t))
             elif isinstance(t, Enum):
@@ -1180,7 +1267,7 @@ class SourceWriter:
             else:
                 body.extend(self.coclass(t))
         types = []
-        for t in lib.types:
+        for t in self.types:
             types.append(self.type_record(t))
         externals = [f"    {{{self.guid(l)}, {ma}, {mi}, {self.guid(g)}}}," for l, ma, mi, g in self.externals]
         libid = self.guid(lib.uuid)
@@ -1203,7 +1290,7 @@ class SourceWriter:
         out.append(f"extern const TypeLibRecord {lib.name}_TypeLibRecord = {{")
         out.append(f"    {cxx_string(lib.name)}, {libid}, {lib.major}, {lib.minor}, 0x{lib.lcid:X}u, "
                    f"{lib.flags}, {cxx_string(lib.help)},")
-        out.append(f"    k_types, {len(lib.types)}, {'k_externals' if externals else 'nullptr'}, "
+        out.append(f"    k_types, {len(self.types)}, {'k_externals' if externals else 'nullptr'}, "
                    f"{len(self.externals)},")
         out.append("};")
         out.append("")
@@ -1237,7 +1324,8 @@ class SourceWriter:
         recs = []
         for n, m in enumerate(funcs):
             prefix = f"{t.name}_{n}"
-            out.extend(self.thunk(t, m, prefix))
+            if m.dispatchable:
+                out.extend(self.thunk(t, m, prefix))
             if m.params:
                 out.append(f"constexpr TypeLibParamRecord {prefix}_params[] = {{")
                 for p in m.params:
@@ -1247,7 +1335,7 @@ class SourceWriter:
             flags = m.flags
             recs.append(f"    {{{cxx_string(m.name)}, {m.memid}, {m.kind}, 0x{flags:X}, {cxx_string(m.help)}, "
                         f"{prefix + '_params' if m.params else 'nullptr'}, {len(m.params)}, {slot}, VT_HRESULT, "
-                        f"{prefix}_call}},")
+                        f"{prefix + '_call' if m.dispatchable else 'nullptr'}}},")
         if recs:
             out.append(f"constexpr TypeLibFuncRecord {t.name}_funcs[] = {{")
             out.extend(recs)
@@ -1303,6 +1391,9 @@ class SourceWriter:
             flags.append('PARAMFLAG_FHASDEFAULT')
         kind = value_kind(p.type)
         href, iid = "TYPELIB_NOREF", "nullptr"
+        if kind == 'opaque':
+            return (f"{{{cxx_string(p.name)}, {param_vt(p.type)}, 0, {' | '.join(flags) or '0'}, "
+                    f"TYPELIB_NOREF, nullptr, {{VT_EMPTY, 0, 0.0, nullptr}}}}")
         if kind == 'enum' or kind == 'iface':
             href = self.href(p.type.target)
         if kind == 'iface':
