@@ -1,9 +1,11 @@
-// Conversions and case folding used inside the platform library (not exported).
+// UTF-8 conversions and name comparison used inside the platform library (not exported).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/oleauto.h"
 
 namespace platform::internal {
 
@@ -84,23 +86,8 @@ inline std::wstring from_utf8(std::string_view s) {
     return out;
 }
 
-// Locale-independent upper-casing for the scripts that names are written in.
-inline wchar_t fold_upper(wchar_t wc) {
-    uint32_t c = uint32_t(wc);
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? wchar_t(c - 32) : wc;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return wchar_t(c - 32);
-    if (c == 0xFF) return wchar_t(0x178);
-    if (c >= 0x100 && c <= 0x17F) {
-        if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return wchar_t(c & ~1u);
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1u) ? wc : wchar_t(c - 1);
-        if (c == 0x17F) return L'S';
-        return wc;
-    }
-    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? wchar_t(0x3A3) : wchar_t(c - 32);
-    if (c >= 0x430 && c <= 0x44F) return wchar_t(c - 32);
-    if (c >= 0x450 && c <= 0x45F) return wchar_t(c - 80);
-    return wc;
-}
+// The platform's locale-independent upper-casing.
+inline wchar_t fold_upper(wchar_t c) { return PlatformToUpperW(c); }
 
 inline std::wstring fold_upper(std::wstring_view s) {
     std::wstring out(s);

@@ -92,10 +92,18 @@ HRESULT prepare_byref(const TypeLibParamRecord& p, VARIANT* arg, Slot& s, void**
     }
     if (is_interface_vt(vt)) {
         if (arg->vt == (VT_BYREF | vt)) {
+            if (!arg->byref) return DISP_E_TYPEMISMATCH;
+            IUnknown* current = vt == VT_DISPATCH ? *arg->ppdispVal : *arg->ppunkVal;
+            if ((p.flags & PARAMFLAG_FIN) && p.iid && current) {
+                // The object handed in must have the interface the method expects.
+                void* itf = nullptr;
+                if (FAILED(current->QueryInterface(*p.iid, &itf)) || !itf) return DISP_E_TYPEMISMATCH;
+                static_cast<IUnknown*>(itf)->Release();
+            }
             *out = arg->byref;
             return S_OK;
         }
-        if (vt == VT_DISPATCH && arg->vt == (VT_BYREF | VT_UNKNOWN)) {
+        if (vt == VT_DISPATCH && arg->vt == (VT_BYREF | VT_UNKNOWN) && arg->byref && !(p.flags & PARAMFLAG_FIN)) {
             s.upcastTo = arg;
             *out = &s.value.pdispVal;
             return S_OK;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "extendederror/extendederror.h"
+#include "platform/com.h"
 #include "platform/comdef.h"
+#include "platform/registry.h"
+#include "process.h"
 
 namespace {
 IExtendedErrorInfo* newError() {
@@ -176,4 +179,29 @@ TEST(ExtendedErrorInfo, ModuleHandsOutItsClassFactory) {
     info->Release();
     EXPECT_EQ(canUnload(), S_OK);
     dlclose(module);
+}
+
+TEST(ExtendedErrorInfo, RegisteredModuleIsCreatableByClsid) {
+    const std::string path =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/libextendederrormodule.so";
+    test_support::RunResult reg = test_support::run({TEST_REGSVR, "/s", path});
+    ASSERT_EQ(reg.status, 0) << reg.output;
+    ASSERT_EQ(PlatformRegistryReload(), ERROR_SUCCESS);
+
+    IExtendedErrorInfo* info = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ExtendedErrorInfo, nullptr, 23, IID_IExtendedErrorInfo,
+                               reinterpret_cast<void**>(&info)),
+              S_OK);
+    EXPECT_EQ(info->put_HResult(E_FAIL), S_OK);
+    HRESULT hr = S_OK;
+    EXPECT_EQ(info->get_HResult(&hr), S_OK);
+    EXPECT_EQ(hr, E_FAIL);
+    info->Release();
+
+    test_support::RunResult unreg = test_support::run({TEST_REGSVR, "/u", "/s", path});
+    ASSERT_EQ(unreg.status, 0) << unreg.output;
+    ASSERT_EQ(PlatformRegistryReload(), ERROR_SUCCESS);
+    EXPECT_EQ(CoCreateInstance(CLSID_ExtendedErrorInfo, nullptr, 23, IID_IExtendedErrorInfo,
+                               reinterpret_cast<void**>(&info)),
+              REGDB_E_CLASSNOTREG);
 }

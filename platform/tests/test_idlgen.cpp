@@ -82,7 +82,6 @@ TEST_F(IdlGen, RefusesWhatItCannotDescribe) {
         {"unknown constant", lib("enum E { a = b + 1 };"), "unknown constant 'b'"},
         {"missing import", "import \"nowhere.idl\";\n" + lib(""), "cannot find imported file 'nowhere.idl'"},
         {"interface by value", lib(kItf + "{ [id(1)] HRESULT M([in] IA a); };"), "must be used through a pointer"},
-        {"in-out interface", lib(kItf + "{ [id(1)] HRESULT M([in, out] IA** a); };"), "is not supported"},
         {"two libraries", lib("") + lib(""), "only one library per file"},
         {"pointer type in a dual interface", lib(kItf + "{ [id(1)] HRESULT M([in] REFIID riid); };"),
          "REFIID is no automation type"},

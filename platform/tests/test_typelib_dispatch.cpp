@@ -70,7 +70,7 @@ TEST_F(Dispatch, PropertiesRoundTripByName) {
     };
     DispClient c(disp);
     for (Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::wstring(k.name).size() << " chars");
+        SCOPED_TRACE(testing::PrintToString(std::wstring(k.name)));
         EXPECT_EQ(c.put(k.name, k.put), S_OK);
         Var got = c.get(k.name);
         ASSERT_EQ(c.hr, S_OK);
@@ -221,6 +221,50 @@ TEST_F(Dispatch, ByReferenceArgumentsAreWrittenBack) {
     EXPECT_EQ(c.hr, S_OK);
     EXPECT_EQ(unk, static_cast<IUnknown*>(static_cast<ITlSquare*>(shape)));
     if (unk) unk->Release();
+}
+
+TEST_F(Dispatch, InOutObjectsAreReadOrReplaced) {
+    TlShapeObject* other = TlShapeObject::create();
+    other->left = 61;
+    IDispatch* slot = static_cast<ITlSquare*>(other);
+    other->AddRef();  // the slot's own reference
+    DispClient c(disp);
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(false)});
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_EQ(shape->left, 61);  // read through the object handed in
+    EXPECT_EQ(slot, static_cast<IDispatch*>(static_cast<ITlSquare*>(other)));
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(true)});
+    EXPECT_EQ(c.hr, S_OK);
+    EXPECT_EQ(slot, disp);  // replaced; the slot's reference to the other object was given up
+    slot->Release();
+    EXPECT_EQ(other->Release(), 0u);
+
+    // An empty slot, a slot of the wrong kind, an object without the interface.
+    slot = nullptr;
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(false)});
+    EXPECT_EQ(c.hr, S_FALSE);
+    IUnknown* unk = nullptr;
+    c.call(L"Exchange", {Var::byref(VT_UNKNOWN, &unk), Var::boolean(false)});
+    EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(c.argErr, 1u);
+    struct NoShape final : IDispatch {
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+            *ppv = riid == IID_IUnknown || riid == IID_IDispatch ? this : nullptr;
+            return *ppv ? S_OK : E_NOINTERFACE;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+        STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+        STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+        STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+            return E_NOTIMPL;
+        }
+    } stranger;
+    slot = &stranger;
+    c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(true)});
+    EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(slot, static_cast<IDispatch*>(&stranger));
 }
 
 TEST_F(Dispatch, EveryAutomationTypeReachesTheMethod) {

@@ -82,7 +82,7 @@ TEST_F(TypeInfo, KindsAndFlagsOfEveryType) {
         {L"TlColour", TKIND_ENUM, 0, TYPEFLAG_FHIDDEN, 0, 4, 0, L"The colour of a shape"},
         {L"TlFlags", TKIND_ENUM, 0, 0, 0, 3, 0, L"Flag set"},
         {L"ITlShape", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
-         TYPEFLAG_FHIDDEN, 26, 0, 1, L"ITlShape Interface"},
+         TYPEFLAG_FHIDDEN, 27, 0, 1, L"ITlShape Interface"},
         {L"ITlSquare", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, 0, 3, 0, 1, L"ITlSquare Interface"},
         {L"ITlInternal", TKIND_INTERFACE, TYPEFLAG_FHIDDEN,
          TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, 4, 0, 1, L"ITlInternal Interface"},
@@ -231,7 +231,7 @@ TEST_F(TypeInfo, MembersWithIdsKindsParametersAndDefaults) {
     ASSERT_EQ(info->GetFuncDesc(25, &fd), S_OK);
     EXPECT_EQ(fd->lprgelemdescParam[0].paramdesc.pparamdescex->varDefaultValue.dblVal, 1.5);
     info->ReleaseFuncDesc(fd);
-    EXPECT_EQ(info->GetFuncDesc(26, &fd), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(info->GetFuncDesc(27, &fd), TYPE_E_ELEMENTNOTFOUND);
     BSTR unused;
     UINT count = 0;
     EXPECT_EQ(info->GetNames(4242, &unused, 1, &count), TYPE_E_ELEMENTNOTFOUND);
@@ -318,7 +318,7 @@ TEST_F(TypeInfo, BaseInterfacesLeadToIUnknown) {
     ASSERT_EQ(vtable->GetTypeAttr(&a), S_OK);
     EXPECT_EQ(a->typekind, TKIND_INTERFACE);
     EXPECT_EQ(a->guid, IID_ITlShape);
-    EXPECT_EQ(a->cbSizeVft, (7 + 26) * sizeof(void*));
+    EXPECT_EQ(a->cbSizeVft, (7 + 27) * sizeof(void*));
     vtable->ReleaseTypeAttr(a);
     FUNCDESC* fd = nullptr;
     ASSERT_EQ(vtable->GetFuncDesc(0, &fd), S_OK);

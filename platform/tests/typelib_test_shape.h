@@ -169,6 +169,15 @@ public:
         return store(items[index], v);
     }
     STDMETHODIMP Scale(DOUBLE factor, DOUBLE* out) override { return value(ratio * factor, out); }
+    // Reads the object handed in, or puts this one in its place.
+    STDMETHODIMP Exchange(ITlShape** shape, VARIANT_BOOL replace) override {
+        if (!shape) return E_POINTER;
+        if (!replace) return *shape ? (*shape)->get_Left(&left) : S_FALSE;
+        if (*shape) (*shape)->Release();
+        *shape = this;
+        AddRef();
+        return S_OK;
+    }
 
     // ITlSquare
     STDMETHODIMP get_Side(LONG* out) override { return value(side, out); }

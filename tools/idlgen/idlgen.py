@@ -45,9 +45,10 @@ The format (close to MIDL, smaller):
   Parameter attributes: in (the default), out, retval (last, [out]), optional, defaultvalue(v)
   (implies optional; v is an integer expression, a float, a string, an enum constant,
   VARIANT_TRUE/VARIANT_FALSE/TRUE/FALSE, or 0/NULL for an interface pointer).
-  Types: BSTR, long and LONG (32-bit), unsigned long/ULONG, short/SHORT, unsigned short/USHORT,
-  int/INT, unsigned int/UINT, char/CHAR, unsigned char/BYTE, hyper/LONGLONG, unsigned hyper/ULONGLONG,
-  double/DOUBLE, float/FLOAT, VARIANT_BOOL, VARIANT, DATE, CY, DECIMAL, IUnknown*, IDispatch*,
+  Types: BSTR, long and LONG (32-bit), unsigned long/ULONG/DWORD, OLE_COLOR (unsigned long),
+  short/SHORT, unsigned short/USHORT, int/INT, unsigned int/UINT, BOOL (as long), HRESULT/SCODE,
+  char/CHAR, unsigned char/BYTE, hyper/LONGLONG, unsigned hyper/ULONGLONG, double/DOUBLE,
+  float/FLOAT, VARIANT_BOOL, VARIANT, DATE, CY, DECIMAL, IUnknown*, IDispatch*,
   interface pointers, coclass pointers (meaning the class's default interface), enums, and one
   more level of pointer for [out] and [in, out] parameters.
   Plain (non-dual) interfaces may derive from IUnknown; their methods are described and callable
@@ -304,7 +305,8 @@ SCALARS = {
     'unsigned long': ('ULONG', 'VT_UI4'), 'ULONG': ('ULONG', 'VT_UI4'), 'DWORD': ('ULONG', 'VT_UI4'),
     'short': ('SHORT', 'VT_I2'), 'SHORT': ('SHORT', 'VT_I2'),
     'unsigned short': ('USHORT', 'VT_UI2'), 'USHORT': ('USHORT', 'VT_UI2'), 'WORD': ('USHORT', 'VT_UI2'),
-    'int': ('INT', 'VT_INT'), 'INT': ('INT', 'VT_INT'),
+    'int': ('INT', 'VT_INT'), 'INT': ('INT', 'VT_INT'), 'BOOL': ('BOOL', 'VT_I4'),
+    'HRESULT': ('HRESULT', 'VT_ERROR'), 'SCODE': ('SCODE', 'VT_ERROR'), 'OLE_COLOR': ('OLE_COLOR', 'VT_UI4'),
     'unsigned int': ('UINT', 'VT_UINT'), 'UINT': ('UINT', 'VT_UINT'),
     'char': ('CHAR', 'VT_I1'), 'CHAR': ('CHAR', 'VT_I1'),
     'unsigned char': ('BYTE', 'VT_UI1'), 'BYTE': ('BYTE', 'VT_UI1'),
@@ -1008,8 +1010,6 @@ class Program:
             if a.get('retval'):
                 if not a.get('out') or i != n - 1:
                     fail(p.where, f"[retval] parameter {p.name} must be the last one and [out]")
-            if kind == 'iface' and p.byref and a.get('in') and a.get('out'):
-                fail(p.where, f"[in, out] interface pointer {p.name} is not supported")
             if 'defaultvalue' in a:
                 a['optional'] = True
                 if p.byref:
@@ -1367,8 +1367,23 @@ class SourceWriter:
                     args.append(f"static_cast<{e}>(*static_cast<LONG*>(a[{i}]))")
             else:
                 itf = param_interface(p.type)
-                if p.byref:
-                    slot = 'IDispatch' if itf.is_dispatch() else 'IUnknown'
+                slot = 'IDispatch' if itf.is_dispatch() else 'IUnknown'
+                if p.byref and p.attrs.get('in'):
+                    # [in, out]: the method sees the caller's object as the declared interface; when
+                    # it puts another one in its place, that one replaces the caller's.
+                    pre.append(f"    {slot}** s{i} = static_cast<{slot}**>(a[{i}]);")
+                    pre.append(f"    {itf.name}* t{i} = nullptr;")
+                    pre.append(f"    if (*s{i}) (*s{i})->QueryInterface(uuidof<{itf.name}>(), "
+                               f"reinterpret_cast<void**>(&t{i}));")
+                    pre.append(f"    {itf.name}* const in{i} = t{i};")
+                    args.append(f"&t{i}")
+                    post.append(f"    if (t{i} == in{i}) {{")
+                    post.append(f"        if (t{i}) t{i}->Release();")
+                    post.append(f"    }} else {{")
+                    post.append(f"        if (*s{i}) (*s{i})->Release();")
+                    post.append(f"        *s{i} = t{i};")
+                    post.append(f"    }}")
+                elif p.byref:
                     pre.append(f"    {itf.name}* t{i} = nullptr;")
                     args.append(f"&t{i}")
                     post.append(f"    *static_cast<{slot}**>(a[{i}]) = t{i};")

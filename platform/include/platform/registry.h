@@ -61,9 +61,11 @@ using LSTATUS = LONG;
 // environment setting TABULON_REGISTRY, else $XDG_DATA_HOME/tabulon/registry, else
 // ~/.local/share/tabulon/registry. It is read on first use and written (to a temporary file that
 // is then renamed over it) by RegFlushKey, PlatformRegistrySave and at process exit, each time
-// only when something changed. Volatile keys are never written. HKEY_CLASSES_ROOT and
-// HKEY_LOCAL_MACHINE have a 64-bit view (the default) and a separate 32-bit view
-// (KEY_WOW64_32KEY); HKEY_CURRENT_USER is one tree seen by both views. The 64-bit view of
+// only when something changed; processes that save one file in turn each write their whole view
+// of it, so the last to save wins. A damaged file gives an empty registry and a message on stderr;
+// the next save keeps the damaged file as <file>.damaged. Volatile keys are never written.
+// HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE have a 64-bit view (the default) and a separate 32-bit
+// view (KEY_WOW64_32KEY); HKEY_CURRENT_USER is one tree seen by both views. The 64-bit view of
 // HKEY_CLASSES_ROOT is what COM activation reads.
 //
 // Key and value names compare without regard to case (locale-independent). Status codes:
@@ -72,6 +74,7 @@ using LSTATUS = LONG;
 // ERROR_INVALID_HANDLE for a closed or unknown key, ERROR_ACCESS_DENIED for an operation the
 // handle was not opened for, ERROR_KEY_DELETED for a handle whose key was deleted.
 
+// Creating a key needs KEY_CREATE_SUB_KEY on hKey; opening an existing one does not.
 STDAPI_(LSTATUS) RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
                                  REGSAM samDesired, void* lpSecurityAttributes, PHKEY phkResult,
                                  DWORD* lpdwDisposition);
@@ -97,7 +100,8 @@ STDAPI_(LSTATUS) RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, DWORD* lpcchClass, 
 // Refuses a key that has subkeys (ERROR_ACCESS_DENIED), as does deleting a hive itself.
 STDAPI_(LSTATUS) RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 STDAPI_(LSTATUS) RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired, DWORD Reserved);
-// With a NULL subkey, empties hKey (subkeys and values) and keeps the key itself.
+// With a NULL subkey, empties hKey (subkeys and values) and keeps the key itself; that needs
+// DELETE, KEY_ENUMERATE_SUB_KEYS, KEY_QUERY_VALUE and KEY_SET_VALUE on hKey.
 STDAPI_(LSTATUS) RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
 STDAPI_(LSTATUS) RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 STDAPI_(LSTATUS) RegCloseKey(HKEY hKey);

@@ -9,6 +9,8 @@
 #include "platform/types.h"
 
 using HREFTYPE = DWORD;
+// A colour as automation interfaces pass it: 0x00BBGGRR.
+using OLE_COLOR = DWORD;
 
 enum TYPEKIND : int32_t {
     TKIND_ENUM = 0,

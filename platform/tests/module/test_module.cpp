@@ -91,15 +91,18 @@ STDMETHODIMP WidgetInner::QueryInterface(REFIID riid, void** ppv) {
     *ppv = nullptr;
     if (riid == IID_IUnknown) {
         *ppv = static_cast<IUnknown*>(this);
-    } else if (riid == IID_ITestWidget) {
-        *ppv = static_cast<ITestWidget*>(w_);
-    } else if (riid == IID_IMarshal && w_->marshaler_) {
-        return w_->marshaler_->QueryInterface(riid, ppv);
-    } else {
-        return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
     }
-    AddRef();
-    return S_OK;
+    if (riid == IID_ITestWidget) {
+        // Counted through the interface handed out: on the outer object when aggregated.
+        ITestWidget* w = w_;
+        w->AddRef();
+        *ppv = w;
+        return S_OK;
+    }
+    if (riid == IID_IMarshal && w_->marshaler_) return w_->marshaler_->QueryInterface(riid, ppv);
+    return E_NOINTERFACE;
 }
 STDMETHODIMP_(ULONG) WidgetInner::AddRef() { return ++w_->refs_; }
 STDMETHODIMP_(ULONG) WidgetInner::Release() {

@@ -62,6 +62,7 @@ public:
     STDMETHODIMP get_Item(LONG, ITlShape**) override { return E_NOTIMPL; }
     STDMETHODIMP put_Item(LONG, ITlShape*) override { return E_NOTIMPL; }
     STDMETHODIMP Scale(DOUBLE, DOUBLE*) override { return E_NOTIMPL; }
+    STDMETHODIMP Exchange(ITlShape**, VARIANT_BOOL) override { return E_NOTIMPL; }
 
 private:
     ~Circle() = default;

@@ -1,7 +1,9 @@
 // regsvr [/u] [/s] module: registers (or with /u unregisters) an in-process server and saves the
 // registry. /s keeps quiet on success; failures are always told on stderr.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
         const char* a = argv[i];
         if (is_switch(a, 'u')) unregister = true;
         else if (is_switch(a, 's')) silent = true;
-        else if ((a[0] == '/' || a[0] == '-') && a[1] && !std::strchr(a + 1, '/')) {
+        else if (a[0] == '-' || (a[0] == '/' && std::isalpha(static_cast<unsigned char>(a[1])) && (!a[2] || a[2] == ':'))) {
             std::fprintf(stderr, "regsvr: unknown switch %s\n", a);
             return usage();
         } else if (module_path) {
@@ -60,8 +62,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "regsvr: the module %s was not found\n", module_path);
         return kLoad;
     }
+    // A bare name means the file here, not a library somewhere on the loader's search path.
+    std::string full = module_path;
+    if (full[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
+    }
     CoInitialize(nullptr);
-    std::wstring wide = widen(module_path);
+    std::wstring wide = widen(full.c_str());
     HMODULE module = LoadLibraryW(wide.c_str());
     if (!module) {
         std::fprintf(stderr, "regsvr: the module %s could not be loaded: %s\n", module_path, PlatformLoaderErrorText());
