@@ -5,6 +5,7 @@
 #include "atl/comobject.h"
 #include "atl/comptr.h"
 #include "atl/comvariant.h"
+#include "atl/dispatch.h"
 #include "atl/enumerator.h"
 #include "atl/module.h"
 #include "atl/objroot.h"

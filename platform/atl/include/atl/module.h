@@ -7,6 +7,7 @@
 #include "atl/registrar.h"
 #include "atl/threading.h"
 #include "platform/loader.h"
+#include "platform/typelib.h"
 
 namespace ATL {
 
@@ -244,8 +245,30 @@ public:
         return bUnRegTypeLib ? UnRegisterTypeLib() : S_OK;
     }
 
-    virtual HRESULT RegisterTypeLib() noexcept { return E_NOTIMPL; }
-    virtual HRESULT UnRegisterTypeLib() noexcept { return E_NOTIMPL; }
+    // The type library that the module file carries.
+    virtual HRESULT RegisterTypeLib() noexcept {
+        std::wstring path;
+        ITypeLib* lib = nullptr;
+        HRESULT hr = LoadOwnTypeLib(path, &lib);
+        if (FAILED(hr)) return hr;
+        hr = ::RegisterTypeLib(lib, path.c_str(), nullptr);
+        lib->Release();
+        return hr;
+    }
+    virtual HRESULT UnRegisterTypeLib() noexcept {
+        std::wstring path;
+        ITypeLib* lib = nullptr;
+        HRESULT hr = LoadOwnTypeLib(path, &lib);
+        if (FAILED(hr)) return hr;
+        TLIBATTR* attr = nullptr;
+        hr = lib->GetLibAttr(&attr);
+        if (SUCCEEDED(hr)) {
+            hr = ::UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+            lib->ReleaseTLibAttr(attr);
+        }
+        lib->Release();
+        return hr;
+    }
 
     _ATL_OBJMAP_ENTRY* FindEntry(REFCLSID rclsid) const noexcept {
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
@@ -257,6 +280,12 @@ public:
     HINSTANCE m_hInst = nullptr;
 
 private:
+    HRESULT LoadOwnTypeLib(std::wstring& path, ITypeLib** lib) noexcept {
+        HRESULT hr = ModuleFileName(path);
+        if (FAILED(hr)) return hr;
+        return ::LoadTypeLib(path.c_str(), lib);
+    }
+
     HRESULT UpdateRegistryAll(BOOL bRegister, const CLSID* pCLSID) noexcept {
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e) {
             if (pCLSID && (!e->pclsid || *e->pclsid != *pCLSID)) continue;

@@ -9,6 +9,8 @@ namespace ATL {
 // itself; an entry with pFunc answers through a function (an aggregated object, a chained map).
 // A delegating entry without IID (a chained map) is asked for every IID.
 struct _ATL_INTMAP_ENTRY {
+    enum Kind : int { End, Plain, Delegating };
+    Kind kind;
     const IID* piid;
     IUnknown* (*pCast)(void* pThis);
     HRESULT (*pFunc)(void* pThis, REFIID riid, void** ppv);
@@ -19,15 +21,15 @@ inline HRESULT AtlInternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* p
                                          void** ppv) noexcept {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (!pThis || !pEntries || !pEntries->pCast) return E_NOINTERFACE;
+    if (!pThis || !pEntries || pEntries->kind != _ATL_INTMAP_ENTRY::Plain) return E_NOINTERFACE;
     if (riid == IID_IUnknown) {
         IUnknown* p = pEntries->pCast(pThis);
         p->AddRef();
         *ppv = p;
         return S_OK;
     }
-    for (const _ATL_INTMAP_ENTRY* e = pEntries; e->piid || e->pCast || e->pFunc; ++e) {
-        if (e->pCast) {
+    for (const _ATL_INTMAP_ENTRY* e = pEntries; e->kind != _ATL_INTMAP_ENTRY::End; ++e) {
+        if (e->kind == _ATL_INTMAP_ENTRY::Plain) {
             if (*e->piid != riid) continue;
             IUnknown* p = e->pCast(pThis);
             p->AddRef();
@@ -135,13 +137,14 @@ public:                                                                         
         static constexpr ::ATL::_ATL_INTMAP_ENTRY _entries[] = {
 
 #define COM_INTERFACE_ENTRY_IID(iid, I)                                                      \
-    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
+    {::ATL::_ATL_INTMAP_ENTRY::Plain, &(iid),                                                 \
+     [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
 
 #define COM_INTERFACE_ENTRY(I) COM_INTERFACE_ENTRY_IID(::uuidof<I>(), I)
 
 // I reached through I2, for an interface that several bases derive from.
 #define COM_INTERFACE_ENTRY2_IID(iid, I, I2)                                                   \
-    {&(iid),                                                                                   \
+    {::ATL::_ATL_INTMAP_ENTRY::Plain, &(iid),                                                 \
      [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); }, \
      nullptr},
 
@@ -150,25 +153,24 @@ public:                                                                         
 // iid answered by the aggregated object whose inner unknown the member punk holds; while the
 // member is empty the IID is not answered.
 #define COM_INTERFACE_ENTRY_AGGREGATE(iid, punk)                                               \
-    {&(iid), nullptr, [](void* p, REFIID riid, void** ppv) -> HRESULT {                        \
+    {::ATL::_ATL_INTMAP_ENTRY::Delegating, &(iid), nullptr,                                  \
+     [](void* p, REFIID riid, void** ppv) -> HRESULT {                                        \
          IUnknown* inner = static_cast<_ComMapClass*>(p)->punk;                                \
          return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE;                      \
      }},
 
 // Every IID not found so far is looked up in the map of the base class classname.
 #define COM_INTERFACE_ENTRY_CHAIN(classname)                                                   \
-    {nullptr, nullptr, [](void* p, REFIID riid, void** ppv) -> HRESULT {                      \
+    {::ATL::_ATL_INTMAP_ENTRY::Delegating, nullptr, nullptr,                                 \
+     [](void* p, REFIID riid, void** ppv) -> HRESULT {                                        \
          return static_cast<classname*>(static_cast<_ComMapClass*>(p))->classname::_InternalQueryInterface(riid, ppv); \
      }},
 
-// iid answered by func(void* pThis, REFIID, void**), a static function of the class.
-#define COM_INTERFACE_ENTRY_FUNC(iid, func) {&(iid), nullptr, func},
-
 #define END_COM_MAP()                                                                         \
-    {nullptr, nullptr, nullptr}                                                               \
+    {::ATL::_ATL_INTMAP_ENTRY::End, nullptr, nullptr, nullptr}                                \
     }                                                                                         \
     ;                                                                                         \
-    static_assert(_entries[0].pCast != nullptr,                                               \
+    static_assert(_entries[0].kind == ::ATL::_ATL_INTMAP_ENTRY::Plain,                        \
                   "the first entry of an interface map is the object's identity: a plain entry"); \
     return _entries;                                                                          \
     }                                                                                         \

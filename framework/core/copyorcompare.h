@@ -1,0 +1,187 @@
+// The protocol of CopyOrCompare and the member walk that each class writes its members with:
+//
+//     HRESULT CopyOrCompare(ITVOBorder* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
+//         CopyOrCompareMembers<ITVOBorder> members(other, deep, equal, mode, KO_HERE);
+//         members.Value(m_data.m_lineStyle, &ITVOBorder::get_LineStyle, &ITVOBorder::put_LineStyle);
+//         members.String(m_data.m_bsName, &ITVOBorder::get_Name, &ITVOBorder::put_Name);
+//         members.Object(m_data.m_spFont.p, &ITVOBorder::get_Font, &ITVOBorder::putref_Font);
+//         return members.Result();
+//     }
+//
+// Mode 0 copies this object's members into other through its setters, mode 1 compares them
+// with other's getters. The walk stops at the first failure (its code is the answer) or, in a
+// compare, at the first difference (equal becomes VARIANT_FALSE, the answer S_OK).
+#pragma once
+
+#include <utility>
+
+#include "areequal.h"
+#include "atl/combstr.h"
+#include "atl/comptr.h"
+#include "koassert_x.h"
+#include "kobstr_x.h"
+#include "variantutil_x.h"
+
+enum KOCopyOrCompareMode { KOCopyMode = 0, KOCompareMode = 1 };
+
+// The value type that a getter HRESULT (C::*)(T*) answers.
+template <class M>
+struct KOGetterValue;
+template <class C, class T>
+struct KOGetterValue<HRESULT (C::*)(T*)> {
+    using type = T;
+};
+
+// The source file and line that a bad mode is reported with.
+#define KO_HERE __FILE__, __LINE__
+
+// The checks every CopyOrCompare makes before its members. Answers true to go on; otherwise
+// *hr is the answer. A mode that is neither copy nor compare is an assertion naming the
+// class's source file, then E_INVALIDARG, unless anyModeCompares takes it as a compare.
+inline bool CopyOrCompareProceed(const void* other, VARIANT_BOOL* equal, int mode, const char* file, int line,
+                                 HRESULT* hr, bool anyModeCompares = false) {
+    *hr = S_OK;
+    if (!other) {
+        *hr = E_POINTER;
+        return false;
+    }
+    if (mode != KOCopyMode && mode != KOCompareMode && !anyModeCompares) {
+        if (::NorLib500::ShouldAssert()) ::NorLib500::SAssert(file, line, "false");
+        *hr = E_INVALIDARG;
+        return false;
+    }
+    if (mode != KOCopyMode && !equal) {
+        *hr = E_POINTER;
+        return false;
+    }
+    if (equal) *equal = VARIANT_TRUE;
+    return true;
+}
+
+template <class I>
+class CopyOrCompareMembers {
+public:
+    CopyOrCompareMembers(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode, const char* file, int line,
+                         bool anyModeCompares = false)
+        : m_other(other), m_deep(deep), m_equal(equal), m_copy(mode == KOCopyMode) {
+        m_done = !CopyOrCompareProceed(other, equal, mode, file, line, &m_hr, anyModeCompares);
+    }
+    CopyOrCompareMembers(const CopyOrCompareMembers&) = delete;
+    CopyOrCompareMembers& operator=(const CopyOrCompareMembers&) = delete;
+
+    // A failure, a difference or a refused call has ended the walk.
+    bool Done() const { return m_done; }
+    bool Copying() const { return m_copy; }
+    I* Other() const { return m_other; }
+    VARIANT_BOOL Deep() const { return m_deep; }
+    VARIANT_BOOL* Equal() const { return m_equal; }
+    HRESULT Result() const { return m_hr; }
+
+    // A number or enum, compared by value.
+    template <class T, class Get, class Put>
+    CopyOrCompareMembers& Value(const T& mine, Get get, Put put) {
+        if (m_done) return *this;
+        if (m_copy) return Step((m_other->*put)(mine));
+        typename KOGetterValue<Get>::type theirs{};
+        if (Step((m_other->*get)(&theirs)).m_done) return *this;
+        return Same(mine == theirs);
+    }
+
+    // A flag answered as VARIANT_BOOL; any non-zero value counts as true.
+    template <class T, class Get, class Put>
+    CopyOrCompareMembers& Flag(const T& mine, Get get, Put put) {
+        if (m_done) return *this;
+        const bool set = mine != T{};
+        if (m_copy) return Step((m_other->*put)(set ? VARIANT_TRUE : VARIANT_FALSE));
+        VARIANT_BOOL theirs = VARIANT_FALSE;
+        if (Step((m_other->*get)(&theirs)).m_done) return *this;
+        return Same(set == (theirs != VARIANT_FALSE));
+    }
+
+    // A string, compared case-sensitively; NULL equals empty.
+    template <class Get, class Put>
+    CopyOrCompareMembers& String(BSTR mine, Get get, Put put) {
+        if (m_done) return *this;
+        if (m_copy) return Step((m_other->*put)(mine));
+        ::ATL::CComBSTR theirs;
+        if (Step((m_other->*get)(&theirs)).m_done) return *this;
+        return Same(CompareBstr(mine, theirs, caseSensitive));
+    }
+
+    template <class Get, class Put>
+    CopyOrCompareMembers& Variant(const VARIANT& mine, Get get, Put put) {
+        if (m_done) return *this;
+        if (m_copy) return Step((m_other->*put)(mine));
+        VARIANT theirs;
+        VariantInit(&theirs);
+        if (Step((m_other->*get)(&theirs)).m_done) return *this;
+        const bool same = VariantEquals(mine, theirs);
+        VariantClear(&theirs);
+        return Same(same);
+    }
+
+    // A child object as held: a deep copy hands over its clone, a shallow one the child itself;
+    // a missing child is handed over as NULL. A compare goes through AreEqual.
+    template <class C, class Get, class Put>
+    CopyOrCompareMembers& Object(C* mine, Get get, Put put) {
+        if (m_done) return *this;
+        if (m_copy) {
+            ::ATL::CComPtr<C> handed;
+            if (mine && m_deep) {
+                if (Step(mine->Clone(m_deep, &handed)).m_done) return *this;
+            } else {
+                handed = mine;
+            }
+            return Step((m_other->*put)(handed));
+        }
+        ::ATL::CComPtr<C> theirs;
+        if (Step((m_other->*get)(&theirs)).m_done) return *this;
+        return Same(AreEqual<C>(mine, theirs));
+    }
+
+    // A child that this object's own getter creates when missing: a compare reads it through
+    // that getter (so both sides have it), a copy passes it as held.
+    template <class C, class Get, class Put>
+    CopyOrCompareMembers& LazyObject(I* self, C* held, Get get, Put put) {
+        if (m_done) return *this;
+        if (m_copy) return Object(held, get, put);
+        ::ATL::CComPtr<C> mine;
+        if (Step((self->*get)(&mine)).m_done) return *this;
+        return Object(mine.p, get, put);
+    }
+
+    // Any other step: a base part's CopyOrCompare, a member with a rule of its own. In a
+    // compare, a step that leaves equal VARIANT_FALSE ends the walk.
+    template <class F>
+    CopyOrCompareMembers& Run(F&& f) {
+        if (m_done) return *this;
+        Step(std::forward<F>(f)());
+        if (!m_done && !m_copy && *m_equal == VARIANT_FALSE) m_done = true;
+        return *this;
+    }
+
+    // A failing code ends the walk and becomes the answer.
+    CopyOrCompareMembers& Step(HRESULT hr) {
+        if (FAILED(hr)) {
+            m_hr = hr;
+            m_done = true;
+        }
+        return *this;
+    }
+    CopyOrCompareMembers& Same(bool same) {
+        if (!same) {
+            *m_equal = VARIANT_FALSE;
+            m_hr = S_OK;
+            m_done = true;
+        }
+        return *this;
+    }
+
+private:
+    I* m_other;
+    VARIANT_BOOL m_deep;
+    VARIANT_BOOL* m_equal;
+    bool m_copy;
+    bool m_done = false;
+    HRESULT m_hr = S_OK;
+};
