@@ -8,6 +8,9 @@
 #include "atl/atl.h"
 #include "classname.h"
 #include "cloneable.h"
+#include "enum_tag_maps.h"
+#include "isxmlserializableimpl.h"
+#include "xml_name_constants.h"
 #include "komarshaler.h"
 #include "platform/com.h"
 #include "platform/loader.h"
@@ -32,6 +35,8 @@ inline HRESULT SiblingUpdateRegistry(BOOL bRegister, REFCLSID clsid, const wchar
     }
 }
 
+using _xml_util::ISXmlSerializableImpl;
+
 // Inside every class of the sibling libraries.
 #define DECLARE_SIBLING_CLASS(coclass)                                                  \
     static HRESULT WINAPI UpdateRegistry(BOOL bRegister) {                              \
@@ -48,7 +53,11 @@ inline HRESULT SiblingUpdateRegistry(BOOL bRegister, REFCLSID clsid, const wchar
         if (reason == DLL_PROCESS_ATTACH) {                                             \
             g_hKOModuleInstance = module;                                               \
             _Module.Init(objectMap, module, &(libid));                                  \
-        } else if (reason == DLL_PROCESS_DETACH) _Module.Term();                          \
+        } else if (reason == DLL_PROCESS_DETACH) {                                      \
+            _Module.Term();                                                             \
+            _xml_util::TerminateXmlTagMaps();                                           \
+            _xml_util::TerminateXmlNameConstants();                                     \
+        }                                                                               \
         return TRUE;                                                                    \
     }                                                                                   \
     STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {                \

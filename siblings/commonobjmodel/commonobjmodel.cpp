@@ -10,6 +10,7 @@ class CStorageObject
                        ::ATL::IDispatchImpl<ITVOStorageObject, &IID_ITVOStorageObject,
                                             &LIBID_VireoRuvozovCommonObjModelLib, 1, 0>,
                        ITVOStorageObject>,
+      public ISXmlSerializableImpl<CStorageObject>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<CStorageObject, &CLSID_StorageObject> {
 public:
@@ -17,6 +18,7 @@ public:
     BEGIN_COM_MAP(CStorageObject)
         COM_INTERFACE_ENTRY(ITVOStorageObject)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -24,6 +26,10 @@ public:
     HRESULT CopyOrCompare(ITVOStorageObject* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOStorageObject> members(other, deep, equal, mode, KO_HERE);
         return members.Result();
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
     }
 };
 

@@ -10,6 +10,7 @@ class CCubeViewDocument
                        ::ATL::IDispatchImpl<ITVOCubeViewDocument, &IID_ITVOCubeViewDocument,
                                             &LIBID_VireoRuvozovCubeDefModelLib, 1, 0>,
                        ITVOCubeViewDocument>,
+      public ISXmlSerializableImpl<CCubeViewDocument>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<CCubeViewDocument, &CLSID_CubeViewDocument> {
 public:
@@ -17,6 +18,7 @@ public:
     BEGIN_COM_MAP(CCubeViewDocument)
         COM_INTERFACE_ENTRY(ITVOCubeViewDocument)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -24,6 +26,10 @@ public:
     HRESULT CopyOrCompare(ITVOCubeViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOCubeViewDocument> members(other, deep, equal, mode, KO_HERE);
         return members.Result();
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "fields.h"
 
 class CTable : public Cloneable<CTable, DDDispatch<ITVOTable>, ITVOTable>,
+                 public ISXmlSerializableImpl<CTable>,
                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                public ::ATL::CComCoClass<CTable, &CLSID_Table> {
 public:
@@ -11,6 +12,7 @@ public:
     BEGIN_COM_MAP(CTable)
         COM_INTERFACE_ENTRY(ITVOTable)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -19,6 +21,17 @@ public:
     STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_bsName, value); }
     STDMETHOD(get_Fields)(ITVOFields** out) override {
         return KOGetOrCreateChild(m_spFields, CLSID_Fields, L"Fields", KO_HERE, out);
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadBstrChild(element, L"Name", &m_bsName);
+            _xml_util::ReadObjectMember(element, L"Fields", context, m_spFields);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteBstrChild(element, L"Name", m_bsName, context);
+            _xml_util::WriteObjectChild(element, L"Fields", m_spFields, context);
+        }
     }
 
     HRESULT CopyOrCompare(ITVOTable* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
@@ -43,6 +56,7 @@ public:
 };
 
 class CDatabase : public Cloneable<CDatabase, DDDispatch<ITVODatabase>, ITVODatabase>,
+                 public ISXmlSerializableImpl<CDatabase>,
                   public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                   public ::ATL::CComCoClass<CDatabase, &CLSID_Database> {
 public:
@@ -50,12 +64,22 @@ public:
     BEGIN_COM_MAP(CDatabase)
         COM_INTERFACE_ENTRY(ITVODatabase)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
     STDMETHOD(get_Tables)(ITVOTables** out) override {
         return KOGetOrCreateChild(m_spTables, CLSID_Tables, L"Tables", KO_HERE, out);
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"Tables", context, m_spTables);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"Tables", m_spTables, context);
+        }
     }
 
     HRESULT CopyOrCompare(ITVODatabase* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {

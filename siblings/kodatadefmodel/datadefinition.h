@@ -5,6 +5,7 @@
 #include "groups.h"
 
 class CDataDefinition : public Cloneable<CDataDefinition, DDDispatch<ITVODataDefinition>, ITVODataDefinition>,
+                 public ISXmlSerializableImpl<CDataDefinition>,
                         public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                         public ::ATL::CComCoClass<CDataDefinition, &CLSID_DataDefinition> {
 public:
@@ -12,6 +13,7 @@ public:
     BEGIN_COM_MAP(CDataDefinition)
         COM_INTERFACE_ENTRY(ITVODataDefinition)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -46,6 +48,19 @@ public:
 
     // A plain copy: references of the copied items still point at copies of the referenced
     // objects, not at the target's own (the field re-binding does that).
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+        Exchange(element, load, context, L"SummaryFields", m_spSummaries);
+        Exchange(element, load, context, L"Groups", m_spGroups);
+        Exchange(element, load, context, L"Sorts", m_spSorts);
+        Exchange(element, load, context, L"FormulaFields", m_spFormulas);
+        Exchange(element, load, context, L"ParameterFields", m_spParameters);
+        Exchange(element, load, context, L"RecordFilter", m_spRecordFilter);
+        Exchange(element, load, context, L"GroupFilter", m_spGroupFilter);
+        Exchange(element, load, context, L"RunningTotalFields", m_spRunningTotals);
+        Exchange(element, load, context, L"SavedDataFilter", m_spSavedDataFilter);
+    }
+
     HRESULT CopyOrCompare(ITVODataDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVODataDefinition> members(other, deep, equal, mode, KO_HERE);
         DD_OWNED_CHILD(members, ITVODataDefinition, get_SummaryFields);
@@ -61,6 +76,13 @@ public:
     }
 
 private:
+    template <class C>
+    static void Exchange(IXMLDOMElement* element, bool load, PersistenceContext* context, const wchar_t* name,
+                         ::ATL::CComPtr<C>& member) {
+        if (load) _xml_util::ReadObjectMember(element, name, context, member);
+        else _xml_util::WriteObjectChild(element, name, member, context);
+    }
+
     ::ATL::CComPtr<ITVOFields> m_spSummaries;
     ::ATL::CComPtr<ITVOGroups> m_spGroups;
     ::ATL::CComPtr<ITVOSorts> m_spSorts;

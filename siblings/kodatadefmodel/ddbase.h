@@ -9,6 +9,8 @@
 #include "kocomptrcollectiondispatchimpl.h"
 #include "kodatadefmodel.h"
 #include "siblingmodule.h"
+#include "xml_dom_containers.h"
+#include "xml_dom_encrypted.h"
 
 template <class I>
 using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_VireoRuvozovDataDefModelLib, 1, 0>;
@@ -16,12 +18,16 @@ using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_Vireo
 // A class whose objects carry no content of their own: any two are equal.
 template <class X, class I, const CLSID* pclsid>
 class CDDPlainObject : public Cloneable<X, DDDispatch<I>, I>,
+                       public ISXmlSerializableImpl<X>,
                        public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                        public ::ATL::CComCoClass<X, pclsid> {
 public:
     HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<I> members(other, deep, equal, mode, KO_HERE);
         return members.Result();
+    }
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
     }
 };
 
@@ -32,6 +38,7 @@ public:
         BEGIN_COM_MAP(X)                                                                \
             COM_INTERFACE_ENTRY(I)                                                      \
             COM_INTERFACE_ENTRY(IDispatch)                                              \
+            COM_INTERFACE_ENTRY(ISPersistXml)                                           \
             COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
             COM_INTERFACE_ENTRY(ITVOObject)                                             \
         END_COM_MAP()                                                                   \
@@ -44,8 +51,21 @@ class CDDCollection
                                  IKOComPtrCollectionDispatchImpl<IItem, ICollection, &InterfaceIID<ICollection>::value,
                                                                  &LIBID_VireoRuvozovDataDefModelLib>,
                                  ICollection, IItem>,
+      public ISXmlSerializableImpl<X>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<X, pclsid> {
+public:
+    // The items in order, each an "Item" element (NULL items included).
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        _xml_util::CXmlSerializableVector<IItem> items(this->m_store.m_coll);
+        if (load) {
+            _xml_util::ReadXmlContainer(element, nullptr, L"Item", items, context);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteXmlContainer(element, nullptr, L"Item", items, context);
+        }
+    }
+
 protected:
     // The first item whose Name equals name (case-insensitively when options has 4), else -1.
     HRESULT FindItemByName(const wchar_t* name, LONG options, LONG* out) {
@@ -73,6 +93,7 @@ protected:
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(ICollection)                                                \
         COM_INTERFACE_ENTRY(IDispatch)                                                  \
+        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
         COM_INTERFACE_ENTRY(ITVOObject)                                                 \
     END_COM_MAP()

@@ -8,6 +8,7 @@
 // field's I, so fields of different kinds are never equal.
 template <class X, class I, const CLSID* pclsid, VoFieldKindEnum K>
 class CDDField : public Cloneable<X, DDDispatch<I>, ITVOField>,
+                 public ISXmlSerializableImpl<X>,
                  public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                  public ::ATL::CComCoClass<X, pclsid> {
 public:
@@ -32,6 +33,17 @@ public:
     }
     void OwnMembers(CopyOrCompareMembers<I>&) {}
 
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadBstrChild(element, L"Name", &m_bsName);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteBstrChild(element, L"Name", m_bsName, context);
+        }
+        static_cast<X*>(this)->ExchangeOwn(element, load, context);
+    }
+    void ExchangeOwn(IXMLDOMElement*, bool, PersistenceContext*) {}
+
 protected:
     ::ATL::CComBSTR m_bsName;
 };
@@ -41,6 +53,7 @@ protected:
         COM_INTERFACE_ENTRY(I)                                                          \
         COM_INTERFACE_ENTRY(ITVOField)                                                  \
         COM_INTERFACE_ENTRY(IDispatch)                                                  \
+        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
         COM_INTERFACE_ENTRY(ITVOObject)                                                 \
     END_COM_MAP()
@@ -54,6 +67,10 @@ public:
     STDMETHOD(put_TableName)(BSTR value) override { return KOPutString(m_bsTableName, value); }
     void OwnMembers(CopyOrCompareMembers<ITVODatabaseField>& m) {
         m.String(m_bsTableName, &ITVODatabaseField::get_TableName, &ITVODatabaseField::put_TableName);
+    }
+    void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) _xml_util::ReadBstrChild(element, L"TableName", &m_bsTableName);
+        else _xml_util::WriteBstrChild(element, L"TableName", m_bsTableName, context);
     }
 
 private:
@@ -73,6 +90,16 @@ public:
         m.String(m_bsText, &ITVOFormulaField::get_Text, &ITVOFormulaField::put_Text);
         m.Value(m_syntax, &ITVOFormulaField::get_Syntax, &ITVOFormulaField::put_Syntax);
     }
+    void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        const auto& syntaxTags = _xml_util::CFormulaSyntaxEnumTagMap::Instance();
+        if (load) {
+            _xml_util::ReadBstrChild(element, L"Text", &m_bsText);
+            _xml_util::ReadEnumChild(element, L"Syntax", syntaxTags, &m_syntax);
+        } else {
+            _xml_util::WriteBstrChild(element, L"Text", m_bsText, context);
+            _xml_util::WriteEnumChild(element, L"Syntax", syntaxTags, m_syntax, context);
+        }
+    }
 
 private:
     ::ATL::CComBSTR m_bsText;
@@ -89,6 +116,10 @@ public:
     STDMETHOD(put_ReferencedField)(ITVOField* value) override { return KOPutChild(m_spField, value); }
     void OwnMembers(CopyOrCompareMembers<ITVOParameterField>& m) {
         m.Object(m_spField.p, &ITVOParameterField::get_ReferencedField, &ITVOParameterField::put_ReferencedField);
+    }
+    void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) _xml_util::ReadObjectMember(element, L"ReferencedField", context, m_spField);
+        else _xml_util::WriteObjectChild(element, L"ReferencedField", m_spField, context);
     }
 
 private:
@@ -124,6 +155,17 @@ public:
         m.Object(m_spField.p, &ITVOSummaryField::get_SummarizedField, &ITVOSummaryField::put_SummarizedField);
         m.Object(m_spSecondGroup.p, &ITVOSummaryField::get_SecondGroup, &ITVOSummaryField::put_SecondGroup);
     }
+    void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"Group", context, m_spGroup);
+            _xml_util::ReadObjectMember(element, L"SummarizedField", context, m_spField);
+            _xml_util::ReadObjectMember(element, L"SecondGroup", context, m_spSecondGroup);
+        } else {
+            _xml_util::WriteObjectChild(element, L"Group", m_spGroup, context);
+            _xml_util::WriteObjectChild(element, L"SummarizedField", m_spField, context);
+            _xml_util::WriteObjectChild(element, L"SecondGroup", m_spSecondGroup, context);
+        }
+    }
 
 private:
     ::ATL::CComPtr<ITVOGroup> m_spGroup;
@@ -144,6 +186,15 @@ public:
     void OwnMembers(CopyOrCompareMembers<ITVORunningTotalField>& m) {
         m.Object(m_spField.p, &ITVORunningTotalField::get_SummarizedField, &ITVORunningTotalField::put_SummarizedField);
         m.Object(m_spSecondField.p, &ITVORunningTotalField::get_SecondField, &ITVORunningTotalField::put_SecondField);
+    }
+    void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"SummarizedField", context, m_spField);
+            _xml_util::ReadObjectMember(element, L"SecondField", context, m_spSecondField);
+        } else {
+            _xml_util::WriteObjectChild(element, L"SummarizedField", m_spField, context);
+            _xml_util::WriteObjectChild(element, L"SecondField", m_spSecondField, context);
+        }
     }
 
 private:

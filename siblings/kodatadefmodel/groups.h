@@ -5,6 +5,7 @@
 
 // A filter item tests one field.
 class CFilterItem : public Cloneable<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement>,
+                 public ISXmlSerializableImpl<CFilterItem>,
                     public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                     public ::ATL::CComCoClass<CFilterItem, &CLSID_FilterItem> {
 public:
@@ -13,12 +14,22 @@ public:
         COM_INTERFACE_ENTRY(ITVOFilterItem)
         COM_INTERFACE_ENTRY(ITVOFilterElement)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
     STDMETHOD(get_Field)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"Field", context, m_spField);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"Field", m_spField, context);
+        }
+    }
 
     HRESULT CopyOrCompare(ITVOFilterElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         HRESULT hr = S_OK;
@@ -45,6 +56,7 @@ public:
 };
 
 class CFilter : public Cloneable<CFilter, DDDispatch<ITVOFilter>, ITVOFilter>,
+                 public ISXmlSerializableImpl<CFilter>,
                 public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                 public ::ATL::CComCoClass<CFilter, &CLSID_Filter> {
 public:
@@ -52,6 +64,7 @@ public:
     BEGIN_COM_MAP(CFilter)
         COM_INTERFACE_ENTRY(ITVOFilter)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -63,6 +76,19 @@ public:
     }
     STDMETHOD(get_FormulaText)(BSTR* out) override { return KOGetString(m_bsFormula, out); }
     STDMETHOD(put_FormulaText)(BSTR value) override { return KOPutString(m_bsFormula, value); }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadBstrChild(element, L"FreeFormText", &m_bsFreeForm);
+            _xml_util::ReadBstrChild(element, L"FormulaText", &m_bsFormula);
+            _xml_util::ReadObjectMember(element, L"FilterItems", context, m_spItems);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteBstrChild(element, L"FreeFormText", m_bsFreeForm, context);
+            _xml_util::WriteBstrChild(element, L"FormulaText", m_bsFormula, context);
+            _xml_util::WriteObjectChild(element, L"FilterItems", m_spItems, context);
+        }
+    }
 
     HRESULT CopyOrCompare(ITVOFilter* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOFilter> members(other, deep, equal, mode, KO_HERE);
@@ -79,6 +105,7 @@ private:
 };
 
 class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroupOptionItem>, ITVOGroupOptionItem>,
+                 public ISXmlSerializableImpl<CGroupOptionItem>,
                          public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                          public ::ATL::CComCoClass<CGroupOptionItem, &CLSID_GroupOptionItem> {
 public:
@@ -86,12 +113,22 @@ public:
     BEGIN_COM_MAP(CGroupOptionItem)
         COM_INTERFACE_ENTRY(ITVOGroupOptionItem)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
     STDMETHOD(get_FilterItems)(ITVOFilterItems** out) override {
         return KOGetOrCreateChild(m_spItems, CLSID_FilterItems, L"FilterItems", KO_HERE, out);
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"FilterItems", context, m_spItems);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"FilterItems", m_spItems, context);
+        }
     }
 
     HRESULT CopyOrCompare(ITVOGroupOptionItem* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
@@ -112,6 +149,7 @@ public:
 };
 
 class CGroupOptions : public Cloneable<CGroupOptions, DDDispatch<ITVOGroupOptions>, ITVOGroupOptions>,
+                 public ISXmlSerializableImpl<CGroupOptions>,
                       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                       public ::ATL::CComCoClass<CGroupOptions, &CLSID_GroupOptions> {
 public:
@@ -119,12 +157,22 @@ public:
     BEGIN_COM_MAP(CGroupOptions)
         COM_INTERFACE_ENTRY(ITVOGroupOptions)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
     STDMETHOD(get_GroupOptionItems)(ITVOGroupOptionItems** out) override {
         return KOGetOrCreateChild(m_spItems, CLSID_GroupOptionItems, L"GroupOptionItems", KO_HERE, out);
+    }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"GroupOptionItems", context, m_spItems);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"GroupOptionItems", m_spItems, context);
+        }
     }
 
     HRESULT CopyOrCompare(ITVOGroupOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
@@ -140,6 +188,7 @@ private:
 // A group holds the field it groups on and an options object, which it creates on first get
 // unless one (or NULL) was set.
 class CGroup : public Cloneable<CGroup, DDDispatch<ITVOGroup>, ITVOGroup>,
+                 public ISXmlSerializableImpl<CGroup>,
                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                public ::ATL::CComCoClass<CGroup, &CLSID_Group> {
 public:
@@ -147,6 +196,7 @@ public:
     BEGIN_COM_MAP(CGroup)
         COM_INTERFACE_ENTRY(ITVOGroup)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -166,6 +216,20 @@ public:
     STDMETHOD(putref_Options)(IDispatch* value) override {
         m_bOptionsSet = true;
         return KOPutChild(m_spOptions, value);
+    }
+
+    // The options as held: an options object that was never made is written as none and
+    // made again on the first get after loading.
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"ConditionField", context, m_spField);
+            _xml_util::ReadObjectMember(element, L"Options", context, m_spOptions);
+            m_bOptionsSet = _xml_util::FindChildElement(element, L"Options") != nullptr;
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"ConditionField", m_spField, context);
+            if (m_bOptionsSet || m_spOptions) _xml_util::WriteObjectChild(element, L"Options", m_spOptions, context);
+        }
     }
 
     HRESULT CopyOrCompare(ITVOGroup* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
@@ -212,6 +276,7 @@ public:
 };
 
 class CSort : public Cloneable<CSort, DDDispatch<ITVOSort>, ITVOSort>,
+                 public ISXmlSerializableImpl<CSort>,
               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
               public ::ATL::CComCoClass<CSort, &CLSID_Sort> {
 public:
@@ -219,6 +284,7 @@ public:
     BEGIN_COM_MAP(CSort)
         COM_INTERFACE_ENTRY(ITVOSort)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -227,6 +293,18 @@ public:
     STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
     STDMETHOD(get_Direction)(VoSortDirectionEnum* out) override { return KOGetValue(m_direction, out); }
     STDMETHOD(put_Direction)(VoSortDirectionEnum value) override { return KOPutValue(m_direction, value); }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        const auto& directionTags = _xml_util::CSortDirectionEnumTagMap::Instance();
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"Field", context, m_spField);
+            _xml_util::ReadEnumChild(element, L"Direction", directionTags, &m_direction);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteObjectChild(element, L"Field", m_spField, context);
+            _xml_util::WriteEnumChild(element, L"Direction", directionTags, m_direction, context);
+        }
+    }
 
     HRESULT CopyOrCompare(ITVOSort* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOSort> members(other, deep, equal, mode, KO_HERE);

@@ -6,7 +6,49 @@ DD_PLAIN_CLASS(CPropertyBag, PropertyBag, ITVOPropertyBag)
 DD_PLAIN_CLASS(CSummaryInfo, SummaryInfo, ITVOSummaryInfo)
 DD_PLAIN_CLASS(CHistoryInfos, HistoryInfos, ITVOHistoryInfos)
 DD_PLAIN_CLASS(CGroupPath, GroupPath, ITVOGroupPath)
-DD_PLAIN_CLASS(CDatabaseLogOnInfos, DatabaseLogOnInfos, ITVODatabaseLogOnInfos)
+
+// The log-on of a database: the password is persisted only in the scrambled form.
+class CDatabaseLogOnInfos : public Cloneable<CDatabaseLogOnInfos, DDDispatch<ITVODatabaseLogOnInfos>, ITVODatabaseLogOnInfos>,
+                            public ISXmlSerializableImpl<CDatabaseLogOnInfos>,
+                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
+                            public ::ATL::CComCoClass<CDatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
+public:
+    DECLARE_SIBLING_CLASS(DatabaseLogOnInfos)
+    BEGIN_COM_MAP(CDatabaseLogOnInfos)
+        COM_INTERFACE_ENTRY(ITVODatabaseLogOnInfos)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    STDMETHOD(get_UserName)(BSTR* out) override { return KOGetString(m_bsUserName, out); }
+    STDMETHOD(put_UserName)(BSTR value) override { return KOPutString(m_bsUserName, value); }
+    STDMETHOD(get_Password)(BSTR* out) override { return KOGetString(m_bsPassword, out); }
+    STDMETHOD(put_Password)(BSTR value) override { return KOPutString(m_bsPassword, value); }
+
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadBstrChild(element, L"UserName", &m_bsUserName);
+            _xml_util::ReadEncryptedBstrChild(element, L"Password", &m_bsPassword);
+        } else {
+            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+            _xml_util::WriteBstrChild(element, L"UserName", m_bsUserName, context);
+            _xml_util::WriteEncryptedBstrChild(element, L"Password", m_bsPassword, context);
+        }
+    }
+
+    HRESULT CopyOrCompare(ITVODatabaseLogOnInfos* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
+        CopyOrCompareMembers<ITVODatabaseLogOnInfos> members(other, deep, equal, mode, KO_HERE);
+        members.String(m_bsUserName, &ITVODatabaseLogOnInfos::get_UserName, &ITVODatabaseLogOnInfos::put_UserName);
+        members.String(m_bsPassword, &ITVODatabaseLogOnInfos::get_Password, &ITVODatabaseLogOnInfos::put_Password);
+        return members.Result();
+    }
+
+private:
+    ::ATL::CComBSTR m_bsUserName;
+    ::ATL::CComBSTR m_bsPassword;
+};
 
 namespace {
 BEGIN_OBJECT_MAP(ObjectMap)
