@@ -379,6 +379,34 @@ TEST_F(Rebinding, SummaryReferencesShareTheCopysOwnSummaryField) {
     EXPECT_EQ(Identity(fromGroup), own);
 }
 
+// Items are appended to what the new definition holds already.
+TEST_F(Rebinding, ItemsAreAppendedToWhatTheCopyHolds) {
+    CComPtr<ITVOFields> copySummaries, copyParameters;
+    copy->get_SummaryFields(&copySummaries);
+    copy->get_ParameterFields(&copyParameters);
+    CComPtr<ITVOField> existing = MakeField(CLSID_SummaryField, L"Existing");
+    copySummaries->Add(existing);
+    copyParameters->Add(MakeField(CLSID_ParameterField, L"Before"));
+
+    ASSERT_EQ(RemapDataDefinitionCopy(source, copy, targetDatabase), S_OK);
+    ASSERT_EQ(CountOf(copySummaries.p), 1 + CountOf(summaries.p));
+    ASSERT_EQ(CountOf(copyParameters.p), 1 + CountOf(parameters.p));
+    EXPECT_EQ(Identity(ItemAt<ITVOFields, ITVOField>(copySummaries, 0)), Identity(existing));
+    CollectCopyObjects();
+    for (LONG i = 0; i < CountOf(summaries.p); ++i) {
+        CComPtr<ITVOField> a, b;
+        As<ITVOSummaryField>(ItemAt<ITVOFields, ITVOField>(copySummaries, i + 1))->get_SummarizedField(&a);
+        As<ITVOSummaryField>(ItemAt<ITVOFields, ITVOField>(summaries, i))->get_SummarizedField(&b);
+        ExpectRebound(a, b, "summarized field after an existing item");
+    }
+    for (LONG i = 0; i < CountOf(parameters.p); ++i) {
+        CComPtr<ITVOField> a, b;
+        As<ITVOParameterField>(ItemAt<ITVOFields, ITVOField>(copyParameters, i + 1))->get_ReferencedField(&a);
+        As<ITVOParameterField>(ItemAt<ITVOFields, ITVOField>(parameters, i))->get_ReferencedField(&b);
+        ExpectRebound(a, b, "parameter after an existing item");
+    }
+}
+
 TEST_F(Rebinding, FailuresAreAnswered) {
     EXPECT_EQ(RemapDataDefinitionCopy(nullptr, copy, targetDatabase), E_POINTER);
     EXPECT_EQ(RemapDataDefinitionCopy(source, nullptr, targetDatabase), E_POINTER);
