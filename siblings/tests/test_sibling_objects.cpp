@@ -188,3 +188,27 @@ TEST(SiblingContent, FieldsCompareByContentAndCollectionsFindCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Unregistering removes the class and its ProgID; registering again brings both back.
+TEST(SiblingRegistration, UnregisteredClassesAreNotCreatable) {
+    CoFreeUnusedLibraries();
+    const std::string path = SiblingModulePath("kocubedefmodel");
+    test_support::RunResult r = test_support::run({TEST_REGSVR, "/u", "/s", path});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(PlatformRegistryReload(), ERROR_SUCCESS);
+    CComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(CLSID_CubeViewDocument, nullptr, 23, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    CLSID clsid{};
+    EXPECT_NE(CLSIDFromProgID(L"VireoRuvozov.CubeViewDocument", &clsid), S_OK);
+
+    r = test_support::run({TEST_REGSVR, "/s", path});
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(PlatformRegistryReload(), ERROR_SUCCESS);
+    EXPECT_EQ(CoCreateInstance(CLSID_CubeViewDocument, nullptr, 23, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+}
+
+}  // namespace
