@@ -1,0 +1,342 @@
+// Registration and unregistration of the module: the compatibility keys, the class keys of both
+// scripts, the type library, and the re-registration of a server left registered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "class_data.h"
+#include "module_test_support.h"
+#include "process.h"
+#include "testhooks.h"
+#include "testmodel.h"
+
+using namespace module_test;
+
+namespace {
+
+const std::wstring kLibId = L"{BF40B97D-06EA-4AB1-91DE-18CB29A2B25A}";
+const std::wstring kLibKey = L"TypeLib\\" + kLibId;
+
+std::wstring CompatibilityKey(const std::wstring& clsid) {
+    return std::wstring(kCompatibilityKey) + L"\\{" + clsid + L"}";
+}
+
+std::wstring ClassKey(REFCLSID clsid) { return L"CLSID\\" + Braced(clsid); }
+
+// Runs the registration tool on the registry of this test and reads back what it wrote.
+test_support::RunResult Regsvr(std::vector<std::string> args) {
+    args.insert(args.begin(), REGSVR_PATH);
+    EXPECT_EQ(PlatformRegistrySave(), ERROR_SUCCESS);
+    test_support::RunResult r = test_support::run(args);
+    EXPECT_EQ(PlatformRegistryReload(), ERROR_SUCCESS);
+    return r;
+}
+
+// The arguments that the stand-in registration tool was started with, once it has run.
+std::vector<std::string> RecordedArguments(const std::string& dump) {
+    std::vector<std::string> args;
+    if (!test_support::eventually([&] { return std::filesystem::exists(dump); })) return {"(not started)"};
+    const std::string content = test_support::read_file(dump);
+    size_t start = content.find('\0');  // the working directory comes first
+    while (start != std::string::npos && start + 1 < content.size()) {
+        const size_t end = content.find('\0', start + 1);
+        args.push_back(content.substr(start + 1, end - start - 1));
+        start = end;
+    }
+    return args;
+}
+
+// A file standing for another copy of the server.
+std::string MakeServerFile(const std::string& relative) {
+    const std::filesystem::path file = std::filesystem::path(test_support::temp_dir()) / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "module";
+    return file.string();
+}
+
+// ---------------------------------------------------------------- compatibility keys
+TEST(Registration, RegsvrWritesEveryCompatibilityKeyAndTheTypeLibraryAndUnregistrationRemovesThem) {
+    std::set<std::wstring> excluded(std::begin(kNotCompatibilityListed), std::end(kNotCompatibilityListed));
+    std::set<std::wstring> listed = {kClassOfNoLibrary};
+    for (const ClassName& c : kDescribedOnly) listed.insert(c.clsid);
+    for (const ClassName& c : kMapClasses)
+        if (!excluded.count(c.coclass)) listed.insert(c.clsid);
+    ASSERT_EQ(listed.size(), 119u);
+
+    test_support::RunResult r = Regsvr({TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::set<std::wstring> expectedKeys;
+    for (const std::wstring& clsid : listed) {
+        expectedKeys.insert(L"{" + clsid + L"}");
+        EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, CompatibilityKey(clsid), L"Compatibility Flags"), DWORD(0x400))
+            << Narrow(clsid);
+    }
+    const std::vector<std::wstring> present = Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey);
+    EXPECT_EQ(std::set<std::wstring>(present.begin(), present.end()), expectedKeys);
+    for (const ClassName& c : kMapClasses) {
+        if (excluded.count(c.coclass)) {
+            EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, CompatibilityKey(c.clsid)));
+        }
+    }
+    // The type library that the module carries, by the identity that the class keys name.
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"), L"Vireo Ruvozov Report Definition Model Library 13.0");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0\\409\\win64"), Widen(TABULON_MODULE_PATH));
+
+    r = Regsvr({"/u", TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey).empty());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"));
+}
+
+TEST(Registration, CompatibilityListKeepsItsOrderAndTexts) {
+    std::map<std::wstring, std::wstring> clsids;
+    for (const ClassName& c : kMapClasses) clsids[c.coclass] = c.clsid;
+    for (const ClassName& c : kDescribedOnly) clsids[c.coclass] = c.clsid;
+    LoadedModule module(TEST_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    auto entry = module.proc<TabulonTestCompatibilityEntryFn>("TabulonTestCompatibilityEntry");
+    UINT i = 0;
+    for (const wchar_t* coclass : kCompatibilityOrder) {
+        const wchar_t* text = entry(i++);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::wstring(text), coclass ? clsids.at(coclass) : kClassOfNoLibrary)
+            << (coclass ? Narrow(coclass) : "no class");
+    }
+    EXPECT_EQ(i, 119u);
+    EXPECT_EQ(entry(i), nullptr);
+}
+
+// ---------------------------------------------------------------- class keys and type library
+struct ClassKeys {
+    const wchar_t* coclass;
+    CLSID clsid;
+    const wchar_t* help;
+    bool progId;  // script 301
+};
+
+const ClassKeys kTestClasses[] = {
+    {L"ReportDefinition", CLSID_ReportDefinition, L"ReportDefinition Class", true},
+    {L"ReportDocument", CLSID_ReportDocument, L"ReportDocument Class", false},
+    {L"Border", CLSID_Border, L"Border Class", true},
+    {L"CommonFieldFormat", CLSID_CommonFieldFormat, L"C0mmonFieldFormat Class", true},
+    {L"RuvozoVtateInfo", CLSID_RuvozoVtateInfo, L"RuvozoVtateInfo Class", false},
+};
+
+void ExpectRegistered(const ClassKeys& c, const std::wstring& module) {
+    SCOPED_TRACE(Narrow(c.coclass));
+    const std::wstring key = ClassKey(c.clsid);
+    const std::wstring progId = std::wstring(L"VireoRuvozov.") + c.coclass;
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key), c.help);
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key + L"\\Programmable"));
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\InprocServer32"), module);
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel"), L"Both");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\TypeLib"), kLibId);
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\Version"), L"13.0");
+    if (c.progId) {
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\ProgID"), progId);
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, progId), c.help);
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, progId + L"\\CLSID"), Braced(c.clsid));
+    } else {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key + L"\\ProgID"));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, progId));
+    }
+}
+
+void ExpectUnregistered(const ClassKeys& c) {
+    SCOPED_TRACE(Narrow(c.coclass));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey(c.clsid)));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::wstring(L"VireoRuvozov.") + c.coclass));
+}
+
+class RegistrationOfClasses : public ::testing::Test {
+protected:
+    // Nothing that these tests do may start the real registration tool.
+    ScopedEnv m_tool{"TABULON_REGSVR", ARGDUMP_PATH};
+    ScopedEnv m_dump{"TABULON_TEST_ARGDUMP", test_support::temp_dir() + "/argdump"};
+    const std::string m_dumpFile = test_support::temp_dir() + "/argdump";
+    const std::wstring m_module = Widen(TEST_MODULE_PATH);
+};
+
+TEST_F(RegistrationOfClasses, EachScriptWritesItsKeysAndUnregistrationRemovesThem) {
+    test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const ClassKeys& c : kTestClasses) ExpectRegistered(c, m_module);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\{5FB18B73-80C2-4D95-9C9B-8C5C591B9F17}"));  // Area: no record
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\{A7D98A2B-949A-4359-9EBC-7F501411EF5F}"));  // Area2
+
+    // The class keys say "13.0"; the library registers as what it is, 1.0.
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"), L"Vireo Ruvozov Report Definition Model Library 13.0");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0\\409\\win64"), m_module);
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"Interface\\" + Braced(IID_ITestProbe)));
+
+    // Registering again rebuilds the class keys from scratch.
+    SetText(HKEY_CLASSES_ROOT, ClassKey(CLSID_Border) + L"\\Stale", nullptr, L"left over");
+    SetText(HKEY_CLASSES_ROOT, ClassKey(CLSID_Border) + L"\\Programmable\\Stale", nullptr, L"left over");
+    r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey(CLSID_Border) + L"\\Stale"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey(CLSID_Border) + L"\\Programmable\\Stale"));
+    ExpectRegistered(kTestClasses[2], m_module);
+
+    r = Regsvr({"/u", TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const ClassKeys& c : kTestClasses) ExpectUnregistered(c);
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"Interface\\" + Braced(IID_ITestProbe)));
+    EXPECT_TRUE(Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dumpFile));  // no other copy was registered
+}
+
+TEST_F(RegistrationOfClasses, ActivationFindsTheRegisteredClasses) {
+    test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    ITestProbe* probe = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_ITestProbe,
+                               reinterpret_cast<void**>(&probe)),
+              S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(probe->get_ClassName(&name), S_OK);
+    EXPECT_EQ(Narrow(name), "Border");
+    SysFreeString(name);
+    probe->Release();
+
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(L"VireoRuvozov.Border", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_Border);
+    EXPECT_EQ(CLSIDFromProgID(L"VireoRuvozov.ReportDocument", &clsid), CO_E_CLASSSTRING);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(CLSID_Area2, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &none), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(none, nullptr);
+    CoFreeUnusedLibraries();
+}
+
+TEST_F(RegistrationOfClasses, FirstFailingClassEndsEitherWayButReRegistrationIsTried) {
+    ScopedEnv refuse("TABULON_TEST_REFUSE_REGISTRY", "Border");
+    LoadedModule module(TEST_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+
+    EXPECT_EQ(module.Register(), E_ACCESSDENIED);
+    EXPECT_EQ(Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey).size(), 119u);
+    // Map order: the two records before Border are registered, those after it and the library not.
+    ExpectRegistered(kTestClasses[0], m_module);
+    ExpectRegistered(kTestClasses[1], m_module);
+    for (size_t i = 2; i < std::size(kTestClasses); ++i) ExpectUnregistered(kTestClasses[i]);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kLibKey));
+
+    const std::string other = MakeServerFile("other copy/tabulon.so");
+    SetText(HKEY_CLASSES_ROOT, ClassKey(CLSID_ReportDefinition) + L"\\InprocServer32", nullptr, Widen(other),
+            KEY_WOW64_32KEY);
+    EXPECT_EQ(module.Unregister(), E_ACCESSDENIED);
+    EXPECT_TRUE(Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey).empty());
+    ExpectUnregistered(kTestClasses[0]);
+    ExpectUnregistered(kTestClasses[1]);
+    EXPECT_EQ(RecordedArguments(m_dumpFile), (std::vector<std::string>{"/s", other}));
+}
+
+// ---------------------------------------------------------------- re-registration
+TEST_F(RegistrationOfClasses, UnregistrationStartsTheToolForTheCopyLeftInThe32BitView) {
+    LoadedModule module(TEST_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    ASSERT_EQ(module.Register(), S_OK);
+
+    // A path that a command interpreter, or naive quoting, would split or read as a switch.
+    const std::string other = MakeServerFile("a \"copy\" /u; rm -rf x \\\\/tab\\ulon $(id).so");
+    const std::wstring key = ClassKey(CLSID_ReportDefinition) + L"\\InprocServer32";
+    SetText(HKEY_CLASSES_ROOT, key, nullptr, Widen(other), KEY_WOW64_32KEY);
+
+    EXPECT_EQ(module.Unregister(), S_OK);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ClassKey(CLSID_ReportDefinition)));
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key, nullptr, KEY_WOW64_32KEY), Widen(other));
+    EXPECT_EQ(RecordedArguments(m_dumpFile), (std::vector<std::string>{"/s", other}));
+}
+
+// What is registered for the report definition class, and whether the tool starts for it.
+// In data, "@" stands for the path of an existing server file and "#" for its directory.
+struct RemainingServer {
+    const char* name;
+    REGSAM view;  // where the case writes; 0 writes nothing
+    DWORD type;
+    std::wstring data;
+    bool terminated;  // written with its terminating NUL
+    int started;
+};
+
+void PrintTo(const RemainingServer& c, std::ostream* os) { *os << c.name; }
+
+class ReRegistration : public ::testing::TestWithParam<RemainingServer> {
+protected:
+    ScopedEnv m_tool{"TABULON_REGSVR", ARGDUMP_PATH};
+    ScopedEnv m_dump{"TABULON_TEST_ARGDUMP", test_support::temp_dir() + "/argdump"};
+    const std::string m_dumpFile = test_support::temp_dir() + "/argdump";
+};
+
+TEST_P(ReRegistration, TakesOnlyAWholeTextNamingAnExistingFile) {
+    const RemainingServer& c = GetParam();
+    const std::string server = MakeServerFile("remaining/tabulon.so");
+    std::wstring data;
+    for (wchar_t ch : c.data) {
+        if (ch == L'@')
+            data += Widen(server);
+        else if (ch == L'#')
+            data += Widen(std::filesystem::path(server).parent_path().string());
+        else
+            data += ch;
+    }
+    const std::wstring key = ClassKey(CLSID_ReportDefinition) + L"\\InprocServer32";
+    if (c.view) {
+        const DWORD chars = DWORD(data.size() + (c.terminated ? 1 : 0));
+        SetRaw(HKEY_CLASSES_ROOT, key, nullptr, c.type, data.c_str(), chars * sizeof(wchar_t), c.view);
+    }
+    LoadedModule module(TEST_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    EXPECT_EQ(module.proc<TabulonTestReRegisterRemainingServerFn>("TabulonTestReRegisterRemainingServer")(), c.started);
+    if (c.started) {
+        EXPECT_EQ(RecordedArguments(m_dumpFile), (std::vector<std::string>{"/s", server}));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(m_dumpFile));  // nothing was started at all
+    }
+}
+
+const RemainingServer kRemainingServers[] = {
+    {"in_the_32bit_view", KEY_WOW64_32KEY, REG_SZ, L"@", true, 1},
+    {"in_the_64bit_view", KEY_WOW64_64KEY, REG_SZ, L"@", true, 1},
+    {"no_key", 0, REG_SZ, L"", true, 0},
+    {"expandable_text", KEY_WOW64_32KEY, REG_EXPAND_SZ, L"@", true, 0},
+    {"binary", KEY_WOW64_32KEY, REG_BINARY, L"@", true, 0},
+    {"unterminated", KEY_WOW64_32KEY, REG_SZ, L"@", false, 0},
+    {"too_long", KEY_WOW64_32KEY, REG_SZ, L"@" + std::wstring(1100, L'x'), true, 0},
+    {"missing_file", KEY_WOW64_32KEY, REG_SZ, L"@.gone", true, 0},
+    {"directory", KEY_WOW64_32KEY, REG_SZ, L"#", true, 0},
+    {"relative_path", KEY_WOW64_32KEY, REG_SZ, L"tabulon.so", true, 0},
+    {"empty", KEY_WOW64_32KEY, REG_SZ, L"", true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReRegistration, ::testing::ValuesIn(kRemainingServers),
+                         [](const ::testing::TestParamInfo<RemainingServer>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ReRegistrationViews, The64BitViewComesFirst) {
+    ScopedEnv tool("TABULON_REGSVR", ARGDUMP_PATH);
+    const std::string dump = test_support::temp_dir() + "/argdump";
+    ScopedEnv dumpSetting("TABULON_TEST_ARGDUMP", dump);
+    const std::string first = MakeServerFile("view64/tabulon.so");
+    const std::string second = MakeServerFile("view32/tabulon.so");
+    const std::wstring key = ClassKey(CLSID_ReportDefinition) + L"\\InprocServer32";
+    SetText(HKEY_CLASSES_ROOT, key, nullptr, Widen(first), KEY_WOW64_64KEY);
+    SetText(HKEY_CLASSES_ROOT, key, nullptr, Widen(second), KEY_WOW64_32KEY);
+
+    LoadedModule module(TEST_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    EXPECT_EQ(module.proc<TabulonTestReRegisterRemainingServerFn>("TabulonTestReRegisterRemainingServer")(), 1);
+    EXPECT_EQ(RecordedArguments(dump), (std::vector<std::string>{"/s", first}));
+}
+
+}  // namespace
