@@ -4,6 +4,7 @@
 #include <new>
 
 #include "area_kind.h"
+#include "xml_names.h"
 
 namespace _sax_util {
 
@@ -557,11 +558,11 @@ void CSAXAreaKindEnumSerializer::SetValue(const wchar_t* entryName, const wchar_
 
 HRESULT DeclareAreaKindNamespace(NamespaceSink* sink) {
     if (!sink) return E_FAIL;
-    BSTR name = SysAllocString(_xml_util::kAreaKindNamespaceAttribute);
-    BSTR uri = SysAllocString(_xml_util::kAreaKindNamespaceUri);
-    const bool made = name && uri;
-    if (made) sink->AddNamespaceDeclaration(name, uri, 0);
-    SysFreeString(name);
-    SysFreeString(uri);
-    return made ? S_OK : E_OUTOFMEMORY;
+    try {
+        const _xml_util::XmlNames& names = _xml_util::Names();
+        sink->AddNamespaceDeclaration(names.namespaceDeclarationName, names.namespaceDeclarationValue, 0);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
 }
