@@ -10,6 +10,7 @@
 #include "cloneable.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
+#include "sax_handler_impl.h"
 #include "xml_name_constants.h"
 #include "komarshaler.h"
 #include "platform/com.h"

@@ -11,6 +11,8 @@ class CStorageObject
                                             &LIBID_VireoRuvozovCommonObjModelLib, 1, 0>,
                        ITVOStorageObject>,
       public ISXmlSerializableImpl<CStorageObject>,
+      public IVOXmlSerializeImpl<CStorageObject>,
+      public IVOSAXEventHandlerImpl<CStorageObject>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<CStorageObject, &CLSID_StorageObject> {
 public:
@@ -19,9 +21,14 @@ public:
         COM_INTERFACE_ENTRY(ITVOStorageObject)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CStorageObject)
+    END_SAX_ELEMENT_MAP()
 
     HRESULT CopyOrCompare(ITVOStorageObject* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOStorageObject> members(other, deep, equal, mode, KO_HERE);

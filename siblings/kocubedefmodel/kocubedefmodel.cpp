@@ -11,6 +11,8 @@ class CCubeViewDocument
                                             &LIBID_VireoRuvozovCubeDefModelLib, 1, 0>,
                        ITVOCubeViewDocument>,
       public ISXmlSerializableImpl<CCubeViewDocument>,
+      public IVOXmlSerializeImpl<CCubeViewDocument>,
+      public IVOSAXEventHandlerImpl<CCubeViewDocument>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<CCubeViewDocument, &CLSID_CubeViewDocument> {
 public:
@@ -19,9 +21,14 @@ public:
         COM_INTERFACE_ENTRY(ITVOCubeViewDocument)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CCubeViewDocument)
+    END_SAX_ELEMENT_MAP()
 
     HRESULT CopyOrCompare(ITVOCubeViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         CopyOrCompareMembers<ITVOCubeViewDocument> members(other, deep, equal, mode, KO_HERE);

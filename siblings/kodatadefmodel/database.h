@@ -5,6 +5,8 @@
 
 class CTable : public Cloneable<CTable, DDDispatch<ITVOTable>, ITVOTable>,
                  public ISXmlSerializableImpl<CTable>,
+                 public IVOXmlSerializeImpl<CTable>,
+                 public IVOSAXEventHandlerImpl<CTable>,
                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                public ::ATL::CComCoClass<CTable, &CLSID_Table> {
 public:
@@ -13,9 +15,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOTable)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CTable)
+        SAX_ELEMENT(L"Name", m_bsName, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT_OBJECT(L"Fields", m_spFields, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Name)(BSTR* out) override { return KOGetString(m_bsName, out); }
     STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_bsName, value); }
@@ -49,7 +58,7 @@ private:
 class CTables : public CDDCollection<CTables, ITVOTables, ITVOTable, &CLSID_Tables> {
 public:
     DECLARE_SIBLING_CLASS(Tables)
-    DD_COLLECTION_MAP(CTables, ITVOTables)
+    DD_COLLECTION_MAP(CTables, ITVOTables, ITVOTable)
 
     // Table names compare case-insensitively.
     STDMETHOD(FindByName)(BSTR name, LONG* out) override { return FindItemByName(name, 4, out); }
@@ -57,6 +66,8 @@ public:
 
 class CDatabase : public Cloneable<CDatabase, DDDispatch<ITVODatabase>, ITVODatabase>,
                  public ISXmlSerializableImpl<CDatabase>,
+                 public IVOXmlSerializeImpl<CDatabase>,
+                 public IVOSAXEventHandlerImpl<CDatabase>,
                   public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                   public ::ATL::CComCoClass<CDatabase, &CLSID_Database> {
 public:
@@ -65,9 +76,15 @@ public:
         COM_INTERFACE_ENTRY(ITVODatabase)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CDatabase)
+        SAX_ELEMENT_OBJECT(L"Tables", m_spTables, ::_sax_util::g_SAXObjectSerializer<ITVOTables>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Tables)(ITVOTables** out) override {
         return KOGetOrCreateChild(m_spTables, CLSID_Tables, L"Tables", KO_HERE, out);

@@ -6,6 +6,8 @@
 
 class CDataDefinition : public Cloneable<CDataDefinition, DDDispatch<ITVODataDefinition>, ITVODataDefinition>,
                  public ISXmlSerializableImpl<CDataDefinition>,
+                 public IVOXmlSerializeImpl<CDataDefinition>,
+                 public IVOSAXEventHandlerImpl<CDataDefinition>,
                         public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                         public ::ATL::CComCoClass<CDataDefinition, &CLSID_DataDefinition> {
 public:
@@ -14,9 +16,23 @@ public:
         COM_INTERFACE_ENTRY(ITVODataDefinition)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CDataDefinition)
+        SAX_ELEMENT_OBJECT(L"SummaryFields", m_spSummaries, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
+        SAX_ELEMENT_OBJECT(L"Groups", m_spGroups, ::_sax_util::g_SAXObjectSerializer<ITVOGroups>)
+        SAX_ELEMENT_OBJECT(L"Sorts", m_spSorts, ::_sax_util::g_SAXObjectSerializer<ITVOSorts>)
+        SAX_ELEMENT_OBJECT(L"FormulaFields", m_spFormulas, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
+        SAX_ELEMENT_OBJECT(L"ParameterFields", m_spParameters, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
+        SAX_ELEMENT_OBJECT(L"RecordFilter", m_spRecordFilter, ::_sax_util::g_SAXObjectSerializer<ITVOFilter>)
+        SAX_ELEMENT_OBJECT(L"GroupFilter", m_spGroupFilter, ::_sax_util::g_SAXObjectSerializer<ITVOFilter>)
+        SAX_ELEMENT_OBJECT(L"RunningTotalFields", m_spRunningTotals, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
+        SAX_ELEMENT_OBJECT(L"SavedDataFilter", m_spSavedDataFilter, ::_sax_util::g_SAXObjectSerializer<ITVOFilter>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_SummaryFields)(ITVOFields** out) override {
         return KOGetOrCreateChild(m_spSummaries, CLSID_Fields, L"SummaryFields", KO_HERE, out);

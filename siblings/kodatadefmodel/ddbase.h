@@ -19,6 +19,8 @@ using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_Vireo
 template <class X, class I, const CLSID* pclsid>
 class CDDPlainObject : public Cloneable<X, DDDispatch<I>, I>,
                        public ISXmlSerializableImpl<X>,
+                       public IVOXmlSerializeImpl<X>,
+                       public IVOSAXEventHandlerImpl<X>,
                        public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                        public ::ATL::CComCoClass<X, pclsid> {
 public:
@@ -39,9 +41,13 @@ public:
             COM_INTERFACE_ENTRY(I)                                                      \
             COM_INTERFACE_ENTRY(IDispatch)                                              \
             COM_INTERFACE_ENTRY(ISPersistXml)                                           \
+            COM_INTERFACE_ENTRY(IVOXmlSerialize)                                        \
+            COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                     \
             COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
             COM_INTERFACE_ENTRY(ITVOObject)                                             \
         END_COM_MAP()                                                                   \
+        BEGIN_SAX_ELEMENT_MAP(X)                                                        \
+        END_SAX_ELEMENT_MAP()                                                           \
     };
 
 // A collection by position.
@@ -52,6 +58,8 @@ class CDDCollection
                                                                  &LIBID_VireoRuvozovDataDefModelLib>,
                                  ICollection, IItem>,
       public ISXmlSerializableImpl<X>,
+      public IVOXmlSerializeImpl<X>,
+      public IVOSAXEventHandlerImpl<X>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<X, pclsid> {
 public:
@@ -89,11 +97,16 @@ protected:
     }
 };
 
-#define DD_COLLECTION_MAP(X, ICollection)                                               \
+#define DD_COLLECTION_MAP(X, ICollection, IItem)                                        \
+    BEGIN_SAX_ELEMENT_MAP(X)                                                            \
+        SAX_ELEMENT_OBJECT(L"Items/Item", m_store.m_coll, ::_sax_util::g_SAXPtrVectorSerializer<IItem>) \
+    END_SAX_ELEMENT_MAP()                                                               \
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(ICollection)                                                \
         COM_INTERFACE_ENTRY(IDispatch)                                                  \
         COM_INTERFACE_ENTRY(ISPersistXml)                                               \
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
         COM_INTERFACE_ENTRY(ITVOObject)                                                 \
     END_COM_MAP()

@@ -9,6 +9,8 @@
 template <class X, class I, const CLSID* pclsid, VoFieldKindEnum K>
 class CDDField : public Cloneable<X, DDDispatch<I>, ITVOField>,
                  public ISXmlSerializableImpl<X>,
+                 public IVOXmlSerializeImpl<X>,
+                 public IVOSAXEventHandlerImpl<X>,
                  public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                  public ::ATL::CComCoClass<X, pclsid> {
 public:
@@ -48,12 +50,17 @@ protected:
     ::ATL::CComBSTR m_bsName;
 };
 
+// The name of every field on the SAX path.
+#define DD_FIELD_SAX_NAME() SAX_ELEMENT(L"Name", m_bsName, ::_sax_util::g_SAXBSTRSerializer)
+
 #define DD_FIELD_MAP(X, I)                                                              \
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(I)                                                          \
         COM_INTERFACE_ENTRY(ITVOField)                                                  \
         COM_INTERFACE_ENTRY(IDispatch)                                                  \
         COM_INTERFACE_ENTRY(ISPersistXml)                                               \
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
         COM_INTERFACE_ENTRY(ITVOObject)                                                 \
     END_COM_MAP()
@@ -62,6 +69,10 @@ class CDatabaseField : public CDDField<CDatabaseField, ITVODatabaseField, &CLSID
 public:
     DECLARE_SIBLING_CLASS(DatabaseField)
     DD_FIELD_MAP(CDatabaseField, ITVODatabaseField)
+    BEGIN_SAX_ELEMENT_MAP(CDatabaseField)
+        DD_FIELD_SAX_NAME()
+        SAX_ELEMENT(L"TableName", m_bsTableName, ::_sax_util::g_SAXBSTRSerializer)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_TableName)(BSTR* out) override { return KOGetString(m_bsTableName, out); }
     STDMETHOD(put_TableName)(BSTR value) override { return KOPutString(m_bsTableName, value); }
@@ -81,6 +92,11 @@ class CFormulaField : public CDDField<CFormulaField, ITVOFormulaField, &CLSID_Fo
 public:
     DECLARE_SIBLING_CLASS(FormulaField)
     DD_FIELD_MAP(CFormulaField, ITVOFormulaField)
+    BEGIN_SAX_ELEMENT_MAP(CFormulaField)
+        DD_FIELD_SAX_NAME()
+        SAX_ELEMENT(L"Text", m_bsText, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT_ENUM(L"Syntax", m_syntax, ::_xml_util::CFormulaSyntaxEnumTagMap)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Text)(BSTR* out) override { return KOGetString(m_bsText, out); }
     STDMETHOD(put_Text)(BSTR value) override { return KOPutString(m_bsText, value); }
@@ -111,6 +127,10 @@ class CParameterField
 public:
     DECLARE_SIBLING_CLASS(ParameterField)
     DD_FIELD_MAP(CParameterField, ITVOParameterField)
+    BEGIN_SAX_ELEMENT_MAP(CParameterField)
+        DD_FIELD_SAX_NAME()
+        SAX_ELEMENT_OBJECT(L"ReferencedField", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_ReferencedField)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_ReferencedField)(ITVOField* value) override { return KOPutChild(m_spField, value); }
@@ -130,6 +150,9 @@ class CSpecialField : public CDDField<CSpecialField, ITVOSpecialField, &CLSID_Sp
 public:
     DECLARE_SIBLING_CLASS(SpecialField)
     DD_FIELD_MAP(CSpecialField, ITVOSpecialField)
+    BEGIN_SAX_ELEMENT_MAP(CSpecialField)
+        DD_FIELD_SAX_NAME()
+    END_SAX_ELEMENT_MAP()
 };
 
 class CGroupNameField
@@ -137,12 +160,21 @@ class CGroupNameField
 public:
     DECLARE_SIBLING_CLASS(GroupNameField)
     DD_FIELD_MAP(CGroupNameField, ITVOGroupNameField)
+    BEGIN_SAX_ELEMENT_MAP(CGroupNameField)
+        DD_FIELD_SAX_NAME()
+    END_SAX_ELEMENT_MAP()
 };
 
 class CSummaryField : public CDDField<CSummaryField, ITVOSummaryField, &CLSID_SummaryField, voFieldKindSummaryField> {
 public:
     DECLARE_SIBLING_CLASS(SummaryField)
     DD_FIELD_MAP(CSummaryField, ITVOSummaryField)
+    BEGIN_SAX_ELEMENT_MAP(CSummaryField)
+        DD_FIELD_SAX_NAME()
+        SAX_ELEMENT_OBJECT(L"Group", m_spGroup, ::_sax_util::g_SAXObjectSerializer<ITVOGroup>)
+        SAX_ELEMENT_OBJECT(L"SummarizedField", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+        SAX_ELEMENT_OBJECT(L"SecondGroup", m_spSecondGroup, ::_sax_util::g_SAXObjectSerializer<ITVOGroup>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Group)(ITVOGroup** out) override { return KOGetChild(m_spGroup.p, out); }
     STDMETHOD(put_Group)(ITVOGroup* value) override { return KOPutChild(m_spGroup, value); }
@@ -178,6 +210,11 @@ class CRunningTotalField
 public:
     DECLARE_SIBLING_CLASS(RunningTotalField)
     DD_FIELD_MAP(CRunningTotalField, ITVORunningTotalField)
+    BEGIN_SAX_ELEMENT_MAP(CRunningTotalField)
+        DD_FIELD_SAX_NAME()
+        SAX_ELEMENT_OBJECT(L"SummarizedField", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+        SAX_ELEMENT_OBJECT(L"SecondField", m_spSecondField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_SummarizedField)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_SummarizedField)(ITVOField* value) override { return KOPutChild(m_spField, value); }
@@ -205,7 +242,7 @@ private:
 class CFields : public CDDCollection<CFields, ITVOFields, ITVOField, &CLSID_Fields> {
 public:
     DECLARE_SIBLING_CLASS(Fields)
-    DD_COLLECTION_MAP(CFields, ITVOFields)
+    DD_COLLECTION_MAP(CFields, ITVOFields, ITVOField)
 
     STDMETHOD(FindByName)(BSTR name, LONG options, LONG /*reserved*/, LONG* out) override {
         return FindItemByName(name, options, out);

@@ -6,6 +6,8 @@
 // A filter item tests one field.
 class CFilterItem : public Cloneable<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement>,
                  public ISXmlSerializableImpl<CFilterItem>,
+                 public IVOXmlSerializeImpl<CFilterItem>,
+                 public IVOSAXEventHandlerImpl<CFilterItem>,
                     public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                     public ::ATL::CComCoClass<CFilterItem, &CLSID_FilterItem> {
 public:
@@ -15,9 +17,15 @@ public:
         COM_INTERFACE_ENTRY(ITVOFilterElement)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CFilterItem)
+        SAX_ELEMENT_OBJECT(L"Field", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Field)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
@@ -52,11 +60,13 @@ private:
 class CFilterItems : public CDDCollection<CFilterItems, ITVOFilterItems, ITVOFilterElement, &CLSID_FilterItems> {
 public:
     DECLARE_SIBLING_CLASS(FilterItems)
-    DD_COLLECTION_MAP(CFilterItems, ITVOFilterItems)
+    DD_COLLECTION_MAP(CFilterItems, ITVOFilterItems, ITVOFilterElement)
 };
 
 class CFilter : public Cloneable<CFilter, DDDispatch<ITVOFilter>, ITVOFilter>,
                  public ISXmlSerializableImpl<CFilter>,
+                 public IVOXmlSerializeImpl<CFilter>,
+                 public IVOSAXEventHandlerImpl<CFilter>,
                 public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                 public ::ATL::CComCoClass<CFilter, &CLSID_Filter> {
 public:
@@ -65,9 +75,17 @@ public:
         COM_INTERFACE_ENTRY(ITVOFilter)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CFilter)
+        SAX_ELEMENT(L"FreeFormText", m_bsFreeForm, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT(L"FormulaText", m_bsFormula, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT_OBJECT(L"FilterItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOFilterItems>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_FreeFormText)(BSTR* out) override { return KOGetString(m_bsFreeForm, out); }
     STDMETHOD(put_FreeFormText)(BSTR value) override { return KOPutString(m_bsFreeForm, value); }
@@ -106,6 +124,8 @@ private:
 
 class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroupOptionItem>, ITVOGroupOptionItem>,
                  public ISXmlSerializableImpl<CGroupOptionItem>,
+                 public IVOXmlSerializeImpl<CGroupOptionItem>,
+                 public IVOSAXEventHandlerImpl<CGroupOptionItem>,
                          public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                          public ::ATL::CComCoClass<CGroupOptionItem, &CLSID_GroupOptionItem> {
 public:
@@ -114,9 +134,15 @@ public:
         COM_INTERFACE_ENTRY(ITVOGroupOptionItem)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CGroupOptionItem)
+        SAX_ELEMENT_OBJECT(L"FilterItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOFilterItems>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_FilterItems)(ITVOFilterItems** out) override {
         return KOGetOrCreateChild(m_spItems, CLSID_FilterItems, L"FilterItems", KO_HERE, out);
@@ -145,11 +171,13 @@ class CGroupOptionItems
     : public CDDCollection<CGroupOptionItems, ITVOGroupOptionItems, ITVOGroupOptionItem, &CLSID_GroupOptionItems> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptionItems)
-    DD_COLLECTION_MAP(CGroupOptionItems, ITVOGroupOptionItems)
+    DD_COLLECTION_MAP(CGroupOptionItems, ITVOGroupOptionItems, ITVOGroupOptionItem)
 };
 
 class CGroupOptions : public Cloneable<CGroupOptions, DDDispatch<ITVOGroupOptions>, ITVOGroupOptions>,
                  public ISXmlSerializableImpl<CGroupOptions>,
+                 public IVOXmlSerializeImpl<CGroupOptions>,
+                 public IVOSAXEventHandlerImpl<CGroupOptions>,
                       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                       public ::ATL::CComCoClass<CGroupOptions, &CLSID_GroupOptions> {
 public:
@@ -158,9 +186,15 @@ public:
         COM_INTERFACE_ENTRY(ITVOGroupOptions)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CGroupOptions)
+        SAX_ELEMENT_OBJECT(L"GroupOptionItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOGroupOptionItems>)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_GroupOptionItems)(ITVOGroupOptionItems** out) override {
         return KOGetOrCreateChild(m_spItems, CLSID_GroupOptionItems, L"GroupOptionItems", KO_HERE, out);
@@ -189,6 +223,8 @@ private:
 // unless one (or NULL) was set.
 class CGroup : public Cloneable<CGroup, DDDispatch<ITVOGroup>, ITVOGroup>,
                  public ISXmlSerializableImpl<CGroup>,
+                 public IVOXmlSerializeImpl<CGroup>,
+                 public IVOSAXEventHandlerImpl<CGroup>,
                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                public ::ATL::CComCoClass<CGroup, &CLSID_Group> {
 public:
@@ -197,9 +233,17 @@ public:
         COM_INTERFACE_ENTRY(ITVOGroup)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CGroup)
+        SAX_ELEMENT_OBJECT(L"ConditionField", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+        SAX_ELEMENT_OBJECT(L"Options", m_spOptions, ::_sax_util::g_SAXObjectSerializer<IDispatch>)
+        SAX_ELEMENT(L"OptionsSet", m_bOptionsSet, ::_sax_util::g_SAXBoolSerializer)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_ConditionField)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_ConditionField)(ITVOField* value) override { return KOPutChild(m_spField, value); }
@@ -272,11 +316,13 @@ private:
 class CGroups : public CDDCollection<CGroups, ITVOGroups, ITVOGroup, &CLSID_Groups> {
 public:
     DECLARE_SIBLING_CLASS(Groups)
-    DD_COLLECTION_MAP(CGroups, ITVOGroups)
+    DD_COLLECTION_MAP(CGroups, ITVOGroups, ITVOGroup)
 };
 
 class CSort : public Cloneable<CSort, DDDispatch<ITVOSort>, ITVOSort>,
                  public ISXmlSerializableImpl<CSort>,
+                 public IVOXmlSerializeImpl<CSort>,
+                 public IVOSAXEventHandlerImpl<CSort>,
               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
               public ::ATL::CComCoClass<CSort, &CLSID_Sort> {
 public:
@@ -285,9 +331,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOSort)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CSort)
+        SAX_ELEMENT_OBJECT(L"Field", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
+        SAX_ELEMENT_ENUM(L"Direction", m_direction, ::_xml_util::CSortDirectionEnumTagMap)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Field)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
     STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
@@ -321,5 +374,5 @@ private:
 class CSorts : public CDDCollection<CSorts, ITVOSorts, ITVOSort, &CLSID_Sorts> {
 public:
     DECLARE_SIBLING_CLASS(Sorts)
-    DD_COLLECTION_MAP(CSorts, ITVOSorts)
+    DD_COLLECTION_MAP(CSorts, ITVOSorts, ITVOSort)
 };

@@ -10,6 +10,8 @@ DD_PLAIN_CLASS(CGroupPath, GroupPath, ITVOGroupPath)
 // The log-on of a database: the password is persisted only in the scrambled form.
 class CDatabaseLogOnInfos : public Cloneable<CDatabaseLogOnInfos, DDDispatch<ITVODatabaseLogOnInfos>, ITVODatabaseLogOnInfos>,
                             public ISXmlSerializableImpl<CDatabaseLogOnInfos>,
+                            public IVOXmlSerializeImpl<CDatabaseLogOnInfos>,
+                            public IVOSAXEventHandlerImpl<CDatabaseLogOnInfos>,
                             public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
                             public ::ATL::CComCoClass<CDatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
 public:
@@ -18,9 +20,16 @@ public:
         COM_INTERFACE_ENTRY(ITVODatabaseLogOnInfos)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CDatabaseLogOnInfos)
+        SAX_ELEMENT(L"UserName", m_bsUserName, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT(L"Password", m_bsPassword, ::_sax_util::g_SAXEncryptedBSTRSerializer)
+    END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_UserName)(BSTR* out) override { return KOGetString(m_bsUserName, out); }
     STDMETHOD(put_UserName)(BSTR value) override { return KOPutString(m_bsUserName, value); }

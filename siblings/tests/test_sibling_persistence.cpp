@@ -2,7 +2,10 @@
 // through the runtime, in memory and through text, equal to what was saved; shared references
 // stay shared; passwords are written only scrambled.
 #include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
 #include "platform/xmldom.h"
+
+#include <vector>
 #include "sibling_test_support.h"
 
 namespace {
@@ -140,11 +143,11 @@ CComPtr<ITVODataDefinition> FullDefinition() {
     return d;
 }
 
-TEST(SiblingPersistence, EveryClassLoadsBackEqualAndNamesItsType) {
-    struct Case {
-        const wchar_t* coclass;
-        CLSID clsid;
-    } cases[] = {
+struct PersistCase {
+    const wchar_t* coclass;
+    CLSID clsid;
+};
+const PersistCase kPersistCases[] = {
         {L"PropertyBag", CLSID_PropertyBag},   {L"Database", CLSID_Database},
         {L"DataDefinition", CLSID_DataDefinition}, {L"SummaryInfo", CLSID_SummaryInfo},
         {L"HistoryInfos", CLSID_HistoryInfos}, {L"Fields", CLSID_Fields},
@@ -152,8 +155,27 @@ TEST(SiblingPersistence, EveryClassLoadsBackEqualAndNamesItsType) {
         {L"Sort", CLSID_Sort},                 {L"Filter", CLSID_Filter},
         {L"GroupPath", CLSID_GroupPath},       {L"DatabaseLogOnInfos", CLSID_DatabaseLogOnInfos},
         {L"CubeViewDocument", CLSID_CubeViewDocument}, {L"StorageObject", CLSID_StorageObject},
-    };
-    for (const Case& c : cases) {
+};
+
+// The SAX path: the object written as text and created again from it by its class name.
+std::wstring SaxSave(IUnknown* object) {
+    CComBSTR xml;
+    EXPECT_EQ(SaxSaveObject(object, nullptr, NewContext(), &xml), S_OK);
+    return Text(xml);
+}
+template <class I>
+CComPtr<I> SaxLoad(const std::wstring& xml) {
+    CComPtr<PersistObjectFactory> factory;
+    EXPECT_EQ(CreatePersistObjectFactory(nullptr, &factory), S_OK);
+    CComPtr<I> object;
+    EXPECT_EQ(SaxLoadObject(xml.c_str(), NewContext(), factory, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
+              S_OK)
+        << Text(CComBSTR(xml.c_str()));
+    return object;
+}
+
+TEST(SiblingPersistence, EveryClassLoadsBackEqualAndNamesItsType) {
+    for (const PersistCase& c : kPersistCases) {
         SCOPED_TRACE(Text(CComBSTR(c.coclass)));
         CComPtr<ITVOObject> object = Create<ITVOObject>(c.clsid);
         CComQIPtr<ISPersistXml> persist(object.p);
@@ -170,12 +192,28 @@ TEST(SiblingPersistence, EveryClassLoadsBackEqualAndNamesItsType) {
     }
 }
 
+TEST(SiblingPersistence, EveryClassLoadsBackEqualOnTheSaxPath) {
+    for (const PersistCase& c : kPersistCases) {
+        SCOPED_TRACE(Text(CComBSTR(c.coclass)));
+        CComPtr<ITVOObject> object = Create<ITVOObject>(c.clsid);
+        const std::wstring xml = SaxSave(object);
+        EXPECT_NE(xml.find(std::wstring(L"VireoRuvozov.") + c.coclass), std::wstring::npos);
+        CComPtr<ITVOObject> loaded = SaxLoad<ITVOObject>(xml);
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(Equal<ITVOObject>(loaded, object));
+    }
+}
+
 TEST(SiblingPersistence, FullDataDefinitionLoadsBackEqualWithSharedReferences) {
     CComPtr<ITVODataDefinition> definition = FullDefinition();
     CComPtr<IXMLDOMElement> saved = Save(definition);
     const CComPtr<IXMLDOMElement> elements[] = {saved, ThroughText(saved)};
-    for (IXMLDOMElement* element : elements) {
-        CComPtr<ITVODataDefinition> loaded = Load<ITVODataDefinition>(CLSID_DataDefinition, element);
+    std::vector<CComPtr<ITVODataDefinition>> loadedDefinitions;
+    for (IXMLDOMElement* element : elements)
+        loadedDefinitions.push_back(Load<ITVODataDefinition>(CLSID_DataDefinition, element));
+    loadedDefinitions.push_back(SaxLoad<ITVODataDefinition>(SaxSave(definition)));
+    for (ITVODataDefinition* loaded : loadedDefinitions) {
+        ASSERT_TRUE(loaded);
         EXPECT_TRUE(Equal<ITVODataDefinition>(loaded, definition));
 
         CComPtr<ITVOFields> summaries;
@@ -220,6 +258,17 @@ TEST(SiblingPersistence, PasswordsAreWrittenOnlyScrambled) {
         CComBSTR back;
         loaded->get_Password(&back);
         EXPECT_EQ(Text(back), password);
+
+        const std::wstring sax = SaxSave(logOn);
+        EXPECT_NE(sax.find(L"reporter"), std::wstring::npos);
+        if (*password) {
+            EXPECT_EQ(sax.find(password), std::wstring::npos) << "the password is in clear on the SAX path";
+        }
+        CComPtr<ITVODatabaseLogOnInfos> saxLoaded = SaxLoad<ITVODatabaseLogOnInfos>(sax);
+        ASSERT_TRUE(saxLoaded);
+        CComBSTR saxBack;
+        saxLoaded->get_Password(&saxBack);
+        EXPECT_EQ(Text(saxBack), password);
     }
 }
 
