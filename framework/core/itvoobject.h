@@ -4,6 +4,11 @@
 
 #include "platform/types.h"
 
+// The module's code sees the same interface through its type libraries' headers.
+#if __has_include("persist.h")
+#include "persist.h"
+#else
+
 PLATFORM_INTERFACE_IID(ITVOObject, "F9C44610-5566-4337-8E61-07295BD02432");
 struct ITVOObject : IUnknown {
     STDMETHOD(Clone)(VARIANT_BOOL deep, ITVOObject** out) PURE;
@@ -13,3 +18,4 @@ struct ITVOObject : IUnknown {
 protected:
     ~ITVOObject() = default;
 };
+#endif
