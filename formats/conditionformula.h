@@ -5,6 +5,7 @@
 #include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
+#include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "supporterrorinfo.h"
@@ -22,6 +23,7 @@ class CConditionFormula
                        ATL::IDispatchImpl<ITVOConditionFormula, &IID_ITVOConditionFormula,
                                           &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
                        ITVOConditionFormula>,
+      public _xml_util::ISXmlSerializableImpl<CConditionFormula>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CConditionFormula, &CLSID_ConditionFormula>,
       public CConditionFormulaData {
@@ -34,6 +36,7 @@ public:
     BEGIN_COM_MAP(CConditionFormula)
         COM_INTERFACE_ENTRY(ITVOConditionFormula)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
@@ -53,4 +56,6 @@ public:
     }
 
     HRESULT CopyOrCompare(ITVOConditionFormula* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
+    // The members as child elements "Syntax", "Text" and "FormulaNullTreatment".
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -27,11 +27,14 @@
 #include "copyorcompare.h"
 #include "enum_tag_maps.h"
 #include "int_cast.h"
+#include "isxmlserializableimpl.h"
 #include "ko_error_x.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "objectmap.h"
 #include "tabulon.h"
+#include "xml_dom_containers.h"
+#include "xml_names.h"
 
 // The state of a collection: the formulas by kind, in ascending kind order, and the kind of the
 // last "ID" read on the SAX path until its "Value" arrives.
@@ -41,10 +44,45 @@ struct ConditionFormulasData {
     LONG m_PendingFormulaKey = 0;
 };
 
+// The DOM view of the formulas: one "Formula" item per entry with the kind's tag in "ID" and the
+// formula in "Value". Reading keeps the first item of a kind, and drops an item whose "ID" is no
+// tag of the kinds (with its formula) rather than file it under kind 0, where it would displace
+// the formula that kind really has.
+class CConditionFormulaXmlMap final : public _xml_util::CXmlSerializableContainer {
+public:
+    CConditionFormulaXmlMap(ConditionFormulasData::FormulaMap& formulas, const _xml_util::CEnumXmlTag& kinds) noexcept
+        : m_formulas(formulas), m_kinds(kinds), m_writer(formulas, kinds, L"ID", L"Value") {}
+
+    LONG GetCount() const override { return m_writer.GetCount(); }
+    void Clear() override { m_formulas.clear(); }
+    void WriteItem(IXMLDOMElement* item, PersistenceContext* context, LONG index) override {
+        m_writer.WriteItem(item, context, index);
+    }
+    void ReadItem(IXMLDOMElement* item, PersistenceContext* context) override {
+        ATL::CComPtr<IXMLDOMElement> key = _xml_util::FindChildElement(item, L"ID");
+        ATL::CComPtr<IXMLDOMElement> value = _xml_util::FindChildElement(item, L"Value");
+        if (!key || !value) _com_issue_error(E_UNEXPECTED);
+        ATL::CComBSTR tag;
+        _xml_util::GetElementText(key, &tag);
+        // Read even when dropped, so that the ids it carries are known to the context.
+        ATL::CComPtr<ITVOConditionFormula> formula =
+            _xml_util::CAtlComPointerSerializer::Read<ITVOConditionFormula>(value, context);
+        LONG kind = 0;
+        if (!m_kinds.FindValue(tag, &kind)) return;
+        m_formulas.emplace(kind, std::move(formula));
+    }
+
+private:
+    ConditionFormulasData::FormulaMap& m_formulas;
+    const _xml_util::CEnumXmlTag& m_kinds;
+    _xml_util::CXmlSerializableMap<LONG, ITVOConditionFormula> m_writer;
+};
+
 template <class T, class I, const IID* piid, class KindEnum>
 class ITVOConditionFormulasImpl
     : public Cloneable<T, ATL::IDispatchImpl<I, piid, &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
                        ITVOConditionFormulas>,
+      public _xml_util::ISXmlSerializableImpl<T>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ConditionFormulasData {
 public:
@@ -55,6 +93,7 @@ public:
         COM_INTERFACE_ENTRY_IID(*piid, I)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ITVOConditionFormulas)
+        COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
@@ -144,8 +183,7 @@ public:
         return S_OK;
     }
 
-    // Kinds are compared as unsigned numbers by the classes that refuse some, so negative ones
-    // are refused with the large ones.
+    // The class may refuse kinds here; InternalItem takes any.
     STDMETHOD(put_Formula)(KindEnum id, ITVOConditionFormula* formula) override {
         if (!T::AcceptsFormulaKind(LONG(id))) return E_INVALIDARG;
         return static_cast<ITVOConditionFormulas*>(this)->put_InternalItem(LONG(id), formula);
@@ -194,6 +232,18 @@ public:
         } catch (const std::exception&) {
             return E_OUTOFMEMORY;
         }
+    }
+
+    // ---------------------------------------------------------------- DOM persistence
+    // The "Formula" items straight under the collection's element, in ascending kind order.
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        CConditionFormulaXmlMap view(m_Formulas, T::TagMap());
+        if (load) {
+            _xml_util::ReadXmlContainer(element, nullptr, L"Formula", view, context);
+            return;
+        }
+        _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+        _xml_util::WriteXmlContainer(element, nullptr, L"Formula", view, context);
     }
 
 protected:

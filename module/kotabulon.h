@@ -29,12 +29,8 @@ inline constexpr wchar_t kProgIDPrefix[] = L"VireoRuvozov.";
 #define IDS_SCRAMBLE_TABLE 2101
 inline constexpr size_t kMaxScrambleTableSize = 256;
 
-class CTabulonModule : public ATL::CComModule {
-public:
-    // The type library that the module carries; S_OK when it carries none.
-    HRESULT RegisterTypeLib() noexcept override;
-    HRESULT UnRegisterTypeLib() noexcept override;
-};
+// Registers and unregisters, after the classes, the type library that the module file carries.
+class CTabulonModule : public ATL::CComModule {};
 
 extern CTabulonModule _Module;
 

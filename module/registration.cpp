@@ -1,6 +1,6 @@
 // Registration: the browser compatibility keys, the class keys of every record of the object
-// map, the type library, and the re-registration of a copy of the server that is still
-// registered once this one is gone.
+// map (the module object adds the type library that the module file carries), and the
+// re-registration of a copy of the server that is still registered once this one is gone.
 #include <sys/stat.h>
 
 #include <new>
@@ -11,10 +11,6 @@
 #include "platform/oleauto.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
-#include "platform/typelib.h"
-
-// The type information of the module's type library, when the module carries it.
-extern const TypeLibRecord VireoRuvozovReportDefModelLib_TypeLibRecord __attribute__((weak, visibility("hidden")));
 
 // The classes that a web browser must not load as controls: every class of the module but eight,
 // the coclasses that the type library only describes, and one CLSID of no class. Sorted by
@@ -184,15 +180,6 @@ std::wstring CompatibilityKeyPath(const wchar_t* clsid) {
     return path;
 }
 
-bool CarriesTypeLib() { return &VireoRuvozovReportDefModelLib_TypeLibRecord != nullptr; }
-
-// The module's own type library, loaded from its file.
-HRESULT LoadModuleTypeLib(std::wstring& path, ITypeLib** lib) {
-    HRESULT hr = _Module.ModuleFileName(path);
-    if (FAILED(hr)) return hr;
-    return LoadTypeLib(path.c_str(), lib);
-}
-
 std::string Utf8(const std::wstring& text) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (n <= 0) return {};
@@ -283,42 +270,6 @@ HRESULT UpdateClassRegistry(REFCLSID clsid, BOOL bRegister) noexcept {
             {nullptr, nullptr},
         };
         return _Module.UpdateRegistryFromResource(row->script, bRegister, replacements);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-}
-
-// ---------------------------------------------------------------- type library
-HRESULT CTabulonModule::RegisterTypeLib() noexcept {
-    if (!CarriesTypeLib()) return S_OK;
-    try {
-        std::wstring path;
-        ITypeLib* lib = nullptr;
-        HRESULT hr = LoadModuleTypeLib(path, &lib);
-        if (FAILED(hr)) return hr;
-        hr = ::RegisterTypeLib(lib, path.c_str(), nullptr);
-        lib->Release();
-        return hr;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-}
-
-HRESULT CTabulonModule::UnRegisterTypeLib() noexcept {
-    if (!CarriesTypeLib()) return S_OK;
-    try {
-        std::wstring path;
-        ITypeLib* lib = nullptr;
-        HRESULT hr = LoadModuleTypeLib(path, &lib);
-        if (FAILED(hr)) return hr;
-        TLIBATTR* attr = nullptr;
-        hr = lib->GetLibAttr(&attr);
-        if (SUCCEEDED(hr)) {
-            hr = ::UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
-            lib->ReleaseTLibAttr(attr);
-        }
-        lib->Release();
-        return hr;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -60,7 +60,7 @@ std::string MakeServerFile(const std::string& relative) {
 }
 
 // ---------------------------------------------------------------- compatibility keys
-TEST(Registration, RegsvrWritesEveryCompatibilityKeyAndUnregistrationRemovesThem) {
+TEST(Registration, RegsvrWritesEveryCompatibilityKeyAndTheTypeLibraryAndUnregistrationRemovesThem) {
     std::set<std::wstring> excluded(std::begin(kNotCompatibilityListed), std::end(kNotCompatibilityListed));
     std::set<std::wstring> listed = {kClassOfNoLibrary};
     for (const ClassName& c : kDescribedOnly) listed.insert(c.clsid);
@@ -83,10 +83,14 @@ TEST(Registration, RegsvrWritesEveryCompatibilityKeyAndUnregistrationRemovesThem
             EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, CompatibilityKey(c.clsid)));
         }
     }
+    // The type library that the module carries, by the identity that the class keys name.
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"), L"Vireo Ruvozov Report Definition Model Library 13.0");
+    EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0\\409\\win64"), Widen(TABULON_MODULE_PATH));
 
     r = Regsvr({"/u", TABULON_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey).empty());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kLibKey + L"\\1.0"));
 }
 
 TEST(Registration, CompatibilityListKeepsItsOrderAndTexts) {

@@ -1,0 +1,214 @@
+// The caller's persistence context and object factory of the platform layer.
+#include "xml_dom_test_support.h"
+
+using namespace xmltest;
+
+namespace {
+
+class XmlDomContext : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTestClasses(); }
+};
+
+CComPtr<ITestRecord> Record(const wchar_t* name) {
+    CComObject<CTestRecord>* p = nullptr;
+    CComPtr<ITestRecord> record = CTestRecord::Make(&p);
+    p->m_name = name;
+    return record;
+}
+
+TEST_F(XmlDomContext, ObjectIds) {
+    CComPtr<PersistenceContext> context = NewContext();
+    CComPtr<ITestRecord> a = Record(L"a");
+    CComPtr<ITestRecord> b = Record(L"b");
+    CComQIPtr<ISPersistXml> aPersist(a);
+    LONG id = -1;
+    EXPECT_EQ(context->GetObjectId(a, &id), S_OK);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(context->GetObjectId(aPersist, &id), S_OK);  // one id per object, whatever interface
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(context->GetObjectId(b, &id), S_OK);
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(context->GetObjectId(nullptr, &id), S_FALSE);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(context->GetObjectId(a, nullptr), E_POINTER);
+
+    CComPtr<IUnknown> found;
+    EXPECT_EQ(context->GetObjectById(2, &found), S_OK);
+    EXPECT_TRUE(found.IsEqualObject(b));
+    found.Release();
+    for (LONG missing : {0, -1, 3}) {
+        IUnknown* none = reinterpret_cast<IUnknown*>(1);
+        EXPECT_EQ(context->GetObjectById(missing, &none), S_FALSE);
+        EXPECT_EQ(none, nullptr);
+    }
+
+    // Recording an object read under an id; the numbering goes on above it.
+    CComPtr<ITestRecord> c = Record(L"c");
+    CComQIPtr<ISPersistXml> cPersist(c);
+    EXPECT_EQ(context->SetObjectById(10, cPersist), S_OK);
+    EXPECT_EQ(context->SetObjectById(0, cPersist), E_INVALIDARG);
+    EXPECT_EQ(context->SetObjectById(-2, cPersist), E_INVALIDARG);
+    EXPECT_EQ(context->GetObjectId(c, &id), S_OK);
+    EXPECT_EQ(id, 10);
+    EXPECT_EQ(context->GetNextObjectId(&id), S_OK);
+    EXPECT_EQ(id, 11);
+    // A new record under a taken id replaces the old one.
+    EXPECT_EQ(context->SetObjectById(1, cPersist), S_OK);
+    EXPECT_EQ(context->GetObjectById(1, &found), S_OK);
+    EXPECT_TRUE(found.IsEqualObject(c));
+    found.Release();
+    LONG count = 0;
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, 2);  // b under 2, c under 1
+    EXPECT_EQ(context->RemoveObjectById(2), S_OK);
+    EXPECT_EQ(context->RemoveObjectById(2), S_FALSE);
+    EXPECT_EQ(context->ClearObjects(), S_OK);
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(XmlDomContext, ContentRegistrations) {
+    CComPtr<PersistenceContext> context = NewContext(PersistFlagContentReference);
+    CComPtr<ITestRecord> first = Record(L"same");
+    CComPtr<ITestRecord> equal = Record(L"same");
+    CComPtr<ITestRecord> other = Record(L"other");
+    CComPtr<ITestLeaf> leaf;
+    CTestLeaf::CreateInstance(&leaf);
+    LONG id = -1;
+    EXPECT_EQ(context->GetContentId(first, &id), S_FALSE);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(context->RegisterContent(4, first), S_OK);
+    EXPECT_EQ(context->RegisterContent(5, leaf), S_OK);
+    EXPECT_EQ(context->RegisterContent(0, first), E_INVALIDARG);
+    EXPECT_EQ(context->RegisterContent(6, nullptr), E_INVALIDARG);
+    EXPECT_EQ(context->GetContentId(first, &id), S_OK);
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(context->GetContentId(equal, &id), S_OK);  // equal content
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(context->GetContentId(other, &id), S_FALSE);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(context->GetContentId(leaf, &id), S_OK);  // no content comparison, the same object
+    EXPECT_EQ(id, 5);
+    CComPtr<ITestLeaf> otherLeaf;
+    CTestLeaf::CreateInstance(&otherLeaf);
+    EXPECT_EQ(context->GetContentId(otherLeaf, &id), S_FALSE);
+    CComPtr<IUnknown> found;
+    EXPECT_EQ(context->GetObjectByContentId(4, &found), S_OK);
+    EXPECT_TRUE(found.IsEqualObject(first));
+    found.Release();
+    EXPECT_EQ(context->GetObjectByContentId(7, &found), S_FALSE);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(XmlDomContext, VersionFlagsAndSettings) {
+    CComPtr<PersistObjectFactory> factory;
+    ASSERT_EQ(CreatePersistObjectFactory(nullptr, &factory), S_OK);
+    CComPtr<PersistenceContext> context = NewContext(PersistFlagOmitEmpty, factory);
+    BSTR none = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(context->GetVersion(&none), S_FALSE);
+    EXPECT_EQ(none, nullptr);
+    CComBSTR version;
+    EXPECT_TRUE(version.m_str == nullptr);
+    EXPECT_EQ(context->SetVersion(CComBSTR(L"2")), S_OK);
+    EXPECT_EQ(context->GetVersion(&version), S_OK);
+    EXPECT_STREQ(version, L"2");
+    version.Empty();
+    EXPECT_EQ(context->SetVersion(CComBSTR(L"")), S_OK);  // empty: none
+    EXPECT_EQ(context->GetVersion(&version), S_FALSE);
+
+    ULONG flags = 0;
+    EXPECT_EQ(context->GetFlags(&flags), S_OK);
+    EXPECT_EQ(flags, ULONG(PersistFlagOmitEmpty));
+    context->SetFlags(PersistFlagContentReference | PersistFlagVersionKnown);
+    context->GetFlags(&flags);
+    EXPECT_EQ(flags, ULONG(PersistFlagContentReference | PersistFlagVersionKnown));
+
+    CComPtr<PersistObjectFactory> handed;
+    EXPECT_EQ(context->GetObjectFactory(&handed), S_OK);
+    EXPECT_EQ(handed.p, factory.p);
+    handed.Release();
+    context->SetObjectFactory(nullptr);
+    EXPECT_EQ(context->GetObjectFactory(&handed), S_FALSE);
+    EXPECT_FALSE(handed);
+
+    CComBSTR text;
+    context->SetBaseUri(CComBSTR(L"file:///reports/"));
+    EXPECT_EQ(context->GetBaseUri(&text), S_OK);
+    EXPECT_STREQ(text, L"file:///reports/");
+    text.Empty();
+    EXPECT_EQ(context->GetEncoding(&text), S_FALSE);
+    ULONG lcid = 1;
+    context->SetLocale(LCID_EN_GB);
+    context->GetLocale(&lcid);
+    EXPECT_EQ(lcid, ULONG(LCID_EN_GB));
+    CComPtr<IUnknown> document;
+    EXPECT_EQ(context->GetDocument(&document), S_FALSE);
+
+    // Reset forgets objects, contents and the version; the settings stay.
+    CComPtr<ITestRecord> record = Record(L"r");
+    LONG id = 0;
+    context->GetObjectId(record, &id);
+    context->RegisterContent(id, record);
+    context->SetVersion(CComBSTR(L"2"));
+    EXPECT_EQ(context->Reset(), S_OK);
+    LONG count = -1;
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(context->GetContentId(record, &id), S_FALSE);
+    EXPECT_EQ(context->GetVersion(&version), S_FALSE);
+    context->GetFlags(&flags);
+    EXPECT_EQ(flags, ULONG(PersistFlagContentReference | PersistFlagVersionKnown));
+    context->GetObjectId(record, &id);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(CreatePersistenceContext(0, nullptr, nullptr), E_POINTER);
+}
+
+struct FactoryCase {
+    const char* label;
+    const wchar_t* prefix;  // NULL: the default
+    const wchar_t* type;
+    const wchar_t* version;
+    HRESULT hr;
+};
+
+TEST_F(XmlDomContext, ObjectFactory) {
+    const FactoryCase cases[] = {
+        {"registered ProgID", nullptr, L"VireoRuvozov.TestRecord", nullptr, S_OK},
+        {"versioned ProgID missing: the plain one", nullptr, L"VireoRuvozov.TestRecord", L"2", S_OK},
+        {"class without ProgID", nullptr, L"VireoRuvozov.TestLeaf", L"1", CLASS_E_CLASSNOTAVAILABLE},
+        {"another family", nullptr, L"Outside.TestRecord", nullptr, CLASS_E_CLASSNOTAVAILABLE},
+        {"another family admitted", L"", L"VireoRuvozov.TestRecord", nullptr, S_OK},
+        {"other prefix", L"Acme.", L"VireoRuvozov.TestRecord", nullptr, CLASS_E_CLASSNOTAVAILABLE},
+        {"separator", nullptr, L"VireoRuvozov.TestRecord\\CLSID", nullptr, CLASS_E_CLASSNOTAVAILABLE},
+        {"separator in the version", nullptr, L"VireoRuvozov.TestRecord", L"..\\x", CLASS_E_CLASSNOTAVAILABLE},
+        {"no type", nullptr, nullptr, nullptr, E_INVALIDARG},
+        {"empty type", nullptr, L"", nullptr, E_INVALIDARG},
+    };
+    for (const FactoryCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        CComPtr<PersistObjectFactory> factory;
+        ASSERT_EQ(CreatePersistObjectFactory(c.prefix, &factory), S_OK);
+        CComPtr<ISPersistXml> object;
+        EXPECT_EQ(factory->CreateObject(CComBSTR(c.type), CComBSTR(c.version), IID_ISPersistXml,
+                                        reinterpret_cast<void**>(&object)),
+                  c.hr);
+        EXPECT_EQ(object != nullptr, c.hr == S_OK);
+        if (object) {
+            CComBSTR name;
+            object->GetClassName(&name);
+            EXPECT_STREQ(name, c.type);
+        }
+    }
+    CComPtr<PersistObjectFactory> factory;
+    ASSERT_EQ(CreatePersistObjectFactory(nullptr, &factory), S_OK);
+    EXPECT_EQ(factory->CreateObject(CComBSTR(L"VireoRuvozov.TestRecord"), nullptr, IID_ISPersistXml, nullptr),
+              E_POINTER);
+    CComPtr<ITestLeaf> wrong;
+    EXPECT_EQ(factory->CreateObject(CComBSTR(L"VireoRuvozov.TestRecord"), nullptr, IID_ITestLeaf,
+                                    reinterpret_cast<void**>(&wrong)),
+              E_NOINTERFACE);
+    EXPECT_EQ(CreatePersistObjectFactory(nullptr, nullptr), E_POINTER);
+}
+
+}  // namespace

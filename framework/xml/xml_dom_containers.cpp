@@ -1,0 +1,84 @@
+#include "xml_dom_containers.h"
+
+namespace _xml_util {
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+
+void CAtlComPointerSerializer::Write(IXMLDOMElement* element, IUnknown* item, PersistenceContext* context) {
+    CComPtr<ISPersistXml> object;
+    if (item && FAILED(item->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&object)))) object.Release();
+    WriteObjectElement(element, object, context);
+}
+
+void CEnumTypeSerializer::Write(IXMLDOMElement* element, LONG key) const {
+    CComBSTR tag;
+    tag.Attach(map_.ValueToTag(key));
+    SetElementText(element, tag);
+}
+
+LONG CEnumTypeSerializer::Read(IXMLDOMElement* element) const {
+    CComBSTR text;
+    GetElementText(element, &text);
+    return map_.TagToValue(text, 0);
+}
+
+void WriteContainerItems(IXMLDOMNode* node, const wchar_t* itemName, CXmlSerializableContainer& container,
+                         PersistenceContext* context) {
+    const LONG count = container.GetCount();
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMElement> item = CreateChildElement(node, itemName);
+        container.WriteItem(item, context, i);
+        AppendChildNode(node, item);
+    }
+}
+
+void ReadContainerItems(IXMLDOMNode* node, const wchar_t* itemName, CXmlSerializableContainer& container,
+                        PersistenceContext* context) {
+    container.Clear();
+    if (!node || !itemName) return;
+    CComPtr<IXMLDOMNodeList> children;
+    CheckDomResult(node->get_childNodes(&children), node);
+    if (!children) return;
+    LONG length = 0;
+    CheckDomResult(children->get_length(&length), children);
+    for (LONG i = 0; i < length; ++i) {
+        CComPtr<IXMLDOMNode> child;
+        CheckDomResult(children->get_item(i, &child), children);
+        if (!child) continue;
+        DOMNodeType type = NODE_INVALID;
+        CheckDomResult(child->get_nodeType(&type), child);
+        if (type != NODE_ELEMENT) continue;
+        CComPtr<IXMLDOMElement> item;
+        if (FAILED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&item))) || !item) continue;
+        CComBSTR tag;
+        CheckDomResult(item->get_tagName(&tag), item);
+        if (!tag || std::wcscmp(tag, itemName) != 0 || tag.Length() != std::wcslen(itemName)) continue;
+        container.ReadItem(item, context);
+    }
+}
+
+void WriteXmlContainer(IXMLDOMNode* parent, const wchar_t* containerName, const wchar_t* itemName,
+                       CXmlSerializableContainer& container, PersistenceContext* context) {
+    if (!containerName || !*containerName) {
+        WriteContainerItems(parent, itemName, container, context);
+        return;
+    }
+    CComPtr<IXMLDOMElement> element = CreateChildElement(parent, containerName);
+    AppendChildNode(parent, element);
+    WriteContainerItems(element, itemName, container, context);
+}
+
+void ReadXmlContainer(IXMLDOMNode* parent, const wchar_t* containerName, const wchar_t* itemName,
+                      CXmlSerializableContainer& container, PersistenceContext* context) {
+    container.Clear();
+    if (!containerName || !*containerName) {
+        ReadContainerItems(parent, itemName, container, context);
+        return;
+    }
+    CComPtr<IXMLDOMElement> element = FindChildElement(parent, containerName);
+    if (!element) return;
+    ReadContainerItems(element, itemName, container, context);
+}
+
+}  // namespace _xml_util

@@ -1,0 +1,248 @@
+#include "xml_dom_objects.h"
+
+#include <atomic>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/com.h"
+
+namespace _xml_util {
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComVariant;
+
+namespace {
+
+std::atomic<XmlClassLookup> g_classLookup{nullptr};
+
+// The objects whose Load or Save runs on this thread, innermost last.
+thread_local std::vector<std::pair<IUnknown*, CXmlObjectInProgress::Kind>> t_inProgress;
+
+IUnknown* IdentityOf(IUnknown* object) {
+    if (!object) return nullptr;
+    IUnknown* identity = nullptr;
+    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return nullptr;
+    identity->Release();  // only compared; the caller holds the object
+    return identity;
+}
+
+// Letters, digits, points and underscores: all that a ProgID of the model holds. Anything else (a
+// backslash above all) could lead the registry lookup to other keys.
+bool IsProgIdText(const wchar_t* s) {
+    for (; *s; ++s) {
+        wchar_t c = *s;
+        bool ok = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' ||
+                  c == L'_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool IsModelTypeName(const wchar_t* typeName) {
+    const size_t n = std::wcslen(kClassNamePrefix);
+    return std::wcsncmp(typeName, kClassNamePrefix, n) == 0 && typeName[n] != 0 && IsProgIdText(typeName);
+}
+
+// A positive id from an attribute value, 0 for none; a text that is no number raises.
+LONG IdFromAttribute(const VARIANT& value) {
+    if (value.vt != VT_BSTR) return 0;
+    CComVariant number;
+    CheckResult(VariantChangeType(&number, &value, 0, VT_I4));
+    return number.lVal > 0 ? number.lVal : 0;
+}
+
+void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) {
+    CComBSTR text(std::to_wstring(id).c_str());
+    SetAttribute(element, name, text.m_str);
+}
+
+// An object found in the context; one whose own load or save is still running is refused, so
+// that a document cannot make an object hold itself or one of its holders.
+CComPtr<ISPersistXml> AcceptFound(IUnknown* found) {
+    CComPtr<ISPersistXml> object;
+    if (!found) return object;
+    if (CXmlObjectInProgress::IsInProgress(found, CXmlObjectInProgress::Loading)) _com_issue_error(E_UNEXPECTED);
+    if (FAILED(found->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&object)))) object.Release();
+    return object;
+}
+
+}  // namespace
+
+XmlClassLookup SetXmlClassLookup(XmlClassLookup lookup) noexcept { return g_classLookup.exchange(lookup); }
+
+// ---------------------------------------------------------------- objects in progress
+
+CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : identity_(IdentityOf(object)), kind_(kind) {
+    if (identity_) t_inProgress.emplace_back(identity_, kind_);
+}
+
+CXmlObjectInProgress::~CXmlObjectInProgress() {
+    if (!identity_) return;
+    for (auto it = t_inProgress.rbegin(); it != t_inProgress.rend(); ++it)
+        if (it->first == identity_ && it->second == kind_) {
+            t_inProgress.erase(std::next(it).base());
+            return;
+        }
+}
+
+bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
+    IUnknown* identity = IdentityOf(object);
+    if (!identity) return false;
+    for (const auto& entry : t_inProgress)
+        if (entry.first == identity && entry.second == kind) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- writing
+
+void WriteObjectElement(IXMLDOMElement* element, ISPersistXml* object, PersistenceContext* context) {
+    if (!element || !object) return;
+    if (CXmlObjectInProgress::IsInProgress(object, CXmlObjectInProgress::Saving)) _com_issue_error(E_UNEXPECTED);
+
+    CComBSTR className;
+    HRESULT hr = object->GetClassName(&className);
+    if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+    SetAttribute(element, Names().xsiType, className.m_str ? className.m_str : L"");
+
+    if (CComPtr<PersistenceContext> pc = QueryPersistenceContext(context)) {
+        LONG id = 0;
+        if (FAILED(pc->GetObjectId(object, &id))) id = 0;
+        if (id != 0) {
+            SetIdAttribute(element, Names().id, id);
+            ULONG flags = 0;
+            if (FAILED(pc->GetFlags(&flags))) flags = 0;
+            if (flags & PersistFlagContentReference) {
+                LONG contentId = 0;
+                if (SUCCEEDED(pc->GetContentId(object, &contentId)) && contentId > 0) {
+                    SetIdAttribute(element, Names().contentId, contentId);
+                    return;
+                }
+                pc->RegisterContent(id, object);
+            }
+        }
+    }
+
+    CXmlObjectInProgress saving(object, CXmlObjectInProgress::Saving);
+    hr = object->Save(element, TRUE, context);
+    if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+}
+
+void WriteObjectChild(IXMLDOMNode* parent, const wchar_t* name, IUnknown* object, PersistenceContext* context) {
+    CComPtr<ISPersistXml> persist;
+    if (object && FAILED(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist))))
+        persist.Release();
+    if (!persist && ContextOmitsEmptyValues(context)) return;
+    CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
+    WriteObjectElement(child, persist, context);
+    AppendChildNode(parent, child);
+}
+
+// ---------------------------------------------------------------- reading
+
+CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceContext* context) {
+    CComPtr<ISPersistXml> result;
+    if (!element) return result;
+
+    LONG id = 0;
+    CComPtr<PersistenceContext> pc;
+    if (context) {
+        id = IdFromAttribute(GetAttribute(element, Names().id));
+        if (id > 0) {
+            CComPtr<IUnknown> found;
+            context->GetObjectById(id, &found);
+            result = AcceptFound(found);
+        }
+        pc = QueryPersistenceContext(context);
+        if (!result && pc) {
+            CComVariant contentId;
+            if (SUCCEEDED(element->getAttribute(Names().contentId, &contentId))) {
+                if (LONG cid = IdFromAttribute(contentId)) {
+                    CComPtr<IUnknown> found;
+                    pc->GetObjectByContentId(cid, &found);
+                    result = AcceptFound(found);
+                }
+            }
+        }
+        if (result) return result;
+    }
+
+    CComVariant typeName = GetAttribute(element, Names().xsiType);
+    if (typeName.vt != VT_BSTR) return result;
+
+    CComBSTR version = ReadVersionAttribute(element, context);
+    CComPtr<PersistObjectFactory> factory;
+    if (pc) pc->GetObjectFactory(&factory);
+    CComPtr<ISPersistXml> object = CreatePersistXmlObject(factory, typeName.bstrVal, version);
+    if (!object) _com_issue_error(E_POINTER);
+
+    // Only real ids are recorded: an element without one shares nothing.
+    if (context && id > 0) {
+        context->SetObjectById(id, object);
+        if (pc) pc->RegisterContent(id, object);
+    }
+
+    CXmlObjectInProgress loading(object, CXmlObjectInProgress::Loading);
+    HRESULT hr = object->Load(element, context);
+    if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+    return object;
+}
+
+CComPtr<ISPersistXml> ReadObjectChild(IXMLDOMNode* parent, const wchar_t* name, PersistenceContext* context) {
+    CComPtr<IXMLDOMElement> child = FindChildElement(parent, name);
+    if (!child) return CComPtr<ISPersistXml>();
+    return ReadObjectElement(child, context);
+}
+
+// ---------------------------------------------------------------- creation
+
+CComPtr<ISPersistXml> CreatePersistXmlObject(PersistObjectFactory* factory, BSTR typeName, BSTR version) {
+    CComPtr<ISPersistXml> object;
+    if (factory) {
+        void* created = nullptr;
+        HRESULT hr = factory->CreateObject(typeName, version, IID_ISPersistXml, &created);
+        if (FAILED(hr) && hr != CLASS_E_CLASSNOTAVAILABLE) _com_issue_errorex(hr, factory, kFactoryErrorInfoIid);
+        if (SUCCEEDED(hr) && created) {
+            object.Attach(static_cast<ISPersistXml*>(created));
+            return object;
+        }
+    }
+    CComPtr<IUnknown> created = CreateObjectByProgID(typeName, version, IID_ISPersistXml);
+    object.Attach(static_cast<ISPersistXml*>(created.Detach()));
+    return object;
+}
+
+CComPtr<IUnknown> CreateObjectByProgID(BSTR typeName, BSTR version, REFIID iid) {
+    if (!typeName) _com_issue_error(E_INVALIDARG);
+    if (!IsModelTypeName(typeName) || (version && !IsProgIdText(version))) _com_issue_error(CO_E_CLASSSTRING);
+
+    CLSID clsid{};
+    HRESULT first = S_OK;
+    bool found = false;
+    if (version && *version) {
+        std::wstring versioned = std::wstring(typeName) + L"." + version;
+        first = CLSIDFromProgID(versioned.c_str(), &clsid);
+        found = SUCCEEDED(first);
+    }
+    if (!found) {
+        HRESULT hr = CLSIDFromProgID(typeName, &clsid);
+        found = SUCCEEDED(hr);
+        if (!found && SUCCEEDED(first)) first = hr;
+    }
+    if (!found) {
+        XmlClassLookup lookup = g_classLookup.load();
+        found = lookup && lookup(typeName, &clsid);
+    }
+    if (!found) _com_issue_error(first);
+
+    void* created = nullptr;
+    CheckResult(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &created));
+    if (!created) _com_issue_error(E_POINTER);
+    CComPtr<IUnknown> object;
+    object.Attach(static_cast<IUnknown*>(created));
+    return object;
+}
+
+}  // namespace _xml_util

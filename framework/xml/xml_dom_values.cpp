@@ -1,0 +1,378 @@
+#include "xml_dom_values.h"
+
+#include <cwchar>
+#include <new>
+
+namespace _xml_util {
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComVariant;
+
+void CheckResult(HRESULT hr) {
+    if (FAILED(hr)) _com_issue_error(hr);
+}
+
+void CheckDomResult(HRESULT hr, IUnknown* source) {
+    if (FAILED(hr)) _com_issue_errorex(hr, source, IID_IXMLDOMNode);
+}
+
+CComPtr<PersistenceContext> QueryPersistenceContext(PersistenceContext* context) {
+    CComPtr<PersistenceContext> pc;
+    if (!context) return pc;
+    HRESULT hr = context->QueryInterface(IID_PersistenceContext, reinterpret_cast<void**>(&pc));
+    if (hr == E_NOINTERFACE) return CComPtr<PersistenceContext>();
+    CheckResult(hr);
+    return pc;
+}
+
+// ---------------------------------------------------------------- elements
+
+namespace {
+
+bool TagNameIs(IXMLDOMElement* element, const wchar_t* name) {
+    CComBSTR tag;
+    CheckDomResult(element->get_tagName(&tag), element);
+    const size_t n = std::wcslen(name);
+    return tag.Length() == n && std::wmemcmp(tag.m_str ? tag.m_str : L"", name, n) == 0;
+}
+
+// The node as an element, or NULL when it is none.
+CComPtr<IXMLDOMElement> AsElement(IXMLDOMNode* node) {
+    CComPtr<IXMLDOMElement> element;
+    DOMNodeType type = NODE_INVALID;
+    CheckDomResult(node->get_nodeType(&type), node);
+    if (type == NODE_ELEMENT &&
+        FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))))
+        element = nullptr;
+    return element;
+}
+
+CComPtr<IXMLDOMDocument> OwnerDocument(IXMLDOMNode* node) {
+    if (!node) _com_issue_error(E_POINTER);
+    CComPtr<IXMLDOMDocument> document;
+    CheckDomResult(node->get_ownerDocument(&document), node);
+    if (!document) _com_issue_error(E_POINTER);
+    return document;
+}
+
+}  // namespace
+
+CComPtr<IXMLDOMElement> FindChildElement(IXMLDOMNode* parent, const wchar_t* name) {
+    if (!parent || !name) return CComPtr<IXMLDOMElement>();
+    CComPtr<IXMLDOMNode> child;
+    CheckDomResult(parent->get_firstChild(&child), parent);
+    while (child) {
+        CComPtr<IXMLDOMElement> element = AsElement(child);
+        if (element && TagNameIs(element, name)) return element;
+        CComPtr<IXMLDOMNode> next;
+        CheckDomResult(child->get_nextSibling(&next), child);
+        child = std::move(next);
+    }
+    return CComPtr<IXMLDOMElement>();
+}
+
+CComPtr<IXMLDOMElement> CreateChildElement(IXMLDOMNode* parent, const wchar_t* name) {
+    CComPtr<IXMLDOMDocument> document = OwnerDocument(parent);
+    CComBSTR tag(name);
+    CComPtr<IXMLDOMElement> element;
+    CheckDomResult(document->createElement(tag, &element), document);
+    if (!element) _com_issue_error(E_POINTER);
+    return element;
+}
+
+void AppendChildNode(IXMLDOMNode* parent, IXMLDOMNode* child) {
+    if (!parent || !child) _com_issue_error(E_POINTER);
+    CheckDomResult(parent->appendChild(child, nullptr), parent);
+}
+
+void AppendTextNode(IXMLDOMElement* element, BSTR text) {
+    if (!text || !*text) return;
+    CComPtr<IXMLDOMDocument> document = OwnerDocument(element);
+    CComPtr<IXMLDOMText> node;
+    CheckDomResult(document->createTextNode(text, &node), document);
+    if (!node) _com_issue_error(E_POINTER);
+    AppendChildNode(element, node);
+}
+
+CComPtr<IXMLDOMText> FirstTextChild(IXMLDOMElement* element) {
+    CComPtr<IXMLDOMText> text;
+    CComPtr<IXMLDOMNode> child;
+    CheckDomResult(element->get_firstChild(&child), element);
+    if (!child) return text;
+    DOMNodeType type = NODE_INVALID;
+    CheckDomResult(child->get_nodeType(&type), child);
+    if ((type == NODE_TEXT || type == NODE_CDATA_SECTION) &&
+        FAILED(child->QueryInterface(IID_IXMLDOMText, reinterpret_cast<void**>(&text))))
+        text = nullptr;
+    return text;
+}
+
+void SetAttribute(IXMLDOMElement* element, BSTR name, const VARIANT& value) {
+    if (!element) _com_issue_error(E_POINTER);
+    CheckDomResult(element->setAttribute(name, value), element);
+}
+
+void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value) {
+    CComVariant v(value);
+    SetAttribute(element, name, v);
+}
+
+CComVariant GetAttribute(IXMLDOMElement* element, BSTR name) {
+    if (!element) _com_issue_error(E_POINTER);
+    CComVariant value;
+    CheckDomResult(element->getAttribute(name, &value), element);
+    return value;
+}
+
+// ---------------------------------------------------------------- element values
+
+void SetElementValue(IXMLDOMElement* element, const VARIANT& value) {
+    if (!element) _com_issue_error(E_POINTER);
+    if (value.vt == VT_BSTR && !value.bstrVal) {
+        SetAttribute(element, Names().xsiNil, Names().nilTrue);
+        return;
+    }
+    CComVariant text;
+    CheckResult(VariantChangeTypeEx(&text, &value, kXmlLcid, 0, VT_BSTR));
+    AppendTextNode(element, text.bstrVal);
+}
+
+void GetElementValue(IXMLDOMElement* element, VARIANT* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    CheckResult(VariantClear(value));
+    if (!element) return;
+    auto isNil = [&] {
+        CComVariant nil = GetAttribute(element, Names().xsiNil);
+        return nil.vt == VT_BSTR && nil.bstrVal && _wcsicmp(nil.bstrVal, L"true") == 0;
+    };
+    CComBSTR data;
+    if (CComPtr<IXMLDOMText> text = FirstTextChild(element)) {
+        CheckDomResult(text->get_data(&data), text);
+        // An empty text node in a nil element (another writer's) still means NULL.
+        if (data.Length() == 0 && isNil()) data.Empty();
+        else if (!data) data = L"";
+        value->vt = VT_BSTR;
+        value->bstrVal = data.Detach();
+        return;
+    }
+    if (isNil()) {
+        value->vt = VT_BSTR;
+        value->bstrVal = nullptr;
+    }
+}
+
+void SetElementText(IXMLDOMElement* element, BSTR text) {
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = text;
+    SetElementValue(element, v);
+}
+
+void GetElementText(IXMLDOMElement* element, BSTR* text) {
+    if (!text) _com_issue_error(E_POINTER);
+    CComVariant value;
+    GetElementValue(element, &value);
+    if (value.vt != VT_BSTR) CheckResult(VariantChangeTypeEx(&value, &value, kXmlLcid, 0, VT_BSTR));
+    SysFreeString(*text);
+    *text = value.bstrVal;
+    value.vt = VT_EMPTY;
+}
+
+// ---------------------------------------------------------------- child values
+
+void WriteVariantChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+    CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
+    SetElementValue(child, value);
+    AppendChildNode(parent, child);
+}
+
+void ReadVariantChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    CheckResult(VariantClear(value));
+    if (CComPtr<IXMLDOMElement> child = FindChildElement(parent, name)) GetElementValue(child, value);
+}
+
+namespace {
+
+// The child's value as vt; the output is untouched when the text does not convert.
+CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
+    CComVariant value;
+    ReadVariantChild(parent, name, &value);
+    if (value.vt != vt) CheckResult(VariantChangeTypeEx(&value, &value, kXmlLcid, 0, vt));
+    return value;
+}
+
+template <class T>
+void WriteNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt, T value) {
+    CComVariant v;
+    v.vt = vt;
+    if constexpr (std::is_same_v<T, LONG>) v.lVal = value;
+    else if constexpr (std::is_same_v<T, SHORT>) v.iVal = value;
+    else v.dblVal = value;
+    WriteVariantChild(parent, name, v);
+}
+
+}  // namespace
+
+void WriteBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, PersistenceContext* context) {
+    if (!value && ContextOmitsEmptyValues(context)) return;
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = value;
+    WriteVariantChild(parent, name, v);
+}
+
+void ReadBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member) {
+    if (!member) _com_issue_error(E_POINTER);
+    CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
+    SysFreeString(*member);
+    *member = value.bstrVal;
+    value.vt = VT_EMPTY;
+}
+
+void WriteBstrTChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context) {
+    WriteBstrChild(parent, name, static_cast<wchar_t*>(value), context);
+}
+
+void ReadBstrTChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t& member) {
+    CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
+    member = _bstr_t(value.bstrVal, false);
+    value.vt = VT_EMPTY;
+}
+
+void WriteLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG value) {
+    WriteNumberChild(parent, name, VT_I4, value);
+}
+
+void ReadLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    *value = ReadConvertedChild(parent, name, VT_I4).lVal;
+}
+
+void WriteShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value) {
+    WriteNumberChild(parent, name, VT_I2, value);
+}
+
+void ReadShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    *value = ReadConvertedChild(parent, name, VT_I2).iVal;
+}
+
+void WriteDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double value) {
+    WriteNumberChild(parent, name, VT_R8, value);
+}
+
+void ReadDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    *value = ReadConvertedChild(parent, name, VT_R8).dblVal;
+}
+
+void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {
+    CComBSTR text(value ? L"true" : L"false");
+    WriteBstrChild(parent, name, text, nullptr);
+}
+
+void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    CComVariant text;
+    ReadVariantChild(parent, name, &text);
+    *value = text.vt == VT_BSTR && text.bstrVal && _wcsicmp(text.bstrVal, L"true") == 0;
+}
+
+void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value) {
+    WriteBoolChild(parent, name, value != VARIANT_FALSE);
+}
+
+void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    bool b = false;
+    ReadBoolChild(parent, name, &b);
+    *value = b ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// ---------------------------------------------------------------- enums and flag sets
+
+void WriteEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG value,
+                    PersistenceContext* context) {
+    CComBSTR tag;
+    tag.Attach(map.ValueToTag(value));
+    WriteBstrChild(parent, name, tag, context);
+}
+
+void ReadEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* value) {
+    if (!value) _com_issue_error(E_POINTER);
+    CComBSTR text;
+    ReadBstrChild(parent, name, &text);
+    *value = map.TagToValue(text, *value);
+}
+
+void WriteFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG flags,
+                     PersistenceContext* context) {
+    CComBSTR list;
+    list.Attach(map.FlagsToTagList(flags));
+    WriteBstrChild(parent, name, list, context);
+}
+
+void ReadFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* flags) {
+    if (!flags) _com_issue_error(E_POINTER);
+    CComBSTR text;
+    ReadBstrChild(parent, name, &text);
+    *flags = TagListToFlags(map, text, *flags);
+}
+
+// ---------------------------------------------------------------- context and version
+
+bool ContextOmitsEmptyValues(PersistenceContext* context) {
+    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    if (!pc) return false;
+    ULONG flags = 0;
+    CheckResult(pc->GetFlags(&flags));
+    return (flags & PersistFlagOmitEmpty) != 0;
+}
+
+void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context, const wchar_t* version) {
+    if (!element) _com_issue_error(E_INVALIDARG);
+    if (!version || !*version) return;
+    CComBSTR text(version);
+    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    if (!pc) {
+        SetAttribute(element, Names().version, text.m_str);
+        return;
+    }
+    ULONG flags = 0;
+    CheckResult(pc->GetFlags(&flags));
+    if (flags & PersistFlagVersionKnown) {
+        CComBSTR recorded;
+        if (SUCCEEDED(pc->GetVersion(&recorded)) && recorded.Length() > 0) {
+            if (_wcsicmp(recorded, text) == 0) return;
+            SetAttribute(element, Names().version, text.m_str);
+            return;
+        }
+    }
+    SetAttribute(element, Names().version, text.m_str);
+    pc->SetVersion(text);
+}
+
+CComBSTR ReadVersionAttribute(IXMLDOMElement* element, PersistenceContext* context) {
+    CComBSTR result;
+    if (!element) return result;
+    CComVariant attribute = GetAttribute(element, Names().version);
+    if (attribute.vt == VT_BSTR && attribute.bstrVal && *attribute.bstrVal) {
+        result.Attach(attribute.bstrVal);
+        attribute.vt = VT_EMPTY;
+    }
+    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    if (!pc) return result;
+    CComBSTR recorded;
+    if (FAILED(pc->GetVersion(&recorded))) recorded.Empty();
+    if (recorded.Length() == 0) {
+        if (!result) result = kDefaultVersion;
+        pc->SetVersion(result);
+    } else if (!result) {
+        result = recorded;
+    }
+    return result;
+}
+
+}  // namespace _xml_util

@@ -1,0 +1,387 @@
+#include "persist/persistcontext.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "platform/com.h"
+#include "platform/oleauto.h"
+
+namespace {
+
+// One owned reference.
+template <class I>
+class Ref {
+public:
+    Ref() noexcept = default;
+    explicit Ref(I* p) noexcept : p_(p) {
+        if (p_) p_->AddRef();
+    }
+    Ref(const Ref& o) noexcept : Ref(o.p_) {}
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref& operator=(Ref o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~Ref() {
+        if (p_) p_->Release();
+    }
+    I* get() const noexcept { return p_; }
+    I** put() noexcept {
+        *this = Ref();
+        return &p_;
+    }
+
+private:
+    I* p_ = nullptr;
+};
+
+// The COM identity of an object (its IUnknown), or an empty reference.
+Ref<IUnknown> identity_of(IUnknown* p) {
+    Ref<IUnknown> id;
+    if (p && FAILED(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(id.put())))) return Ref<IUnknown>();
+    return id;
+}
+
+HRESULT copy_string(BSTR source, BSTR* target) {
+    *target = nullptr;
+    if (!source) return S_OK;
+    *target = SysAllocStringLen(source, SysStringLen(source));
+    return *target ? S_OK : E_OUTOFMEMORY;
+}
+
+class Context final : public PersistenceContext {
+public:
+    Context(ULONG flags, PersistObjectFactory* factory) : flags_(flags), factory_(factory) {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_PersistenceContext) {
+            *ppv = static_cast<PersistenceContext*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    STDMETHODIMP Reset() override {
+        std::vector<Entry> objects;
+        std::vector<Content> contents;
+        BSTR version = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            objects.swap(objects_);
+            contents.swap(contents_);
+            std::swap(version, version_);
+            next_ = 1;
+        }
+        SysFreeString(version);
+        return S_OK;  // the references go here, outside the lock
+    }
+
+    STDMETHODIMP GetObjectId(IUnknown* object, LONG* id) override {
+        if (!id) return E_POINTER;
+        *id = 0;
+        if (!object) return S_FALSE;
+        try {
+            Ref<IUnknown> key = identity_of(object);
+            if (!key.get()) return E_NOINTERFACE;
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const Entry& e : objects_)
+                if (e.identity.get() == key.get()) {
+                    *id = e.id;
+                    return S_OK;
+                }
+            if (next_ == INT32_MAX) return E_OUTOFMEMORY;  // no id left
+            LONG fresh = next_++;
+            objects_.push_back(Entry{fresh, key, key});
+            *id = fresh;
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    STDMETHODIMP GetObjectById(LONG id, IUnknown** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Entry& e : objects_)
+            if (e.id == id) {
+                *object = e.object.get();
+                (*object)->AddRef();
+                return S_OK;
+            }
+        return S_FALSE;
+    }
+
+    STDMETHODIMP SetObjectById(LONG id, ISPersistXml* object) override {
+        if (id <= 0) return E_INVALIDARG;
+        if (!object) return RemoveObjectById(id);
+        try {
+            Ref<IUnknown> key = identity_of(object);
+            if (!key.get()) return E_NOINTERFACE;
+            Entry entry{id, key, Ref<IUnknown>(object)};
+            std::vector<Entry> kept;  // ends up with the replaced records, released after the lock
+            std::lock_guard<std::mutex> lock(mutex_);
+            // One id per object and one object per id: the newest record wins both ways.
+            kept.reserve(objects_.size() + 1);
+            for (Entry& e : objects_)
+                if (e.id != id && e.identity.get() != key.get()) kept.push_back(std::move(e));
+            kept.push_back(std::move(entry));
+            objects_.swap(kept);
+            if (id >= next_) next_ = id == INT32_MAX ? INT32_MAX : id + 1;
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    STDMETHODIMP GetObjectCount(LONG* count) override {
+        if (!count) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *count = LONG(objects_.size());
+        return S_OK;
+    }
+
+    STDMETHODIMP ClearObjects() override {
+        std::vector<Entry> objects;
+        std::lock_guard<std::mutex> lock(mutex_);
+        objects.swap(objects_);
+        return S_OK;
+    }
+
+    STDMETHODIMP RemoveObjectById(LONG id) override {
+        Entry removed;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = objects_.begin(); it != objects_.end(); ++it)
+            if (it->id == id) {
+                removed = std::move(*it);
+                objects_.erase(it);
+                return S_OK;
+            }
+        return S_FALSE;
+    }
+
+    STDMETHODIMP GetNextObjectId(LONG* id) override {
+        if (!id) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *id = next_;
+        return S_OK;
+    }
+
+    STDMETHODIMP GetDocument(IUnknown** document) override {
+        if (!document) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *document = document_.get();
+        if (!*document) return S_FALSE;
+        (*document)->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP SetDocument(IUnknown* document) override {
+        Ref<IUnknown> fresh(document);
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(document_, fresh);
+        return S_OK;
+    }
+
+    STDMETHODIMP GetBaseUri(BSTR* uri) override { return get_text(baseUri_, uri); }
+    STDMETHODIMP SetBaseUri(BSTR uri) override { return set_text(baseUri_, uri); }
+    STDMETHODIMP GetEncoding(BSTR* encoding) override { return get_text(encoding_, encoding); }
+    STDMETHODIMP SetEncoding(BSTR encoding) override { return set_text(encoding_, encoding); }
+
+    STDMETHODIMP GetLocale(ULONG* lcid) override {
+        if (!lcid) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *lcid = lcid_;
+        return S_OK;
+    }
+    STDMETHODIMP SetLocale(ULONG lcid) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lcid_ = lcid;
+        return S_OK;
+    }
+
+    STDMETHODIMP GetFlags(ULONG* flags) override {
+        if (!flags) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *flags = flags_;
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONG flags) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        flags_ = flags;
+        return S_OK;
+    }
+
+    STDMETHODIMP SetObjectFactory(PersistObjectFactory* factory) override {
+        Ref<PersistObjectFactory> fresh(factory);
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(factory_, fresh);
+        return S_OK;
+    }
+    STDMETHODIMP GetObjectFactory(PersistObjectFactory** factory) override {
+        if (!factory) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *factory = factory_.get();
+        if (!*factory) return S_FALSE;
+        (*factory)->AddRef();
+        return S_OK;
+    }
+
+    STDMETHODIMP GetContentId(IUnknown* object, LONG* id) override {
+        if (!id) return E_POINTER;
+        *id = 0;
+        if (!object) return S_FALSE;
+        std::vector<Content> contents;
+        Ref<IUnknown> key;
+        try {
+            key = identity_of(object);
+            std::lock_guard<std::mutex> lock(mutex_);
+            contents = contents_;  // compared outside the lock: IsSameContent calls into objects
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        for (const Content& c : contents)
+            if (c.identity.get() == key.get()) {
+                *id = c.id;
+                return S_OK;
+            }
+        for (const Content& c : contents) {
+            if (!c.reference.get()) continue;
+            VARIANT_BOOL same = VARIANT_FALSE;
+            if (c.reference.get()->IsSameContent(object, &same) == S_OK && same) {
+                *id = c.id;
+                return S_OK;
+            }
+        }
+        return S_FALSE;
+    }
+
+    STDMETHODIMP GetObjectByContentId(LONG id, IUnknown** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Content& c : contents_)
+            if (c.id == id) {
+                *object = c.object.get();
+                (*object)->AddRef();
+                return S_OK;
+            }
+        return S_FALSE;
+    }
+
+    STDMETHODIMP RegisterContent(LONG id, IUnknown* object) override {
+        if (id <= 0 || !object) return E_INVALIDARG;
+        try {
+            Content content;
+            content.id = id;
+            content.identity = identity_of(object);
+            if (!content.identity.get()) return E_NOINTERFACE;
+            content.object = Ref<IUnknown>(object);
+            ISPersistXmlContentReference* reference = nullptr;
+            if (SUCCEEDED(object->QueryInterface(IID_ISPersistXmlContentReference,
+                                                 reinterpret_cast<void**>(&reference))) &&
+                reference) {
+                *content.reference.put() = reference;
+            }
+            Content replaced;
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Content& c : contents_)
+                if (c.id == id) {
+                    replaced = std::exchange(c, std::move(content));
+                    return S_OK;
+                }
+            contents_.push_back(std::move(content));
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    STDMETHODIMP GetVersion(BSTR* version) override {
+        if (!version) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        HRESULT hr = copy_string(version_, version);
+        if (FAILED(hr)) return hr;
+        return *version ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP SetVersion(BSTR version) override {
+        BSTR fresh = nullptr;
+        if (version && *version) {
+            HRESULT hr = copy_string(version, &fresh);
+            if (FAILED(hr)) return hr;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(version_, fresh);
+        SysFreeString(fresh);
+        return S_OK;
+    }
+
+private:
+    struct Entry {
+        LONG id = 0;
+        Ref<IUnknown> identity;
+        Ref<IUnknown> object;  // as recorded (an ISPersistXml for a loaded one)
+    };
+    struct Content {
+        LONG id = 0;
+        Ref<IUnknown> identity;
+        Ref<IUnknown> object;
+        Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
+    };
+
+    ~Context() {
+        SysFreeString(version_);
+        SysFreeString(baseUri_);
+        SysFreeString(encoding_);
+    }
+
+    HRESULT get_text(BSTR& held, BSTR* out) {
+        if (!out) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        HRESULT hr = copy_string(held, out);
+        if (FAILED(hr)) return hr;
+        return *out ? S_OK : S_FALSE;
+    }
+    HRESULT set_text(BSTR& held, BSTR text) {
+        BSTR fresh = nullptr;
+        HRESULT hr = copy_string(text, &fresh);
+        if (FAILED(hr)) return hr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(held, fresh);
+        SysFreeString(fresh);
+        return S_OK;
+    }
+
+    std::atomic<ULONG> refs_{1};
+    std::mutex mutex_;
+    ULONG flags_;
+    Ref<PersistObjectFactory> factory_;
+    std::vector<Entry> objects_;
+    std::vector<Content> contents_;
+    LONG next_ = 1;
+    BSTR version_ = nullptr;
+    BSTR baseUri_ = nullptr;
+    BSTR encoding_ = nullptr;
+    ULONG lcid_ = 0;
+    Ref<IUnknown> document_;
+};
+
+}  // namespace
+
+STDAPI CreatePersistenceContext(ULONG flags, PersistObjectFactory* factory, PersistenceContext** context) {
+    if (!context) return E_POINTER;
+    *context = new (std::nothrow) Context(flags, factory);
+    return *context ? S_OK : E_OUTOFMEMORY;
+}
