@@ -15,6 +15,7 @@
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
+using ATL::CComVariant;
 
 class FormatsTest : public ::testing::Test {
 public:
@@ -55,6 +56,8 @@ protected:
         }
         SetErrorInfo(0, nullptr);
     }
+
+    HMODULE Module() const { return m_module; }
 
     // Takes one class's class object away, so that creating it fails.
     void Revoke(REFCLSID clsid) {
