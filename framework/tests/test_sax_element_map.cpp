@@ -1,0 +1,380 @@
+// Element paths, the lookup and the walks of element maps, and the handler's element callbacks.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "persist/saxpersist.h"
+#include "sax_test_support.h"
+#include "sax_token_iterator.h"
+
+using namespace saxtest;
+
+namespace {
+
+std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+struct PathCase {
+    const wchar_t* path;
+    bool parsed;
+    const wchar_t* container;
+    const wchar_t* item;
+    const wchar_t* key;
+    const wchar_t* value;
+};
+
+TEST(SAXElementPath, ParseElementPath) {
+    const PathCase cases[] = {
+        {L"Formula/[ID,Value]", true, L"", L"Formula", L"ID", L"Value"},
+        {L"Formulas/Formula/[ID,Value]", true, L"Formulas", L"Formula", L"ID", L"Value"},
+        {L"A/B/[K,V]/Ignored/More", true, L"A", L"B", L"K", L"V"},
+        {L"//Formula///[ID,Value]", true, L"", L"Formula", L"ID", L"Value"},
+        {L"Formula/[,,ID,,,Value,]", true, L"", L"Formula", L"ID", L"Value"},
+        {L"Formula/[ID,Value,Third]", true, L"", L"Formula", L"ID", L"Value"},
+        {L"Formula/ID,Value", true, L"", L"Formula", L"ID", L"Value"},
+        {L"Formula/[ID]", true, L"", L"Formula", L"ID", L""},
+        {L"Formula/[]", true, L"", L"Formula", L"", L""},
+        {L"A/B/C", true, L"A", L"B", L"C", L""},
+        {L"Formula", false, L"", L"", L"", L""},
+        {L"Formula/", false, L"", L"", L"", L""},
+        {L"///", false, L"", L"", L"", L""},
+        {L"", false, L"", L"", L"", L""},
+        {nullptr, false, L"", L"", L"", L""},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path ? N(c.path) : "NULL");
+        SAXElementPath path;
+        path.item = L"stale";
+        EXPECT_EQ(ParseElementPath(c.path, &path), c.parsed);
+        EXPECT_EQ(path.container, c.container);
+        EXPECT_EQ(path.item, c.item);
+        EXPECT_EQ(path.key, c.key);
+        EXPECT_EQ(path.value, c.value);
+    }
+}
+
+TEST(SAXElementPath, SplitContainerPath) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* container;
+        const wchar_t* item;
+    } cases[] = {
+        {L"Area", L"", L"Area"},
+        {L"VireoRuvozov.ExportOptions", L"", L"VireoRuvozov.ExportOptions"},
+        {L"Objects/ReportObject", L"Objects", L"ReportObject"},
+        {L"A/B/C", L"A", L"B"},
+        {L"A//B", L"A", L"B"},
+        {L"Container/", L"Container", L""},
+        {L"/Item", L"Item", L""},
+        {L"", L"", L""},
+        {nullptr, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? N(c.path) : "NULL");
+        std::wstring container = L"stale", item = L"stale";
+        SplitContainerPath(c.path, &container, &item);
+        EXPECT_EQ(container, c.container);
+        EXPECT_EQ(item, c.item);
+    }
+}
+
+TEST(SAXElementPath, TokenIteratorAnswersDelimitersAsTokens) {
+    const struct {
+        const wchar_t* text;
+        std::vector<const wchar_t*> delimiters;
+        std::vector<std::wstring> tokens;  // delimiter tokens in brackets
+    } cases[] = {
+        {L"a,,b", {L","}, {L"a", L"[,]", L"[,]", L"b"}},
+        {L",a,", {L","}, {L"[,]", L"a", L"[,]"}},
+        {L"xaby", {L"ab", L"a"}, {L"x", L"[ab]", L"y"}},
+        {L"xaby", {L"a", L"ab"}, {L"x", L"[a]", L"by"}},
+        {L"plain", {}, {L"plain"}},
+        {L"", {L","}, {}},
+        {nullptr, {L","}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? N(c.text) : "NULL");
+        TokenIterator it(c.text);
+        for (const wchar_t* d : c.delimiters) it.AddDelimiter(d);
+        std::vector<std::wstring> tokens;
+        while (it.Next()) tokens.push_back(it.IsDelimiter() ? L"[" + it.Token() + L"]" : it.Token());
+        EXPECT_EQ(tokens, c.tokens);
+    }
+    // A long token grows the buffer as often as needed.
+    const std::wstring longText(1000, L'x');
+    TokenIterator it(longText.c_str());
+    ASSERT_TRUE(it.NextName());
+    EXPECT_EQ(it.Token(), longText);
+    EXPECT_FALSE(it.Next());
+}
+
+// ---------------------------------------------------------------- lookup
+
+class SAXElementMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        node_ = NewNode();
+        ASSERT_TRUE(node_);
+        self_ = node_->Self();
+        map_ = CSAXElementMapImpl<CSAXTestNode>::ElementMapOf(self_);
+        ASSERT_NE(map_, nullptr);
+    }
+
+    IVOSAXEventHandler* Handler() { return static_cast<IVOSAXEventHandler*>(self_); }
+
+    CComPtr<ISAXTestNode> node_;
+    CSAXTestNode* self_ = nullptr;
+    const SAXElementMapEntry* map_ = nullptr;
+};
+
+TEST_F(SAXElementMapTest, FindElementEntryAddressesTheMember) {
+    CSAXTestNode* n = self_;
+    const struct {
+        const wchar_t* name;
+        const wchar_t* entry;  // NULL: not found
+        const void* member;
+    } cases[] = {
+        {L"Int32", L"Int32", &n->m_i32},
+        {L"Ratio", L"Ratio", &n->m_ratio},
+        {L"Name/Sub", L"Name", &n->m_name},
+        {L"Name/Sub/Deeper", L"Name", &n->m_name},
+        {L"Shared", L"Shared", &n->m_shared},  // the base part's wins over the node's own
+        {L"BaseName", L"BaseName", &n->m_baseName},
+        {L"RootValue", L"RootValue", &n->m_rootValue},  // two chains down
+        {L"RootList", L"RootList/Entry", &n->m_rootList},
+        {L"RootList/Entry", L"RootList/Entry", &n->m_rootList},
+        {L"Numbers", L"Numbers/Number", &n->m_numbers},
+        {L"Numbers/Number", L"Numbers/Number", &n->m_numbers},
+        {L"Item", L"Item", &n->m_items},
+        {L"Objects", L"Objects/Object/[Key,Value]", &n->m_objects},
+        {L"Objects/Object", L"Objects/Object/[Key,Value]", &n->m_objects},
+        {L"Objects/Object/Key", L"Objects/Object/[Key,Value]", &n->m_objects},
+        {L"Objects/Object/Value", L"Objects/Object/[Key,Value]", &n->m_objects},
+        {L"AreaType", L"AreaType", &n->m_areaKind},
+        {L"Skipped", L"Skipped", nullptr},
+        {L"Objects/Object/Other", nullptr, nullptr},
+        {L"Objects/Key", nullptr, nullptr},
+        {L"Numbers/Other", nullptr, nullptr},
+        {L"Nam", nullptr, nullptr},
+        {L"int32", nullptr, nullptr},
+        {L"Unknown", nullptr, nullptr},
+        {L"", nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? N(c.name) : "NULL");
+        LONG base = -7;
+        const SAXElementMapEntry* e = FindElementEntry(map_, c.name, &base);
+        if (!c.entry) {
+            EXPECT_EQ(e, nullptr);
+            EXPECT_EQ(base, 0);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(std::wstring(e->name), c.entry);
+        if (c.member) {
+            EXPECT_EQ(ElementMember(self_, base, e), c.member);
+        }
+    }
+}
+
+TEST_F(SAXElementMapTest, TheAuxiliaryMemberIsTheEntrysOwn) {
+    LONG base = 0;
+    const SAXElementMapEntry* e = FindElementEntry(map_, L"Texts/Text/Key", &base);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ElementAux(self_, base, e), &self_->m_textKey);
+    e = FindElementEntry(map_, L"Int32", &base);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ElementAux(self_, base, e), nullptr);
+}
+
+TEST_F(SAXElementMapTest, SerializeWritesBasePartsFirst) {
+    RecordingWriter writer;
+    ASSERT_EQ(self_->Serialize(&writer, nullptr), S_OK);
+    ASSERT_GE(writer.calls.size(), 8u);
+    const std::vector<std::wstring> head(writer.calls.begin(), writer.calls.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::wstring>{L"Long(RootValue=0)", L"Start(RootList)", L"End(RootList)",
+                                               L"String(BaseName=null)", L"Long(Shared=0)", L"Long(Int8=0)"}));
+    // Both "Shared" entries are written, each its own member; "Skipped" is not written at all.
+    int shared = 0;
+    for (const auto& call : writer.calls) {
+        if (call.find(L"(Shared=") != std::wstring::npos) ++shared;
+        EXPECT_EQ(call.find(L"Skipped"), std::wstring::npos);
+    }
+    EXPECT_EQ(shared, 2);
+}
+
+TEST_F(SAXElementMapTest, SerializeWithoutWriter) {
+    EXPECT_EQ(self_->Serialize(nullptr, nullptr), E_INVALIDARG);
+}
+
+TEST_F(SAXElementMapTest, TheFaceOfWriting) {
+    CComBSTR version;
+    EXPECT_EQ(self_->GetVersion(&version), S_OK);
+    EXPECT_EQ(std::wstring(version), L"2");
+    EXPECT_EQ(self_->GetVersion(nullptr), E_POINTER);
+    CComBSTR name;
+    EXPECT_EQ(self_->GetClassName(&name), S_OK);
+    EXPECT_EQ(std::wstring(name), L"VireoRuvozov.SAXTestNode");
+    // A class whose kinds are no "vos:" texts declares nothing, with or without a sink.
+    CComPtr<CSAXTestFormula> formula = NewFormula(L"x");
+    EXPECT_EQ(formula->DeclareNamespaces(nullptr), S_OK);
+}
+
+TEST(SAXAreaKindNamespace, DeclaresVos) {
+    EXPECT_EQ(DeclareAreaKindNamespace(nullptr), E_FAIL);
+    CComPtr<NamespaceSink> sink;
+    ASSERT_EQ(SaxCreateNamespaceSink(&sink), S_OK);
+    EXPECT_EQ(DeclareAreaKindNamespace(sink), S_OK);
+    CComBSTR uri;
+    EXPECT_EQ(sink->FindNamespaceUri(CComBSTR(L"vos"), &uri), S_OK);
+    EXPECT_EQ(std::wstring(uri), L"urn:vireo-reports:schemas");
+}
+
+// ---------------------------------------------------------------- element callbacks
+
+TEST_F(SAXElementMapTest, StartElementAnswersTheKind) {
+    const struct {
+        const wchar_t* name;
+        HRESULT hr;
+        ValueKind kind;
+    } cases[] = {
+        {nullptr, S_OK, ValueKindObject},
+        {L"", S_OK, ValueKindObject},
+        {L"Int8", S_OK, ValueKindLong},
+        {L"Int32", S_OK, ValueKindLong},
+        {L"UInt8", S_OK, ValueKindULong},
+        {L"UInt32", S_OK, ValueKindULong},
+        {L"Ratio", S_OK, ValueKindDouble},
+        {L"Flag", S_OK, ValueKindBool},
+        {L"WideFlag", S_OK, ValueKindBool},
+        {L"Visible", S_OK, ValueKindBool},
+        {L"Tag", S_OK, ValueKindVariant},
+        {L"Name", S_OK, ValueKindString},
+        {L"Password", S_OK, ValueKindEncryptedString},
+        {L"Child", S_OK, ValueKindObject},
+        {L"ConditionFormulas", S_OK, ValueKindObject},
+        {L"LineStyle", S_OK, ValueKindString},
+        {L"Flags", S_OK, ValueKindString},
+        {L"ReportStyle", S_OK, ValueKindString},
+        {L"AreaPairType", S_OK, ValueKindString},
+        {L"AreaType", S_OK, ValueKindString},
+        {L"Numbers", S_OK, ValueKindNone},
+        {L"Numbers/Number", S_OK, ValueKindLong},
+        {L"Labels/Label", S_OK, ValueKindString},
+        {L"Values/Value", S_OK, ValueKindVariant},
+        {L"Kids", S_OK, ValueKindNone},
+        {L"Kids/Kid", S_OK, ValueKindObject},
+        {L"Item", S_OK, ValueKindObject},
+        {L"Objects", S_OK, ValueKindNone},
+        {L"Objects/Object", S_OK, ValueKindNone},
+        {L"Objects/Object/Key", S_OK, ValueKindString},
+        {L"Objects/Object/Value", S_OK, ValueKindObject},
+        {L"Variants/Entry/Value", S_OK, ValueKindVariant},
+        {L"Texts", S_OK, ValueKindString},  // the string map answers a string for every element
+        {L"Texts/Text", S_OK, ValueKindString},
+        {L"Skipped", S_OK, ValueKindNone},  // always set, also for an entry without serializer
+        {L"Unknown", S_FALSE, ValueKindNone},
+        {L"int32", S_FALSE, ValueKindNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? N(c.name) : "NULL");
+        ValueKind kind = ValueKind(99);
+        EXPECT_EQ(Handler()->StartElement(c.name, nullptr, &kind), c.hr);
+        EXPECT_EQ(kind, c.kind);
+    }
+    EXPECT_EQ(Handler()->StartElement(L"Int32", nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(SAXElementMapTest, TheObjectsOwnElementEmptiesVectorsAndMapsOnly) {
+    CSAXTestNode* n = self_;
+    n->m_i32 = 5;
+    n->m_name = L"kept";
+    n->m_rootList = {1, 2};
+    n->m_numbers = {3};
+    n->m_labels.emplace_back(L"a");
+    n->m_kids.push_back(NewNode());
+    n->m_texts[CComBSTR(L"k")] = L"v";
+    n->m_objects[CComBSTR(L"o")] = CComPtr<IUnknown>(NewNode());
+    n->m_textKey = L"pending";
+    n->m_child = NewNode();
+    ValueKind kind = ValueKindNone;
+    ASSERT_EQ(Handler()->StartElement(nullptr, nullptr, &kind), S_OK);
+    EXPECT_EQ(kind, ValueKindObject);
+    EXPECT_TRUE(n->m_rootList.empty());
+    EXPECT_TRUE(n->m_numbers.empty());
+    EXPECT_TRUE(n->m_labels.empty());
+    EXPECT_TRUE(n->m_kids.empty());
+    EXPECT_TRUE(n->m_texts.empty());
+    EXPECT_TRUE(n->m_objects.empty());
+    EXPECT_EQ(n->m_i32, 5);
+    EXPECT_EQ(std::wstring(n->m_name), L"kept");
+    EXPECT_EQ(std::wstring(n->m_textKey), L"pending");  // pending keys are left alone
+    EXPECT_TRUE(n->m_child);
+}
+
+TEST_F(SAXElementMapTest, EndElementAndTheReservedOperation) {
+    EXPECT_EQ(Handler()->EndElement(nullptr), S_OK);
+    EXPECT_EQ(Handler()->EndElement(L""), S_OK);
+    EXPECT_EQ(Handler()->EndElement(L"Int32"), S_OK);
+    EXPECT_EQ(Handler()->EndElement(L"Skipped"), S_OK);
+    EXPECT_EQ(Handler()->EndElement(L"Unknown"), S_FALSE);
+    EXPECT_EQ(Handler()->Characters(L"x", 1), E_NOTIMPL);
+}
+
+TEST_F(SAXElementMapTest, ValuesForNamesOutsideTheMap) {
+    EXPECT_EQ(Handler()->LongValue(L"Unknown", 1), E_UNEXPECTED);
+    EXPECT_EQ(Handler()->LongValue(L"int32", 1), E_UNEXPECTED);
+    EXPECT_EQ(Handler()->LongValue(nullptr, 1), E_UNEXPECTED);
+    EXPECT_EQ(Handler()->StringValue(L"", nullptr), E_UNEXPECTED);
+    EXPECT_EQ(Handler()->LongValue(L"Skipped", 1), S_OK);  // an entry without serializer takes anything
+}
+
+// ResetElements accepts the object's own map and the maps of its chain, each at its own base
+// offset, and nothing else; a refused pointer is never read.
+TEST_F(SAXElementMapTest, ResetElementsTakesOnlyMapsOfTheChain) {
+    const SAXElementMapEntry* base = CSAXElementMapImpl<CSAXTestBasePart>::GetElementMap();
+    const SAXElementMapEntry* root = CSAXElementMapImpl<CSAXTestRootPart>::GetElementMap();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(root, nullptr);
+    CSAXTestNode* n = self_;
+    const LONG baseOffset = LONG(reinterpret_cast<char*>(static_cast<CSAXTestBasePart*>(n)) - reinterpret_cast<char*>(n));
+    const LONG rootOffset = LONG(reinterpret_cast<char*>(static_cast<CSAXTestRootPart*>(n)) - reinterpret_cast<char*>(n));
+    ASSERT_NE(baseOffset, 0);
+    CComPtr<CSAXTestFormula> other = NewFormula(L"x");
+    ValueKind kind = ValueKindNone;
+    other->StartElement(nullptr, nullptr, &kind);  // builds the other class's map
+    const SAXElementMapEntry* foreign = CSAXElementMapImpl<CSAXTestFormula>::GetElementMap();
+    ASSERT_NE(foreign, nullptr);
+    int notAMap = 0;
+    const struct {
+        const char* label;
+        const void* map;
+        LONG offset;
+        HRESULT hr;
+    } cases[] = {
+        {"own map", map_, 0, S_OK},
+        {"own map, other offset", map_, 8, E_INVALIDARG},
+        {"base map", base, baseOffset, S_OK},
+        {"base map, offset 0", base, 0, E_INVALIDARG},
+        {"root map", root, rootOffset, S_OK},
+        {"root map, base's offset", root, baseOffset + 8, E_INVALIDARG},
+        {"another class's map", foreign, 0, E_INVALIDARG},
+        {"the middle of the own map", map_ + 1, 0, E_INVALIDARG},
+        {"no map at all", &notAMap, 0, E_INVALIDARG},
+        {"a wild pointer", reinterpret_cast<void*>(uintptr_t(0x10)), 0, E_INVALIDARG},
+        {"NULL", nullptr, 0, S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        n->m_numbers = {1};
+        n->m_rootList = {2};
+        EXPECT_EQ(Handler()->ResetElements(const_cast<void*>(c.map), c.offset), c.hr);
+        const bool own = c.hr == S_OK && c.map == map_;
+        const bool reachesRoot = c.hr == S_OK && c.map != nullptr;
+        EXPECT_EQ(n->m_numbers.empty(), own);
+        EXPECT_EQ(n->m_rootList.empty(), reachesRoot);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// SAX serializers of condition formulas: the owner's member that holds a condition-formula
+// collection, and the collection's own map from condition kind to formula.
+#pragma once
+
+#include <map>
+#include <type_traits>
+
+#include "sax_serializers.h"
+#include "tabulon.h"
+
+// The kind named by the last "ID" element of a collection being read, which waits for its
+// "Value". known is false until an "ID" names a kind of the collection's enum, and after one
+// that names none: the formula that follows such an "ID" is skipped.
+struct SAXPendingConditionId {
+    LONG id = 0;
+    bool known = false;
+};
+
+// A collection's formulas by condition kind, in ascending kind order.
+using ConditionFormulaMap = std::map<LONG, ::ATL::CComPtr<ITVOConditionFormula>>;
+
+// The owner's collection member (CComPtr<I>, I the collection's class interface or
+// ITVOConditionFormulas). A collection that is missing, answers no ITVOConditionFormulas or
+// holds no formula is written as a NULL object; reading is that of the object serializer.
+template <class I>
+class CSAXConditionFormulasSerializerT : public _sax_util::CSAXObjectSerializerT<I> {
+    static_assert(std::is_base_of_v<ITVOConditionFormulas, I>, "a condition-formula collection interface");
+    using Member = typename _sax_util::CSAXObjectSerializerT<I>::Member;
+
+public:
+    constexpr CSAXConditionFormulasSerializerT() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
+               PersistenceContext* context, const void*) const override {
+        _sax_util::Require(member && size == sizeof(Member));
+        ::ATL::CComPtr<IVOXmlSerialize> serialize;
+        if (I* collection = static_cast<const Member*>(member)->p) {
+            ::ATL::CComPtr<ITVOConditionFormulas> formulas;
+            if (SUCCEEDED(collection->QueryInterface(IID_ITVOConditionFormulas, reinterpret_cast<void**>(&formulas))) &&
+                formulas) {
+                LONG count = 0;
+                if (SUCCEEDED(formulas->get_Count(&count)) && count > 0)
+                    collection->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+            }
+        }
+        _sax_util::Check(_sax_util::RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
+    }
+};
+using CSAXConditionFormulasSerializer = CSAXConditionFormulasSerializerT<ITVOConditionFormulas>;
+
+// The collection's map, entry "Formula/[ID,Value]" with the collection enum's tag map as read
+// and write parameter and a SAXPendingConditionId as auxiliary member. Each formula is written
+// as a "Formula" element holding "ID" (the kind's tag) and "Value" (the formula); formulas
+// without IVOXmlSerialize are left out. Reading, "ID" must come before its "Value"; a kind
+// already held keeps its first formula.
+class CSAXEnum2ConditionFormulaMapSerializer : public _sax_util::CSAXMapSerializerBase {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, ConditionFormulaMap>;
+    template <class A>
+    static constexpr bool kAcceptsAux = std::is_same_v<A, SAXPendingConditionId>;
+
+    constexpr CSAXEnum2ConditionFormulaMapSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
+                      void* aux, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+template <class I>
+inline constexpr CSAXConditionFormulasSerializerT<I> g_SAXConditionFormulasSerializer{};
+inline constexpr CSAXEnum2ConditionFormulaMapSerializer g_SAXEnum2ConditionFormulaMapSerializer{};

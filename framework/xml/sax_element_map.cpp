@@ -1,0 +1,171 @@
+#include "sax_element_map.h"
+
+#include <cwchar>
+
+#include "platform/comdef.h"
+#include "sax_serializers.h"
+#include "sax_token_iterator.h"
+
+bool ParseElementPath(const wchar_t* path, SAXElementPath* out) {
+    SAXElementPath parsed;
+    std::wstring segments[3];
+    size_t count = 0;
+    TokenIterator it(path);
+    it.AddDelimiter(L"/");
+    while (count < 3 && it.NextName()) segments[count++] = it.Token();
+    if (count < 2) {
+        if (out) *out = SAXElementPath();
+        return false;
+    }
+    const std::wstring* bracket = &segments[1];
+    if (count == 3) {
+        parsed.container = std::move(segments[0]);
+        parsed.item = std::move(segments[1]);
+        bracket = &segments[2];
+    } else {
+        parsed.item = std::move(segments[0]);
+    }
+    TokenIterator names(bracket->c_str());
+    names.AddDelimiter(L"[");
+    names.AddDelimiter(L"]");
+    names.AddDelimiter(L",");
+    names.AddDelimiter(L"/");
+    if (names.NextName()) {
+        parsed.key = names.Token();
+        if (names.NextName()) parsed.value = names.Token();
+    }
+    if (out) *out = std::move(parsed);
+    return true;
+}
+
+void SplitContainerPath(const wchar_t* path, std::wstring* container, std::wstring* item) {
+    std::wstring c, i;
+    if (path && !std::wcschr(path, L'/')) {
+        i = path;
+    } else {
+        TokenIterator it(path);
+        it.AddDelimiter(L"/");
+        if (it.NextName()) {
+            c = it.Token();
+            if (it.NextName()) i = it.Token();
+        }
+    }
+    if (container) *container = std::move(c);
+    if (item) *item = std::move(i);
+}
+
+std::wstring JoinElementPath(const SAXElementPath& path, const std::wstring& name) {
+    std::wstring joined;
+    if (!path.container.empty()) {
+        joined = path.container;
+        joined += L'/';
+    }
+    joined += path.item;
+    joined += L'/';
+    joined += name;
+    return joined;
+}
+
+namespace {
+
+bool IsKeyedEntryPath(const wchar_t* entryName, const wchar_t* name) {
+    SAXElementPath path;
+    if (!ParseElementPath(entryName, &path)) return false;
+    if (!path.key.empty() && JoinElementPath(path, path.key) == name) return true;
+    if (!path.value.empty() && JoinElementPath(path, path.value) == name) return true;
+    return false;
+}
+
+bool Matches(const wchar_t* entryName, const wchar_t* name) {
+    const size_t n = std::wcslen(name);
+    // The name itself, or a leading segment of the entry's path.
+    if (std::wcsncmp(entryName, name, n) == 0 && (entryName[n] == 0 || entryName[n] == L'/')) return true;
+    if (std::wcschr(entryName, L'[')) return IsKeyedEntryPath(entryName, name);
+    // A path below a plain entry.
+    if (!std::wcschr(entryName, L'/')) {
+        const size_t e = std::wcslen(entryName);
+        if (std::wcsncmp(name, entryName, e) == 0 && (name[e] == 0 || name[e] == L'/')) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const SAXElementMapEntry* FindElementEntry(const SAXElementMapEntry* map, const wchar_t* name, LONG* baseOffset) {
+    if (baseOffset) *baseOffset = 0;
+    if (!map || !name || !*name) return nullptr;
+    for (const SAXElementMapEntry* e = map; !IsEndOfElementMap(e); ++e) {
+        if (e->chain) {
+            LONG inner = 0;
+            if (const SAXElementMapEntry* found = e->chain(name, &inner)) {
+                if (baseOffset) *baseOffset = e->memberOffset + inner;
+                return found;
+            }
+            continue;
+        }
+        if (Matches(e->name, name)) return e;
+    }
+    return nullptr;
+}
+
+void WriteElementMap(const void* object, const SAXElementMapEntry* map, LONG baseOffset, XmlWriter* writer,
+                     PersistenceContext* context) {
+    if (!map) return;
+    void* base = const_cast<void*>(object);
+    for (const SAXElementMapEntry* e = map; !IsEndOfElementMap(e); ++e) {
+        if (e->chain) {
+            LONG ignored = 0;
+            if (const SAXElementMapEntry* baseMap = e->chain(nullptr, &ignored))
+                WriteElementMap(object, baseMap, baseOffset + e->memberOffset, writer, context);
+        } else if (e->serializer) {
+            e->serializer->Write(e->name, ElementMember(base, baseOffset, e), e->memberSize,
+                                 ElementAux(base, baseOffset, e), writer, context, e->writeParam);
+        }
+    }
+}
+
+void ResetElementMap(IVOSAXEventHandler* handler, void* object, const SAXElementMapEntry* map, LONG baseOffset) {
+    if (!map) return;
+    for (const SAXElementMapEntry* e = map; !IsEndOfElementMap(e); ++e) {
+        if (e->chain) {
+            LONG ignored = 0;
+            const SAXElementMapEntry* baseMap = e->chain(nullptr, &ignored);
+            if (baseMap && handler) {
+                HRESULT hr = handler->ResetElements(const_cast<SAXElementMapEntry*>(baseMap), baseOffset + e->memberOffset);
+                if (FAILED(hr)) _com_issue_error(hr);
+            }
+        } else if (e->serializer) {
+            e->serializer->Reset(e->name, ElementMember(object, baseOffset, e), e->memberSize,
+                                 ElementAux(object, baseOffset, e));
+        }
+    }
+}
+
+namespace {
+
+// Base parts nest a few levels deep; the limit only guards against a map that chains to itself.
+constexpr int kMaxChainDepth = 32;
+
+bool IsOfChain(const SAXElementMapEntry* root, LONG rootOffset, const void* map, LONG baseOffset, int depth) noexcept {
+    if (!root) return false;
+    if (root == map && rootOffset == baseOffset) return true;
+    if (depth >= kMaxChainDepth) return false;
+    for (const SAXElementMapEntry* e = root; !IsEndOfElementMap(e); ++e) {
+        if (!e->chain) continue;
+        LONG ignored = 0;
+        const SAXElementMapEntry* baseMap = nullptr;
+        try {
+            baseMap = e->chain(nullptr, &ignored);
+        } catch (...) {
+            baseMap = nullptr;
+        }
+        if (IsOfChain(baseMap, rootOffset + e->memberOffset, map, baseOffset, depth + 1)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsElementMapOfChain(const SAXElementMapEntry* root, LONG rootOffset, const void* map, LONG baseOffset) noexcept {
+    return IsOfChain(root, rootOffset, map, baseOffset, 0);
+}

@@ -1,0 +1,568 @@
+#include "sax_serializers.h"
+
+#include <cwchar>
+#include <new>
+
+#include "area_kind.h"
+#include "xml_names.h"
+
+namespace _sax_util {
+
+void RaiseError(HRESULT hr) { _com_issue_error(hr); }
+
+XmlWriter* RequireWriter(XmlWriter* writer) {
+    if (!writer) RaiseError(E_INVALIDARG);
+    return writer;
+}
+
+namespace {
+
+const _xml_util::CEnumXmlTag* TagMap(const void* param) { return static_cast<const _xml_util::CEnumXmlTag*>(param); }
+
+// A copy of a delivered string with its full length; NULL stays NULL.
+// A deep copy for a vector or map; E_FAIL when it cannot be made.
+::ATL::CComVariant CopyVariantForStore(const void* value) {
+    ::ATL::CComVariant copy;
+    if (FAILED(VariantCopy(&copy, static_cast<const VARIANT*>(value)))) RaiseError(E_FAIL);
+    return copy;
+}
+
+BSTR CopyDelivered(const void* value) {
+    BSTR text = static_cast<BSTR>(const_cast<void*>(value));
+    if (!text) return nullptr;
+    BSTR copy = SysAllocStringLen(text, SysStringLen(text));
+    if (!copy) throw std::bad_alloc();
+    return copy;
+}
+
+}  // namespace
+
+void CSAXElementSerializer::Reset(const wchar_t*, void*, ULONG, void*) const {}
+void CSAXElementSerializer::Reserved() const {}
+void CSAXElementSerializer::EndElement(const wchar_t*, const wchar_t*, void*, ULONG, void*) const {}
+
+// ---------------------------------------------------------------- scalars
+
+void CSAXDoubleSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                 XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(double));
+    double v;
+    std::memcpy(&v, member, sizeof v);
+    Check(RequireWriter(writer)->WriteDouble(entryName, v, context, 0));
+}
+
+void CSAXDoubleSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                        ValueKind* kind) const {
+    if (kind) *kind = ValueKindDouble;
+}
+
+void CSAXDoubleSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                    const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(double) && kind == ValueKindDouble && value);
+    std::memcpy(member, value, sizeof(double));
+}
+
+void CSAXBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                               XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && (size == 1 || size == 4));
+    bool set;
+    if (size == 1) {
+        BYTE b;
+        std::memcpy(&b, member, 1);
+        set = b != 0;
+    } else {
+        int32_t i;
+        std::memcpy(&i, member, 4);
+        set = i != 0;
+    }
+    Check(RequireWriter(writer)->WriteBool(entryName, set ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+}
+
+void CSAXBoolSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                      ValueKind* kind) const {
+    if (kind) *kind = ValueKindBool;
+}
+
+void CSAXBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                  const void* value, ValueKind kind, const void*) const {
+    Require(member && (size == 1 || size == 4) && kind == ValueKindBool && value);
+    BYTE b;
+    std::memcpy(&b, value, 1);
+    if (size == 1) {
+        std::memcpy(member, &b, 1);
+    } else {
+        const int32_t widened = b;
+        std::memcpy(member, &widened, 4);
+    }
+}
+
+void CSAXVBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(VARIANT_BOOL));
+    VARIANT_BOOL v;
+    std::memcpy(&v, member, sizeof v);
+    Check(RequireWriter(writer)->WriteBool(entryName, v ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+}
+
+void CSAXVBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                   const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(VARIANT_BOOL) && kind == ValueKindBool && value);
+    BYTE b;
+    std::memcpy(&b, value, 1);
+    const VARIANT_BOOL v = b ? VARIANT_TRUE : VARIANT_FALSE;
+    std::memcpy(member, &v, sizeof v);
+}
+
+void CSAXVariantSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(VARIANT));
+    Check(RequireWriter(writer)->WriteVariant(entryName, *static_cast<const VARIANT*>(member), context, 0));
+}
+
+void CSAXVariantSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                         ValueKind* kind) const {
+    if (kind) *kind = ValueKindVariant;
+}
+
+void CSAXVariantSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                     const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(VARIANT) && (kind == ValueKindVariant || kind == ValueKindObject));
+    VARIANT* target = static_cast<VARIANT*>(member);
+    if (kind == ValueKindVariant) {
+        Require(value != nullptr);
+        const VARIANT* source = static_cast<const VARIANT*>(value);
+        if (source == target) return;
+        HRESULT hr = VariantCopy(target, source);
+        if (FAILED(hr)) RaiseError(hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : hr);
+        return;
+    }
+    Check(VariantClear(target));
+    if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
+        object->AddRef();
+        target->vt = VT_UNKNOWN;
+        target->punkVal = object;
+    }
+}
+
+void CSAXAtlBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(::ATL::CComBSTR));
+    Check(RequireWriter(writer)->WriteString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str, context, 0));
+}
+
+void CSAXAtlBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                         ValueKind* kind) const {
+    if (kind) *kind = ValueKindString;
+}
+
+void CSAXAtlBSTRSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                     const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(::ATL::CComBSTR) && kind == ValueKindString);
+    ::ATL::CComBSTR& target = *static_cast<::ATL::CComBSTR*>(member);
+    if (value == target.m_str) return;
+    BSTR copy = nullptr;
+    try {
+        copy = CopyDelivered(value);
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+    target.Attach(copy);
+}
+
+void CSAXAtlEncryptedBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                           XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(::ATL::CComBSTR));
+    Check(RequireWriter(writer)->WriteEncryptedString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str,
+                                                      context, 0));
+}
+
+void CSAXAtlEncryptedBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                                  ValueKind* kind) const {
+    if (kind) *kind = ValueKindEncryptedString;
+}
+
+// ---------------------------------------------------------------- enums
+
+void CSAXEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                               XmlWriter* writer, PersistenceContext* context, const void* writeParam) const {
+    Require(member && size == 4 && writeParam);
+    LONG v;
+    std::memcpy(&v, member, 4);
+    ::ATL::CComBSTR tag;
+    ValueToTag(TagMap(writeParam), v, &tag);
+    Check(RequireWriter(writer)->WriteString(entryName, tag, context, 0));
+}
+
+void CSAXEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                      ValueKind* kind) const {
+    if (kind) *kind = ValueKindString;
+}
+
+void CSAXEnumSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
+                                  const void* value, ValueKind kind, const void* readParam) const {
+    Require(member && size == 4 && readParam && kind == ValueKindString);
+    LONG current;
+    std::memcpy(&current, member, 4);
+    const LONG v = TagToValue(TagMap(readParam), static_cast<const wchar_t*>(value), current);
+    std::memcpy(member, &v, 4);
+}
+
+void CSAXEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
+    *out = nullptr;
+    try {
+        *out = map->ValueToTag(value);
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+}
+
+LONG CSAXEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const {
+    return map->TagToValue(text, fallback);
+}
+
+void CSAXBitwiseEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
+    *out = nullptr;
+    try {
+        *out = map->FlagsToTagList(value);
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+}
+
+LONG CSAXBitwiseEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text,
+                                           LONG fallback) const {
+    try {
+        return map->TagListToFlags(text, fallback);
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+}
+
+// ---------------------------------------------------------------- vectors
+
+ValueKind CSAXAtlBSTRVectorSerializer::ItemKind() const { return ValueKindString; }
+
+void CSAXAtlBSTRVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
+                                            PersistenceContext* context) const {
+    Check(writer->WriteStringEx(itemName, item.m_str, VARIANT_TRUE, context, 0));
+}
+
+void CSAXAtlBSTRVectorSerializer::Append(Vector& vector, const void* value, ValueKind, const void*) const {
+    ::ATL::CComBSTR item;
+    item.Attach(CopyDelivered(value));
+    vector.push_back(std::move(item));
+}
+
+ValueKind CSAXAtlVariantVectorSerializer::ItemKind() const { return ValueKindVariant; }
+
+bool CSAXAtlVariantVectorSerializer::AcceptsKind(ValueKind kind) const {
+    return kind == ValueKindVariant || kind == ValueKindObject;
+}
+
+void CSAXAtlVariantVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName,
+                                               const ::ATL::CComVariant& item, PersistenceContext* context) const {
+    Check(writer->WriteVariant(itemName, item, context, 0));
+}
+
+void CSAXAtlVariantVectorSerializer::Append(Vector& vector, const void* value, ValueKind kind, const void*) const {
+    if (kind == ValueKindVariant) {
+        Require(value != nullptr);
+        vector.push_back(CopyVariantForStore(value));
+        return;
+    }
+    IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
+    if (!object) return;
+    ::ATL::CComVariant item;
+    object->AddRef();
+    item.vt = VT_UNKNOWN;
+    item.punkVal = object;
+    vector.push_back(std::move(item));
+}
+
+// ---------------------------------------------------------------- string-keyed maps
+
+bool SAXBstrLess::operator()(const ::ATL::CComBSTR& a, const ::ATL::CComBSTR& b) const noexcept {
+    return VarBstrCmp(a.m_str, b.m_str, LOCALE_USER_DEFAULT, 0) == VARCMP_LT;
+}
+
+SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
+    Require(entryName != nullptr);
+    SAXElementPath path;
+    Require(ParseElementPath(entryName, &path));
+    return path;
+}
+
+ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
+                                        ValueKind valueKind) {
+    Require(entryName && elementName);
+    SAXElementPath path;
+    if (!ParseElementPath(entryName, &path)) return ValueKindNone;
+    if (!path.key.empty() && JoinElementPath(path, path.key) == elementName) return keyKind;
+    if (!path.value.empty() && JoinElementPath(path, path.value) == elementName) return valueKind;
+    return ValueKindNone;
+}
+
+SAXElementPath CSAXMapSerializerBase::BeginWrite(const wchar_t* entryName, XmlWriter* writer,
+                                                 PersistenceContext* context) {
+    SAXElementPath path = ParsePath(entryName);
+    if (!path.container.empty()) Check(writer->StartElement(path.container.c_str(), context, 0));
+    return path;
+}
+
+void CSAXMapSerializerBase::EndWrite(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context) {
+    if (!path.container.empty()) Check(writer->EndElement(path.container.c_str(), context));
+}
+
+void CSAXMapSerializerBase::BeginItem(const SAXElementPath& path, BSTR key, XmlWriter* writer,
+                                      PersistenceContext* context) {
+    Check(writer->StartElement(path.item.c_str(), context, 0));
+    Check(writer->WriteString(path.key.c_str(), key, context, 0));
+}
+
+void CSAXMapSerializerBase::EndItem(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context) {
+    Check(writer->EndElement(path.item.c_str(), context));
+}
+
+void CSAXMapSerializerBase::SetPendingKey(void* aux, const void* text) {
+    try {
+        static_cast<::ATL::CComBSTR*>(aux)->Attach(CopyDelivered(text));
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_FAIL);
+    }
+}
+
+namespace {
+
+template <class Map>
+void ClearMap(void* member, ULONG size) {
+    Require(member && size == sizeof(Map));
+    static_cast<Map*>(member)->clear();
+}
+
+// Runs a store and turns every failure but a raised one into E_FAIL.
+template <class Store>
+void Storing(Store&& store) {
+    try {
+        store();
+    } catch (const _com_error&) {
+        throw;
+    } catch (...) {
+        RaiseError(E_FAIL);
+    }
+}
+
+}  // namespace
+
+void CSAXAtlBSTR2ObjectMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                            XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(SAXBstrObjectMap));
+    XmlWriter* w = RequireWriter(writer);
+    const SAXElementPath path = BeginWrite(entryName, w, context);
+    for (const auto& [key, object] : *static_cast<const SAXBstrObjectMap*>(member)) {
+        ::ATL::CComPtr<IVOXmlSerialize> serialize;
+        if (object) object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        if (!serialize) continue;
+        BeginItem(path, key.m_str, w, context);
+        Check(w->WriteObject(path.value.c_str(), serialize, context, 0));
+        EndItem(path, w, context);
+    }
+    EndWrite(path, w, context);
+}
+
+void CSAXAtlBSTR2ObjectMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
+    ClearMap<SAXBstrObjectMap>(member, size);
+}
+
+void CSAXAtlBSTR2ObjectMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
+                                                   ULONG, void*, ValueKind* kind) const {
+    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindObject);
+    if (kind) *kind = k;
+}
+
+void CSAXAtlBSTR2ObjectMapSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
+                                               ULONG size, void* aux, const void* value, ValueKind kind,
+                                               const void*) const {
+    Require(member && size == sizeof(SAXBstrObjectMap) && entryName && aux &&
+            (kind == ValueKindString || kind == ValueKindObject));
+    if (kind == ValueKindString) {
+        SetPendingKey(aux, value);
+        return;
+    }
+    IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
+    if (!object) return;
+    ::ATL::CComPtr<IUnknown> identity;
+    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return;
+    Storing([&] {
+        static_cast<SAXBstrObjectMap*>(member)->try_emplace(*static_cast<const ::ATL::CComBSTR*>(aux), identity);
+    });
+}
+
+void CSAXAtlBSTR2VariantMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                             XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(SAXBstrVariantMap));
+    XmlWriter* w = RequireWriter(writer);
+    const SAXElementPath path = BeginWrite(entryName, w, context);
+    for (const auto& [key, value] : *static_cast<const SAXBstrVariantMap*>(member)) {
+        BeginItem(path, key.m_str, w, context);
+        Check(w->WriteVariant(path.value.c_str(), value, context, 0));
+        EndItem(path, w, context);
+    }
+    EndWrite(path, w, context);
+}
+
+void CSAXAtlBSTR2VariantMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
+    ClearMap<SAXBstrVariantMap>(member, size);
+}
+
+void CSAXAtlBSTR2VariantMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*,
+                                                    void*, ULONG, void*, ValueKind* kind) const {
+    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
+    if (kind) *kind = k;
+}
+
+void CSAXAtlBSTR2VariantMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
+                                                void* aux, const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(SAXBstrVariantMap) && entryName && aux &&
+            (kind == ValueKindString || kind == ValueKindVariant || kind == ValueKindObject));
+    if (kind == ValueKindString) {
+        SetPendingKey(aux, value);
+        return;
+    }
+    auto& map = *static_cast<SAXBstrVariantMap*>(member);
+    const ::ATL::CComBSTR& key = *static_cast<const ::ATL::CComBSTR*>(aux);
+    if (kind == ValueKindVariant) {
+        Require(value != nullptr);
+        Storing([&] { map.insert_or_assign(key, CopyVariantForStore(value)); });
+        return;
+    }
+    IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
+    if (!object) return;
+    Storing([&] {
+        ::ATL::CComVariant held;
+        object->AddRef();
+        held.vt = VT_UNKNOWN;
+        held.punkVal = object;
+        map.insert_or_assign(key, std::move(held));
+    });
+}
+
+void CSAXAtlBSTR2BSTRMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                          XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == sizeof(SAXBstrBstrMap));
+    XmlWriter* w = RequireWriter(writer);
+    const SAXElementPath path = BeginWrite(entryName, w, context);
+    for (const auto& [key, value] : *static_cast<const SAXBstrBstrMap*>(member)) {
+        BeginItem(path, key.m_str, w, context);
+        Check(w->WriteString(path.value.c_str(), value.m_str, context, 0));
+        EndItem(path, w, context);
+    }
+    EndWrite(path, w, context);
+}
+
+void CSAXAtlBSTR2BSTRMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
+    ClearMap<SAXBstrBstrMap>(member, size);
+}
+
+void CSAXAtlBSTR2BSTRMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
+                                                 ULONG, void* aux, ValueKind* kind) const {
+    Require(entryName && elementName && aux);
+    if (KindOf(entryName, elementName, ValueKindString, ValueKindNone) == ValueKindString)
+        static_cast<::ATL::CComBSTR*>(aux)->Empty();
+    if (kind) *kind = ValueKindString;
+}
+
+void CSAXAtlBSTR2BSTRMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
+                                             void* aux, const void* value, ValueKind kind, const void*) const {
+    Require(member && size == sizeof(SAXBstrBstrMap) && entryName && aux && kind == ValueKindString);
+    ::ATL::CComBSTR& pending = *static_cast<::ATL::CComBSTR*>(aux);
+    if (pending.Length() == 0) {
+        SetPendingKey(aux, value);
+        return;
+    }
+    Storing([&] {
+        ::ATL::CComBSTR text;
+        text.Attach(CopyDelivered(value));
+        static_cast<SAXBstrBstrMap*>(member)->insert_or_assign(pending, std::move(text));
+    });
+    pending.Empty();
+}
+
+}  // namespace _sax_util
+
+using namespace _sax_util;
+
+// ---------------------------------------------------------------- report style and area kind
+
+void CSAXRuvozoVtyleEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
+    *out = nullptr;
+    const wchar_t* low = map->FindTag(value & 0xFF);
+    if (!low) low = map->DefaultTag();
+    const bool withChart = (value & 0x100) != 0;
+    if (!low && !withChart) return;
+    try {
+        std::wstring text = low ? low : L"";
+        if (withChart) {
+            if (!text.empty()) text += L',';
+            text += L"WithChart";
+        }
+        *out = SysAllocStringLen(text.data(), UINT(text.size()));
+        if (!*out) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+}
+
+void CSAXAreaKindEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
+                                       XmlWriter* writer, PersistenceContext* context, const void*) const {
+    Require(member && size == 4);
+    if (!entryName) return;
+    LONG kind;
+    std::memcpy(&kind, member, 4);
+    const _xml_util::AreaKindTexts texts = _xml_util::AreaKindToTexts(kind);
+    const wchar_t* text = nullptr;
+    if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0)
+        text = texts.pairType;
+    else if (std::wcscmp(entryName, _xml_util::kAreaTypeElement) == 0)
+        text = texts.areaType;
+    if (!text || !*text) return;
+    ::ATL::CComBSTR value;
+    try {
+        value = text;
+    } catch (const std::bad_alloc&) {
+        RaiseError(E_OUTOFMEMORY);
+    }
+    Check(RequireWriter(writer)->WriteString(entryName, value, context, 0));
+}
+
+void CSAXAreaKindEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
+                                              ValueKind* kind) const {
+    if (kind) *kind = ValueKindString;
+}
+
+void CSAXAreaKindEnumSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
+                                          ULONG size, void* aux, const void* value, ValueKind kind,
+                                          const void*) const {
+    Require(member && size == 4 && entryName && elementName && aux && kind == ValueKindString);
+    if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0) {
+        try {
+            static_cast<::ATL::CComBSTR*>(aux)->Attach(CopyDelivered(value));
+        } catch (const std::bad_alloc&) {
+            RaiseError(E_FAIL);
+        }
+    } else if (std::wcscmp(entryName, _xml_util::kAreaTypeElement) == 0) {
+        const LONG parsed = _xml_util::ParseAreaKind(static_cast<const ::ATL::CComBSTR*>(aux)->m_str,
+                                                     static_cast<const wchar_t*>(value));
+        std::memcpy(member, &parsed, 4);
+    }
+}
+
+HRESULT DeclareAreaKindNamespace(NamespaceSink* sink) {
+    if (!sink) return E_FAIL;
+    try {
+        const _xml_util::XmlNames& names = _xml_util::Names();
+        sink->AddNamespaceDeclaration(names.namespaceDeclarationName, names.namespaceDeclarationValue, 0);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}

@@ -1,0 +1,596 @@
+// The serializers of the SAX path: one stateless object per member type, which writes a member
+// on the caller's XmlWriter and stores what the caller's reader delivers for it. Element maps
+// (sax_element_map.h) point at these objects; whatever a serializer must remember between two
+// callbacks (a pending key, the first half of an area kind) lives in the entry's auxiliary
+// member inside the object being read, so the serializers themselves hold nothing and serve
+// every thread at once.
+//
+// Member types: signed and unsigned integers of 1, 2 and 4 bytes (or 4-byte enums), double,
+// bool held as a byte or a 4-byte integer, VARIANT_BOOL, VARIANT (or CComVariant), CComBSTR,
+// CComPtr<I>, std::vector of int, CComBSTR, CComVariant or CComPtr<I>, and the ordered maps
+// below. Every serializer checks the member size it is handed and that the member exists before
+// it touches anything, and every SetValue checks the value kind: a mismatch raises E_UNEXPECTED
+// and changes nothing. Failures travel as _com_error; a failing writer call is raised with the
+// writer's own code and ends the walk. Nothing is rolled back.
+#pragma once
+
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "atl/combstr.h"
+#include "atl/comptr.h"
+#include "atl/comvariant.h"
+#include "enum_xml_tag.h"
+#include "persist.h"
+#include "platform/comdef.h"
+#include "sax_element_map.h"
+
+namespace _sax_util {
+
+[[noreturn]] void RaiseError(HRESULT hr);
+// E_UNEXPECTED unless ok.
+inline void Require(bool ok) {
+    if (!ok) RaiseError(E_UNEXPECTED);
+}
+// Raises a failing code.
+inline void Check(HRESULT hr) {
+    if (FAILED(hr)) RaiseError(hr);
+}
+// The writer, E_INVALIDARG when there is none.
+XmlWriter* RequireWriter(XmlWriter* writer);
+
+template <class M, size_t... Sizes>
+inline constexpr bool kIsIntegerMember =
+    (std::is_integral_v<M> || std::is_enum_v<M>) && !std::is_same_v<M, bool> && ((sizeof(M) == Sizes) || ...);
+
+class CSAXElementSerializer {
+public:
+    // entryName is the entry's name; member, size and aux the entry's member, its size and the
+    // auxiliary member (NULL for none).
+    virtual void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+                       PersistenceContext* context, const void* writeParam) const = 0;
+    // Does nothing unless the member type has something to empty.
+    virtual void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const;
+    // Sets *kind to the kind of value the element carries; a NULL kind is left alone.
+    virtual void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member,
+                              ULONG size, void* aux, ValueKind* kind) const = 0;
+    virtual void Reserved() const;
+    virtual void EndElement(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size,
+                            void* aux) const;
+    // value: the object (kind 2) or string (kind 3) itself, else the address of the value (a
+    // LONG, ULONG, double, VARIANT, or a byte 1 or 0 for kind 8).
+    virtual void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                          const void* value, ValueKind kind, const void* readParam) const = 0;
+
+    // Compile-time checks of the entry macros.
+    template <class M>
+    static constexpr bool kAccepts = false;
+    template <class A>
+    static constexpr bool kAcceptsAux = false;
+
+protected:
+    constexpr CSAXElementSerializer() = default;
+    ~CSAXElementSerializer() = default;
+};
+
+// ---------------------------------------------------------------- scalars
+
+template <class T>
+class CSAXIntegerSerializer : public CSAXElementSerializer {
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) <= 4);
+
+public:
+    template <class M>
+    static constexpr bool kAccepts = kIsIntegerMember<M, sizeof(T)>;
+
+    constexpr CSAXIntegerSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
+               PersistenceContext* context, const void*) const override {
+        Require(member && size == sizeof(T));
+        T v;
+        std::memcpy(&v, member, sizeof v);
+        Check(RequireWriter(writer)->WriteLong(entryName, LONG(v), context, 0));
+    }
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
+        if (kind) *kind = ValueKindLong;
+    }
+    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
+                  const void*) const override {
+        Require(member && size == sizeof(T) && kind == ValueKindLong && value);
+        LONG v;
+        std::memcpy(&v, value, sizeof v);
+        const T stored = static_cast<T>(v);  // the low bytes, no range check
+        std::memcpy(member, &stored, sizeof stored);
+    }
+};
+
+template <class T>
+class CSAXUIntegerSerializer : public CSAXElementSerializer {
+    static_assert(std::is_integral_v<T> && std::is_unsigned_v<T> && sizeof(T) <= 4);
+
+public:
+    template <class M>
+    static constexpr bool kAccepts = kIsIntegerMember<M, sizeof(T)>;
+
+    constexpr CSAXUIntegerSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
+               PersistenceContext* context, const void*) const override {
+        Require(member && size == sizeof(T));
+        T v;
+        std::memcpy(&v, member, sizeof v);
+        Check(RequireWriter(writer)->WriteULong(entryName, ULONG(v), context, 0));
+    }
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
+        if (kind) *kind = ValueKindULong;
+    }
+    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
+                  const void*) const override {
+        Require(member && size == sizeof(T) && kind == ValueKindULong && value);
+        ULONG v;
+        std::memcpy(&v, value, sizeof v);
+        const T stored = static_cast<T>(v);
+        std::memcpy(member, &stored, sizeof stored);
+    }
+};
+
+class CSAXDoubleSerializer : public CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, double>;
+
+    constexpr CSAXDoubleSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// A flag held as one byte or as a 4-byte integer: written VARIANT_TRUE when non-zero; reading
+// stores the delivered byte (1 or 0), widened in a 4-byte member.
+class CSAXBoolSerializer : public CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, bool> || kIsIntegerMember<M, 1, 4>;
+
+    constexpr CSAXBoolSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// A VARIANT_BOOL: written VARIANT_TRUE when non-zero; reading stores VARIANT_TRUE or VARIANT_FALSE.
+class CSAXVBoolSerializer : public CSAXBoolSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, VARIANT_BOOL>;
+
+    constexpr CSAXVBoolSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// Reads a VARIANT (kind 7, deep copy) or an object (kind 2, held as VT_UNKNOWN).
+class CSAXVariantSerializer : public CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, VARIANT> || std::is_same_v<M, ::ATL::CComVariant>;
+
+    constexpr CSAXVariantSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+class CSAXAtlBSTRSerializer : public CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, ::ATL::CComBSTR>;
+
+    constexpr CSAXAtlBSTRSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    // Kind 3: a copy of the delivered string (NULL stays NULL); the member's own pointer changes nothing.
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// A string kept as plain text and written scrambled (the writer scrambles it); the reader
+// unscrambles it and delivers the plain text as a string.
+class CSAXAtlEncryptedBSTRSerializer : public CSAXAtlBSTRSerializer {
+public:
+    constexpr CSAXAtlEncryptedBSTRSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+};
+
+// Writes the object's IVOXmlSerialize face (NULL when there is no object or it has none). The
+// read parameter is the IID the delivered object is asked for: I's own IID, or any IID when I
+// is IUnknown. A NULL object empties the member; a failing request is raised and leaves it empty.
+template <class I>
+class CSAXObjectSerializerT : public CSAXElementSerializer {
+public:
+    using Interface = I;
+    using Member = ::ATL::CComPtr<I>;
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+
+    constexpr CSAXObjectSerializerT() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
+               PersistenceContext* context, const void*) const override {
+        Require(member && size == sizeof(Member));
+        ::ATL::CComPtr<IVOXmlSerialize> serialize;
+        if (I* object = static_cast<const Member*>(member)->p)
+            object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        Check(RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
+    }
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
+        if (kind) *kind = ValueKindObject;
+    }
+    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
+                  const void* readParam) const override {
+        Require(member && size == sizeof(Member) && kind == ValueKindObject && readParam);
+        const IID& iid = *static_cast<const IID*>(readParam);
+        if constexpr (!std::is_same_v<I, IUnknown>) Require(iid == ::uuidof<I>());
+        Member& slot = *static_cast<Member*>(member);
+        slot.Release();
+        IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
+        if (!object) return;
+        void* asked = nullptr;
+        HRESULT hr = object->QueryInterface(iid, &asked);
+        if (FAILED(hr)) {
+            if (asked) static_cast<IUnknown*>(asked)->Release();
+            RaiseError(hr);
+        }
+        slot.Attach(static_cast<I*>(asked));
+    }
+};
+using CSAXObjectSerializer = CSAXObjectSerializerT<IUnknown>;
+
+// ---------------------------------------------------------------- enums
+
+// A 4-byte enum written as its tag (a NULL string for a value without one) and read back from
+// its tag, the member's current value standing for a text that matches no tag. The read and
+// write parameters are the enum's tag map.
+class CSAXEnumSerializer : public CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = kIsIntegerMember<M, 4>;
+
+    constexpr CSAXEnumSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    // Only a string is taken: any other kind would hand a number where the text is expected.
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+
+    // *out set to NULL first, then to a new string (or NULL for a value without a tag).
+    virtual void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const;
+    virtual LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const;
+};
+
+// A flag set written as the list of its tags ("A, B") and read from a comma-separated list.
+class CSAXBitwiseEnumSerializer : public CSAXEnumSerializer {
+public:
+    constexpr CSAXBitwiseEnumSerializer() = default;
+
+    void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const override;
+    LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const override;
+};
+
+// ---------------------------------------------------------------- vectors
+
+// A vector member named by a container path: "Container/Item" writes the items inside one
+// "Container" element (an empty one for an empty vector), "Item" writes them bare.
+template <class Item>
+class CSAXVectorSerializer : public CSAXElementSerializer {
+public:
+    using Vector = std::vector<Item>;
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, Vector>;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
+               PersistenceContext* context, const void*) const override {
+        Require(member && size == sizeof(Vector) && entryName);
+        XmlWriter* w = RequireWriter(writer);
+        std::wstring container, item;
+        SplitContainerPath(entryName, &container, &item);
+        if (!container.empty()) Check(w->StartElement(container.c_str(), context, 0));
+        for (const Item& i : *static_cast<const Vector*>(member)) WriteItem(w, item.c_str(), i, context);
+        if (!container.empty()) Check(w->EndElement(container.c_str(), context));
+    }
+    void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
+        Require(member && size == sizeof(Vector));
+        static_cast<Vector*>(member)->clear();
+    }
+    // The container element carries no value; items carry the item kind.
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*, ULONG, void*,
+                      ValueKind* kind) const override {
+        Require(entryName && elementName);
+        const bool container = std::wcschr(entryName, L'/') && !std::wcschr(elementName, L'/');
+        if (kind) *kind = container ? ValueKindNone : ItemKind();
+    }
+    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
+                  const void* readParam) const override {
+        Require(member && size == sizeof(Vector) && AcceptsKind(kind));
+        try {
+            Append(*static_cast<Vector*>(member), value, kind, readParam);
+        } catch (const _com_error&) {
+            throw;
+        } catch (...) {
+            RaiseError(E_FAIL);
+        }
+    }
+
+protected:
+    constexpr CSAXVectorSerializer() = default;
+
+    virtual ValueKind ItemKind() const = 0;
+    virtual bool AcceptsKind(ValueKind kind) const { return kind == ItemKind(); }
+    virtual void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item,
+                           PersistenceContext* context) const = 0;
+    virtual void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const = 0;
+};
+
+template <class T>
+class CSAXIntegerVectorSerializer : public CSAXVectorSerializer<T> {
+    static_assert(std::is_same_v<T, int>, "integer vectors hold 32-bit ints");
+
+public:
+    constexpr CSAXIntegerVectorSerializer() = default;
+
+protected:
+    ValueKind ItemKind() const override { return ValueKindLong; }
+    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const T& item, PersistenceContext* context) const override {
+        Check(writer->WriteLong(itemName, LONG(item), context, 0));
+    }
+    void Append(std::vector<T>& vector, const void* value, ValueKind, const void*) const override {
+        Require(value != nullptr);
+        LONG v;
+        std::memcpy(&v, value, sizeof v);
+        vector.push_back(T(v));
+    }
+};
+
+class CSAXAtlBSTRVectorSerializer : public CSAXVectorSerializer<::ATL::CComBSTR> {
+public:
+    constexpr CSAXAtlBSTRVectorSerializer() = default;
+
+protected:
+    ValueKind ItemKind() const override;
+    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
+                   PersistenceContext* context) const override;
+    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// Items are VARIANTs (kind 7, deep copies) or objects (kind 2, held as VT_UNKNOWN; a NULL
+// object appends nothing).
+class CSAXAtlVariantVectorSerializer : public CSAXVectorSerializer<::ATL::CComVariant> {
+public:
+    constexpr CSAXAtlVariantVectorSerializer() = default;
+
+protected:
+    ValueKind ItemKind() const override;
+    bool AcceptsKind(ValueKind kind) const override;
+    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComVariant& item,
+                   PersistenceContext* context) const override;
+    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// The item store of a collection. Each arriving object is asked for the read parameter (IItem's
+// own IID, or any IID when IItem is IUnknown); a NULL object or a failed request appends an
+// empty slot, so the items keep their places.
+template <class IItem>
+class CSAXAtlPtrVectorSerializerT : public CSAXVectorSerializer<::ATL::CComPtr<IItem>> {
+    using Base = CSAXVectorSerializer<::ATL::CComPtr<IItem>>;
+
+public:
+    using Interface = IItem;
+    constexpr CSAXAtlPtrVectorSerializerT() = default;
+
+protected:
+    ValueKind ItemKind() const override { return ValueKindObject; }
+    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComPtr<IItem>& item,
+                   PersistenceContext* context) const override {
+        ::ATL::CComPtr<IVOXmlSerialize> serialize;
+        if (item) item->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        Check(writer->WriteObjectEx(itemName, serialize, VARIANT_TRUE, context, 0));
+    }
+    void Append(typename Base::Vector& vector, const void* value, ValueKind, const void* readParam) const override {
+        Require(readParam != nullptr);
+        const IID& iid = *static_cast<const IID*>(readParam);
+        if constexpr (!std::is_same_v<IItem, IUnknown>) Require(iid == ::uuidof<IItem>());
+        ::ATL::CComPtr<IItem> slot;
+        if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
+            void* asked = nullptr;
+            if (SUCCEEDED(object->QueryInterface(iid, &asked)))
+                slot.Attach(static_cast<IItem*>(asked));
+            else if (asked)
+                static_cast<IUnknown*>(asked)->Release();
+        }
+        vector.push_back(std::move(slot));
+    }
+};
+using CSAXAtlPtrVectorSerializer = CSAXAtlPtrVectorSerializerT<IUnknown>;
+
+// ---------------------------------------------------------------- string-keyed maps
+
+// The string order of the user's default locale, case-sensitive; NULL equals the empty string.
+struct SAXBstrLess {
+    bool operator()(const ::ATL::CComBSTR& a, const ::ATL::CComBSTR& b) const noexcept;
+};
+using SAXBstrObjectMap = std::map<::ATL::CComBSTR, ::ATL::CComPtr<IUnknown>, SAXBstrLess>;
+using SAXBstrVariantMap = std::map<::ATL::CComBSTR, ::ATL::CComVariant, SAXBstrLess>;
+using SAXBstrBstrMap = std::map<::ATL::CComBSTR, ::ATL::CComBSTR, SAXBstrLess>;
+
+// A map member named by a keyed item path ("[Container/]Item/[Key,Value]"). Each pair is
+// written as an "Item" element holding the key element and the value element; reading, the
+// key arrives first and waits in the auxiliary member (the pending key) for its value.
+class CSAXMapSerializerBase : public CSAXElementSerializer {
+public:
+    template <class A>
+    static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
+
+protected:
+    constexpr CSAXMapSerializerBase() = default;
+
+    // The parsed entry name; E_UNEXPECTED for a name that is no keyed item path.
+    static SAXElementPath ParsePath(const wchar_t* entryName);
+    // keyKind for the key path, valueKind for the value path, 0 for any other element.
+    static ValueKind KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
+                            ValueKind valueKind);
+    // Opens the container (when there is one) and answers the parsed path.
+    static SAXElementPath BeginWrite(const wchar_t* entryName, XmlWriter* writer, PersistenceContext* context);
+    static void EndWrite(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context);
+    // StartElement(item), WriteString(key), then the caller writes the value and calls EndItem.
+    static void BeginItem(const SAXElementPath& path, BSTR key, XmlWriter* writer, PersistenceContext* context);
+    static void EndItem(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context);
+    // Replaces the pending key with a copy of text (E_FAIL when that fails).
+    static void SetPendingKey(void* aux, const void* text);
+};
+
+// Values are objects, asked for IUnknown; an existing key keeps its first object. Items whose
+// value has no IVOXmlSerialize are not written.
+class CSAXAtlBSTR2ObjectMapSerializer : public CSAXMapSerializerBase {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrObjectMap>;
+
+    constexpr CSAXAtlBSTR2ObjectMapSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
+                      void* aux, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// Values are VARIANTs (kind 7) or objects (kind 2, as VT_UNKNOWN); a later value replaces an
+// earlier one of the same key.
+class CSAXAtlBSTR2VariantMapSerializer : public CSAXMapSerializerBase {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrVariantMap>;
+
+    constexpr CSAXAtlBSTR2VariantMapSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
+                      void* aux, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// Keys and values are strings. Every element answers kind 3; the key element's start clears
+// the pending key, the first text then becomes the key and the next one its value.
+class CSAXAtlBSTR2BSTRMapSerializer : public CSAXMapSerializerBase {
+public:
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrBstrMap>;
+
+    constexpr CSAXAtlBSTR2BSTRMapSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
+                      void* aux, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+// ---------------------------------------------------------------- the instances
+
+inline constexpr CSAXUIntegerSerializer<unsigned char> g_SAXUCharSerializer{};
+inline constexpr CSAXUIntegerSerializer<unsigned short> g_SAXUShortSerializer{};
+inline constexpr CSAXUIntegerSerializer<unsigned int> g_SAXUIntSerializer{};
+inline constexpr CSAXIntegerSerializer<signed char> g_SAXCharSerializer{};
+inline constexpr CSAXIntegerSerializer<short> g_SAXShortSerializer{};
+inline constexpr CSAXIntegerSerializer<int> g_SAXIntSerializer{};
+inline constexpr CSAXDoubleSerializer g_SAXDoubleSerializer{};
+inline constexpr CSAXBoolSerializer g_SAXBoolSerializer{};
+inline constexpr CSAXVBoolSerializer g_SAXVBoolSerializer{};
+inline constexpr CSAXVariantSerializer g_SAXVariantSerializer{};
+inline constexpr CSAXAtlBSTRSerializer g_SAXBSTRSerializer{};
+inline constexpr CSAXAtlEncryptedBSTRSerializer g_SAXEncryptedBSTRSerializer{};
+// One per interface of the member (CComPtr<I>).
+template <class I>
+inline constexpr CSAXObjectSerializerT<I> g_SAXObjectSerializer{};
+inline constexpr CSAXEnumSerializer g_SAXEnumSerializer{};
+inline constexpr CSAXBitwiseEnumSerializer g_SAXBitwiseEnumSerializer{};
+inline constexpr CSAXIntegerVectorSerializer<int> g_SAXIntVectorSerializer{};
+inline constexpr CSAXAtlBSTRVectorSerializer g_SAXBSTRVectorSerializer{};
+inline constexpr CSAXAtlVariantVectorSerializer g_SAXVariantVectorSerializer{};
+// One per item interface of the store (std::vector<CComPtr<IItem>>).
+template <class IItem>
+inline constexpr CSAXAtlPtrVectorSerializerT<IItem> g_SAXPtrVectorSerializer{};
+inline constexpr CSAXAtlBSTR2ObjectMapSerializer g_SAXBSTR2ObjectMapSerializer{};
+inline constexpr CSAXAtlBSTR2VariantMapSerializer g_SAXBSTR2VariantMapSerializer{};
+inline constexpr CSAXAtlBSTR2BSTRMapSerializer g_SAXBSTR2BSTRMapSerializer{};
+
+}  // namespace _sax_util
+
+// ---------------------------------------------------------------- report style and area kind
+
+// The report style: the tag of the low byte (the map's default tag for a byte without one),
+// then ",WithChart" when bit 0x100 is set; read as a flag list ("Table,WithChart" is 259).
+class CSAXRuvozoVtyleEnumSerializer : public _sax_util::CSAXBitwiseEnumSerializer {
+public:
+    constexpr CSAXRuvozoVtyleEnumSerializer() = default;
+
+    void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const override;
+};
+
+// The kind of an area or section, written as two elements of one map, "AreaPairType" and
+// "AreaType", which point at the same member and the same auxiliary string: the pair text read
+// last, which waits for the type text. "AreaPairType" must therefore arrive first; an
+// "AreaType" without a pair text before it gives kind 0. A kind without texts is not written.
+class CSAXAreaKindEnumSerializer : public _sax_util::CSAXElementSerializer {
+public:
+    template <class M>
+    static constexpr bool kAccepts = _sax_util::kIsIntegerMember<M, 4>;
+    template <class A>
+    static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
+
+    constexpr CSAXAreaKindEnumSerializer() = default;
+
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override;
+    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override;
+};
+
+inline constexpr CSAXRuvozoVtyleEnumSerializer g_SAXRuvozoVtyleEnumSerializer{};
+inline constexpr CSAXAreaKindEnumSerializer g_SAXAreaKindEnumSerializer{};
+
+// IVOXmlSerialize::DeclareNamespaces of the classes whose kinds are written as "vos:" texts:
+// declares "xmlns:vos" on the sink (its answer is not examined). E_FAIL without a sink.
+HRESULT DeclareAreaKindNamespace(NamespaceSink* sink);

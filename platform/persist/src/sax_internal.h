@@ -1,0 +1,139 @@
+// Shared pieces of the SAX writer and reader: the rules of XML text, the text forms of values
+// and the string scrambling.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "persist/saxpersist.h"
+#include "platform/comdef.h"
+#include "platform/oleauto.h"
+
+namespace sax {
+
+// A failure on its way to the caller's answer: the HRESULT and what went wrong where.
+struct Failure {
+    HRESULT hr;
+    std::wstring what;
+};
+[[noreturn]] void Fail(HRESULT hr, std::wstring what);
+// Sets the thread's error information from failure and answers its HRESULT.
+HRESULT Report(const Failure& failure) noexcept;
+
+// ---------------------------------------------------------------- XML text
+
+bool IsXmlChar(uint32_t c) noexcept;
+// An XML name without ":" (element names: we declare no prefixes for them).
+bool IsPlainName(const wchar_t* name) noexcept;
+// An XML name with at most one ":" that neither starts nor ends it (attribute names).
+bool IsQualifiedName(const wchar_t* name) noexcept;
+
+// Whether the text holds a character that XML cannot carry, so that it must be written in the
+// escaped form ('\' as "\\", every such character as "\x<hex>;").
+bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept;
+// Appends s as element content, in the escaped form when asked.
+void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedForm);
+// Appends s as an attribute value (without quotes); false for a character XML cannot carry.
+bool AppendAttributeValue(std::wstring& out, const wchar_t* s);
+// The text of the escaped form; false for a malformed one.
+bool DecodeEscapedForm(const std::wstring& in, std::wstring* out);
+
+// Without XML white space at both ends.
+std::wstring Trim(const std::wstring& s);
+
+// ---------------------------------------------------------------- values
+
+std::wstring FormatInt(int64_t v);
+std::wstring FormatUInt(uint64_t v);
+std::wstring FormatDouble(double v);  // shortest text that reads back exactly; "NaN", "INF", "-INF"
+std::wstring FormatFloat(float v);
+// False for a scale above 28.
+bool FormatDecimal(const DECIMAL& d, std::wstring* out);
+
+// Decimal digits with an optional sign, within [min, max]; white space around is allowed.
+bool ParseInt(const std::wstring& text, int64_t min, int64_t max, int64_t* out);
+bool ParseUInt(const std::wstring& text, uint64_t max, uint64_t* out);
+bool ParseDouble(const std::wstring& text, double* out);
+bool ParseFloat(const std::wstring& text, float* out);
+// "true" or "1", "false" or "0".
+bool ParseBool(const std::wstring& text, bool* out);
+// [-]digits[.digits], at most 28 digits after the point and a value below 2^96.
+bool ParseDecimal(const std::wstring& text, DECIMAL* out);
+
+// ---------------------------------------------------------------- scrambling
+
+std::wstring Scramble(const wchar_t* s, size_t n);
+bool Unscramble(const std::wstring& text, std::wstring* out);
+
+// ---------------------------------------------------------------- holders
+
+// An owning interface pointer.
+template <class T>
+class Ptr {
+public:
+    Ptr() = default;
+    explicit Ptr(T* adopted) : p_(adopted) {}
+    Ptr(const Ptr& other) : p_(other.p_) {
+        if (p_) p_->AddRef();
+    }
+    Ptr(Ptr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Ptr& operator=(Ptr other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Ptr() {
+        if (p_) p_->Release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // For out parameters; the pointer must be empty.
+    T** out() { return &p_; }
+    void** out_void() { return reinterpret_cast<void**>(&p_); }
+
+private:
+    T* p_ = nullptr;
+};
+
+class Bstr {
+public:
+    explicit Bstr(const std::wstring& s) : s_(SysAllocStringLen(s.data(), UINT(s.size()))) {
+        if (!s_) throw std::bad_alloc();
+    }
+    explicit Bstr(const wchar_t* s) : s_(s ? SysAllocString(s) : nullptr) {
+        if (s && !s_) throw std::bad_alloc();
+    }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr() { SysFreeString(s_); }
+    BSTR get() const { return s_; }
+
+private:
+    BSTR s_;
+};
+
+// ---------------------------------------------------------------- guard
+
+// Runs body, turning Failure, _com_error and std::exception into answers with error information.
+template <class Body>
+HRESULT Guard(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const Failure& f) {
+        return Report(f);
+    } catch (const _com_error& e) {
+        return Report(Failure{e.Error(), e.ErrorMessage() ? e.ErrorMessage() : L""});
+    } catch (const std::bad_alloc&) {
+        return Report(Failure{E_OUTOFMEMORY, L"out of memory"});
+    } catch (const std::exception&) {
+        return Report(Failure{E_OUTOFMEMORY, L"out of memory"});
+    } catch (...) {
+        return Report(Failure{E_UNEXPECTED, L"unexpected failure"});
+    }
+}
+
+}  // namespace sax
+

@@ -1,0 +1,153 @@
+// The namespace sink: the declarations an object makes in IVOXmlSerialize::DeclareNamespaces, in
+// nested scopes.
+#include <atomic>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "sax_internal.h"
+
+namespace {
+
+struct Declaration {
+    std::wstring prefix;  // empty for the default namespace
+    std::wstring uri;
+    size_t scope;
+};
+
+BSTR Copy(const std::wstring& s) { return SysAllocStringLen(s.data(), UINT(s.size())); }
+
+HRESULT Answer(const std::wstring& s, BSTR* out) {
+    *out = Copy(s);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+bool HasOnlyXmlChars(const wchar_t* s) {
+    for (; *s; ++s)
+        if (!sax::IsXmlChar(uint32_t(*s))) return false;
+    return true;
+}
+
+class NamespaceSinkImpl final : public NamespaceSink {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_NamespaceSink) {
+            *ppv = static_cast<NamespaceSink*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    STDMETHODIMP GetNamespaceCount(LONG* count) override {
+        if (!count) return E_POINTER;
+        *count = LONG(declarations_.size());
+        return S_OK;
+    }
+    STDMETHODIMP GetNamespacePrefix(LONG index, BSTR* prefix) override {
+        if (!prefix) return E_POINTER;
+        *prefix = nullptr;
+        if (index < 0 || size_t(index) >= declarations_.size()) return E_INVALIDARG;
+        return Answer(declarations_[size_t(index)].prefix, prefix);
+    }
+    STDMETHODIMP GetNamespaceUri(LONG index, BSTR* uri) override {
+        if (!uri) return E_POINTER;
+        *uri = nullptr;
+        if (index < 0 || size_t(index) >= declarations_.size()) return E_INVALIDARG;
+        return Answer(declarations_[size_t(index)].uri, uri);
+    }
+    // The innermost binding of the prefix (empty or NULL: the default namespace); S_FALSE and
+    // NULL when it is not bound.
+    STDMETHODIMP FindNamespaceUri(BSTR prefix, BSTR* uri) override {
+        if (!uri) return E_POINTER;
+        *uri = nullptr;
+        const std::wstring p = prefix ? prefix : L"";
+        for (auto it = declarations_.rbegin(); it != declarations_.rend(); ++it)
+            if (it->prefix == p) return Answer(it->uri, uri);
+        return S_FALSE;
+    }
+    // The innermost prefix bound to the URI that no inner declaration rebinds; S_FALSE and NULL
+    // when there is none.
+    STDMETHODIMP FindNamespacePrefix(BSTR uri, BSTR* prefix) override {
+        if (!prefix) return E_POINTER;
+        *prefix = nullptr;
+        if (!uri) return E_INVALIDARG;
+        for (auto it = declarations_.rbegin(); it != declarations_.rend(); ++it) {
+            if (it->uri != uri) continue;
+            bool shadowed = false;
+            for (auto inner = declarations_.rbegin(); inner != it; ++inner)
+                if (inner->prefix == it->prefix) shadowed = true;
+            if (!shadowed) return Answer(it->prefix, prefix);
+        }
+        return S_FALSE;
+    }
+    STDMETHODIMP PushScope() override {
+        ++scope_;
+        return S_OK;
+    }
+    // Forgets the declarations of the innermost scope; E_UNEXPECTED without a pushed scope.
+    STDMETHODIMP PopScope() override {
+        if (scope_ == 0) return E_UNEXPECTED;
+        while (!declarations_.empty() && declarations_.back().scope == scope_) declarations_.pop_back();
+        --scope_;
+        return S_OK;
+    }
+    // name "xmlns" (the default namespace) or "xmlns:<prefix>"; a prefix cannot be bound to the
+    // empty URI, "xml" only to its own namespace, and "xmlns" not at all. A prefix declared
+    // again in the same scope takes the new URI.
+    STDMETHODIMP AddNamespaceDeclaration(BSTR name, BSTR value, LONG) override {
+        if (!name || !value) return E_INVALIDARG;
+        try {
+            std::wstring prefix;
+            if (std::wcscmp(name, L"xmlns") == 0) {
+                prefix.clear();
+            } else if (std::wcsncmp(name, L"xmlns:", 6) == 0 && sax::IsPlainName(name + 6)) {
+                prefix = name + 6;
+            } else {
+                return E_INVALIDARG;
+            }
+            if (!HasOnlyXmlChars(value)) return E_INVALIDARG;
+            if (!prefix.empty() && !*value) return E_INVALIDARG;
+            if (prefix == L"xmlns") return E_INVALIDARG;
+            if (prefix == L"xml" && std::wcscmp(value, L"http://www.w3.org/XML/1998/namespace") != 0) return E_INVALIDARG;
+            for (auto it = declarations_.rbegin(); it != declarations_.rend() && it->scope == scope_; ++it) {
+                if (it->prefix == prefix) {
+                    it->uri = value;
+                    return S_OK;
+                }
+            }
+            declarations_.push_back({std::move(prefix), value, scope_});
+            return S_OK;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    ~NamespaceSinkImpl() = default;
+
+    std::atomic<ULONG> refs_{1};
+    std::vector<Declaration> declarations_;
+    size_t scope_ = 0;
+};
+
+}  // namespace
+
+STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
+    if (!sink) return E_POINTER;
+    *sink = nullptr;
+    try {
+        *sink = new NamespaceSinkImpl();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

@@ -1,0 +1,476 @@
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "platform/errorinfo.h"
+#include "sax_internal.h"
+
+namespace sax {
+
+void Fail(HRESULT hr, std::wstring what) { throw Failure{hr, std::move(what)}; }
+
+HRESULT Report(const Failure& failure) noexcept {
+    ICreateErrorInfo* create = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+        std::wstring description = failure.what;
+        std::wstring source = L"persist";
+        create->SetDescription(description.data());
+        create->SetSource(source.data());
+        IErrorInfo* info = nullptr;
+        if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+            SetErrorInfo(0, info);
+            info->Release();
+        }
+        create->Release();
+    }
+    return failure.hr;
+}
+
+// ---------------------------------------------------------------- XML text
+
+bool IsXmlChar(uint32_t c) noexcept {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+namespace {
+
+bool IsNameStart(uint32_t c) noexcept {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(uint32_t c) noexcept {
+    return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+bool IsNCName(const wchar_t* s, size_t n) noexcept {
+    if (n == 0 || !IsNameStart(uint32_t(s[0]))) return false;
+    for (size_t i = 1; i < n; ++i)
+        if (!IsNameChar(uint32_t(s[i]))) return false;
+    return true;
+}
+
+bool IsWhite(wchar_t c) noexcept { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+void AppendHex(std::wstring& out, uint32_t v) {
+    char buffer[16];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, 16);
+    out.append(buffer, r.ptr);
+}
+
+std::wstring Widen(const char* begin, const char* end) { return std::wstring(begin, end); }
+
+// The text as ASCII for the number parsers; false for any other character.
+bool Narrow(const std::wstring& text, std::string* out) {
+    out->clear();
+    out->reserve(text.size());
+    for (wchar_t c : text) {
+        if (c <= 0 || c > 0x7E) return false;
+        out->push_back(char(c));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsPlainName(const wchar_t* name) noexcept { return name && IsNCName(name, std::wcslen(name)); }
+
+bool IsQualifiedName(const wchar_t* name) noexcept {
+    if (!name) return false;
+    const size_t n = std::wcslen(name);
+    const wchar_t* colon = std::wcschr(name, L':');
+    if (!colon) return IsNCName(name, n);
+    const size_t prefix = size_t(colon - name);
+    return IsNCName(name, prefix) && IsNCName(colon + 1, n - prefix - 1);
+}
+
+bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept {
+    for (size_t i = 0; i < n; ++i)
+        if (!IsXmlChar(uint32_t(s[i]))) return true;
+    return false;
+}
+
+void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedForm) {
+    for (size_t i = 0; i < n; ++i) {
+        const wchar_t c = s[i];
+        switch (c) {
+            case L'&': out += L"&amp;"; break;
+            case L'<': out += L"&lt;"; break;
+            case L'>': out += L"&gt;"; break;
+            case L'\r': out += L"&#13;"; break;  // a literal one would come back as a line feed
+            case L'\\':
+                out += escapedForm ? L"\\\\" : L"\\";
+                break;
+            default:
+                if (!IsXmlChar(uint32_t(c))) {
+                    out += L"\\x";
+                    AppendHex(out, uint32_t(c));
+                    out += L';';
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+bool AppendAttributeValue(std::wstring& out, const wchar_t* s) {
+    for (; *s; ++s) {
+        switch (*s) {
+            case L'&': out += L"&amp;"; break;
+            case L'<': out += L"&lt;"; break;
+            case L'"': out += L"&quot;"; break;
+            case L'\t': out += L"&#9;"; break;
+            case L'\n': out += L"&#10;"; break;
+            case L'\r': out += L"&#13;"; break;
+            default:
+                if (!IsXmlChar(uint32_t(*s))) return false;
+                out += *s;
+        }
+    }
+    return true;
+}
+
+bool DecodeEscapedForm(const std::wstring& in, std::wstring* out) {
+    std::wstring text;
+    text.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != L'\\') {
+            text += in[i];
+            continue;
+        }
+        if (++i >= in.size()) return false;
+        if (in[i] == L'\\') {
+            text += L'\\';
+            continue;
+        }
+        if (in[i] != L'x') return false;
+        const size_t start = ++i;
+        uint64_t v = 0;
+        while (i < in.size() && in[i] != L';') {
+            const wchar_t h = in[i];
+            int digit = (h >= L'0' && h <= L'9') ? h - L'0'
+                      : (h >= L'a' && h <= L'f') ? h - L'a' + 10
+                      : (h >= L'A' && h <= L'F') ? h - L'A' + 10
+                                                   : -1;
+            if (digit < 0 || i - start >= 8) return false;
+            v = v * 16 + uint64_t(digit);
+            ++i;
+        }
+        if (i >= in.size() || i == start) return false;
+        text += wchar_t(uint32_t(v));
+    }
+    *out = std::move(text);
+    return true;
+}
+
+std::wstring Trim(const std::wstring& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsWhite(s[b])) ++b;
+    while (e > b && IsWhite(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// ---------------------------------------------------------------- values
+
+std::wstring FormatInt(int64_t v) {
+    char buffer[32];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return Widen(buffer, r.ptr);
+}
+
+std::wstring FormatUInt(uint64_t v) {
+    char buffer[32];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return Widen(buffer, r.ptr);
+}
+
+std::wstring FormatDouble(double v) {
+    if (std::isnan(v)) return L"NaN";
+    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
+    char buffer[64];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return Widen(buffer, r.ptr);
+}
+
+std::wstring FormatFloat(float v) {
+    if (std::isnan(v)) return L"NaN";
+    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
+    char buffer[64];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return Widen(buffer, r.ptr);
+}
+
+bool FormatDecimal(const DECIMAL& d, std::wstring* out) {
+    if (d.scale > 28) return false;
+    unsigned __int128 m = (static_cast<unsigned __int128>(d.Hi32) << 64) | d.Lo64;
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), wchar_t(L'0' + int(m % 10)));
+        m /= 10;
+    } while (m);
+    while (digits.size() <= d.scale) digits.insert(digits.begin(), L'0');
+    if (d.scale) digits.insert(digits.end() - d.scale, L'.');
+    if (d.sign & DECIMAL_NEG) digits.insert(digits.begin(), L'-');
+    *out = std::move(digits);
+    return true;
+}
+
+bool ParseInt(const std::wstring& text, int64_t min, int64_t max, int64_t* out) {
+    std::string s;
+    if (!Narrow(Trim(text), &s) || s.empty()) return false;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    if (b == s.data() + s.size() || (*b == '-' && b != s.data())) return false;
+    int64_t v = 0;
+    auto r = std::from_chars(b, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseUInt(const std::wstring& text, uint64_t max, uint64_t* out) {
+    std::string s;
+    if (!Narrow(Trim(text), &s) || s.empty()) return false;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    if (b == s.data() + s.size() || *b == '-') return false;
+    uint64_t v = 0;
+    auto r = std::from_chars(b, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v > max) return false;
+    *out = v;
+    return true;
+}
+
+namespace {
+
+template <class F>
+bool ParseFloating(const std::wstring& text, F* out) {
+    const std::wstring t = Trim(text);
+    if (t == L"NaN") {
+        *out = std::numeric_limits<F>::quiet_NaN();
+        return true;
+    }
+    if (t == L"INF" || t == L"+INF") {
+        *out = std::numeric_limits<F>::infinity();
+        return true;
+    }
+    if (t == L"-INF") {
+        *out = -std::numeric_limits<F>::infinity();
+        return true;
+    }
+    std::string s;
+    if (!Narrow(t, &s) || s.empty()) return false;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    // Only plain numbers: the words above stand for the special values.
+    for (const char* p = b; p < s.data() + s.size(); ++p)
+        if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+')) return false;
+    F v{};
+    auto r = std::from_chars(b, s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+bool ParseDouble(const std::wstring& text, double* out) { return ParseFloating(text, out); }
+bool ParseFloat(const std::wstring& text, float* out) { return ParseFloating(text, out); }
+
+bool ParseBool(const std::wstring& text, bool* out) {
+    const std::wstring t = Trim(text);
+    if (t == L"true" || t == L"1") {
+        *out = true;
+        return true;
+    }
+    if (t == L"false" || t == L"0") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseDecimal(const std::wstring& text, DECIMAL* out) {
+    const std::wstring t = Trim(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == L'-' || t[i] == L'+')) negative = t[i++] == L'-';
+    unsigned __int128 m = 0;
+    const unsigned __int128 limit = static_cast<unsigned __int128>(1) << 96;
+    int scale = -1;
+    size_t digits = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] == L'.') {
+            if (scale >= 0) return false;
+            scale = 0;
+            continue;
+        }
+        if (t[i] < L'0' || t[i] > L'9') return false;
+        m = m * 10 + unsigned(t[i] - L'0');
+        if (m >= limit) return false;
+        ++digits;
+        if (scale >= 0 && ++scale > 28) return false;
+    }
+    if (digits == 0) return false;
+    DECIMAL d{};
+    d.scale = BYTE(scale < 0 ? 0 : scale);
+    d.sign = negative ? DECIMAL_NEG : 0;
+    d.Hi32 = ULONG(m >> 64);
+    d.Lo64 = ULONGLONG(m);
+    *out = d;
+    return true;
+}
+
+// ---------------------------------------------------------------- scrambling
+//
+// Form: "1:" then the base64 of the text's characters as 4-byte little-endian units, each byte
+// combined with a key stream. It keeps a password from being read at a glance; it is no cipher.
+
+namespace {
+
+constexpr BYTE kBuiltInKey[] = {'V', 'i', 'r', 'e', 'o', 'R', 'u', 'v', 'o', 'z', 'o', 'v', 'S', 'A', 'X', '1'};
+constexpr ULONG kMaxKey = 256;
+constexpr wchar_t kScramblePrefix[] = L"1:";
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::mutex g_keyLock;
+std::vector<BYTE>& KeyStorage() {
+    static std::vector<BYTE> key(std::begin(kBuiltInKey), std::end(kBuiltInKey));
+    return key;
+}
+
+std::vector<BYTE> CurrentKey() {
+    std::lock_guard<std::mutex> lock(g_keyLock);
+    return KeyStorage();
+}
+
+void Combine(std::vector<BYTE>& bytes, const std::vector<BYTE>& key) {
+    uint32_t state = 0x9E3779B9u;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        state = state * 1664525u + 1013904223u + key[i % key.size()];
+        bytes[i] ^= BYTE(state >> 24);
+    }
+}
+
+int Base64Value(wchar_t c) {
+    if (c >= L'A' && c <= L'Z') return c - L'A';
+    if (c >= L'a' && c <= L'z') return c - L'a' + 26;
+    if (c >= L'0' && c <= L'9') return c - L'0' + 52;
+    if (c == L'+') return 62;
+    if (c == L'/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+std::wstring Scramble(const wchar_t* s, size_t n) {
+    std::vector<BYTE> bytes;
+    bytes.reserve(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t u = uint32_t(s[i]);
+        for (int k = 0; k < 4; ++k) bytes.push_back(BYTE(u >> (8 * k)));
+    }
+    Combine(bytes, CurrentKey());
+    std::wstring out = kScramblePrefix;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t a = bytes[i], b = i + 1 < bytes.size() ? bytes[i + 1] : 0, c = i + 2 < bytes.size() ? bytes[i + 2] : 0;
+        const uint32_t group = (a << 16) | (b << 8) | c;
+        out += wchar_t(kBase64[(group >> 18) & 63]);
+        out += wchar_t(kBase64[(group >> 12) & 63]);
+        out += i + 1 < bytes.size() ? wchar_t(kBase64[(group >> 6) & 63]) : L'=';
+        out += i + 2 < bytes.size() ? wchar_t(kBase64[group & 63]) : L'=';
+    }
+    return out;
+}
+
+bool Unscramble(const std::wstring& text, std::wstring* out) {
+    const std::wstring t = Trim(text);
+    const size_t prefix = std::wcslen(kScramblePrefix);
+    if (t.compare(0, prefix, kScramblePrefix) != 0) return false;
+    const size_t n = t.size() - prefix;
+    if (n % 4 != 0) return false;
+    std::vector<BYTE> bytes;
+    bytes.reserve(n / 4 * 3);
+    for (size_t i = prefix; i < t.size(); i += 4) {
+        const bool last = i + 4 == t.size();
+        int v[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const wchar_t c = t[i + k];
+            if (c == L'=' && last && k >= 2) {
+                v[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding) return false;  // data after padding
+            v[k] = Base64Value(c);
+            if (v[k] < 0) return false;
+        }
+        const uint32_t group = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+        bytes.push_back(BYTE(group >> 16));
+        if (padding < 2) bytes.push_back(BYTE(group >> 8));
+        if (padding < 1) bytes.push_back(BYTE(group));
+    }
+    if (bytes.size() % 4 != 0) return false;
+    Combine(bytes, CurrentKey());
+    std::wstring plain;
+    plain.reserve(bytes.size() / 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const uint32_t u = uint32_t(bytes[i]) | (uint32_t(bytes[i + 1]) << 8) | (uint32_t(bytes[i + 2]) << 16) |
+                           (uint32_t(bytes[i + 3]) << 24);
+        plain += wchar_t(u);
+    }
+    *out = std::move(plain);
+    return true;
+}
+
+}  // namespace sax
+
+STDAPI SaxSetScrambleKey(const BYTE* key, ULONG size) {
+    if (size > sax::kMaxKey) return E_INVALIDARG;
+    if (size && !key) return E_POINTER;
+    try {
+        std::vector<BYTE> next = (key && size) ? std::vector<BYTE>(key, key + size)
+                                               : std::vector<BYTE>(std::begin(sax::kBuiltInKey), std::end(sax::kBuiltInKey));
+        std::lock_guard<std::mutex> lock(sax::g_keyLock);
+        sax::KeyStorage().swap(next);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI SaxScrambleString(LPCOLESTR text, UINT length, BSTR* scrambled) {
+    if (!scrambled) return E_POINTER;
+    *scrambled = nullptr;
+    if (!text && length) return E_POINTER;
+    try {
+        const std::wstring s = sax::Scramble(text, length);
+        *scrambled = SysAllocStringLen(s.data(), UINT(s.size()));
+        return *scrambled ? S_OK : E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI SaxUnscrambleString(LPCOLESTR scrambled, BSTR* text) {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    if (!scrambled) return E_POINTER;
+    try {
+        std::wstring plain;
+        if (!sax::Unscramble(scrambled, &plain)) return SAX_E_BADVALUE;
+        *text = SysAllocStringLen(plain.data(), UINT(plain.size()));
+        return *text ? S_OK : E_OUTOFMEMORY;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

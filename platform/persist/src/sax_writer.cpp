@@ -1,0 +1,520 @@
+// The writer: each call opens, closes or writes one element of the document text.
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sax_internal.h"
+
+namespace {
+
+constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
+
+std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
+
+// A string held while it is needed (NULL stays NULL).
+class OwnedBstr {
+public:
+    OwnedBstr() = default;
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+    ~OwnedBstr() { SysFreeString(s_); }
+    BSTR* Out() { return &s_; }
+    BSTR Get() const { return s_; }
+
+private:
+    BSTR s_ = nullptr;
+};
+
+class Writer final : public XmlWriter, public ISAXXmlDocument {
+public:
+    Writer() = default;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_XmlWriter) {
+            *ppv = static_cast<XmlWriter*>(this);
+        } else if (riid == IID_ISAXXmlDocument) {
+            *ppv = static_cast<ISAXXmlDocument*>(this);
+        } else {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    // ---------------------------------------------------------------- document
+
+    // Forgets everything written; with a root name, opens a plain root element.
+    STDMETHODIMP StartDocument(LPCWSTR rootName) override {
+        Clear();
+        if (!rootName || !*rootName) return S_OK;
+        return Run([&] {
+            RequireName(rootName);
+            BeginChild();
+            StartTag(rootName, nullptr);
+        });
+    }
+    // Closes the plain elements still open; an object's element cannot be closed from here.
+    STDMETHODIMP EndDocument() override {
+        return Run([&] {
+            while (!stack_.empty()) {
+                if (stack_.back().object) sax::Fail(E_UNEXPECTED, L"an object's element is still being written");
+                EndTag();
+            }
+        });
+    }
+    STDMETHODIMP Flush() override { return failed_; }
+    STDMETHODIMP WriteComment(LPCWSTR text) override {
+        return Run([&] {
+            if (!text) sax::Fail(E_INVALIDARG, L"a comment without text");
+            const std::wstring t = text;
+            if (t.find(L"--") != std::wstring::npos || (!t.empty() && t.back() == L'-') ||
+                sax::NeedsEscapedForm(t.data(), t.size()))
+                sax::Fail(E_INVALIDARG, L"the text cannot stand in an XML comment");
+            if (stack_.empty()) {
+                if (out_.empty()) out_ = kDeclaration;
+                out_ += L'\n';
+            } else {
+                CloseStartTag();
+                stack_.back().hasChildren = true;
+                NewLine(stack_.size());
+            }
+            out_ += L"<!--" + t + L"-->";
+        });
+    }
+    // An attribute of the element just started (before anything is written into it).
+    STDMETHODIMP WriteAttribute(LPCWSTR name, LPCWSTR value) override {
+        return Run([&] {
+            if (!sax::IsPlainName(name)) sax::Fail(E_INVALIDARG, L"attribute name " + Quote(name) + L" is no XML name");
+            if (!value) sax::Fail(E_INVALIDARG, L"attribute " + Quote(name) + L" without value");
+            AddAttribute(name, value);
+        });
+    }
+    STDMETHODIMP WriteNamespaceDeclaration(LPCWSTR prefix, LPCWSTR uri) override {
+        return Run([&] {
+            const std::wstring p = prefix ? prefix : L"";
+            if (!uri || (!p.empty() && (!sax::IsPlainName(p.c_str()) || p == L"xml" || p == L"xmlns" || !*uri)))
+                sax::Fail(E_INVALIDARG, L"namespace declaration of " + Quote(prefix) + L" refused");
+            Declare(p, uri);
+        });
+    }
+
+    // ---------------------------------------------------------------- elements
+
+    STDMETHODIMP StartElement(LPCWSTR name, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            BeginChild();
+            StartTag(name, nullptr);
+        });
+    }
+    STDMETHODIMP EndElement(LPCWSTR name, PersistenceContext*) override {
+        return Run([&] {
+            if (stack_.empty() || stack_.back().object || !name || stack_.back().name != name)
+                sax::Fail(E_UNEXPECTED, L"end of element " + Quote(name) + L" without its start");
+            EndTag();
+        });
+    }
+
+    STDMETHODIMP WriteObject(LPCWSTR name, IVOXmlSerialize* object, PersistenceContext* context, LONG) override {
+        return WriteObjectElement(name, object, context, nullptr);
+    }
+    STDMETHODIMP WriteObjectEx(LPCWSTR itemName, IVOXmlSerialize* object, VARIANT_BOOL, PersistenceContext* context,
+                               LONG) override {
+        return WriteObjectElement(itemName, object, context, nullptr);
+    }
+
+    STDMETHODIMP WriteString(LPCWSTR name, BSTR value, PersistenceContext*, LONG) override {
+        return Run([&] { StringElement(name, value, nullptr); });
+    }
+    STDMETHODIMP WriteStringEx(LPCWSTR itemName, BSTR value, VARIANT_BOOL, PersistenceContext*, LONG) override {
+        return Run([&] { StringElement(itemName, value, nullptr); });
+    }
+    STDMETHODIMP WriteEncryptedString(LPCWSTR name, BSTR value, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            if (!value) {
+                NilElement(name, nullptr);
+                return;
+            }
+            const std::wstring scrambled = sax::Scramble(value, SysStringLen(value));
+            TextElement(name, nullptr, scrambled);
+        });
+    }
+    STDMETHODIMP WriteLong(LPCWSTR name, LONG value, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            TextElement(name, nullptr, sax::FormatInt(value));
+        });
+    }
+    STDMETHODIMP WriteULong(LPCWSTR name, ULONG value, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            TextElement(name, nullptr, sax::FormatUInt(value));
+        });
+    }
+    STDMETHODIMP WriteDouble(LPCWSTR name, DOUBLE value, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            TextElement(name, nullptr, sax::FormatDouble(value));
+        });
+    }
+    STDMETHODIMP WriteBool(LPCWSTR name, VARIANT_BOOL value, PersistenceContext*, LONG) override {
+        return Run([&] {
+            RequireName(name);
+            TextElement(name, nullptr, value ? L"true" : L"false");
+        });
+    }
+    STDMETHODIMP WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) override;
+
+    // ---------------------------------------------------------------- result
+
+    STDMETHODIMP GetXml(BSTR* xml) override {
+        if (!xml) return E_POINTER;
+        *xml = nullptr;
+        if (FAILED(failed_)) return failed_;
+        if (!rootDone_) return E_UNEXPECTED;
+        try {
+            const std::wstring text = out_ + L"\n";
+            *xml = SysAllocStringLen(text.data(), UINT(text.size()));
+            return *xml ? S_OK : E_OUTOFMEMORY;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    struct Open {
+        std::wstring name;
+        IUnknown* object = nullptr;  // the identity of the object whose element this is
+        LONG id = 0;                 // and its number
+        bool hasChildren = false;
+        size_t scopeMark = 0;        // in-scope declarations before this element's own
+    };
+
+    ~Writer() { Clear(); }
+
+    void Clear() noexcept {
+        out_.clear();
+        stack_.clear();
+        tagOpen_ = false;
+        tagAttributes_.clear();
+        rootDone_ = false;
+        failed_ = S_OK;
+        scope_.clear();
+        ids_.clear();
+        for (IUnknown* p : kept_) p->Release();
+        kept_.clear();
+        nextId_ = 1;
+    }
+
+    // Runs a write; a failure ends the document (every later call answers it).
+    template <class Body>
+    HRESULT Run(Body&& body) {
+        if (FAILED(failed_)) return failed_;
+        HRESULT hr = sax::Guard([&] {
+            body();
+            return S_OK;
+        });
+        if (FAILED(hr)) failed_ = hr;
+        return hr;
+    }
+
+    static void RequireName(const wchar_t* name) {
+        if (!sax::IsPlainName(name)) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
+    }
+
+    void NewLine(size_t depth) {
+        out_ += L'\n';
+        out_.append(depth * 2, L' ');
+    }
+
+    void CloseStartTag() {
+        if (!tagOpen_) return;
+        out_ += L'>';
+        tagOpen_ = false;
+        tagAttributes_.clear();
+    }
+
+    // Makes room for an element at the current place.
+    void BeginChild() {
+        if (stack_.empty()) {
+            if (rootDone_) sax::Fail(E_UNEXPECTED, L"the document has its root element already");
+            if (out_.empty()) out_ = kDeclaration;
+            out_ += L'\n';
+            return;
+        }
+        CloseStartTag();
+        stack_.back().hasChildren = true;
+        NewLine(stack_.size());
+    }
+
+    void StartTag(const wchar_t* name, IUnknown* object, LONG id = 0) {
+        out_ += L'<';
+        out_ += name;
+        stack_.push_back({name, object, id, false, scope_.size()});
+        tagOpen_ = true;
+        tagAttributes_.clear();
+    }
+
+    void AddAttribute(const std::wstring& name, const wchar_t* value) {
+        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(name.c_str()) + L" after the element's content");
+        for (const std::wstring& a : tagAttributes_)
+            if (a == name) sax::Fail(E_INVALIDARG, L"attribute " + Quote(name.c_str()) + L" twice");
+        std::wstring text = L" " + name + L"=\"";
+        if (!sax::AppendAttributeValue(text, value))
+            sax::Fail(E_INVALIDARG, L"attribute " + Quote(name.c_str()) + L" holds a character XML cannot carry");
+        text += L'"';
+        tagAttributes_.push_back(name);
+        out_ += text;
+    }
+
+    void Declare(const std::wstring& prefix, const wchar_t* uri) {
+        AddAttribute(prefix.empty() ? std::wstring(L"xmlns") : L"xmlns:" + prefix, uri);
+        scope_.push_back({prefix, uri});
+    }
+
+    // Whether the prefix is bound to uri where the next element starts.
+    bool InScope(const std::wstring& prefix, const std::wstring& uri) const {
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
+            if (it->first == prefix) return it->second == uri;
+        return false;
+    }
+
+    void EndTag() {
+        Open open = std::move(stack_.back());
+        stack_.pop_back();
+        if (tagOpen_) {
+            out_ += L"/>";
+            tagOpen_ = false;
+            tagAttributes_.clear();
+        } else {
+            if (open.hasChildren) NewLine(stack_.size());
+            out_ += L"</" + open.name + L">";
+        }
+        scope_.resize(open.scopeMark);
+        if (stack_.empty()) rootDone_ = true;
+    }
+
+    void TextElement(const wchar_t* name, const wchar_t* vt, const std::wstring& text) {
+        BeginChild();
+        StartTag(name, nullptr);
+        if (vt) AddAttribute(L"vt", vt);
+        const bool escaped = sax::NeedsEscapedForm(text.data(), text.size());
+        if (escaped) AddAttribute(L"enc", L"escaped");
+        if (!text.empty()) {
+            CloseStartTag();
+            sax::AppendContent(out_, text.data(), text.size(), escaped);
+        }
+        EndTag();
+    }
+
+    void NilElement(const wchar_t* name, const wchar_t* vt) {
+        BeginChild();
+        StartTag(name, nullptr);
+        if (vt) AddAttribute(L"vt", vt);
+        AddAttribute(L"nil", L"true");
+        EndTag();
+    }
+
+    void StringElement(const wchar_t* name, BSTR value, const wchar_t* vt) {
+        RequireName(name);
+        if (!value)
+            NilElement(name, vt);
+        else
+            TextElement(name, vt, std::wstring(value, SysStringLen(value)));
+    }
+
+    HRESULT WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
+                               const wchar_t* vt);
+
+    std::atomic<ULONG> refs_{1};
+    std::wstring out_;
+    std::vector<Open> stack_;
+    bool tagOpen_ = false;
+    std::vector<std::wstring> tagAttributes_;
+    bool rootDone_ = false;
+    HRESULT failed_ = S_OK;
+    std::vector<std::pair<std::wstring, std::wstring>> scope_;
+    std::map<IUnknown*, LONG> ids_;  // objects written completely, by identity
+    std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
+    LONG nextId_ = 1;
+};
+
+HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
+                                   const wchar_t* vt) {
+    IUnknown* identity = nullptr;
+    HRESULT hr = Run([&] {
+        RequireName(name);
+        if (!object) {
+            NilElement(name, vt);
+            return;
+        }
+        HRESULT qi = object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+        if (FAILED(qi) || !identity) {
+            identity = nullptr;
+            sax::Fail(FAILED(qi) ? qi : E_NOINTERFACE, L"object " + Quote(name) + L" has no identity");
+        }
+        if (auto found = ids_.find(identity); found != ids_.end()) {
+            identity->Release();
+            identity = nullptr;
+            BeginChild();
+            StartTag(name, nullptr);
+            if (vt) AddAttribute(L"vt", vt);
+            AddAttribute(L"ref", sax::FormatInt(found->second).c_str());
+            EndTag();
+            return;
+        }
+        kept_.push_back(identity);  // the query's reference, held while the writer lives
+        for (const Open& open : stack_) {
+            if (open.object == identity) {
+                identity = nullptr;
+                sax::Fail(SAX_E_CYCLE, L"object " + Quote(name) + L" contains itself");
+            }
+        }
+        OwnedBstr className, version;
+        HRESULT got = object->GetClassName(className.Out());
+        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no class name");
+        if (!className.Get() || !*className.Get()) sax::Fail(SAX_E_NOTYPE, L"object " + Quote(name) + L" has no class name");
+        got = object->GetVersion(version.Out());
+        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
+
+        NamespaceSink* sink = nullptr;
+        got = SaxCreateNamespaceSink(&sink);
+        if (FAILED(got)) sax::Fail(got, L"no namespace sink");
+        struct SinkRelease {
+            NamespaceSink* p;
+            ~SinkRelease() { p->Release(); }
+        } sinkRelease{sink};
+        got = object->DeclareNamespaces(sink);
+        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
+
+        BeginChild();
+        StartTag(name, identity, nextId_++);
+        if (vt) AddAttribute(L"vt", vt);
+        AddAttribute(L"type", className.Get());
+        if (version.Get() && *version.Get()) AddAttribute(L"version", version.Get());
+        AddAttribute(L"id", sax::FormatInt(stack_.back().id).c_str());
+        LONG count = 0;
+        sink->GetNamespaceCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            OwnedBstr prefix, uri;
+            if (FAILED(sink->GetNamespacePrefix(i, prefix.Out())) || FAILED(sink->GetNamespaceUri(i, uri.Out()))) continue;
+            const std::wstring p = prefix.Get() ? prefix.Get() : L"";
+            const std::wstring u = uri.Get() ? uri.Get() : L"";
+            if (!InScope(p, u)) Declare(p, u.c_str());
+        }
+    });
+    if (FAILED(hr) || !identity) return hr;
+
+    // The object writes its members through this writer; its failure ends the document as it
+    // is, with the error information that the failing call left.
+    hr = object->Serialize(this, context);
+    if (FAILED(hr)) {
+        failed_ = hr;
+        return hr;
+    }
+    return Run([&] {
+        if (stack_.empty() || stack_.back().object != identity)
+            sax::Fail(E_UNEXPECTED, L"object " + Quote(name) + L" left elements open");
+        const LONG id = stack_.back().id;
+        EndTag();
+        ids_.emplace(identity, id);
+    });
+}
+
+// A VARIANT as its type ("vt") and its value; a reference is written as what it refers to.
+STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) {
+    if (FAILED(failed_)) return failed_;
+    VARIANT v;
+    VariantInit(&v);
+    HRESULT hr = Run([&] {
+        RequireName(name);
+        HRESULT copied = VariantCopyInd(&v, &value);
+        if (FAILED(copied)) sax::Fail(copied, L"VARIANT " + Quote(name) + L" cannot be read");
+    });
+    if (FAILED(hr)) return hr;
+    struct VariantRelease {
+        VARIANT* p;
+        ~VariantRelease() { VariantClear(p); }
+    } release{&v};
+    const std::wstring vt = sax::FormatInt(v.vt);
+    if (v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH) {
+        IVOXmlSerialize* serialize = nullptr;
+        if (v.punkVal) v.punkVal->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        hr = WriteObjectElement(name, serialize, context, vt.c_str());
+        if (serialize) serialize->Release();
+        return hr;
+    }
+    return Run([&] {
+        switch (v.vt) {
+            case VT_EMPTY:
+            case VT_NULL: TextElement(name, vt.c_str(), std::wstring()); break;
+            case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
+            case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
+            case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
+            case VT_INT: TextElement(name, vt.c_str(), sax::FormatInt(v.intVal)); break;
+            case VT_I8: TextElement(name, vt.c_str(), sax::FormatInt(v.llVal)); break;
+            case VT_ERROR: TextElement(name, vt.c_str(), sax::FormatInt(v.scode)); break;
+            case VT_UI1: TextElement(name, vt.c_str(), sax::FormatUInt(v.bVal)); break;
+            case VT_UI2: TextElement(name, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
+            case VT_UI4: TextElement(name, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
+            case VT_UINT: TextElement(name, vt.c_str(), sax::FormatUInt(v.uintVal)); break;
+            case VT_UI8: TextElement(name, vt.c_str(), sax::FormatUInt(v.ullVal)); break;
+            case VT_R4: TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal)); break;
+            case VT_R8: TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
+            case VT_DATE: TextElement(name, vt.c_str(), sax::FormatDouble(v.date)); break;
+            case VT_CY: TextElement(name, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
+            case VT_BOOL: TextElement(name, vt.c_str(), v.boolVal ? L"true" : L"false"); break;
+            case VT_BSTR: StringElement(name, v.bstrVal, vt.c_str()); break;
+            case VT_DECIMAL: {
+                std::wstring text;
+                if (!sax::FormatDecimal(v.decVal, &text)) sax::Fail(E_INVALIDARG, L"DECIMAL " + Quote(name) + L" has a scale above 28");
+                TextElement(name, vt.c_str(), text);
+                break;
+            }
+            default: sax::Fail(DISP_E_BADVARTYPE, L"VARIANT " + Quote(name) + L" of type " + vt + L" cannot be written");
+        }
+    });
+}
+
+}  // namespace
+
+STDAPI SaxCreateXmlWriter(XmlWriter** writer) {
+    if (!writer) return E_POINTER;
+    *writer = nullptr;
+    try {
+        *writer = static_cast<XmlWriter*>(new Writer());
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI SaxSaveObject(IUnknown* object, LPCOLESTR rootName, PersistenceContext* context, BSTR* xml) {
+    if (!xml) return E_POINTER;
+    *xml = nullptr;
+    if (!object) return E_INVALIDARG;
+    SetErrorInfo(0, nullptr);
+    sax::Ptr<IVOXmlSerialize> serialize;
+    HRESULT hr = object->QueryInterface(IID_IVOXmlSerialize, serialize.out_void());
+    if (FAILED(hr) || !serialize) return FAILED(hr) ? hr : E_NOINTERFACE;
+    sax::Ptr<XmlWriter> writer;
+    hr = SaxCreateXmlWriter(writer.out());
+    if (FAILED(hr)) return hr;
+    hr = writer->WriteObject(rootName ? rootName : L"Object", serialize.get(), context, 0);
+    if (FAILED(hr)) return hr;
+    sax::Ptr<ISAXXmlDocument> document;
+    hr = writer->QueryInterface(IID_ISAXXmlDocument, document.out_void());
+    if (FAILED(hr)) return hr;
+    return document->GetXml(xml);
+}
+
