@@ -5,8 +5,10 @@
 #include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
+#include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
+#include "sax_handler_impl.h"
 #include "kotabulon.h"
 #include "supporterrorinfo.h"
 #include "tabulon.h"
@@ -23,6 +25,8 @@ class CConditionFormula
                        ATL::IDispatchImpl<ITVOConditionFormula, &IID_ITVOConditionFormula,
                                           &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
                        ITVOConditionFormula>,
+      public IVOSAXEventHandlerImpl<CConditionFormula>,
+      public IVOXmlSerializeImpl<CConditionFormula>,
       public _xml_util::ISXmlSerializableImpl<CConditionFormula>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CConditionFormula, &CLSID_ConditionFormula>,
@@ -36,11 +40,19 @@ public:
     BEGIN_COM_MAP(CConditionFormula)
         COM_INTERFACE_ENTRY(ITVOConditionFormula)
         COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CConditionFormula)
+        SAX_ELEMENT_ENUM(L"Syntax", m_Syntax, ::_xml_util::CFormulaSyntaxEnumTagMap)
+        SAX_ELEMENT(L"Text", m_Text, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT_ENUM(L"FormulaNullTreatment", m_FormulaNullTreatment, ::_xml_util::CFormulaNullTreatmentEnumTagMap)
+    END_SAX_ELEMENT_MAP()
 
     virtual ~CConditionFormula() = default;
 

@@ -32,16 +32,18 @@
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "objectmap.h"
+#include "sax_condition_formulas.h"
+#include "sax_handler_impl.h"
 #include "tabulon.h"
 #include "xml_dom_containers.h"
 #include "xml_names.h"
 
 // The state of a collection: the formulas by kind, in ascending kind order, and the kind of the
-// last "ID" read on the SAX path until its "Value" arrives.
+// last "ID" read on the SAX path until its "Value" arrives (none known at first, kind 0).
 struct ConditionFormulasData {
-    using FormulaMap = std::map<LONG, ATL::CComPtr<ITVOConditionFormula>>;
+    using FormulaMap = ConditionFormulaMap;
     FormulaMap m_Formulas;
-    LONG m_PendingFormulaKey = 0;
+    SAXPendingConditionId m_PendingFormulaKey;
 };
 
 // The DOM view of the formulas: one "Formula" item per entry with the kind's tag in "ID" and the
@@ -82,6 +84,8 @@ template <class T, class I, const IID* piid, class KindEnum>
 class ITVOConditionFormulasImpl
     : public Cloneable<T, ATL::IDispatchImpl<I, piid, &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
                        ITVOConditionFormulas>,
+      public IVOSAXEventHandlerImpl<T>,
+      public IVOXmlSerializeImpl<T>,
       public _xml_util::ISXmlSerializableImpl<T>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ConditionFormulasData {
@@ -93,6 +97,8 @@ public:
         COM_INTERFACE_ENTRY_IID(*piid, I)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ITVOConditionFormulas)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
@@ -251,10 +257,16 @@ protected:
 };
 
 // The members that each collection class adds: registration, class name, the source file that
-// its assertions name, and the tag map of its kinds.
+// its assertions name, the tag map of its kinds and its SAX element map, whose one entry holds
+// every formula as a "Formula" element with the kind's tag in "ID" and the formula in "Value".
 #define DECLARE_KO_CONDITION_FORMULAS(coclass, tagMap)                                     \
     DECLARE_TABULON_REGISTRY()                                                              \
     DECLARE_KO_CLASS_NAME(coclass)                                                          \
+    BEGIN_SAX_ELEMENT_MAP(C##coclass)                                                       \
+        SAX_ELEMENT_AUX(L"Formula/[ID,Value]", m_Formulas, m_PendingFormulaKey,             \
+                        ::g_SAXEnum2ConditionFormulaMapSerializer, &::_xml_util::tagMap::Instance(), \
+                        &::_xml_util::tagMap::Instance())                                   \
+    END_SAX_ELEMENT_MAP()                                                                   \
     static const char* SourceFile() noexcept { return __FILE__; }                           \
     static int SourceLine() noexcept { return __LINE__; }                                   \
     static const ::_xml_util::CEnumXmlTag& TagMap() { return ::_xml_util::tagMap::Instance(); }

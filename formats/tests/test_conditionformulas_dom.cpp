@@ -153,8 +153,9 @@ TEST_F(FormatsDomTest, NewFormulaSavesItsDefaultTags) {
     ASSERT_EQ(SaveInto(f, omitting, PersistFlagOmitEmpty), S_OK);
     EXPECT_EQ(ChildText(omitting, L"Text"), L"(missing)");
 
-    EXPECT_EQ(SupportedIIDs(f), (std::vector<IID>{IID_ITVOConditionFormula, IID_IDispatch, IID_ISPersistXml,
-                                                 IID_ISupportErrorInfo, IID_IMarshal, IID_ITVOObject}));
+    EXPECT_EQ(SupportedIIDs(f), (std::vector<IID>{IID_ITVOConditionFormula, IID_IDispatch, IID_IVOSAXEventHandler,
+                                                 IID_IVOXmlSerialize, IID_ISPersistXml, IID_ISupportErrorInfo,
+                                                 IID_IMarshal, IID_ITVOObject}));
 }
 
 TEST_F(FormatsDomTest, FormulaRoundTripsAndKeepsItsValuesForWhatIsNoTag) {
@@ -275,7 +276,8 @@ TEST_P(EveryCollectionOnTheDom, RoundTripsItsKindsAsTags) {
         if (SUCCEEDED(c->QueryInterface(*iid, reinterpret_cast<void**>(&probe)))) typed = iid;
     }
     ASSERT_NE(typed, nullptr);
-    EXPECT_EQ(SupportedIIDs(c), (std::vector<IID>{*typed, IID_IDispatch, IID_ITVOConditionFormulas, IID_ISPersistXml,
+    EXPECT_EQ(SupportedIIDs(c), (std::vector<IID>{*typed, IID_IDispatch, IID_ITVOConditionFormulas,
+                                                 IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
                                                  IID_IMarshal, IID_ITVOObject}));
 }
 
