@@ -94,6 +94,24 @@ private:
     std::vector<Registered> m_cookies;
 };
 
+// The persistence tests create the objects of a document by ProgID, so the module registers.
+class FormatsRegisteredTest : public FormatsTest {
+protected:
+    void SetUp() override {
+        FormatsTest::SetUp();
+        ASSERT_EQ(ModuleFunction("DllRegisterServer")(), S_OK);
+    }
+    void TearDown() override {
+        EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
+        FormatsTest::TearDown();
+    }
+    LPFNREGISTERSERVER ModuleFunction(const char* name) {
+        HMODULE module = Module();
+        auto fn = module ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, name)) : nullptr;
+        return fn ? fn : +[]() -> HRESULT { return E_UNEXPECTED; };
+    }
+};
+
 inline CComBSTR TakeBstr(BSTR b) {
     CComBSTR s;
     s.Attach(b);

@@ -7,23 +7,7 @@
 
 namespace {
 
-// The persistence tests create the formulas of a document by ProgID, so the module registers.
-class FormatsDomTest : public FormatsTest {
-protected:
-    void SetUp() override {
-        FormatsTest::SetUp();
-        ASSERT_EQ(ModuleFunction("DllRegisterServer")(), S_OK);
-    }
-    void TearDown() override {
-        EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
-        FormatsTest::TearDown();
-    }
-    LPFNREGISTERSERVER ModuleFunction(const char* name) {
-        HMODULE module = Module();
-        auto fn = module ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, name)) : nullptr;
-        return fn ? fn : +[]() -> HRESULT { return E_UNEXPECTED; };
-    }
-};
+using FormatsDomTest = FormatsRegisteredTest;
 
 CComPtr<IXMLDOMElement> NewRoot() {
     CComPtr<IXMLDOMDocument> document;
