@@ -1,57 +1,19 @@
 // Text helpers of the XML DOM: UTF-8 inside pugixml, UTF-32 wchar_t at the interfaces.
 #include <cwchar>
 
+#include "text_internal.h"
 #include "xmldom_internal.h"
 
 namespace xmldom {
 
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
+constexpr uint32_t kReplacement = platform::internal::kReplacementCharacter;
 
-inline bool is_character(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
-inline void put_code_point(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// One code point from s (n bytes left, n > 0); sets `used`. Malformed input gives U+FFFD for
-// one byte, so decoding always moves on.
+inline bool is_character(uint32_t c) { return platform::internal::is_unicode_character(c); }
+inline void put_code_point(std::string& out, uint32_t c) { platform::internal::put_utf8(out, c); }
 inline uint32_t decode_one(const unsigned char* s, size_t n, size_t& used) {
-    unsigned char b = s[0];
-    if (b < 0x80) {
-        used = 1;
-        return b;
-    }
-    size_t extra;
-    uint32_t c;
-    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
-    else { used = 1; return kReplacement; }
-    if (n <= extra) { used = 1; return kReplacement; }
-    for (size_t k = 1; k <= extra; ++k) {
-        if ((s[k] & 0xC0) != 0x80) { used = 1; return kReplacement; }
-        c = (c << 6) | (s[k] & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || !is_character(c)) { used = 1; return kReplacement; }
-    used = extra + 1;
-    return c;
+    return platform::internal::decode_utf8_one(s, n, used);
 }
 
 }  // namespace
