@@ -1,5 +1,6 @@
 // The plain error object and the per-thread error information slot.
 #include "platform/errorinfo.h"
+#include "platform/errorinfoimpl.h"
 
 #include <new>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-class ErrorObject final : public ICreateErrorInfo, public IErrorInfo {
+class ErrorObject final : public ErrorInfoFieldsImpl {
 public:
     // IUnknown (both bases share one identity: the ICreateErrorInfo face)
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -28,61 +29,10 @@ public:
         return ULONG(n);
     }
 
-    // ICreateErrorInfo
-    STDMETHODIMP SetGUID(REFGUID rguid) override {
-        m_guid = rguid;
-        return S_OK;
-    }
-    STDMETHODIMP SetSource(LPOLESTR text) override { return store(m_source, text); }
-    STDMETHODIMP SetDescription(LPOLESTR text) override { return store(m_description, text); }
-    STDMETHODIMP SetHelpFile(LPOLESTR text) override { return store(m_helpFile, text); }
-    STDMETHODIMP SetHelpContext(DWORD context) override {
-        m_helpContext = context;
-        return S_OK;
-    }
-
-    // IErrorInfo
-    STDMETHODIMP GetGUID(GUID* pGUID) override {
-        if (!pGUID) return E_INVALIDARG;
-        *pGUID = m_guid;
-        return S_OK;
-    }
-    STDMETHODIMP GetSource(BSTR* out) override { return hand(m_source, out); }
-    STDMETHODIMP GetDescription(BSTR* out) override { return hand(m_description, out); }
-    STDMETHODIMP GetHelpFile(BSTR* out) override { return hand(m_helpFile, out); }
-    STDMETHODIMP GetHelpContext(DWORD* out) override {
-        if (!out) return E_INVALIDARG;
-        *out = m_helpContext;
-        return S_OK;
-    }
-
 private:
-    ~ErrorObject() {
-        SysFreeString(m_source);
-        SysFreeString(m_description);
-        SysFreeString(m_helpFile);
-    }
-
-    static HRESULT store(BSTR& slot, LPOLESTR text) {
-        BSTR copy = nullptr;
-        if (text && !(copy = SysAllocString(text))) return E_OUTOFMEMORY;
-        SysFreeString(slot);
-        slot = copy;
-        return S_OK;
-    }
-    static HRESULT hand(BSTR slot, BSTR* out) {
-        if (!out) return E_INVALIDARG;
-        *out = nullptr;
-        if (slot && !(*out = SysAllocStringLen(slot, SysStringLen(slot)))) return E_OUTOFMEMORY;
-        return S_OK;
-    }
+    ~ErrorObject() = default;
 
     LONG m_refs = 1;
-    GUID m_guid{};
-    BSTR m_source = nullptr;
-    BSTR m_description = nullptr;
-    BSTR m_helpFile = nullptr;
-    DWORD m_helpContext = 0;
 };
 
 // The thread's pending error information; released when the thread ends.

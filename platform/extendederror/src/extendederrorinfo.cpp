@@ -3,6 +3,7 @@
 #include <new>
 
 #include "internal.h"
+#include "platform/errorinfoimpl.h"
 #include "platform/oleauto.h"
 
 namespace exterr {
@@ -10,21 +11,6 @@ namespace exterr {
 namespace {
 
 std::atomic<LONG> g_objects{0};
-
-HRESULT storeText(BSTR& slot, const OLECHAR* text) {
-    BSTR copy = nullptr;
-    if (text && !(copy = SysAllocString(text))) return E_OUTOFMEMORY;
-    SysFreeString(slot);
-    slot = copy;
-    return S_OK;
-}
-
-HRESULT handText(BSTR slot, BSTR* out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (slot && !(*out = SysAllocStringLen(slot, SysStringLen(slot)))) return E_OUTOFMEMORY;
-    return S_OK;
-}
 
 // Member names are ASCII; dispatch names match without regard to case.
 bool sameName(const wchar_t* a, const wchar_t* b) {
@@ -43,7 +29,7 @@ constexpr NamedMember kMembers[] = {
     {L"File", DISPID_EXTERR_FILE},       {L"Line", DISPID_EXTERR_LINE},     {L"InnerError", DISPID_EXTERR_INNERERROR},
 };
 
-class ExtendedErrorInfo final : public IExtendedErrorInfo, public ICreateErrorInfo, public IErrorInfo {
+class ExtendedErrorInfo final : public IExtendedErrorInfo, public ErrorInfoFieldsImpl {
 public:
     ExtendedErrorInfo() { ++g_objects; }
 
@@ -120,12 +106,12 @@ public:
         m_hresult = v;
         return S_OK;
     }
-    STDMETHODIMP get_Source(BSTR* pVal) override { return handText(m_source, pVal); }
-    STDMETHODIMP put_Source(BSTR v) override { return storeText(m_source, v); }
-    STDMETHODIMP get_Description(BSTR* pVal) override { return handText(m_description, pVal); }
-    STDMETHODIMP put_Description(BSTR v) override { return storeText(m_description, v); }
-    STDMETHODIMP get_File(BSTR* pVal) override { return handText(m_file, pVal); }
-    STDMETHODIMP put_File(BSTR v) override { return storeText(m_file, v); }
+    STDMETHODIMP get_Source(BSTR* pVal) override { return HandText(m_source, pVal); }
+    STDMETHODIMP put_Source(BSTR v) override { return StoreText(m_source, v); }
+    STDMETHODIMP get_Description(BSTR* pVal) override { return HandText(m_description, pVal); }
+    STDMETHODIMP put_Description(BSTR v) override { return StoreText(m_description, v); }
+    STDMETHODIMP get_File(BSTR* pVal) override { return HandText(m_file, pVal); }
+    STDMETHODIMP put_File(BSTR v) override { return StoreText(m_file, v); }
     STDMETHODIMP get_Line(LONG* pVal) override {
         if (!pVal) return E_POINTER;
         *pVal = m_line;
@@ -150,40 +136,9 @@ public:
         return S_OK;
     }
 
-    // ICreateErrorInfo
-    STDMETHODIMP SetGUID(REFGUID rguid) override {
-        m_guid = rguid;
-        return S_OK;
-    }
-    STDMETHODIMP SetSource(LPOLESTR text) override { return storeText(m_source, text); }
-    STDMETHODIMP SetDescription(LPOLESTR text) override { return storeText(m_description, text); }
-    STDMETHODIMP SetHelpFile(LPOLESTR text) override { return storeText(m_helpFile, text); }
-    STDMETHODIMP SetHelpContext(DWORD context) override {
-        m_helpContext = context;
-        return S_OK;
-    }
-
-    // IErrorInfo
-    STDMETHODIMP GetGUID(GUID* pGUID) override {
-        if (!pGUID) return E_INVALIDARG;
-        *pGUID = m_guid;
-        return S_OK;
-    }
-    STDMETHODIMP GetSource(BSTR* out) override { return handText(m_source, out); }
-    STDMETHODIMP GetDescription(BSTR* out) override { return handText(m_description, out); }
-    STDMETHODIMP GetHelpFile(BSTR* out) override { return handText(m_helpFile, out); }
-    STDMETHODIMP GetHelpContext(DWORD* out) override {
-        if (!out) return E_INVALIDARG;
-        *out = m_helpContext;
-        return S_OK;
-    }
-
 private:
     ~ExtendedErrorInfo() {
-        SysFreeString(m_source);
-        SysFreeString(m_description);
         SysFreeString(m_file);
-        SysFreeString(m_helpFile);
         if (m_inner) m_inner->Release();
         --g_objects;
     }
@@ -227,7 +182,7 @@ private:
             return S_OK;
         default:
             result->vt = VT_BSTR;
-            return handText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
+            return HandText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
                             &result->bstrVal);
         }
     }
@@ -255,21 +210,16 @@ private:
         }
         default:
             if (v.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-            return storeText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
+            return StoreText(id == DISPID_EXTERR_SOURCE ? m_source : id == DISPID_EXTERR_DESCRIPTION ? m_description : m_file,
                              v.bstrVal);
         }
     }
 
     LONG m_refs = 1;
     HRESULT m_hresult = S_OK;
-    BSTR m_source = nullptr;
-    BSTR m_description = nullptr;
     BSTR m_file = nullptr;
     LONG m_line = 0;
     IExtendedErrorInfo* m_inner = nullptr;
-    GUID m_guid{};
-    BSTR m_helpFile = nullptr;
-    DWORD m_helpContext = 0;
 };
 
 }  // namespace
