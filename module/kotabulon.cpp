@@ -3,6 +3,7 @@
 #include "kotabulon.h"
 
 #include <atomic>
+#include <cwchar>
 #include <mutex>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/loader.h"
 #include "scramble.h"
 #include "variantutil_x.h"
+#include "xml_dom_objects.h"
 #include "xml_name_constants.h"
 
 // ---------------------------------------------------------------- start-up
@@ -42,6 +44,31 @@ struct XmlTagMapsStartUp {
     ~XmlTagMapsStartUp() { _xml_util::TerminateXmlTagMaps(); }
 };
 const XmlTagMapsStartUp g_xmlTagMapsStartUp;
+
+// The module's own classes by XML type name ("VireoRuvozov.Border"), for the DOM loads that no
+// ProgID serves: many classes register none, and none registers a versioned one.
+bool LookUpModuleClass(const wchar_t* typeName, CLSID* clsid) {
+    const size_t prefix = std::wcslen(kProgIDPrefix);
+    if (!typeName || !clsid || std::wcsncmp(typeName, kProgIDPrefix, prefix) != 0) return false;
+    const TabulonClassRow* rows = TabulonClassRows();
+    for (const TabulonClassRow* row = rows; row != rows + kTabulonClassCount; ++row) {
+        if (!row->record || row->record->pfnGetObjectCLSID() != row->clsid) continue;
+        const char* c = row->coclass;
+        const wchar_t* t = typeName + prefix;
+        while (*c && *t == wchar_t(static_cast<unsigned char>(*c))) ++c, ++t;
+        if (*c == 0 && *t == 0) {
+            *clsid = row->clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct XmlClassLookupStartUp {
+    XmlClassLookupStartUp() noexcept { _xml_util::SetXmlClassLookup(&LookUpModuleClass); }
+    ~XmlClassLookupStartUp() { _xml_util::SetXmlClassLookup(nullptr); }
+};
+const XmlClassLookupStartUp g_xmlClassLookupStartUp;
 
 // ---------------------------------------------------------------- module state
 std::mutex g_resourcesLock;

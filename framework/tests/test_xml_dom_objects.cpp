@@ -371,6 +371,18 @@ TEST_F(XmlDomObjects, ContextFactoryComesFirst) {
         }
         EXPECT_EQ(factory.refs, 0u);
     }
+    // An element without "version" asks for the version that the context recorded.
+    TestFactory factory;
+    factory.answer = CLASS_E_CLASSNOTAVAILABLE;
+    {
+        CComPtr<PersistenceContext> context = NewContext(0, &factory);
+        context->SetVersion(CComBSTR(L"2"));
+        CComPtr<ITestRecord> record;
+        EXPECT_EQ(LoadFrom(L"<Root><Child xsi:type=\"VireoRuvozov.TestRecord\"/></Root>", context, record), S_OK);
+        EXPECT_EQ(factory.lastVersion, L"2");
+        EXPECT_TRUE(CTestRecord::Of(record)->m_child);  // "VireoRuvozov.TestRecord.2" is not registered
+    }
+    EXPECT_EQ(factory.refs, 0u);
 }
 
 TEST_F(XmlDomObjects, PlatformFactoryAndPlainContextsLoadSavedDocuments) {

@@ -1,10 +1,11 @@
 #include "xml_name_constants.h"
 
+#include "xml_names.h"
+
 namespace _xml_util {
 
-// No name needs building yet; the DOM helpers add theirs here.
-bool InitializeXmlNameConstants() noexcept { return true; }
+bool InitializeXmlNameConstants() noexcept { return SUCCEEDED(InitializeXmlNames()); }
 
-void TerminateXmlNameConstants() noexcept {}
+void TerminateXmlNameConstants() noexcept { TerminateXmlNames(); }
 
 }  // namespace _xml_util

@@ -3,8 +3,8 @@
 //
 // Start-up order: the module frame builds them in its own translation unit after the object map
 // and before the enum tag maps, and destroys them after the tag maps, once the module has
-// terminated (see kotabulon.cpp). Whatever global names the DOM helpers need built at run time
-// are built and freed by these two functions; constants that need no building stay out of them.
+// terminated (see kotabulon.cpp). The set itself is xml_names.h's; these two functions are the
+// frame's hook for it.
 #pragma once
 
 namespace _xml_util {

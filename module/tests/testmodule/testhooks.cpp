@@ -5,6 +5,7 @@
 #include "norlib500/sresmanager.h"
 #include "scramble.h"
 #include "variantutil_x.h"
+#include "xml_dom_objects.h"
 
 extern "C" PLATFORM_API HRESULT TabulonTestParseBool(const wchar_t* text, LCID lcid, VARIANT_BOOL* value) {
     if (!value) return E_POINTER;
@@ -42,4 +43,10 @@ extern "C" PLATFORM_API BSTR TabulonTestResources() {
 
 extern "C" PLATFORM_API BSTR TabulonTestQuote(const wchar_t* argument) {
     return SysAllocString(QuoteCommandLineArgument(argument).c_str());
+}
+
+extern "C" PLATFORM_API BOOL TabulonTestXmlClassLookup(const wchar_t* typeName, CLSID* clsid) {
+    _xml_util::XmlClassLookup lookup = _xml_util::SetXmlClassLookup(nullptr);
+    _xml_util::SetXmlClassLookup(lookup);
+    return lookup && lookup(typeName, clsid) ? TRUE : FALSE;
 }

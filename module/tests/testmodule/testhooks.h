@@ -24,4 +24,7 @@ using TabulonTestErrorModuleFn = HINSTANCE (*)();
 using TabulonTestResourcesFn = BSTR (*)();
 // The argument as the frame quotes it for the registration tool.
 using TabulonTestQuoteFn = BSTR (*)(const wchar_t* argument);
+// The class of an XML type name through the class lookup that the frame installs for DOM loads;
+// FALSE when none is installed or it knows no such class.
+using TabulonTestXmlClassLookupFn = BOOL (*)(const wchar_t* typeName, CLSID* clsid);
 }

@@ -1,0 +1,73 @@
+// One condition formula: its text, the syntax it is written in and how it treats nulls. The
+// object only holds, copies, compares and persists the three values; it never evaluates them.
+#pragma once
+
+#include "accessors.h"
+#include "atl/atl.h"
+#include "cloneable.h"
+#include "enum_tag_maps.h"
+#include "isxmlserializableimpl.h"
+#include "komarshaler.h"
+#include "sax_handler_impl.h"
+#include "kotabulon.h"
+#include "supporterrorinfo.h"
+#include "tabulon.h"
+
+struct CConditionFormulaData {
+    VoFormulaSyntaxEnum m_Syntax = voFormulaSyntaxVireo;
+    ATL::CComBSTR m_Text;
+    VoFormulaNullTreatmentEnum m_FormulaNullTreatment = static_cast<VoFormulaNullTreatmentEnum>(0);
+};
+
+class CConditionFormula
+    : public KOSupportErrorInfoImpl<&IID_ITVOConditionFormula>,
+      public Cloneable<CConditionFormula,
+                       ATL::IDispatchImpl<ITVOConditionFormula, &IID_ITVOConditionFormula,
+                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
+                       ITVOConditionFormula>,
+      public IVOSAXEventHandlerImpl<CConditionFormula>,
+      public IVOXmlSerializeImpl<CConditionFormula>,
+      public _xml_util::ISXmlSerializableImpl<CConditionFormula>,
+      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CConditionFormula, &CLSID_ConditionFormula>,
+      public CConditionFormulaData {
+public:
+    DECLARE_TABULON_REGISTRY()
+    DECLARE_KO_CLASS_NAME(ConditionFormula)
+    DECLARE_GET_CONTROLLING_UNKNOWN()
+    DECLARE_KO_FREE_THREADED_MARSHALER()
+
+    BEGIN_COM_MAP(CConditionFormula)
+        COM_INTERFACE_ENTRY(ITVOConditionFormula)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CConditionFormula)
+        SAX_ELEMENT_ENUM(L"Syntax", m_Syntax, ::_xml_util::CFormulaSyntaxEnumTagMap)
+        SAX_ELEMENT(L"Text", m_Text, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT_ENUM(L"FormulaNullTreatment", m_FormulaNullTreatment, ::_xml_util::CFormulaNullTreatmentEnumTagMap)
+    END_SAX_ELEMENT_MAP()
+
+    virtual ~CConditionFormula() = default;
+
+    STDMETHOD(get_Syntax)(VoFormulaSyntaxEnum* out) override { return KOGetValue(m_Syntax, out); }
+    STDMETHOD(put_Syntax)(VoFormulaSyntaxEnum value) override { return KOPutValue(m_Syntax, value); }
+    STDMETHOD(get_Text)(BSTR* out) override { return KOGetString(m_Text, out); }
+    STDMETHOD(put_Text)(BSTR value) override { return KOPutString(m_Text, value); }
+    STDMETHOD(get_FormulaNullTreatment)(VoFormulaNullTreatmentEnum* out) override {
+        return KOGetValue(m_FormulaNullTreatment, out);
+    }
+    STDMETHOD(put_FormulaNullTreatment)(VoFormulaNullTreatmentEnum value) override {
+        return KOPutValue(m_FormulaNullTreatment, value);
+    }
+
+    HRESULT CopyOrCompare(ITVOConditionFormula* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
+    // The members as child elements "Syntax", "Text" and "FormulaNullTreatment".
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
+};

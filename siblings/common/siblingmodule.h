@@ -1,0 +1,69 @@
+// What the sibling model libraries share: the registration of a class (class key and ProgID,
+// the ProgID being the class's XML type name), the class declarations every class repeats, and
+// the module's entry points over its object map.
+#pragma once
+
+#include <string>
+
+#include "atl/atl.h"
+#include "classname.h"
+#include "cloneable.h"
+#include "enum_tag_maps.h"
+#include "isxmlserializableimpl.h"
+#include "sax_handler_impl.h"
+#include "xml_name_constants.h"
+#include "komarshaler.h"
+#include "platform/com.h"
+#include "platform/loader.h"
+
+// The class key with its ProgID "VireoRuvozov.<coclass>".
+inline HRESULT SiblingUpdateRegistry(BOOL bRegister, REFCLSID clsid, const wchar_t* coclass) noexcept {
+    if (!::ATL::_pAtlModule) return E_UNEXPECTED;
+    wchar_t clsidText[40] = {};
+    wchar_t libidText[40] = {};
+    if (!StringFromGUID2(clsid, clsidText, 40) || !StringFromGUID2(::ATL::CAtlModule::m_libid, libidText, 40))
+        return E_UNEXPECTED;
+    try {
+        const std::wstring help = std::wstring(coclass) + L" Class";
+        const std::wstring progId = std::wstring(L"VireoRuvozov.") + coclass;
+        const ::ATL::_ATL_REGMAP_ENTRY entries[] = {
+            {L"ClassUUID", clsidText},     {L"HelpString", help.c_str()}, {L"ProgID", progId.c_str()},
+            {L"viProgID", L""},            {L"TypeLibUUID", libidText},   {L"TypeLibVersion", L"13.0"},
+            {nullptr, nullptr}};
+        return ::ATL::_pAtlModule->UpdateRegistryFromResource(::ATL::ATL_REGSCRIPT_CLASS_PROGID, bRegister, entries);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+using _xml_util::ISXmlSerializableImpl;
+
+// Inside every class of the sibling libraries.
+#define DECLARE_SIBLING_CLASS(coclass)                                                  \
+    static HRESULT WINAPI UpdateRegistry(BOOL bRegister) {                              \
+        return SiblingUpdateRegistry(bRegister, GetObjectCLSID(), KO_WIDE_TEXT(#coclass)); \
+    }                                                                                   \
+    DECLARE_KO_CLASS_NAME(coclass)                                                      \
+    DECLARE_GET_CONTROLLING_UNKNOWN()                                                   \
+    DECLARE_KO_FREE_THREADED_MARSHALER()
+
+// The module object and the four exports of a sibling library, over its object map.
+#define DEFINE_SIBLING_MODULE(objectMap, libid)                                         \
+    ::ATL::CComModule _Module;                                                          \
+    extern "C" PLATFORM_API BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {      \
+        if (reason == DLL_PROCESS_ATTACH) {                                             \
+            g_hKOModuleInstance = module;                                               \
+            _Module.Init(objectMap, module, &(libid));                                  \
+        } else if (reason == DLL_PROCESS_DETACH) {                                      \
+            _Module.Term();                                                             \
+            _xml_util::TerminateXmlTagMaps();                                           \
+            _xml_util::TerminateXmlNameConstants();                                     \
+        }                                                                               \
+        return TRUE;                                                                    \
+    }                                                                                   \
+    STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {                \
+        return _Module.DllGetClassObject(rclsid, riid, ppv);                            \
+    }                                                                                   \
+    STDAPI DllCanUnloadNow() { return _Module.DllCanUnloadNow(); }                      \
+    STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }                 \
+    STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }

@@ -1,0 +1,275 @@
+// The sibling classes on the DOM path: saved into an element, loaded into a new object created
+// through the runtime, in memory and through text, equal to what was saved; shared references
+// stay shared; passwords are written only scrambled.
+#include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
+#include "platform/xmldom.h"
+
+#include <vector>
+#include "sibling_test_support.h"
+
+namespace {
+
+const ::testing::Environment* const g_modules = ::testing::AddGlobalTestEnvironment(new SiblingModules);
+
+std::wstring XmlOf(IXMLDOMNode* node) {
+    CComBSTR xml;
+    EXPECT_EQ(node->get_xml(&xml), S_OK);
+    return Text(xml);
+}
+
+CComPtr<IXMLDOMElement> NewRoot() {
+    CComPtr<IXMLDOMDocument> document;
+    EXPECT_EQ(CreateXmlDocument(&document), S_OK);
+    CComPtr<IXMLDOMElement> root;
+    EXPECT_EQ(document->createElement(CComBSTR(L"Root"), &root), S_OK);
+    EXPECT_EQ(document->putref_documentElement(root), S_OK);
+    return root;
+}
+
+CComPtr<IXMLDOMElement> ThroughText(IXMLDOMElement* element) {
+    CComPtr<IXMLDOMDocument> document;
+    EXPECT_EQ(CreateXmlDocument(&document), S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(document->loadXML(CComBSTR(XmlOf(element).c_str()), &ok), S_OK);
+    EXPECT_EQ(ok, VARIANT_TRUE);
+    CComPtr<IXMLDOMElement> root;
+    document->get_documentElement(&root);
+    return root;
+}
+
+CComPtr<PersistenceContext> NewContext() {
+    CComPtr<PersistObjectFactory> factory;
+    EXPECT_EQ(CreatePersistObjectFactory(nullptr, &factory), S_OK);
+    CComPtr<PersistenceContext> context;
+    EXPECT_EQ(CreatePersistenceContext(0, factory, &context), S_OK);
+    return context;
+}
+
+CComPtr<IXMLDOMElement> Save(IUnknown* object) {
+    CComQIPtr<ISPersistXml> persist(object);
+    EXPECT_TRUE(persist);
+    CComPtr<IXMLDOMElement> root = NewRoot();
+    if (persist) {
+        EXPECT_EQ(persist->Save(root, TRUE, NewContext()), S_OK);
+    }
+    return root;
+}
+
+// A new object of clsid loaded from element, asked for I.
+template <class I>
+CComPtr<I> Load(REFCLSID clsid, IXMLDOMElement* element) {
+    CComPtr<I> object = Create<I>(clsid);
+    CComQIPtr<ISPersistXml> persist(object.p);
+    EXPECT_TRUE(persist);
+    if (persist) {
+        EXPECT_EQ(persist->Load(element, NewContext()), S_OK);
+    }
+    return object;
+}
+
+template <class I>
+bool Equal(I* a, I* b) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    EXPECT_EQ(a->Equals(b, &equal), S_OK);
+    return equal != VARIANT_FALSE;
+}
+
+CComPtr<ITVOField> MakeField(REFCLSID clsid, const wchar_t* name) {
+    CComPtr<ITVOField> f = Create<ITVOField>(clsid);
+    f->put_Name(CComBSTR(name));
+    return f;
+}
+
+// A data definition with an item of every class that it holds.
+CComPtr<ITVODataDefinition> FullDefinition() {
+    CComPtr<ITVODataDefinition> d = Create<ITVODataDefinition>(CLSID_DataDefinition);
+    CComPtr<ITVOFields> formulas, parameters, summaries, totals;
+    CComPtr<ITVOGroups> groups;
+    CComPtr<ITVOSorts> sorts;
+    d->get_FormulaFields(&formulas), d->get_ParameterFields(&parameters), d->get_SummaryFields(&summaries);
+    d->get_RunningTotalFields(&totals), d->get_Groups(&groups), d->get_Sorts(&sorts);
+
+    CComPtr<ITVOField> column = MakeField(CLSID_DatabaseField, L"Amount");
+    CComQIPtr<ITVODatabaseField>(column.p)->put_TableName(CComBSTR(L"Orders"));
+    CComPtr<ITVOField> formula = MakeField(CLSID_FormulaField, L"Double");
+    CComQIPtr<ITVOFormulaField> f(formula.p);
+    f->put_Text(CComBSTR(L"{Orders.Amount} * 2 < 10 & \"x\""));
+    f->put_Syntax(voFormulaSyntaxBasic);
+    formulas->Add(formula);
+
+    CComPtr<ITVOGroup> group = Create<ITVOGroup>(CLSID_Group);
+    group->put_ConditionField(column);
+    CComPtr<IDispatch> options;
+    group->get_Options(&options);
+    CComPtr<ITVOGroupOptionItems> optionItems;
+    CComQIPtr<ITVOGroupOptions>(options.p)->get_GroupOptionItems(&optionItems);
+    CComPtr<ITVOGroupOptionItem> optionItem = Create<ITVOGroupOptionItem>(CLSID_GroupOptionItem);
+    optionItems->Add(optionItem);
+    groups->Add(group);
+    CComPtr<ITVOGroup> bare = Create<ITVOGroup>(CLSID_Group);
+    bare->putref_Options(nullptr);
+    groups->Add(bare);
+
+    CComPtr<ITVOField> summary = MakeField(CLSID_SummaryField, L"Sum");
+    CComQIPtr<ITVOSummaryField> s(summary.p);
+    s->put_SummarizedField(column);
+    s->put_Group(group);
+    summaries->Add(summary);
+    summaries->Add(nullptr);
+
+    CComPtr<ITVOField> parameter = MakeField(CLSID_ParameterField, L"Limit");
+    CComQIPtr<ITVOParameterField>(parameter.p)->put_ReferencedField(summary);
+    parameters->Add(parameter);
+    CComPtr<ITVOField> total = MakeField(CLSID_RunningTotalField, L"Running");
+    CComQIPtr<ITVORunningTotalField>(total.p)->put_SummarizedField(MakeField(CLSID_SpecialField, L"Page"));
+    CComQIPtr<ITVORunningTotalField>(total.p)->put_SecondField(MakeField(CLSID_GroupNameField, L"Name1"));
+    totals->Add(total);
+
+    CComPtr<ITVOSort> sort = Create<ITVOSort>(CLSID_Sort);
+    sort->put_Field(summary);
+    sort->put_Direction(voSortDirectionTopNPercentage);
+    sorts->Add(sort);
+
+    CComPtr<ITVOFilter> filter;
+    d->get_GroupFilter(&filter);
+    filter->put_FreeFormText(CComBSTR(L"free"));
+    filter->put_FormulaText(CComBSTR(L"formula"));
+    CComPtr<ITVOFilterItems> items;
+    filter->get_FilterItems(&items);
+    CComPtr<ITVOFilterItem> item = Create<ITVOFilterItem>(CLSID_FilterItem);
+    item->put_Field(parameter);
+    items->Add(CComPtr<ITVOFilterElement>(item.p));
+    return d;
+}
+
+struct PersistCase {
+    const wchar_t* coclass;
+    CLSID clsid;
+};
+const PersistCase kPersistCases[] = {
+        {L"PropertyBag", CLSID_PropertyBag},   {L"Database", CLSID_Database},
+        {L"DataDefinition", CLSID_DataDefinition}, {L"SummaryInfo", CLSID_SummaryInfo},
+        {L"HistoryInfos", CLSID_HistoryInfos}, {L"Fields", CLSID_Fields},
+        {L"Table", CLSID_Table},               {L"Group", CLSID_Group},
+        {L"Sort", CLSID_Sort},                 {L"Filter", CLSID_Filter},
+        {L"GroupPath", CLSID_GroupPath},       {L"DatabaseLogOnInfos", CLSID_DatabaseLogOnInfos},
+        {L"CubeViewDocument", CLSID_CubeViewDocument}, {L"StorageObject", CLSID_StorageObject},
+};
+
+// The SAX path: the object written as text and created again from it by its class name.
+std::wstring SaxSave(IUnknown* object) {
+    CComBSTR xml;
+    EXPECT_EQ(SaxSaveObject(object, nullptr, NewContext(), &xml), S_OK);
+    return Text(xml);
+}
+template <class I>
+CComPtr<I> SaxLoad(const std::wstring& xml) {
+    CComPtr<PersistObjectFactory> factory;
+    EXPECT_EQ(CreatePersistObjectFactory(nullptr, &factory), S_OK);
+    CComPtr<I> object;
+    EXPECT_EQ(SaxLoadObject(xml.c_str(), NewContext(), factory, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
+              S_OK)
+        << Text(CComBSTR(xml.c_str()));
+    return object;
+}
+
+TEST(SiblingPersistence, EveryClassLoadsBackEqualAndNamesItsType) {
+    for (const PersistCase& c : kPersistCases) {
+        SCOPED_TRACE(Text(CComBSTR(c.coclass)));
+        CComPtr<ITVOObject> object = Create<ITVOObject>(c.clsid);
+        CComQIPtr<ISPersistXml> persist(object.p);
+        ASSERT_TRUE(persist);
+        CComBSTR name;
+        EXPECT_EQ(persist->GetClassName(&name), S_OK);
+        EXPECT_EQ(Text(name), std::wstring(L"VireoRuvozov.") + c.coclass);
+        CComPtr<IXMLDOMElement> saved = Save(object);
+        const CComPtr<IXMLDOMElement> elements[] = {saved, ThroughText(saved)};
+        for (IXMLDOMElement* element : elements) {
+            CComPtr<ITVOObject> loaded = Load<ITVOObject>(c.clsid, element);
+            EXPECT_TRUE(Equal<ITVOObject>(loaded, object));
+        }
+    }
+}
+
+TEST(SiblingPersistence, EveryClassLoadsBackEqualOnTheSaxPath) {
+    for (const PersistCase& c : kPersistCases) {
+        SCOPED_TRACE(Text(CComBSTR(c.coclass)));
+        CComPtr<ITVOObject> object = Create<ITVOObject>(c.clsid);
+        const std::wstring xml = SaxSave(object);
+        EXPECT_NE(xml.find(std::wstring(L"VireoRuvozov.") + c.coclass), std::wstring::npos);
+        CComPtr<ITVOObject> loaded = SaxLoad<ITVOObject>(xml);
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(Equal<ITVOObject>(loaded, object));
+    }
+}
+
+TEST(SiblingPersistence, FullDataDefinitionLoadsBackEqualWithSharedReferences) {
+    CComPtr<ITVODataDefinition> definition = FullDefinition();
+    CComPtr<IXMLDOMElement> saved = Save(definition);
+    const CComPtr<IXMLDOMElement> elements[] = {saved, ThroughText(saved)};
+    std::vector<CComPtr<ITVODataDefinition>> loadedDefinitions;
+    for (IXMLDOMElement* element : elements)
+        loadedDefinitions.push_back(Load<ITVODataDefinition>(CLSID_DataDefinition, element));
+    loadedDefinitions.push_back(SaxLoad<ITVODataDefinition>(SaxSave(definition)));
+    for (ITVODataDefinition* loaded : loadedDefinitions) {
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(Equal<ITVODataDefinition>(loaded, definition));
+
+        CComPtr<ITVOFields> summaries;
+        CComPtr<ITVOGroups> groups;
+        CComPtr<ITVOSorts> sorts;
+        loaded->get_SummaryFields(&summaries), loaded->get_Groups(&groups), loaded->get_Sorts(&sorts);
+        CComPtr<ITVOField> summary, sorted;
+        summaries->get_Item(0, &summary);
+        CComPtr<ITVOSort> sort;
+        sorts->get_Item(0, &sort);
+        sort->get_Field(&sorted);
+        EXPECT_EQ(Identity(sorted), Identity(summary)) << "one summary field, referred to twice";
+        CComPtr<ITVOGroup> group, summaryGroup;
+        groups->get_Item(0, &group);
+        CComQIPtr<ITVOSummaryField>(summary.p)->get_Group(&summaryGroup);
+        EXPECT_EQ(Identity(summaryGroup), Identity(group));
+        CComPtr<ITVOField> missing;
+        EXPECT_EQ(summaries->get_Item(1, &missing), S_OK);
+        EXPECT_EQ(missing, nullptr) << "a NULL item stays NULL";
+        CComPtr<ITVOGroup> bare;
+        groups->get_Item(1, &bare);
+        CComPtr<IDispatch> options;
+        EXPECT_EQ(bare->get_Options(&options), S_OK);
+        EXPECT_EQ(options, nullptr) << "options set to none stay none";
+    }
+}
+
+TEST(SiblingPersistence, PasswordsAreWrittenOnlyScrambled) {
+    const wchar_t* passwords[] = {L"s3cret-Pw", L"p\u00e4ss w\u00f6rd <&>", L""};
+    for (const wchar_t* password : passwords) {
+        CComPtr<ITVODatabaseLogOnInfos> logOn = Create<ITVODatabaseLogOnInfos>(CLSID_DatabaseLogOnInfos);
+        logOn->put_UserName(CComBSTR(L"reporter"));
+        logOn->put_Password(CComBSTR(password));
+        CComPtr<IXMLDOMElement> saved = Save(logOn);
+        const std::wstring xml = XmlOf(saved);
+        EXPECT_NE(xml.find(L"reporter"), std::wstring::npos) << "the user name is plain";
+        if (*password) {
+            EXPECT_EQ(xml.find(password), std::wstring::npos) << "the password is in clear";
+        }
+        EXPECT_NE(xml.find(L"EncrAlgo"), std::wstring::npos);
+        CComPtr<ITVODatabaseLogOnInfos> loaded = Load<ITVODatabaseLogOnInfos>(CLSID_DatabaseLogOnInfos, ThroughText(saved));
+        CComBSTR back;
+        loaded->get_Password(&back);
+        EXPECT_EQ(Text(back), password);
+
+        const std::wstring sax = SaxSave(logOn);
+        EXPECT_NE(sax.find(L"reporter"), std::wstring::npos);
+        if (*password) {
+            EXPECT_EQ(sax.find(password), std::wstring::npos) << "the password is in clear on the SAX path";
+        }
+        CComPtr<ITVODatabaseLogOnInfos> saxLoaded = SaxLoad<ITVODatabaseLogOnInfos>(sax);
+        ASSERT_TRUE(saxLoaded);
+        CComBSTR saxBack;
+        saxLoaded->get_Password(&saxBack);
+        EXPECT_EQ(Text(saxBack), password);
+    }
+}
+
+}  // namespace
