@@ -14,7 +14,8 @@
 // the base offset accumulates the chain entries' offsets on the way down. The offsets are taken
 // from a live object the first time the map is asked for (a member's address minus the part's
 // address), which is valid for any class layout; a map therefore exists from the first use of
-// an object of its class on and never changes afterwards.
+// an object of its class on and never changes afterwards. (A part reached through virtual
+// inheritance has no fixed offset and cannot own a map.)
 //
 // A map is declared inside its class:
 //

@@ -1,0 +1,344 @@
+// The SAX reader: the events it hands each object, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/xmldom.h"
+#include "sax_test_util.h"
+
+using namespace saxplatformtest;
+
+namespace {
+
+using Kinds = std::map<std::wstring, std::pair<HRESULT, ValueKind>>;
+
+// Loads xml into a new test object with the given kinds; answers the HRESULT, fills the log.
+struct Reading {
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    TestFactory factory{script};
+    HRESULT hr = E_FAIL;
+
+    Reading(const std::wstring& xml, Kinds kinds) {
+        script->kinds = std::move(kinds);
+        Ref<IVOSAXEventHandler> root(static_cast<IVOSAXEventHandler*>(new TestObject(script)));
+        hr = SaxLoadObjectInto(xml.c_str(), root.get(), nullptr, &factory);
+    }
+};
+
+TEST(SAXReader, EventsOfOneObject) {
+    Bstr scrambled;
+    ASSERT_EQ(SaxScrambleString(L"pw", 2, scrambled.out()), S_OK);
+    const std::wstring xml = L"<?xml version='1.0'?><Root type='Test.Object' xmlns:vos='urn:x'>"
+                             L"<Count> 7 </Count><Big>4294967295</Big><Ratio>-0.5</Ratio><On>true</On><Off>0</Off>"
+                             L"<Name>a&amp;b</Name><Empty/><Nothing nil='true'/><Escaped enc='escaped'>x\\x1;\\\\</Escaped>"
+                             L"<Password>" + scrambled.str() + L"</Password>"
+                             L"<Unknown><Count>1</Count></Unknown>"
+                             L"<!-- comments and --><?pi instructions?>"
+                             L"<List><Item>1</Item><Item>2</Item></List>"
+                             L"<Wrapper><Key>k</Key><Value>v</Value></Wrapper>"
+                             L"<Tag vt='5'>2.5</Tag><NoTag vt='13' nil='true'/>"
+                             L"</Root>";
+    Reading r(xml, {{L"Count", {S_OK, ValueKindLong}},
+                    {L"Big", {S_OK, ValueKindULong}},
+                    {L"Ratio", {S_OK, ValueKindDouble}},
+                    {L"On", {S_OK, ValueKindBool}},
+                    {L"Off", {S_OK, ValueKindBool}},
+                    {L"Name", {S_OK, ValueKindString}},
+                    {L"Empty", {S_OK, ValueKindString}},
+                    {L"Nothing", {S_OK, ValueKindString}},
+                    {L"Escaped", {S_OK, ValueKindString}},
+                    {L"Password", {S_OK, ValueKindEncryptedString}},
+                    {L"List", {S_OK, ValueKindNone}},
+                    {L"List/Item", {S_OK, ValueKindLong}},
+                    {L"Wrapper", {S_OK, ValueKindString}},  // a string kind on an element of elements
+                    {L"Wrapper/Key", {S_OK, ValueKindString}},
+                    {L"Wrapper/Value", {S_OK, ValueKindString}},
+                    {L"Tag", {S_OK, ValueKindVariant}},
+                    {L"NoTag", {S_OK, ValueKindVariant}}});
+    ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+    EXPECT_EQ(r.script->log,
+              (std::vector<std::wstring>{
+                  L"#1 Start()",
+                  L"#1 Start(Count)", L"#1 Long(Count=7)", L"#1 End(Count)",
+                  L"#1 Start(Big)", L"#1 ULong(Big=4294967295)", L"#1 End(Big)",
+                  L"#1 Start(Ratio)", L"#1 Double(Ratio=-0.500000)", L"#1 End(Ratio)",
+                  L"#1 Start(On)", L"#1 Bool(On=-1)", L"#1 End(On)",
+                  L"#1 Start(Off)", L"#1 Bool(Off=0)", L"#1 End(Off)",
+                  L"#1 Start(Name)", L"#1 String(Name='a&b')", L"#1 End(Name)",
+                  L"#1 Start(Empty)", L"#1 String(Empty='')", L"#1 End(Empty)",
+                  L"#1 Start(Nothing)", L"#1 String(Nothing=null)", L"#1 End(Nothing)",
+                  L"#1 Start(Escaped)", std::wstring(L"#1 String(Escaped='x\x01\\')"), L"#1 End(Escaped)",
+                  L"#1 Start(Password)", L"#1 String(Password='pw')", L"#1 End(Password)",
+                  L"#1 Start(Unknown)",  // answered S_FALSE: nothing inside is reported
+                  L"#1 Start(List)", L"#1 Start(List/Item)", L"#1 Long(List/Item=1)", L"#1 End(List/Item)",
+                  L"#1 Start(List/Item)", L"#1 Long(List/Item=2)", L"#1 End(List/Item)", L"#1 End(List)",
+                  L"#1 Start(Wrapper)", L"#1 Start(Wrapper/Key)", L"#1 String(Wrapper/Key='k')", L"#1 End(Wrapper/Key)",
+                  L"#1 Start(Wrapper/Value)", L"#1 String(Wrapper/Value='v')", L"#1 End(Wrapper/Value)",
+                  L"#1 End(Wrapper)",
+                  L"#1 Start(Tag)", L"#1 Variant(Tag=5:2.5)", L"#1 End(Tag)",
+                  L"#1 Start(NoTag)", L"#1 Variant(NoTag=13:null)", L"#1 End(NoTag)",
+                  L"#1 End()"}));
+}
+
+TEST(SAXReader, ChildObjectsAreLoadedBeforeTheyAreHandedOver) {
+    const std::wstring xml = L"<Root type='Test.Object'>"
+                             L"<Child type='Test.Object' version='2' id='5'><Count>1</Count></Child>"
+                             L"<Same ref='5'/>"
+                             L"<None nil='true'/>"
+                             L"<Held vt='13' type='Test.Object'><Count>2</Count></Held>"
+                             L"</Root>";
+    Reading r(xml, {{L"Child", {S_OK, ValueKindObject}},
+                    {L"Same", {S_OK, ValueKindObject}},
+                    {L"None", {S_OK, ValueKindObject}},
+                    {L"Held", {S_OK, ValueKindVariant}},
+                    {L"Count", {S_OK, ValueKindLong}}});
+    ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+    EXPECT_EQ(r.factory.requests, (std::vector<std::wstring>{L"Test.Object/2", L"Test.Object/-"}));
+    EXPECT_EQ(r.script->log,
+              (std::vector<std::wstring>{
+                  L"#1 Start()", L"#1 Start(Child)", L"#2 Start()", L"#2 Start(Count)", L"#2 Long(Count=1)",
+                  L"#2 End(Count)", L"#2 End()", L"#1 Object(Child=#2)", L"#1 End(Child)", L"#1 Start(Same)",
+                  L"#1 Object(Same=#2)", L"#1 End(Same)", L"#1 Start(None)", L"#1 Object(None=null)", L"#1 End(None)",
+                  L"#1 Start(Held)", L"#3 Start()", L"#3 Start(Count)", L"#3 Long(Count=2)", L"#3 End(Count)",
+                  L"#3 End()", L"#1 Variant(Held=13)", L"#1 End(Held)", L"#1 End()"}));
+}
+
+TEST(SAXReader, PairsComeInTheirOrder) {
+    const std::wstring xml = L"<Root><AreaType>t</AreaType><X>1</X><AreaPairType>p</AreaPairType>"
+                             L"<Formula><Value>v</Value><ID>i</ID></Formula></Root>";
+    Reading r(xml, {{L"AreaType", {S_OK, ValueKindString}},
+                    {L"AreaPairType", {S_OK, ValueKindString}},
+                    {L"X", {S_OK, ValueKindLong}},
+                    {L"Formula", {S_OK, ValueKindNone}},
+                    {L"Formula/ID", {S_OK, ValueKindString}},
+                    {L"Formula/Value", {S_OK, ValueKindString}}});
+    ASSERT_EQ(r.hr, S_OK);
+    std::vector<std::wstring> values;
+    for (const auto& event : r.script->log)
+        if (event.find(L"String(") != std::wstring::npos || event.find(L"Long(") != std::wstring::npos)
+            values.push_back(event);
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"#1 String(AreaPairType='p')", L"#1 String(AreaType='t')",
+                                                 L"#1 Long(X=1)", L"#1 String(Formula/ID='i')",
+                                                 L"#1 String(Formula/Value='v')"}));
+}
+
+TEST(SAXReader, VariantsOfEveryType) {
+    const struct {
+        const wchar_t* element;
+        const wchar_t* logged;
+    } cases[] = {
+        {L"<V vt='0'/>", L"0:"},
+        {L"<V vt='1'/>", L"1)"},
+        {L"<V vt='2'>-32768</V>", L"2:-32768"},
+        {L"<V vt='3'>2147483647</V>", L"3:2147483647"},
+        {L"<V vt='4'>1.5</V>", L"4:1.5"},
+        {L"<V vt='5'>INF</V>", L"5"},
+        {L"<V vt='6'>15000</V>", L"6:1.5"},
+        {L"<V vt='8'>text</V>", L"8:text"},
+        {L"<V vt='8' nil='true'/>", L"8:"},
+        {L"<V vt='10'>-2147467259</V>", L"10"},
+        {L"<V vt='11'>false</V>", L"11:False"},
+        {L"<V vt='14'>-1.50</V>", L"14:-1.5"},
+        {L"<V vt='16'>-128</V>", L"16:-128"},
+        {L"<V vt='17'>255</V>", L"17:255"},
+        {L"<V vt='18'>65535</V>", L"18:65535"},
+        {L"<V vt='19'>4294967295</V>", L"19:4294967295"},
+        {L"<V vt='20'>-9223372036854775808</V>", L"20:-9223372036854775808"},
+        {L"<V vt='21'>18446744073709551615</V>", L"21:18446744073709551615"},
+        {L"<V vt='22'>-1</V>", L"22:-1"},
+        {L"<V vt='23'>1</V>", L"23:1"},
+        {L"<V vt='9' nil='true'/>", L"9:null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.element));
+        Reading r(std::wstring(L"<Root>") + c.element + L"</Root>", {{L"V", {S_OK, ValueKindVariant}}});
+        ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+        ASSERT_EQ(r.script->log.size(), 5u);
+        const std::wstring& logged = r.script->log[2];
+        EXPECT_EQ(logged.rfind(L"#1 Variant(V=" + std::wstring(c.logged), 0), 0u) << Narrow(logged);
+    }
+}
+
+// Whatever the text, the reader answers a failure with error information, never a crash.
+TEST(SAXReader, MalformedText) {
+    std::wstring deep;
+    for (int i = 0; i < 300; ++i) deep += L"<L>";
+    for (int i = 0; i < 300; ++i) deep += L"</L>";
+    const struct {
+        const char* label;
+        std::wstring xml;
+        HRESULT hr;  // S_FALSE: any failure
+    } cases[] = {
+        {"empty", L"", S_FALSE},
+        {"no element", L"<?xml version='1.0'?>", S_FALSE},
+        {"unclosed", L"<Root><Count>1</Count>", S_FALSE},
+        {"mismatched end", L"<Root></Other>", XML_E_TAG_MISMATCH},
+        {"two roots", L"<Root/><Root/>", XML_E_MULTIPLE_ROOTS},
+        {"document type", L"<!DOCTYPE Root [<!ENTITY e 'x'>]><Root>&e;</Root>", XML_E_DTD_PROHIBITED},
+        {"unknown entity", L"<Root>&e;</Root>", XML_E_UNDEFINED_ENTITY},
+        {"duplicate attribute", L"<Root a='1' a='2'/>", XML_E_DUPLICATE_ATTRIBUTE},
+        {"too deep", deep, XML_E_TOO_DEEP},
+        {"text outside", L"<Root/>text", S_FALSE},
+        {"broken markup", L"<Root><</Root>", S_FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reading r(c.xml, {{L"L", {S_OK, ValueKindNone}}});
+        if (c.hr == S_FALSE)
+            EXPECT_TRUE(FAILED(r.hr));
+        else
+            EXPECT_EQ(r.hr, c.hr);
+        EXPECT_FALSE(ErrorDescription().empty());
+        EXPECT_TRUE(r.script->log.empty());
+    }
+}
+
+TEST(SAXReader, TextThatIsNoValueOfItsKind) {
+    const struct {
+        const char* label;
+        const wchar_t* element;
+        ValueKind kind;
+        HRESULT hr;
+    } cases[] = {
+        {"word for a long", L"<E>seven</E>", ValueKindLong, SAX_E_BADVALUE},
+        {"long out of range", L"<E>2147483648</E>", ValueKindLong, SAX_E_BADVALUE},
+        {"empty long", L"<E/>", ValueKindLong, SAX_E_BADVALUE},
+        {"nil long", L"<E nil='true'/>", ValueKindLong, SAX_E_BADVALUE},
+        {"negative unsigned", L"<E>-1</E>", ValueKindULong, SAX_E_BADVALUE},
+        {"hexadecimal", L"<E>0x10</E>", ValueKindLong, SAX_E_BADVALUE},
+        {"decimal comma", L"<E>1,5</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"double overflow", L"<E>1e999</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"hex float", L"<E>0x1p3</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"word for a boolean", L"<E>yes</E>", ValueKindBool, SAX_E_BADVALUE},
+        {"unknown text form", L"<E enc='rot13'>x</E>", ValueKindString, SAX_E_BADVALUE},
+        {"broken escape", L"<E enc='escaped'>a\\q</E>", ValueKindString, SAX_E_BADVALUE},
+        {"unfinished escape", L"<E enc='escaped'>a\\x41</E>", ValueKindString, SAX_E_BADVALUE},
+        {"plain text for a scrambled one", L"<E>secret</E>", ValueKindEncryptedString, SAX_E_BADVALUE},
+        {"VARIANT without type", L"<E>1</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"VARIANT of an unknown type", L"<E vt='999'>1</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"VARIANT I2 out of range", L"<E vt='2'>70000</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"VARIANT holding elements", L"<E vt='3'><X/></E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"VARIANT empty with text", L"<E vt='0'>x</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"DECIMAL with 29 places", L"<E vt='14'>0.00000000000000000000000000001</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"DECIMAL of 2^96", L"<E vt='14'>79228162514264337593543950336</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"object without type", L"<E/>", ValueKindObject, SAX_E_NOTYPE},
+        {"reference to nothing", L"<E ref='4'/>", ValueKindObject, SAX_E_BADREFERENCE},
+        {"reference that is no id", L"<E ref='x'/>", ValueKindObject, SAX_E_BADVALUE},
+        {"id that is no number", L"<E type='Test.Object' id='-3'/>", ValueKindObject, SAX_E_BADVALUE},
+        {"class nobody makes", L"<E type='Other.Thing'/>", ValueKindObject, CLASS_E_CLASSNOTAVAILABLE},
+        {"object that cannot be read", L"<E type='Test.Plain'/>", ValueKindObject, E_NOINTERFACE},
+        {"kind that does not exist", L"<E/>", ValueKind(1), SAX_E_BADKIND},
+        {"kind far out", L"<E/>", ValueKind(77), SAX_E_BADKIND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reading r(std::wstring(L"<Root>") + c.element + L"</Root>", {{L"E", {S_OK, c.kind}}});
+        EXPECT_EQ(r.hr, c.hr);
+        EXPECT_NE(ErrorDescription().find(L"'Root/E'"), std::wstring::npos);
+    }
+}
+
+TEST(SAXReader, ReferencesAndIds) {
+    const struct {
+        const char* label;
+        const wchar_t* xml;
+        HRESULT hr;
+    } cases[] = {
+        {"reference to an object being read", L"<Root><E type='Test.Object' id='2'><E ref='2'/></E></Root>",
+         SAX_E_BADREFERENCE},
+        {"reference to the root being read", L"<Root id='1'><E ref='1'/></Root>", SAX_E_BADREFERENCE},
+        {"id used twice", L"<Root><E type='Test.Object' id='2'/><E type='Test.Object' id='2'/></Root>",
+         SAX_E_BADREFERENCE},
+        {"reference after the object", L"<Root><E type='Test.Object' id='2'/><E ref='2'/></Root>", S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reading r(c.xml, {{L"E", {S_OK, ValueKindObject}}});
+        EXPECT_EQ(r.hr, c.hr) << Narrow(ErrorDescription());
+    }
+}
+
+TEST(SAXReader, TheHandlersAnswersEndTheLoad) {
+    {
+        Reading r(L"<Root><E>1</E><F>2</F></Root>", {{L"E", {E_ACCESSDENIED, ValueKindLong}}, {L"F", {S_OK, ValueKindLong}}});
+        EXPECT_EQ(r.hr, E_ACCESSDENIED);
+        EXPECT_EQ(r.script->log, (std::vector<std::wstring>{L"#1 Start()", L"#1 Start(E)"}));
+    }
+    {
+        auto script = std::make_shared<Script>();
+        script->kinds = {{L"E", {S_OK, ValueKindLong}}};
+        script->valueResults = {{L"E", E_UNEXPECTED}};
+        TestFactory factory(script);
+        Ref<IVOSAXEventHandler> root(static_cast<IVOSAXEventHandler*>(new TestObject(script)));
+        EXPECT_EQ(SaxLoadObjectInto(L"<Root><E>1</E></Root>", root.get(), nullptr, &factory), E_UNEXPECTED);
+        EXPECT_NE(ErrorDescription().find(L"refused the value"), std::wstring::npos);
+    }
+}
+
+TEST(SAXReader, LoadObjectCreatesTheRoot) {
+    auto script = std::make_shared<Script>();
+    script->kinds = {{L"Count", {S_OK, ValueKindLong}}};
+    TestFactory factory(script);
+    Ref<IVOXmlSerialize> object;
+    ASSERT_EQ(SaxLoadObject(L"<Doc type='Test.Object' version='7'><Count>3</Count></Doc>", nullptr, &factory,
+                            IID_IVOXmlSerialize, object.out_void()),
+              S_OK);
+    EXPECT_EQ(factory.requests, (std::vector<std::wstring>{L"Test.Object/7"}));
+    EXPECT_EQ(script->log.back(), L"#1 End()");
+    const struct {
+        const char* label;
+        const wchar_t* xml;
+        HRESULT hr;
+    } cases[] = {
+        {"root without type", L"<Doc/>", SAX_E_NOTYPE},
+        {"nil root", L"<Doc nil='true'/>", E_INVALIDARG},
+        {"reference as root", L"<Doc ref='1'/>", SAX_E_BADREFERENCE},
+        {"class outside the model's prefix without a factory", L"<Doc type='Test.Object'/>", CLASS_E_CLASSNOTAVAILABLE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Ref<IUnknown> none;
+        const bool withFactory = std::string(c.label).find("without a factory") == std::string::npos;
+        EXPECT_EQ(SaxLoadObject(c.xml, nullptr, withFactory ? &factory : nullptr, IID_IUnknown, none.out_void()), c.hr);
+        EXPECT_FALSE(none);
+    }
+    Ref<IUnknown> none;
+    EXPECT_EQ(SaxLoadObject(nullptr, nullptr, nullptr, IID_IUnknown, none.out_void()), E_INVALIDARG);
+    EXPECT_EQ(SaxLoadObject(L"<Doc/>", nullptr, nullptr, IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(SaxLoadObjectInto(L"<Doc/>", nullptr, nullptr, nullptr), E_INVALIDARG);
+}
+
+// What the writer writes, the reader reads.
+TEST(SAXReader, ReadsWhatTheWriterWrote) {
+    auto script = std::make_shared<Script>();
+    script->className = L"Test.Object";
+    Bstr text(std::wstring(L" \x01\r\n<&>\\ ")), password(L"p\u00E9");
+    Ref<IVOXmlSerialize> object(static_cast<IVOXmlSerialize*>(new TestObject(script, [&](XmlWriter* w, PersistenceContext*) {
+        w->WriteString(L"S", text.get(), nullptr, 0);
+        w->WriteEncryptedString(L"P", password.get(), nullptr, 0);
+        w->WriteDouble(L"D", 1e-300, nullptr, 0);
+        w->StartElement(L"C", nullptr, 0);
+        w->WriteLong(L"I", -1, nullptr, 0);
+        return w->EndElement(L"C", nullptr);
+    })));
+    Bstr xml;
+    ASSERT_EQ(SaxSaveObject(object.get(), L"Doc", nullptr, xml.out()), S_OK);
+    script->kinds = {{L"S", {S_OK, ValueKindString}},
+                     {L"P", {S_OK, ValueKindEncryptedString}},
+                     {L"D", {S_OK, ValueKindDouble}},
+                     {L"C", {S_OK, ValueKindNone}},
+                     {L"C/I", {S_OK, ValueKindLong}}};
+    TestFactory factory(script);
+    Ref<IUnknown> loaded;
+    ASSERT_EQ(SaxLoadObject(xml.get(), nullptr, &factory, IID_IUnknown, loaded.out_void()), S_OK)
+        << Narrow(ErrorDescription());
+    std::vector<std::wstring> values;
+    for (const auto& event : script->log)
+        if (event.rfind(L"#2 Start", 0) != 0 && event.rfind(L"#2 End", 0) != 0 && event.rfind(L"#2", 0) == 0)
+            values.push_back(event);
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"#2 String(S=' \x01\r\n<&>\\ ')", L"#2 String(P='p\u00E9')",
+                                                 L"#2 Double(D=0.000000)", L"#2 Long(C/I=-1)"}));
+}
+
+}  // namespace

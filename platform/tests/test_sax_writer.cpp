@@ -1,0 +1,413 @@
+// The SAX writer's text, its refusals, the namespace sink and the string scrambling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "sax_test_util.h"
+
+using namespace saxplatformtest;
+
+namespace {
+
+Ref<XmlWriter> NewWriter() {
+    Ref<XmlWriter> writer;
+    EXPECT_EQ(SaxCreateXmlWriter(writer.out()), S_OK);
+    return writer;
+}
+
+// The document text, or the failure as text.
+std::wstring TextOf(XmlWriter* writer) {
+    Ref<ISAXXmlDocument> document;
+    EXPECT_EQ(writer->QueryInterface(IID_ISAXXmlDocument, document.out_void()), S_OK);
+    Bstr xml;
+    const HRESULT hr = document->GetXml(xml.out());
+    if (FAILED(hr)) return L"failed " + std::to_wstring(uint32_t(hr));
+    return xml.str();
+}
+
+// One root element "R" holding what body writes.
+std::wstring Inside(const std::function<HRESULT(XmlWriter*)>& body, HRESULT expected = S_OK) {
+    Ref<XmlWriter> w = NewWriter();
+    EXPECT_EQ(w->StartElement(L"R", nullptr, 0), S_OK);
+    EXPECT_EQ(body(w.get()), expected);
+    w->EndElement(L"R", nullptr);
+    const std::wstring text = TextOf(w.get());
+    const std::wstring head = L"<?xml version=\"1.0\"?>\n<R>";
+    if (text.rfind(head, 0) != 0) return text;
+    std::wstring inner = text.substr(head.size());
+    const std::wstring tail = L"\n</R>\n";
+    if (inner.size() >= tail.size() && inner.compare(inner.size() - tail.size(), tail.size(), tail) == 0)
+        inner.resize(inner.size() - tail.size());
+    if (inner.rfind(L"\n  ", 0) == 0) inner = inner.substr(3);
+    return inner;
+}
+
+VARIANT Typed(VARTYPE vt, int64_t bits) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.llVal = bits;
+    return v;
+}
+
+TEST(SAXWriter, ValuesAsText) {
+    Bstr text(L"a<b>&c\r\nd"), empty(L""), controls(std::wstring(L"x\x01y\\z")), scrambled(L"pw");
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* label;
+        std::function<HRESULT(XmlWriter*)> write;
+        std::wstring xml;
+    } cases[] = {
+        {"long", [](XmlWriter* w) { return w->WriteLong(L"N", -2147483647 - 1, nullptr, 0); }, L"<N>-2147483648</N>"},
+        {"unsigned long", [](XmlWriter* w) { return w->WriteULong(L"N", 4294967295u, nullptr, 0); }, L"<N>4294967295</N>"},
+        {"double", [](XmlWriter* w) { return w->WriteDouble(L"D", 0.1, nullptr, 0); }, L"<D>0.1</D>"},
+        {"negative zero", [](XmlWriter* w) { return w->WriteDouble(L"D", -0.0, nullptr, 0); }, L"<D>-0</D>"},
+        {"NaN", [&](XmlWriter* w) { return w->WriteDouble(L"D", nan, nullptr, 0); }, L"<D>NaN</D>"},
+        {"infinity", [](XmlWriter* w) { return w->WriteDouble(L"D", -HUGE_VAL, nullptr, 0); }, L"<D>-INF</D>"},
+        {"true", [](XmlWriter* w) { return w->WriteBool(L"B", VARIANT_TRUE, nullptr, 0); }, L"<B>true</B>"},
+        {"false", [](XmlWriter* w) { return w->WriteBool(L"B", VARIANT_FALSE, nullptr, 0); }, L"<B>false</B>"},
+        {"string", [&](XmlWriter* w) { return w->WriteString(L"S", text.get(), nullptr, 0); },
+         L"<S>a&lt;b&gt;&amp;c&#13;\nd</S>"},
+        {"empty string", [&](XmlWriter* w) { return w->WriteString(L"S", empty.get(), nullptr, 0); }, L"<S/>"},
+        {"NULL string", [](XmlWriter* w) { return w->WriteString(L"S", nullptr, nullptr, 0); }, L"<S nil=\"true\"/>"},
+        {"string XML cannot hold", [&](XmlWriter* w) { return w->WriteString(L"S", controls.get(), nullptr, 0); },
+         L"<S enc=\"escaped\">x\\x1;y\\\\z</S>"},
+        {"string item", [&](XmlWriter* w) { return w->WriteStringEx(L"I", empty.get(), VARIANT_TRUE, nullptr, 0); },
+         L"<I/>"},
+        {"NULL scrambled string", [](XmlWriter* w) { return w->WriteEncryptedString(L"P", nullptr, nullptr, 0); },
+         L"<P nil=\"true\"/>"},
+        {"NULL object", [](XmlWriter* w) { return w->WriteObject(L"O", nullptr, nullptr, 0); }, L"<O nil=\"true\"/>"},
+        {"NULL object item", [](XmlWriter* w) { return w->WriteObjectEx(L"O", nullptr, VARIANT_TRUE, nullptr, 0); },
+         L"<O nil=\"true\"/>"},
+        {"empty container",
+         [](XmlWriter* w) {
+             w->StartElement(L"C", nullptr, 0);
+             return w->EndElement(L"C", nullptr);
+         },
+         L"<C/>"},
+        {"VARIANT I4", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_I4, 7), nullptr, 0); }, L"<V vt=\"3\">7</V>"},
+        {"VARIANT empty", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_EMPTY, 0), nullptr, 0); }, L"<V vt=\"0\"/>"},
+        {"VARIANT bool", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_BOOL, 1), nullptr, 0); },
+         L"<V vt=\"11\">true</V>"},
+        {"VARIANT NULL BSTR", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_BSTR, 0), nullptr, 0); },
+         L"<V vt=\"8\" nil=\"true\"/>"},
+        {"VARIANT NULL object", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_UNKNOWN, 0), nullptr, 0); },
+         L"<V vt=\"13\" nil=\"true\"/>"},
+        {"VARIANT by reference",
+         [](XmlWriter* w) {
+             LONG target = 12;
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_I4 | VT_BYREF;
+             v.plVal = &target;
+             return w->WriteVariant(L"V", v, nullptr, 0);
+         },
+         L"<V vt=\"3\">12</V>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Inside(c.write), c.xml);
+    }
+    // The scrambled form is no plain text.
+    const std::wstring p = Inside([&](XmlWriter* w) { return w->WriteEncryptedString(L"P", scrambled.get(), nullptr, 0); });
+    EXPECT_EQ(p.rfind(L"<P>1:", 0), 0u) << Narrow(p);
+    EXPECT_EQ(p.find(L"pw"), std::wstring::npos);
+}
+
+TEST(SAXWriter, Refusals) {
+    Bstr s(L"x");
+    const struct {
+        const char* label;
+        std::function<HRESULT(XmlWriter*)> write;
+        HRESULT hr;
+    } cases[] = {
+        {"NULL name", [](XmlWriter* w) { return w->WriteLong(nullptr, 1, nullptr, 0); }, E_INVALIDARG},
+        {"empty name", [](XmlWriter* w) { return w->WriteLong(L"", 1, nullptr, 0); }, E_INVALIDARG},
+        {"name with a blank", [](XmlWriter* w) { return w->WriteLong(L"a b", 1, nullptr, 0); }, E_INVALIDARG},
+        {"name starting with a digit", [](XmlWriter* w) { return w->WriteLong(L"1a", 1, nullptr, 0); }, E_INVALIDARG},
+        {"name with a prefix", [](XmlWriter* w) { return w->StartElement(L"p:a", nullptr, 0); }, E_INVALIDARG},
+        {"markup in a name", [](XmlWriter* w) { return w->WriteString(L"a><b", nullptr, nullptr, 0); }, E_INVALIDARG},
+        {"end of an element never started", [](XmlWriter* w) { return w->EndElement(L"Other", nullptr); }, E_UNEXPECTED},
+        {"end without a name", [](XmlWriter* w) { return w->EndElement(nullptr, nullptr); }, E_UNEXPECTED},
+        {"attribute after content",
+         [&](XmlWriter* w) {
+             w->WriteString(L"a", s.get(), nullptr, 0);
+             return w->WriteAttribute(L"x", L"1");
+         },
+         E_UNEXPECTED},
+        {"attribute twice",
+         [](XmlWriter* w) {
+             w->StartElement(L"a", nullptr, 0);
+             w->WriteAttribute(L"x", L"1");
+             return w->WriteAttribute(L"x", L"2");
+         },
+         E_INVALIDARG},
+        {"attribute value XML cannot hold",
+         [](XmlWriter* w) {
+             w->StartElement(L"a", nullptr, 0);
+             return w->WriteAttribute(L"x", L"\x01");
+         },
+         E_INVALIDARG},
+        {"comment with two dashes", [](XmlWriter* w) { return w->WriteComment(L"a--b"); }, E_INVALIDARG},
+        {"comment ending in a dash", [](XmlWriter* w) { return w->WriteComment(L"a-"); }, E_INVALIDARG},
+        {"VARIANT array",
+         [](XmlWriter* w) {
+             VARIANT v = Typed(VT_ARRAY | VT_I4, 0);
+             v.parray = nullptr;
+             return w->WriteVariant(L"V", v, nullptr, 0);
+         },
+         DISP_E_BADVARTYPE},
+        {"VARIANT record", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_RECORD, 0), nullptr, 0); },
+         DISP_E_BADVARTYPE},
+        {"DECIMAL with a scale above 28",
+         [](XmlWriter* w) {
+             VARIANT v;
+             VariantInit(&v);
+             DECIMAL d{};
+             d.scale = 29;
+             v.decVal = d;
+             v.vt = VT_DECIMAL;
+             return w->WriteVariant(L"V", v, nullptr, 0);
+         },
+         E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Ref<XmlWriter> w = NewWriter();
+        ASSERT_EQ(w->StartElement(L"R", nullptr, 0), S_OK);
+        EXPECT_EQ(c.write(w.get()), c.hr);
+        EXPECT_FALSE(ErrorDescription().empty());
+        // The failure stays: the document is not to be used.
+        EXPECT_EQ(w->EndElement(L"R", nullptr), c.hr);
+        EXPECT_EQ(TextOf(w.get()), L"failed " + std::to_wstring(uint32_t(c.hr)));
+    }
+}
+
+TEST(SAXWriter, OneRootElement) {
+    Ref<XmlWriter> w = NewWriter();
+    EXPECT_EQ(TextOf(w.get()), L"failed " + std::to_wstring(uint32_t(E_UNEXPECTED)));  // nothing written yet
+    EXPECT_EQ(w->StartElement(L"R", nullptr, 0), S_OK);
+    EXPECT_EQ(TextOf(w.get()), L"failed " + std::to_wstring(uint32_t(E_UNEXPECTED)));  // not closed yet
+    EXPECT_EQ(w->EndElement(L"R", nullptr), S_OK);
+    EXPECT_EQ(TextOf(w.get()), L"<?xml version=\"1.0\"?>\n<R/>\n");
+    EXPECT_EQ(w->WriteLong(L"Second", 1, nullptr, 0), E_UNEXPECTED);
+    // A new document starts afresh.
+    EXPECT_EQ(w->StartDocument(L"Doc"), S_OK);
+    EXPECT_EQ(w->WriteAttribute(L"kind", L"a\"b"), S_OK);
+    EXPECT_EQ(w->WriteNamespaceDeclaration(L"p", L"urn:p"), S_OK);
+    EXPECT_EQ(w->WriteComment(L" note "), S_OK);
+    EXPECT_EQ(w->WriteLong(L"N", 1, nullptr, 0), S_OK);
+    EXPECT_EQ(w->EndDocument(), S_OK);
+    EXPECT_EQ(TextOf(w.get()),
+              L"<?xml version=\"1.0\"?>\n<Doc kind=\"a&quot;b\" xmlns:p=\"urn:p\">\n  <!-- note -->\n  <N>1</N>\n</Doc>\n");
+}
+
+// ---------------------------------------------------------------- objects
+
+Ref<IVOXmlSerialize> NewObject(std::shared_ptr<Script> script,
+                               std::function<HRESULT(XmlWriter*, PersistenceContext*)> body = {}) {
+    return Ref<IVOXmlSerialize>(static_cast<IVOXmlSerialize*>(new TestObject(std::move(script), std::move(body))));
+}
+
+TEST(SAXWriterObjects, ClassVersionIdAndNamespaces) {
+    auto script = std::make_shared<Script>();
+    script->namespaces = {{L"xmlns:vos", L"urn:vireo-reports:schemas"}};
+    Ref<IVOXmlSerialize> leaf = NewObject(script, [](XmlWriter* w, PersistenceContext*) {
+        return w->WriteLong(L"Value", 3, nullptr, 0);
+    });
+    Ref<IVOXmlSerialize> root = NewObject(script, [&](XmlWriter* w, PersistenceContext*) {
+        HRESULT hr = w->WriteObject(L"First", leaf.get(), nullptr, 0);
+        if (SUCCEEDED(hr)) hr = w->WriteObjectEx(L"Again", leaf.get(), VARIANT_TRUE, nullptr, 0);
+        return hr;
+    });
+    Ref<XmlWriter> w = NewWriter();
+    ASSERT_EQ(w->WriteObject(L"Root", root.get(), nullptr, 0), S_OK);
+    EXPECT_EQ(TextOf(w.get()),
+              L"<?xml version=\"1.0\"?>\n"
+              L"<Root type=\"Test.Object\" version=\"2\" id=\"1\" xmlns:vos=\"urn:vireo-reports:schemas\">\n"
+              L"  <First type=\"Test.Object\" version=\"2\" id=\"2\">\n"
+              L"    <Value>3</Value>\n"
+              L"  </First>\n"
+              L"  <Again ref=\"2\"/>\n"
+              L"</Root>\n");
+}
+
+TEST(SAXWriterObjects, Refusals) {
+    const struct {
+        const char* label;
+        std::function<void(Script&)> setUp;
+        std::function<HRESULT(XmlWriter*, PersistenceContext*)> body;
+        HRESULT hr;
+    } cases[] = {
+        {"no class name", [](Script& s) { s.className.clear(); }, {}, SAX_E_NOTYPE},
+        {"class name refused", [](Script& s) { s.classNameResult = E_ACCESSDENIED; }, {}, E_ACCESSDENIED},
+        {"class name XML cannot hold", [](Script& s) { s.className = L"a\x02"; }, {}, E_INVALIDARG},
+        {"the object's own failure", [](Script&) {}, [](XmlWriter*, PersistenceContext*) { return E_ABORT; }, E_ABORT},
+        {"an element left open", [](Script&) {},
+         [](XmlWriter* w, PersistenceContext*) { return w->StartElement(L"Open", nullptr, 0); }, E_UNEXPECTED},
+        {"closing the object's element", [](Script&) {},
+         [](XmlWriter* w, PersistenceContext*) { return w->EndElement(L"Root", nullptr); }, E_UNEXPECTED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto script = std::make_shared<Script>();
+        c.setUp(*script);
+        Ref<IVOXmlSerialize> object = NewObject(script, c.body);
+        Ref<XmlWriter> w = NewWriter();
+        EXPECT_EQ(w->WriteObject(L"Root", object.get(), nullptr, 0), c.hr);
+        EXPECT_EQ(TextOf(w.get()), L"failed " + std::to_wstring(uint32_t(c.hr)));
+    }
+}
+
+TEST(SAXWriterObjects, AnObjectInsideItself) {
+    auto script = std::make_shared<Script>();
+    IVOXmlSerialize* self = nullptr;
+    Ref<IVOXmlSerialize> object = NewObject(script, [&](XmlWriter* w, PersistenceContext*) {
+        return w->WriteObject(L"Inner", self, nullptr, 0);
+    });
+    self = object.get();
+    Ref<XmlWriter> w = NewWriter();
+    EXPECT_EQ(w->WriteObject(L"Root", object.get(), nullptr, 0), SAX_E_CYCLE);
+    EXPECT_NE(ErrorDescription().find(L"contains itself"), std::wstring::npos);
+}
+
+TEST(SAXWriterObjects, SaveObjectNeedsTheWritingFace) {
+    Bstr xml;
+    EXPECT_EQ(SaxSaveObject(nullptr, nullptr, nullptr, xml.out()), E_INVALIDARG);
+    EXPECT_EQ(SaxSaveObject(nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    auto script = std::make_shared<Script>();
+    TestFactory factory(script);
+    EXPECT_EQ(SaxSaveObject(&factory, nullptr, nullptr, xml.out()), E_NOINTERFACE);
+    Ref<IVOXmlSerialize> object = NewObject(script);
+    EXPECT_EQ(SaxSaveObject(object.get(), nullptr, nullptr, xml.out()), S_OK);
+    EXPECT_EQ(xml.str(), L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"/>\n");
+}
+
+// ---------------------------------------------------------------- namespace sink
+
+TEST(SAXNamespaceSink, DeclarationsInScopes) {
+    Ref<NamespaceSink> sink;
+    ASSERT_EQ(SaxCreateNamespaceSink(sink.out()), S_OK);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        HRESULT hr;
+    } declarations[] = {
+        {L"xmlns:vos", L"urn:vireo-reports:schemas", S_OK},
+        {L"xmlns", L"urn:default", S_OK},
+        {L"xmlns:vos", L"urn:again", S_OK},  // same scope: replaces
+        {L"xmlns:", L"urn:x", E_INVALIDARG},
+        {L"xmlns:1a", L"urn:x", E_INVALIDARG},
+        {L"vos", L"urn:x", E_INVALIDARG},
+        {L"xmlns:p", L"", E_INVALIDARG},
+        {L"xmlns:xmlns", L"urn:x", E_INVALIDARG},
+        {L"xmlns:xml", L"urn:x", E_INVALIDARG},
+        {L"xmlns:p", nullptr, E_INVALIDARG},
+        {nullptr, L"urn:x", E_INVALIDARG},
+    };
+    for (const auto& d : declarations) {
+        Bstr name(d.name), value(d.value);
+        EXPECT_EQ(sink->AddNamespaceDeclaration(name.get(), value.get(), 0), d.hr) << Narrow(d.name ? d.name : L"NULL");
+    }
+    LONG count = 0;
+    EXPECT_EQ(sink->GetNamespaceCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    Bstr prefix, uri;
+    EXPECT_EQ(sink->GetNamespacePrefix(0, prefix.out()), S_OK);
+    EXPECT_EQ(prefix.str(), L"vos");
+    EXPECT_EQ(sink->GetNamespaceUri(0, uri.out()), S_OK);
+    EXPECT_EQ(uri.str(), L"urn:again");
+    Bstr none;
+    EXPECT_EQ(sink->GetNamespaceUri(2, none.out()), E_INVALIDARG);
+    EXPECT_EQ(sink->GetNamespaceUri(-1, none.out()), E_INVALIDARG);
+
+    EXPECT_EQ(sink->PushScope(), S_OK);
+    Bstr vos(L"xmlns:vos"), inner(L"urn:inner");
+    EXPECT_EQ(sink->AddNamespaceDeclaration(vos.get(), inner.get(), 0), S_OK);
+    Bstr p(L"vos"), found;
+    EXPECT_EQ(sink->FindNamespaceUri(p.get(), found.out()), S_OK);
+    EXPECT_EQ(found.str(), L"urn:inner");
+    Bstr again(L"urn:again"), shadowed;
+    EXPECT_EQ(sink->FindNamespacePrefix(again.get(), shadowed.out()), S_FALSE);  // rebound inside
+    EXPECT_EQ(sink->PopScope(), S_OK);
+    Bstr outer;
+    EXPECT_EQ(sink->FindNamespaceUri(p.get(), outer.out()), S_OK);
+    EXPECT_EQ(outer.str(), L"urn:again");
+    EXPECT_EQ(sink->PopScope(), E_UNEXPECTED);
+    Bstr missing(L"nope"), nothing;
+    EXPECT_EQ(sink->FindNamespaceUri(missing.get(), nothing.out()), S_FALSE);
+    EXPECT_EQ(nothing.get(), nullptr);
+    EXPECT_EQ(sink->GetNamespaceCount(nullptr), E_POINTER);
+}
+
+// ---------------------------------------------------------------- scrambling
+
+std::wstring Scrambled(const std::wstring& s) {
+    Bstr out;
+    EXPECT_EQ(SaxScrambleString(s.data(), UINT(s.size()), out.out()), S_OK);
+    return out.str();
+}
+
+TEST(SAXScramble, RoundTrip) {
+    const std::wstring cases[] = {L"", L"a", L"password", std::wstring(L"nul\0in", 6), std::wstring(1, wchar_t(-1)),
+                                  std::wstring(1, wchar_t(0xD800)), std::wstring(100, L'x')};
+    for (const std::wstring& s : cases) {
+        SCOPED_TRACE(Narrow(s));
+        const std::wstring scrambled = Scrambled(s);
+        EXPECT_EQ(scrambled.rfind(L"1:", 0), 0u);
+        for (wchar_t c : scrambled.substr(2))
+            EXPECT_TRUE((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'+' ||
+                        c == L'/' || c == L'=');
+        if (s.size() > 2) {
+            EXPECT_EQ(scrambled.find(s), std::wstring::npos);
+        }
+        Bstr plain;
+        EXPECT_EQ(SaxUnscrambleString(scrambled.c_str(), plain.out()), S_OK);
+        EXPECT_EQ(plain.str(), s);
+    }
+}
+
+TEST(SAXScramble, TextThatIsNoScrambledForm) {
+    const wchar_t* cases[] = {L"", L"plain", L"1:", L"2:AAAAAA==", L"1:A", L"1:AAA", L"1:AAAA", L"1:A=AA",
+                              L"1:AAAA=AAA", L"1:AA*A", L"1:====", L"1:AAAAAAA="};
+    for (const wchar_t* text : cases) {
+        SCOPED_TRACE(Narrow(text));
+        Bstr plain;
+        const HRESULT hr = SaxUnscrambleString(text, plain.out());
+        // "1:" alone is the empty text; everything else here is refused.
+        if (std::wstring(text) == L"1:") {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(plain.str(), L"");
+        } else {
+            EXPECT_EQ(hr, SAX_E_BADVALUE);
+            EXPECT_EQ(plain.get(), nullptr);
+        }
+    }
+    Bstr out;
+    EXPECT_EQ(SaxUnscrambleString(nullptr, out.out()), E_POINTER);
+    EXPECT_EQ(SaxScrambleString(nullptr, 3, out.out()), E_POINTER);
+}
+
+TEST(SAXScramble, TheKeyIsASetting) {
+    const std::wstring builtIn = Scrambled(L"secret");
+    const BYTE key[] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(SaxSetScrambleKey(key, sizeof key), S_OK);
+    const std::wstring other = Scrambled(L"secret");
+    EXPECT_NE(other, builtIn);
+    Bstr plain;
+    EXPECT_EQ(SaxUnscrambleString(other.c_str(), plain.out()), S_OK);
+    EXPECT_EQ(plain.str(), L"secret");
+    Bstr wrong;
+    EXPECT_EQ(SaxUnscrambleString(builtIn.c_str(), wrong.out()), S_OK);
+    EXPECT_NE(wrong.str(), L"secret");
+    EXPECT_EQ(SaxSetScrambleKey(nullptr, 0), S_OK);  // back to the built-in key
+    EXPECT_EQ(Scrambled(L"secret"), builtIn);
+    BYTE tooLong[257] = {};
+    EXPECT_EQ(SaxSetScrambleKey(tooLong, sizeof tooLong), E_INVALIDARG);
+    EXPECT_EQ(SaxSetScrambleKey(nullptr, 3), E_POINTER);
+}
+
+}  // namespace
