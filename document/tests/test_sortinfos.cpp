@@ -366,6 +366,23 @@ TEST_F(SortInfoTest, DomSavePutsItemsDirectlyUnderTheElementAndLoadReplaces) {
     EXPECT_TRUE(AreEqualObjects<ITVOSortInfos>(again, source));
 }
 
+// An item element naming another class of the module reads as a NULL item, which Find passes.
+TEST_F(SortInfoTest, DomItemOfAnotherClassBecomesANullItem) {
+    CComPtr<ITVOSortInfos> source = MakeCollection({Make(1, L"a", 0), Make(2, L"b", 1)});
+    CComPtr<IXMLDOMElement> root = NewRoot();
+    ASSERT_EQ(SaveInto(source, root), S_OK);
+    std::wstring xml = XmlOf(root);
+    const std::wstring type = L"VireoRuvozov.SortInfo\"";
+    xml.replace(xml.find(type), type.size(), L"VireoRuvozov.ReportOptions\"");
+    CComPtr<ITVOSortInfos> target = Create<ITVOSortInfos>(CLSID_SortInfos);
+    ASSERT_EQ(LoadFrom(target, Parse(xml)), S_OK);
+    ASSERT_EQ(CountOf(target), 2);
+    EXPECT_EQ(ItemOf(target, 0).p, nullptr);
+    LONG index = -5;
+    EXPECT_EQ(target->Find(2, &index), S_OK);
+    EXPECT_EQ(index, 1);
+}
+
 TEST_F(SortInfoTest, SaxRoundTripOfTheCollection) {
     CComPtr<ITVOSortInfos> source = MakeCollection({Make(1, L"a", 0), Make(2, L"b", 4), Make(3, nullptr, 2)});
     const std::wstring xml = SaxSave(source);
@@ -376,6 +393,18 @@ TEST_F(SortInfoTest, SaxRoundTripOfTheCollection) {
     ASSERT_EQ(SaxLoad(xml, target), S_OK);
     EXPECT_EQ(CountOf(target), 3);
     EXPECT_TRUE(AreEqualObjects<ITVOSortInfos>(target, source));
+
+    // An item of another class is kept as a NULL item, not as a sort info.
+    std::wstring foreign = xml;
+    const std::wstring type = L"VireoRuvozov.SortInfo\"";
+    const size_t at = foreign.find(type);
+    ASSERT_NE(at, std::wstring::npos) << std::string(xml.begin(), xml.end());
+    foreign.replace(at, type.size(), L"VireoRuvozov.ReportOptions\"");
+    CComPtr<ITVOSortInfos> mixed = Create<ITVOSortInfos>(CLSID_SortInfos);
+    ASSERT_EQ(SaxLoad(foreign, mixed), S_OK);
+    ASSERT_EQ(CountOf(mixed), 3);
+    EXPECT_EQ(ItemOf(mixed, 0).p, nullptr);
+    EXPECT_TRUE(AreEqualObjects<ITVOSortInfo>(ItemOf(mixed, 1), ItemOf(source, 1)));
 }
 
 }  // namespace
