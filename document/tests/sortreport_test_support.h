@@ -17,6 +17,7 @@
 #include "platform/errorinfo.h"
 #include "platform/loader.h"
 #include "platform/xmldom.h"
+#include "loaded_module_test.h"
 #include "tabulon.h"
 
 using ATL::CComBSTR;
@@ -61,46 +62,18 @@ private:
     std::atomic<ULONG> m_refs{0};
 };
 
-class DocumentTest : public ::testing::Test {
-public:
-    static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
-
-    template <class I>
-    static CComPtr<I> Create(REFCLSID clsid) {
-        CComPtr<I> p;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&p)),
-                  S_OK);
-        return p;
-    }
-
+class DocumentTest : public LoadedModuleTest {
 protected:
+    std::vector<const CLSID*> Classes() const override {
+        return {&CLSID_SortInfo, &CLSID_SortInfos, &CLSID_ReportOptions};
+    }
     void SetUp() override {
-        SetErrorInfo(0, nullptr);
-        m_module = LoadLibraryW(Wide(TABULON_MODULE_PATH).c_str());
-        ASSERT_NE(m_module, nullptr);
-        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_module, "DllGetClassObject"));
-        ASSERT_NE(getClassObject, nullptr);
-        for (const CLSID* clsid : {&CLSID_SortInfo, &CLSID_SortInfos, &CLSID_ReportOptions}) {
-            CComPtr<IUnknown> factory;
-            if (getClassObject(*clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK) continue;
-            DWORD cookie = 0;
-            ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            m_cookies.push_back(cookie);
-        }
+        LoadedModuleTest::SetUp();
         m_factory = new TestClassFactory;
     }
     void TearDown() override {
         m_factory.Release();
-        for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
-        m_cookies.clear();
-        if (m_module) {
-            auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(m_module, "DllCanUnloadNow"));
-            if (canUnload) {
-                EXPECT_EQ(canUnload(), S_OK) << "objects left alive";
-            }
-            FreeLibrary(m_module);
-        }
-        SetErrorInfo(0, nullptr);
+        LoadedModuleTest::TearDown();
     }
 
     CComPtr<PersistenceContext> NewContext(ULONG flags = 0) {
@@ -218,8 +191,6 @@ protected:
     }
 
 private:
-    HMODULE m_module = nullptr;
-    std::vector<DWORD> m_cookies;
     CComPtr<TestClassFactory> m_factory;
 };
 

@@ -1,0 +1,79 @@
+// A test fixture that loads the module and puts the class objects of the classes under test in
+// place for COM, so that objects are created, and create their children, the way a client's
+// process does it. At the end no object of the module may be left alive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "atl/atl.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/loader.h"
+
+class LoadedModuleTest : public ::testing::Test {
+public:
+    static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+
+    template <class I>
+    static ATL::CComPtr<I> Create(REFCLSID clsid) {
+        ATL::CComPtr<I> p;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&p)),
+                  S_OK);
+        return p;
+    }
+
+protected:
+    // The classes whose class objects the test puts in place.
+    virtual std::vector<const CLSID*> Classes() const = 0;
+
+    void SetUp() override {
+        SetErrorInfo(0, nullptr);
+        m_module = LoadLibraryW(Wide(TABULON_MODULE_PATH).c_str());
+        ASSERT_NE(m_module, nullptr);
+        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_module, "DllGetClassObject"));
+        ASSERT_NE(getClassObject, nullptr);
+        for (const CLSID* clsid : Classes()) {
+            ATL::CComPtr<IUnknown> factory;
+            ASSERT_EQ(getClassObject(*clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+            m_cookies.push_back({clsid, cookie});
+        }
+    }
+    void TearDown() override {
+        for (const auto& entry : m_cookies) CoRevokeClassObject(entry.cookie);
+        m_cookies.clear();
+        if (m_module) {
+            auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(m_module, "DllCanUnloadNow"));
+            if (canUnload) {
+                EXPECT_EQ(canUnload(), S_OK) << "objects left alive";
+            }
+            FreeLibrary(m_module);
+        }
+        SetErrorInfo(0, nullptr);
+    }
+
+    HMODULE Module() const { return m_module; }
+
+    // Takes one class's class object away, so that creating it fails.
+    void Revoke(REFCLSID clsid) {
+        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
+            if (*it->clsid == clsid) {
+                CoRevokeClassObject(it->cookie);
+                m_cookies.erase(it);
+                return;
+            }
+        }
+    }
+
+private:
+    struct Registered {
+        const CLSID* clsid;
+        DWORD cookie;
+    };
+    HMODULE m_module = nullptr;
+    std::vector<Registered> m_cookies;
+};
