@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
