@@ -21,10 +21,20 @@ const Margin kMargins[] = {
     {L"Bottom", &ITVOPageMargins::get_Bottom, &ITVOPageMargins::put_Bottom},
 };
 
+// The member pointer is taken out of the table before the call.
+HRESULT GetMargin(ITVOPageMargins* m, const Margin& margin, LONG* out) {
+    const Getter get = margin.get;
+    return (m->*get)(out);
+}
+HRESULT PutMargin(ITVOPageMargins* m, const Margin& margin, LONG value) {
+    const Setter put = margin.put;
+    return (m->*put)(value);
+}
+
 CComPtr<ITVOPageMargins> NewMargins(LONG left = 0, LONG right = 0, LONG top = 0, LONG bottom = 0) {
     CComPtr<ITVOPageMargins> m = Create<ITVOPageMargins>(CLSID_PageMargins);
     const LONG values[] = {left, right, top, bottom};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ((m->*kMargins[i].put)(values[i]), S_OK);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(PutMargin(m, kMargins[i], values[i]), S_OK);
     return m;
 }
 
@@ -47,12 +57,12 @@ TEST_F(PageMarginsTest, MarginsStartAtZeroAndStoreAnyValue) {
     CComPtr<ITVOPageMargins> m = Create<ITVOPageMargins>(CLSID_PageMargins);
     for (const Margin& margin : kMargins) {
         LONG value = -1;
-        EXPECT_EQ((m.p->*margin.get)(&value), S_OK) << margin.name;
+        EXPECT_EQ(GetMargin(m, margin, &value), S_OK) << margin.name;
         EXPECT_EQ(value, 0) << margin.name;
-        EXPECT_EQ((m.p->*margin.get)(nullptr), E_POINTER) << margin.name;
+        EXPECT_EQ(GetMargin(m, margin, nullptr), E_POINTER) << margin.name;
         for (LONG stored : {LONG(-5), LONG(2147483647), LONG(-2147483647 - 1), LONG(1440)}) {
-            EXPECT_EQ((m.p->*margin.put)(stored), S_OK);
-            EXPECT_EQ((m.p->*margin.get)(&value), S_OK);
+            EXPECT_EQ(PutMargin(m, margin, stored), S_OK);
+            EXPECT_EQ(GetMargin(m, margin, &value), S_OK);
             EXPECT_EQ(value, stored) << margin.name;
         }
     }
@@ -106,7 +116,7 @@ TEST_F(PageMarginsTest, CompareTakesEveryMarginAndTheFormulas) {
 
     for (size_t i = 0; i < 4; ++i) {
         CComPtr<ITVOPageMargins> changed = NewMargins(10, 20, 30, 40);
-        EXPECT_EQ((changed.p->*kMargins[i].put)(99), S_OK);
+        EXPECT_EQ(PutMargin(changed, kMargins[i], 99), S_OK);
         EXPECT_FALSE(Equal<ITVOPageMargins>(NewMargins(10, 20, 30, 40), changed)) << kMargins[i].name;
     }
 
@@ -142,7 +152,7 @@ TEST_F(PageMarginsTest, CopyPassesTheCollectionAsHeld) {
         ASSERT_EQ(source->CopyTo(target, c.deep), S_OK);
         for (size_t i = 0; i < 4; ++i) {
             LONG value = 0;
-            EXPECT_EQ((target.p->*kMargins[i].get)(&value), S_OK);
+            EXPECT_EQ(GetMargin(target, kMargins[i], &value), S_OK);
             EXPECT_EQ(value, LONG(i + 1));
         }
         EXPECT_EQ(HoldsFormulas(target), c.sourceHolds);
@@ -283,7 +293,7 @@ TEST_F(PageMarginsTest, DomLoadOfMissingElementsClearsWhatWasHeld) {
     const LONG expected[] = {0, 0, 7, 0};
     for (size_t i = 0; i < 4; ++i) {
         LONG value = -1;
-        EXPECT_EQ((m.p->*kMargins[i].get)(&value), S_OK);
+        EXPECT_EQ(GetMargin(m, kMargins[i], &value), S_OK);
         EXPECT_EQ(value, expected[i]) << kMargins[i].name;
     }
     EXPECT_FALSE(HoldsFormulas(m));
@@ -326,7 +336,7 @@ TEST_F(PageMarginsTest, SaxLoadKeepsWhatDoesNotArrive) {
     const LONG expected[] = {3, 6, 3, 3};
     for (size_t i = 0; i < 4; ++i) {
         LONG value = -1;
-        EXPECT_EQ((m.p->*kMargins[i].get)(&value), S_OK);
+        EXPECT_EQ(GetMargin(m, kMargins[i], &value), S_OK);
         EXPECT_EQ(value, expected[i]) << kMargins[i].name;
     }
 }
