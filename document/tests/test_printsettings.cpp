@@ -391,7 +391,8 @@ TEST_F(PageSettingsTest, SaxLoadRefusesAValueOfTheWrongKind) {
     const HRESULT hr = SaxLoad(L"<Object type=\"VireoRuvozov.PelmPageSettings\" version=\"2\">"
                                L"<PageContentWidth>wide</PageContentWidth></Object>",
                                s);
-    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_EQ(Get(s, L"PageContentWidth"), 100);
 }
 
 }  // namespace
