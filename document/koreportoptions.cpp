@@ -69,6 +69,8 @@ void CKOReportOptions::ExchangeXml(IXMLDOMElement* element, bool load, Persisten
     auto text = [&](const wchar_t* name, ATL::CComBSTR& member) {
         if (load)
             ReadBstrChild(element, name, &member.m_str);
+        else if (!member && !ContextOmitsEmptyValues(context))
+            WriteBstrChild(element, name, ATL::CComBSTR(L""), context);  // these strings write NULL as empty text
         else
             WriteBstrChild(element, name, member, context);
     };

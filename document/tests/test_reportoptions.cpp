@@ -229,6 +229,9 @@ TEST_F(ReportOptionsTest, DomSaveWritesEveryMemberInOrderWithTags) {
     EXPECT_EQ(ChildText(root, L"MaxNumOfRecords"), L"-1");
     EXPECT_EQ(ChildText(root, L"EnableAsyncQuery"), L"true");
     EXPECT_EQ(ChildText(root, L"EnableUseDummyData"), L"false");
+    // A NULL string is written as empty text, not as a nil element.
+    EXPECT_EQ(ChildText(root, L"InitialDataContext"), L"");
+    EXPECT_EQ(XmlOf(root).find(L"nil"), std::wstring::npos);
     CComPtr<IXMLDOMElement> omitting = NewRoot();
     ASSERT_EQ(SaveInto(o, omitting, PersistFlagOmitEmpty), S_OK);
     EXPECT_EQ(ChildText(omitting, L"InitialReportPartName"), L"(missing)");
