@@ -18,6 +18,7 @@
 #include "platform/loader.h"
 #include "platform/xmldom.h"
 #include "loaded_module_test.h"
+#include "xml_test_helpers.h"
 #include "tabulon.h"
 
 using ATL::CComBSTR;
@@ -62,6 +63,17 @@ private:
     std::atomic<ULONG> m_refs{0};
 };
 
+using xml_test::ChildNames;
+using xml_test::Children;
+using xml_test::ChildText;
+using xml_test::NewRoot;
+using xml_test::Parse;
+using xml_test::PersistOf;
+using xml_test::SaxSave;
+using xml_test::SupportedIIDs;
+using xml_test::VersionOf;
+using xml_test::XmlOf;
+
 class DocumentTest : public LoadedModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override {
@@ -83,34 +95,6 @@ protected:
     }
 
     // ---- DOM path
-    static CComPtr<IXMLDOMElement> NewRoot() {
-        CComPtr<IXMLDOMDocument> document;
-        EXPECT_EQ(CreateXmlDocument(&document), S_OK);
-        CComPtr<IXMLDOMElement> root;
-        EXPECT_EQ(document->createElement(CComBSTR(L"Root"), &root), S_OK);
-        EXPECT_EQ(document->putref_documentElement(root), S_OK);
-        return root;
-    }
-    static CComPtr<IXMLDOMElement> Parse(const std::wstring& xml) {
-        CComPtr<IXMLDOMDocument> document;
-        EXPECT_EQ(CreateXmlDocument(&document), S_OK);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        EXPECT_EQ(document->loadXML(CComBSTR(xml.c_str()), &ok), S_OK);
-        EXPECT_EQ(ok, VARIANT_TRUE) << std::string(xml.begin(), xml.end());
-        CComPtr<IXMLDOMElement> root;
-        document->get_documentElement(&root);
-        return root;
-    }
-    static std::wstring XmlOf(IXMLDOMNode* node) {
-        CComBSTR xml;
-        EXPECT_EQ(node->get_xml(&xml), S_OK);
-        return xml ? std::wstring(xml, xml.Length()) : std::wstring();
-    }
-    static CComPtr<ISPersistXml> PersistOf(IUnknown* object) {
-        CComPtr<ISPersistXml> persist;
-        EXPECT_EQ(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist)), S_OK);
-        return persist;
-    }
     HRESULT SaveInto(IUnknown* object, IXMLDOMElement* element, ULONG flags = 0) {
         return PersistOf(object)->Save(element, FALSE, NewContext(flags));
     }
@@ -125,69 +109,9 @@ protected:
         return LoadFrom(target, Parse(XmlOf(root)));
     }
 
-    static std::vector<CComPtr<IXMLDOMElement>> Children(IXMLDOMNode* node, const wchar_t* name) {
-        std::vector<CComPtr<IXMLDOMElement>> out;
-        CComPtr<IXMLDOMNode> child;
-        node->get_firstChild(&child);
-        while (child) {
-            CComPtr<IXMLDOMElement> element;
-            if (SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) && element) {
-                CComBSTR tag;
-                element->get_tagName(&tag);
-                if (tag && (!name || std::wcscmp(tag, name) == 0)) out.push_back(element);
-            }
-            CComPtr<IXMLDOMNode> next;
-            child->get_nextSibling(&next);
-            child = next;
-        }
-        return out;
-    }
-    // The names of the child elements in document order.
-    static std::vector<std::wstring> ChildNames(IXMLDOMNode* node) {
-        std::vector<std::wstring> names;
-        for (const auto& element : Children(node, nullptr)) {
-            CComBSTR tag;
-            element->get_tagName(&tag);
-            names.emplace_back(tag, tag.Length());
-        }
-        return names;
-    }
-    // The text of child name: "(missing)" without it, "(nil)" for an "xsi:nil" one.
-    static std::wstring ChildText(IXMLDOMNode* parent, const wchar_t* name) {
-        auto children = Children(parent, name);
-        if (children.empty()) return L"(missing)";
-        CComVariant nil;
-        children[0]->getAttribute(CComBSTR(L"xsi:nil"), &nil);
-        if (nil.vt == VT_BSTR && nil.bstrVal && std::wcscmp(nil.bstrVal, L"true") == 0) return L"(nil)";
-        CComBSTR text;
-        children[0]->get_text(&text);
-        return text ? std::wstring(text, text.Length()) : std::wstring();
-    }
-    static std::wstring VersionOf(IXMLDOMElement* element) {
-        CComVariant version;
-        element->getAttribute(CComBSTR(L"version"), &version);
-        return version.vt == VT_BSTR && version.bstrVal ? std::wstring(version.bstrVal) : std::wstring(L"(none)");
-    }
-
     // ---- SAX path
-    std::wstring SaxSave(IUnknown* object) {
-        BSTR xml = nullptr;
-        EXPECT_EQ(SaxSaveObject(object, nullptr, nullptr, &xml), S_OK);
-        CComBSTR owned;
-        owned.Attach(xml);
-        return owned ? std::wstring(owned, owned.Length()) : std::wstring();
-    }
     HRESULT SaxLoad(const std::wstring& xml, IUnknown* object) {
         return SaxLoadObjectInto(xml.c_str(), object, nullptr, m_factory);
-    }
-
-    static std::vector<IID> SupportedIIDs(IUnknown* object) {
-        ULONG n = 0;
-        IID* iids = nullptr;
-        EXPECT_EQ(PersistOf(object)->GetSupportedIIDs(&n, &iids), S_OK);
-        std::vector<IID> out(iids, iids + n);
-        CoTaskMemFree(iids);
-        return out;
     }
 
 private:
