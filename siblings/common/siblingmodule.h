@@ -8,8 +8,10 @@
 #include "atl/atl.h"
 #include "classname.h"
 #include "cloneable.h"
+#include "copyorcompare.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
+#include "sax_element_map.h"
 #include "sax_handler_impl.h"
 #include "xml_name_constants.h"
 #include "komarshaler.h"
@@ -67,3 +69,39 @@ using _xml_util::ISXmlSerializableImpl;
     STDAPI DllCanUnloadNow() { return _Module.DllCanUnloadNow(); }                      \
     STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }                 \
     STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
+
+// A class whose objects carry no content of their own: any two are equal, and they persist only
+// their version.
+template <class X, class I, const GUID* plibid, const CLSID* pclsid>
+class CSiblingPlainObject : public Cloneable<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I>,
+                            public ISXmlSerializableImpl<X>,
+                            public IVOXmlSerializeImpl<X>,
+                            public IVOSAXEventHandlerImpl<X>,
+                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
+                            public ::ATL::CComCoClass<X, pclsid> {
+public:
+    HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
+        CopyOrCompareMembers<I> members(other, deep, equal, mode, KO_HERE);
+        return members.Result();
+    }
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+    }
+};
+
+#define SIBLING_PLAIN_CLASS(X, coclass, I, libid)                                       \
+    class X : public CSiblingPlainObject<X, I, &libid, &CLSID_##coclass> {               \
+    public:                                                                             \
+        DECLARE_SIBLING_CLASS(coclass)                                                  \
+        BEGIN_COM_MAP(X)                                                                \
+            COM_INTERFACE_ENTRY(I)                                                      \
+            COM_INTERFACE_ENTRY(IDispatch)                                              \
+            COM_INTERFACE_ENTRY(ISPersistXml)                                           \
+            COM_INTERFACE_ENTRY(IVOXmlSerialize)                                        \
+            COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                     \
+            COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
+            COM_INTERFACE_ENTRY(ITVOObject)                                             \
+        END_COM_MAP()                                                                   \
+        BEGIN_SAX_ELEMENT_MAP(X)                                                        \
+        END_SAX_ELEMENT_MAP()                                                           \
+    };

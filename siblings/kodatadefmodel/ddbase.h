@@ -15,40 +15,7 @@
 template <class I>
 using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_VireoRuvozovDataDefModelLib, 1, 0>;
 
-// A class whose objects carry no content of their own: any two are equal.
-template <class X, class I, const CLSID* pclsid>
-class CDDPlainObject : public Cloneable<X, DDDispatch<I>, I>,
-                       public ISXmlSerializableImpl<X>,
-                       public IVOXmlSerializeImpl<X>,
-                       public IVOSAXEventHandlerImpl<X>,
-                       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                       public ::ATL::CComCoClass<X, pclsid> {
-public:
-    HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<I> members(other, deep, equal, mode, KO_HERE);
-        return members.Result();
-    }
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-    }
-};
-
-#define DD_PLAIN_CLASS(X, coclass, I)                                                   \
-    class X : public CDDPlainObject<X, I, &CLSID_##coclass> {                            \
-    public:                                                                             \
-        DECLARE_SIBLING_CLASS(coclass)                                                  \
-        BEGIN_COM_MAP(X)                                                                \
-            COM_INTERFACE_ENTRY(I)                                                      \
-            COM_INTERFACE_ENTRY(IDispatch)                                              \
-            COM_INTERFACE_ENTRY(ISPersistXml)                                           \
-            COM_INTERFACE_ENTRY(IVOXmlSerialize)                                        \
-            COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                     \
-            COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
-            COM_INTERFACE_ENTRY(ITVOObject)                                             \
-        END_COM_MAP()                                                                   \
-        BEGIN_SAX_ELEMENT_MAP(X)                                                        \
-        END_SAX_ELEMENT_MAP()                                                           \
-    };
+#define DD_PLAIN_CLASS(X, coclass, I) SIBLING_PLAIN_CLASS(X, coclass, I, LIBID_VireoRuvozovDataDefModelLib)
 
 // A collection by position.
 template <class X, class ICollection, class IItem, const CLSID* pclsid>
