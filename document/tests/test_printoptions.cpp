@@ -521,6 +521,71 @@ TEST_F(PrintOptionsTest, SettingsRoundTripThroughTheOptions) {
     EXPECT_TRUE(Equal<ITVOPelmPageSettings>(pageBack, page));
 }
 
+// Printer settings whose printer name can be neither read nor written.
+class RefusingPrinter final : public ITVOPelmPrinterSettings {
+public:
+    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_ITVOPelmPrinterSettings) {
+            *ppv = static_cast<ITVOPelmPrinterSettings*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return 2; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(Clone)(VARIANT_BOOL, ITVOPelmPrinterSettings**) override { return E_NOTIMPL; }
+    STDMETHOD(CopyTo)(ITVOPelmPrinterSettings*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(Equals)(ITVOPelmPrinterSettings*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_ClassName)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(get_PrinterName)(BSTR*) override { return E_ACCESSDENIED; }
+    STDMETHOD(put_PrinterName)(BSTR) override { return E_ACCESSDENIED; }
+    STDMETHOD(get_PrinterDuplex)(VoPrinterDuplexEnum* out) override {
+        *out = static_cast<VoPrinterDuplexEnum>(3);
+        return S_OK;
+    }
+    STDMETHOD(put_PrinterDuplex)(VoPrinterDuplexEnum value) override {
+        duplex = LONG(value);
+        return S_OK;
+    }
+    LONG duplex = -1;
+};
+
+bool ThreadHasErrorInfo() {
+    CComPtr<IErrorInfo> info;
+    return GetErrorInfo(0, &info) == S_OK && info;
+}
+
+TEST_F(PrintOptionsTest, TransfersStopAtTheFirstFailingCallAndReportIt) {
+    CComPtr<I> o = FilledOptions(true);
+    RefusingPrinter refusing;
+    ITVOPelmPrinterSettings* printerIn = &refusing;
+    CComPtr<ITVOPelmPageSettings> page = NewPage();
+    ITVOPelmPageSettings* pageIn = page;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(o->CopyToPrinterSettingsAndPageSettings(&printerIn, &pageIn), E_ACCESSDENIED);
+    EXPECT_TRUE(ThreadHasErrorInfo());
+    EXPECT_EQ(refusing.duplex, 2);  // the step before the failure kept its effect
+    VoPaperOrientationEnum orientation{};
+    EXPECT_EQ(page->get_PaperOrientation(&orientation), S_OK);
+    EXPECT_EQ(LONG(orientation), 1);  // the steps after it were not taken
+
+    EXPECT_EQ(o->CopyFromPrinterSettingsAndPageSettings(&refusing, page), E_ACCESSDENIED);
+    EXPECT_TRUE(ThreadHasErrorInfo());
+    EXPECT_EQ(Get(o, L"PrinterDuplex"), 3);
+    CComBSTR name;
+    EXPECT_EQ(o->get_PrinterName(&name), S_OK);
+    EXPECT_STREQ(name, L"myPrinterName");
+    EXPECT_EQ(Get(o, L"PaperOrientation"), 2);
+}
+
 TEST_F(PrintOptionsTest, TransfersRefuseMissingSettings) {
     CComPtr<I> o = FilledOptions(true);
     CComPtr<ITVOPelmPrinterSettings> printer = NewPrinter();
