@@ -5,6 +5,11 @@
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"
 
+namespace {
+// The line that a bad CopyOrCompare mode is reported with, kept as logs have always shown it.
+constexpr int kBadModeLine = 56;
+}  // namespace
+
 // The out pointer is tested first; a failed creation holds nothing, so a later get tries again.
 STDMETHODIMP CKOExcelViewDocument::get_ExcelViewInfos(ITVOExcelViewInfos** out) {
     if (!out) return E_POINTER;
@@ -17,7 +22,7 @@ STDMETHODIMP CKOExcelViewDocument::get_ExcelViewInfos(ITVOExcelViewInfos** out) 
 HRESULT CKOExcelViewDocument::CopyOrCompare(ITVOExcelViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                             int mode) {
     using I = ITVOExcelViewDocument;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_HERE);
+    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
     m.LazyObject(this, m_spExcelStorage.p, &I::get_ExcelStorage, &I::put_ExcelStorage);
     m.LazyObject(this, m_spExcelViewInfos.p, &I::get_ExcelViewInfos, &I::put_ExcelViewInfos);
     return m.Result();

@@ -5,6 +5,11 @@
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"
 
+namespace {
+// The line that a bad CopyOrCompare mode is reported with, kept as logs have always shown it.
+constexpr int kBadModeLine = 64;
+}  // namespace
+
 // The three texts are stored as they come, each as its own setter would.
 STDMETHODIMP CKOExcelViewInfo::SetDestination(BSTR sheet, BSTR table, BSTR range) {
     HRESULT hr = put_DestinationSheet(sheet);
@@ -17,7 +22,7 @@ STDMETHODIMP CKOExcelViewInfo::SetDestination(BSTR sheet, BSTR table, BSTR range
 HRESULT CKOExcelViewInfo::CopyOrCompare(ITVOExcelViewInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                         int mode) {
     using I = ITVOExcelViewInfo;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_HERE);
+    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
     m.LazyObject(this, m_spGroupPath.p, &I::get_GroupPath, &I::put_GroupPath);
     m.Flag(m_LinkedData, &I::get_LinkedData, &I::put_LinkedData);
     m.Flag(m_SelectedData, &I::get_SelectedData, &I::put_SelectedData);
