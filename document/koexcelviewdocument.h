@@ -1,0 +1,61 @@
+// What a spreadsheet view of a report keeps beside the report document: a storage object whose
+// content is carried without being read, and the view infos.
+#pragma once
+
+#include "accessors.h"
+#include "atl/atl.h"
+#include "cloneable.h"
+#include "isxmlserializableimpl.h"
+#include "kotabulon.h"
+#include "sax_handler_impl.h"
+#include "tabulon.h"
+
+struct CKOExcelViewDocumentProperties {
+    ATL::CComPtr<ITVOStorageObject> m_spExcelStorage;
+    ATL::CComPtr<ITVOExcelViewInfos> m_spExcelViewInfos;
+};
+
+// No free-threaded marshaler: a pointer that crosses apartments is marshalled by COM.
+class CKOExcelViewDocument
+    : public Cloneable<CKOExcelViewDocument,
+                       ATL::IDispatchImpl<ITVOExcelViewDocument, &IID_ITVOExcelViewDocument,
+                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
+                       ITVOExcelViewDocument>,
+      public IVOSAXEventHandlerImpl<CKOExcelViewDocument>,
+      public IVOXmlSerializeImpl<CKOExcelViewDocument>,
+      public _xml_util::ISXmlSerializableImpl<CKOExcelViewDocument>,
+      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CKOExcelViewDocument, &CLSID_ExcelViewDocument>,
+      public CKOExcelViewDocumentProperties {
+public:
+    DECLARE_TABULON_REGISTRY()
+    DECLARE_KO_CLASS_NAME(ExcelViewDocument)
+    DECLARE_GET_CONTROLLING_UNKNOWN()
+
+    BEGIN_COM_MAP(CKOExcelViewDocument)
+        COM_INTERFACE_ENTRY(ITVOExcelViewDocument)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CKOExcelViewDocument)
+        SAX_ELEMENT_OBJECT(L"Storage", m_spExcelStorage, ::_sax_util::g_SAXObjectSerializer<ITVOStorageObject>)
+        SAX_ELEMENT_OBJECT(L"ViewInfos", m_spExcelViewInfos, ::_sax_util::g_SAXObjectSerializer<ITVOExcelViewInfos>)
+    END_SAX_ELEMENT_MAP()
+
+    virtual ~CKOExcelViewDocument() = default;
+
+    STDMETHOD(get_ExcelStorage)(ITVOStorageObject** out) override { return KOGetChild(m_spExcelStorage.p, out); }
+    STDMETHOD(put_ExcelStorage)(ITVOStorageObject* value) override { return KOPutChild(m_spExcelStorage, value); }
+    STDMETHOD(get_ExcelViewInfos)(ITVOExcelViewInfos** out) override;
+    STDMETHOD(put_ExcelViewInfos)(ITVOExcelViewInfos* value) override {
+        return KOPutChild(m_spExcelViewInfos, value);
+    }
+
+    HRESULT CopyOrCompare(ITVOExcelViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
+    // "Storage" and "ViewInfos" as object elements.
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
+};
