@@ -26,3 +26,12 @@ struct RegistrySandbox {
     }
 } g_sandbox;
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__) && defined(TABULON_LSAN_SUPPRESSIONS)
+// Test programs load and unload modules many times; the leak check cannot read the thread-local
+// storage of an unloaded module safely, so it leaves thread-local storage out of its roots and
+// passes over the loader's own buffers that only thread-local storage holds.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() {
+    return "use_tls=0:suppressions=" TABULON_LSAN_SUPPRESSIONS;
+}
+#endif
