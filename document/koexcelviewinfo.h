@@ -23,19 +23,6 @@ struct CKOExcelViewInfoProperties {
     ATL::CComBSTR m_DestinationRange;
 };
 
-#define KO_EXCEL_VIEW_INFO_FLAG(name)                                                                 \
-    STDMETHOD(get_##name)(VARIANT_BOOL * out) override { return KOGetFlag(m_##name, out); }           \
-    STDMETHOD(put_##name)(VARIANT_BOOL value) override {                                             \
-        m_##name = value != VARIANT_FALSE;                                                            \
-        return S_OK;                                                                                  \
-    }
-#define KO_EXCEL_VIEW_INFO_STRING(name)                                                               \
-    STDMETHOD(get_##name)(BSTR * out) override { return KOGetString(m_##name, out); }                 \
-    STDMETHOD(put_##name)(BSTR value) override { return KOPutString(m_##name, value); }
-#define KO_EXCEL_VIEW_INFO_OBJECT(name, type)                                                         \
-    STDMETHOD(get_##name)(type * *out) override { return KOGetChild(m_sp##name.p, out); }             \
-    STDMETHOD(put_##name)(type * value) override { return KOPutChild(m_sp##name, value); }
-
 // No free-threaded marshaler: a pointer that crosses apartments is marshalled by COM.
 class CKOExcelViewInfo
     : public Cloneable<CKOExcelViewInfo,
@@ -76,16 +63,16 @@ public:
 
     virtual ~CKOExcelViewInfo() = default;
 
-    KO_EXCEL_VIEW_INFO_OBJECT(GroupPath, ITVOGroupPath)
-    KO_EXCEL_VIEW_INFO_FLAG(LinkedData)
-    KO_EXCEL_VIEW_INFO_FLAG(SelectedData)
-    KO_EXCEL_VIEW_INFO_FLAG(Dirty)
+    KO_OBJECT_PROPERTY(GroupPath, ITVOGroupPath)
+    KO_FLAG_PROPERTY(LinkedData)
+    KO_FLAG_PROPERTY(SelectedData)
+    KO_FLAG_PROPERTY(Dirty)
     STDMETHOD(SetDestination)(BSTR sheet, BSTR table, BSTR range) override;
-    KO_EXCEL_VIEW_INFO_STRING(DestinationSheet)
-    KO_EXCEL_VIEW_INFO_STRING(DestinationTable)
-    KO_EXCEL_VIEW_INFO_STRING(DestinationRange)
-    KO_EXCEL_VIEW_INFO_OBJECT(SearchFilter, ITVOFilter)
-    KO_EXCEL_VIEW_INFO_OBJECT(SearchFields, ITVOFields)
+    KO_STRING_PROPERTY(DestinationSheet)
+    KO_STRING_PROPERTY(DestinationTable)
+    KO_STRING_PROPERTY(DestinationRange)
+    KO_OBJECT_PROPERTY(SearchFilter, ITVOFilter)
+    KO_OBJECT_PROPERTY(SearchFields, ITVOFields)
 
     HRESULT CopyOrCompare(ITVOExcelViewInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
     // "GroupPath", "LinkedData", "SelectedData", "Dirty", "SearchFilter", "SearchFields",
@@ -93,6 +80,3 @@ public:
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 
-#undef KO_EXCEL_VIEW_INFO_FLAG
-#undef KO_EXCEL_VIEW_INFO_STRING
-#undef KO_EXCEL_VIEW_INFO_OBJECT

@@ -33,13 +33,6 @@ struct CKOPrintOptionsData {
     VARIANT_BOOL m_DissociatePageSizeAndPrinterPaperSize = VARIANT_FALSE;
 };
 
-#define KO_PRINT_OPTIONS_VALUE(name, type)                                                            \
-    STDMETHOD(get_##name)(type * out) override { return KOGetValue(m_##name, out); }                  \
-    STDMETHOD(put_##name)(type value) override { return KOPutValue(m_##name, value); }
-#define KO_PRINT_OPTIONS_STRING(name)                                                                 \
-    STDMETHOD(get_##name)(BSTR * out) override { return KOGetString(m_##name, out); }                 \
-    STDMETHOD(put_##name)(BSTR value) override { return KOPutString(m_##name, value); }
-
 class CKOPrintOptions
     : public KOSupportErrorInfoImpl<&IID_ITVOPrintOptions>,
       public Cloneable<CKOPrintOptions,
@@ -93,22 +86,22 @@ public:
     STDMETHOD(get_DriverName)(BSTR* out) override { return KOGetString(m_DriverName, out); }
     // Any spelling of the display driver's name is stored as "DISPLAY".
     STDMETHOD(put_DriverName)(BSTR value) override;
-    KO_PRINT_OPTIONS_STRING(PrinterName)
-    KO_PRINT_OPTIONS_STRING(PortName)
+    KO_STRING_PROPERTY(PrinterName)
+    KO_STRING_PROPERTY(PortName)
     // Never creates page margins.
     STDMETHOD(get_PageMargins)(ITVOPageMargins** out) override { return KOGetChild(m_spPageMargins.p, out); }
     STDMETHOD(put_PageMargins)(ITVOPageMargins* value) override { return KOPutChild(m_spPageMargins, value); }
-    KO_PRINT_OPTIONS_VALUE(PageContentWidth, LONG)
-    KO_PRINT_OPTIONS_VALUE(PageContentHeight, LONG)
-    KO_PRINT_OPTIONS_VALUE(PaperOrientation, VoPaperOrientationEnum)
-    KO_PRINT_OPTIONS_VALUE(PaperSize, VoPaperSizeEnum)
-    KO_PRINT_OPTIONS_VALUE(PaperSource, VoPaperSourceEnum)
-    KO_PRINT_OPTIONS_VALUE(PrinterDuplex, VoPrinterDuplexEnum)
-    KO_PRINT_OPTIONS_VALUE(DissociatePageSizeAndPrinterPaperSize, VARIANT_BOOL)
-    KO_PRINT_OPTIONS_STRING(SavedDriverName)
-    KO_PRINT_OPTIONS_STRING(SavedPrinterName)
-    KO_PRINT_OPTIONS_STRING(SavedPortName)
-    KO_PRINT_OPTIONS_STRING(SavedPaperName)
+    KO_VALUE_PROPERTY(PageContentWidth, LONG)
+    KO_VALUE_PROPERTY(PageContentHeight, LONG)
+    KO_VALUE_PROPERTY(PaperOrientation, VoPaperOrientationEnum)
+    KO_VALUE_PROPERTY(PaperSize, VoPaperSizeEnum)
+    KO_VALUE_PROPERTY(PaperSource, VoPaperSourceEnum)
+    KO_VALUE_PROPERTY(PrinterDuplex, VoPrinterDuplexEnum)
+    KO_VALUE_PROPERTY(DissociatePageSizeAndPrinterPaperSize, VARIANT_BOOL)
+    KO_STRING_PROPERTY(SavedDriverName)
+    KO_STRING_PROPERTY(SavedPrinterName)
+    KO_STRING_PROPERTY(SavedPortName)
+    KO_STRING_PROPERTY(SavedPaperName)
     // Both objects are the caller's and are required; neither pointer is replaced.
     STDMETHOD(CopyToPrinterSettingsAndPageSettings)(ITVOPelmPrinterSettings** printerSettings,
                                                     ITVOPelmPageSettings** pageSettings) override;
@@ -120,5 +113,3 @@ public:
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 
-#undef KO_PRINT_OPTIONS_VALUE
-#undef KO_PRINT_OPTIONS_STRING

@@ -45,19 +45,6 @@ struct CKOReportOptionsProperties {
     bool m_ConvertOtherNullsToDefault = false;
 };
 
-#define KO_REPORT_OPTIONS_FLAG(name)                                                                  \
-    STDMETHOD(get_##name)(VARIANT_BOOL * out) override { return KOGetFlag(m_##name, out); }           \
-    STDMETHOD(put_##name)(VARIANT_BOOL value) override {                                             \
-        m_##name = value != VARIANT_FALSE;                                                            \
-        return S_OK;                                                                                  \
-    }
-#define KO_REPORT_OPTIONS_VALUE(name, type)                                                           \
-    STDMETHOD(get_##name)(type * out) override { return KOGetValue(m_##name, out); }                  \
-    STDMETHOD(put_##name)(type value) override { return KOPutValue(m_##name, value); }
-#define KO_REPORT_OPTIONS_STRING(name)                                                                \
-    STDMETHOD(get_##name)(BSTR * out) override { return KOGetString(m_##name, out); }                 \
-    STDMETHOD(put_##name)(BSTR value) override { return KOPutString(m_##name, value); }
-
 class CKOReportOptions
     : public KOSupportErrorInfoImpl<&IID_ITVOReportOptions>,
       public Cloneable<CKOReportOptions,
@@ -124,40 +111,37 @@ public:
 
     virtual ~CKOReportOptions() = default;
 
-    KO_REPORT_OPTIONS_VALUE(PreferredView, VoReportDocumentViewEnum)
-    KO_REPORT_OPTIONS_FLAG(DisplayGroupContentView)
-    KO_REPORT_OPTIONS_FLAG(EnablePushDownGroupBy)
-    KO_REPORT_OPTIONS_FLAG(EnableSaveDataWithReport)
-    KO_REPORT_OPTIONS_FLAG(EnableSaveSummariesWithReport)
-    KO_REPORT_OPTIONS_FLAG(EnableSelectDistinctRecords)
-    KO_REPORT_OPTIONS_FLAG(EnableAsyncQuery)
-    KO_REPORT_OPTIONS_FLAG(EnableUseIndexForSpeed)
-    KO_REPORT_OPTIONS_FLAG(EnableTranslateDOSStrings)
-    KO_REPORT_OPTIONS_FLAG(EnableTranslateDOSMemos)
-    KO_REPORT_OPTIONS_VALUE(ConvertDateTimeType, VoConvertDateTimeTypeEnum)
-    KO_REPORT_OPTIONS_FLAG(EnableUseCaseInsensitiveSQLData)
-    KO_REPORT_OPTIONS_FLAG(EnableVerifyOnEveryPrint)
-    KO_REPORT_OPTIONS_FLAG(EnableUseDummyData)
-    KO_REPORT_OPTIONS_FLAG(CanSelectDistinctRecords)
-    KO_REPORT_OPTIONS_VALUE(MaxNumOfRecords, LONG)
-    KO_REPORT_OPTIONS_FLAG(CanSetTableLocation)
-    KO_REPORT_OPTIONS_STRING(InitialReportPartName)
-    KO_REPORT_OPTIONS_STRING(InitialDataContext)
-    KO_REPORT_OPTIONS_VALUE(RowsetBatchSize, LONG)
-    KO_REPORT_OPTIONS_VALUE(NumOfBrowsingRecords, LONG)
-    KO_REPORT_OPTIONS_VALUE(CubeBuilderType, VoCubeBuilderTypeEnum)
-    KO_REPORT_OPTIONS_VALUE(RuvozoVtyle, VoRuvozoVtyleEnum)
-    KO_REPORT_OPTIONS_VALUE(NumOfCachedBatches, LONG)
-    KO_REPORT_OPTIONS_FLAG(RefreshDVProperties)
-    KO_REPORT_OPTIONS_FLAG(ErrorOnMaxNumOfRecords)
-    KO_REPORT_OPTIONS_FLAG(ConvertNullFieldToDefault)
-    KO_REPORT_OPTIONS_FLAG(ConvertOtherNullsToDefault)
+    KO_VALUE_PROPERTY(PreferredView, VoReportDocumentViewEnum)
+    KO_FLAG_PROPERTY(DisplayGroupContentView)
+    KO_FLAG_PROPERTY(EnablePushDownGroupBy)
+    KO_FLAG_PROPERTY(EnableSaveDataWithReport)
+    KO_FLAG_PROPERTY(EnableSaveSummariesWithReport)
+    KO_FLAG_PROPERTY(EnableSelectDistinctRecords)
+    KO_FLAG_PROPERTY(EnableAsyncQuery)
+    KO_FLAG_PROPERTY(EnableUseIndexForSpeed)
+    KO_FLAG_PROPERTY(EnableTranslateDOSStrings)
+    KO_FLAG_PROPERTY(EnableTranslateDOSMemos)
+    KO_VALUE_PROPERTY(ConvertDateTimeType, VoConvertDateTimeTypeEnum)
+    KO_FLAG_PROPERTY(EnableUseCaseInsensitiveSQLData)
+    KO_FLAG_PROPERTY(EnableVerifyOnEveryPrint)
+    KO_FLAG_PROPERTY(EnableUseDummyData)
+    KO_FLAG_PROPERTY(CanSelectDistinctRecords)
+    KO_VALUE_PROPERTY(MaxNumOfRecords, LONG)
+    KO_FLAG_PROPERTY(CanSetTableLocation)
+    KO_STRING_PROPERTY(InitialReportPartName)
+    KO_STRING_PROPERTY(InitialDataContext)
+    KO_VALUE_PROPERTY(RowsetBatchSize, LONG)
+    KO_VALUE_PROPERTY(NumOfBrowsingRecords, LONG)
+    KO_VALUE_PROPERTY(CubeBuilderType, VoCubeBuilderTypeEnum)
+    KO_VALUE_PROPERTY(RuvozoVtyle, VoRuvozoVtyleEnum)
+    KO_VALUE_PROPERTY(NumOfCachedBatches, LONG)
+    KO_FLAG_PROPERTY(RefreshDVProperties)
+    KO_FLAG_PROPERTY(ErrorOnMaxNumOfRecords)
+    KO_FLAG_PROPERTY(ConvertNullFieldToDefault)
+    KO_FLAG_PROPERTY(ConvertOtherNullsToDefault)
 
     HRESULT CopyOrCompare(ITVOReportOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
     // Every member as a child element named as its property.
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 
-#undef KO_REPORT_OPTIONS_FLAG
-#undef KO_REPORT_OPTIONS_VALUE
-#undef KO_REPORT_OPTIONS_STRING

@@ -108,3 +108,22 @@ HRESULT KOGetOrCreateChildHr(::ATL::CComPtr<C>& member, REFCLSID clsid, C** out)
     }
     return KOGetChild(member.p, out);
 }
+
+// A class's get_/put_ pair over its member m_<name>, following the conventions above.
+#define KO_VALUE_PROPERTY(name, type)                                                                 \
+    STDMETHOD(get_##name)(type * out) override { return KOGetValue(m_##name, out); }                  \
+    STDMETHOD(put_##name)(type value) override { return KOPutValue(m_##name, value); }
+#define KO_STRING_PROPERTY(name)                                                                      \
+    STDMETHOD(get_##name)(BSTR * out) override { return KOGetString(m_##name, out); }                 \
+    STDMETHOD(put_##name)(BSTR value) override { return KOPutString(m_##name, value); }
+// A flag held as bool, answered as VARIANT_BOOL.
+#define KO_FLAG_PROPERTY(name)                                                                        \
+    STDMETHOD(get_##name)(VARIANT_BOOL * out) override { return KOGetFlag(m_##name, out); }           \
+    STDMETHOD(put_##name)(VARIANT_BOOL value) override {                                             \
+        m_##name = value != VARIANT_FALSE;                                                            \
+        return S_OK;                                                                                  \
+    }
+// A child object held in m_sp<name>, neither created nor checked by its owner.
+#define KO_OBJECT_PROPERTY(name, type)                                                                \
+    STDMETHOD(get_##name)(type * *out) override { return KOGetChild(m_sp##name.p, out); }             \
+    STDMETHOD(put_##name)(type * value) override { return KOPutChild(m_sp##name, value); }
