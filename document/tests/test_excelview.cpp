@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "atl/atl.h"
-#include "loaded_module_test.h"
+#include "persisting_module_test.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -33,53 +33,6 @@ using xml_test::SaxSave;
 using xml_test::VersionOf;
 using xml_test::XmlOf;
 
-struct NamedClass {
-    const wchar_t* name;
-    const CLSID* clsid;
-};
-const NamedClass kNamedClasses[] = {
-    {L"VireoRuvozov.ExcelViewDocument", &CLSID_ExcelViewDocument},
-    {L"VireoRuvozov.ExcelViewInfos", &CLSID_ExcelViewInfos},
-    {L"VireoRuvozov.ExcelViewInfo", &CLSID_ExcelViewInfo},
-    {L"VireoRuvozov.GroupPath", &CLSID_GroupPath},
-    {L"VireoRuvozov.Filter", &CLSID_Filter},
-    {L"VireoRuvozov.FilterItems", &CLSID_FilterItems},
-    {L"VireoRuvozov.Fields", &CLSID_Fields},
-    {L"VireoRuvozov.StorageObject", &CLSID_StorageObject},
-};
-
-// Creates the classes of these tests by their XML class name.
-class NamedClassFactory final : public PersistObjectFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_PersistObjectFactory) {
-            *out = static_cast<PersistObjectFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHOD(CreateObject)(BSTR typeName, BSTR, REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        for (const auto& c : kNamedClasses)
-            if (typeName && std::wcscmp(typeName, c.name) == 0)
-                return CoCreateInstance(*c.clsid, nullptr, CLSCTX_INPROC_SERVER, riid, out);
-        return CLASS_E_CLASSNOTAVAILABLE;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{0};
-};
-
 CComBSTR TakeBstr(BSTR b) {
     CComBSTR s;
     s.Attach(b);
@@ -100,13 +53,25 @@ bool Equal(I* a, I* b) {
     return equal == VARIANT_TRUE;
 }
 
-class ExcelViewTest : public LoadedModuleTest {
+class ExcelViewTest : public PersistingModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override {
         return {&CLSID_ExcelViewDocument, &CLSID_ExcelViewInfos, &CLSID_ExcelViewInfo};
     }
+    std::vector<NamedClass> NamedClasses() const override {
+        return {
+            {L"VireoRuvozov.ExcelViewDocument", &CLSID_ExcelViewDocument},
+            {L"VireoRuvozov.ExcelViewInfos", &CLSID_ExcelViewInfos},
+            {L"VireoRuvozov.ExcelViewInfo", &CLSID_ExcelViewInfo},
+            {L"VireoRuvozov.GroupPath", &CLSID_GroupPath},
+            {L"VireoRuvozov.Filter", &CLSID_Filter},
+            {L"VireoRuvozov.FilterItems", &CLSID_FilterItems},
+            {L"VireoRuvozov.Fields", &CLSID_Fields},
+            {L"VireoRuvozov.StorageObject", &CLSID_StorageObject},
+        };
+    }
     void SetUp() override {
-        LoadedModuleTest::SetUp();
+        PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
         // The sibling libraries are built beside the module.
         const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
@@ -132,34 +97,11 @@ protected:
                 m_cookies.push_back(cookie);
             }
         }
-        m_factory = new NamedClassFactory;
     }
     void TearDown() override {
-        m_factory.Release();
         for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
         for (HMODULE module : m_siblings) FreeLibrary(module);
-        LoadedModuleTest::TearDown();
-    }
-
-    CComPtr<PersistenceContext> NewContext(ULONG flags = 0) {
-        CComPtr<PersistenceContext> context;
-        EXPECT_EQ(CreatePersistenceContext(flags, m_factory, &context), S_OK);
-        return context;
-    }
-    HRESULT SaveInto(IUnknown* object, IXMLDOMElement* element, ULONG flags = 0) {
-        return PersistOf(object)->Save(element, FALSE, NewContext(flags));
-    }
-    HRESULT LoadFrom(IUnknown* object, IXMLDOMElement* element) {
-        return PersistOf(object)->Load(element, NewContext());
-    }
-    HRESULT DomRoundTrip(IUnknown* source, IUnknown* target) {
-        CComPtr<IXMLDOMElement> root = NewRoot();
-        HRESULT hr = SaveInto(source, root);
-        if (FAILED(hr)) return hr;
-        return LoadFrom(target, Parse(XmlOf(root)));
-    }
-    HRESULT SaxLoad(const std::wstring& xml, IUnknown* object) {
-        return SaxLoadObjectInto(xml.c_str(), object, nullptr, m_factory);
+        PersistingModuleTest::TearDown();
     }
 
     static CComPtr<ITVOFilter> MakeFilter(const wchar_t* text) {
@@ -199,7 +141,6 @@ protected:
     }
 
 private:
-    CComPtr<NamedClassFactory> m_factory;
     std::vector<HMODULE> m_siblings;
     std::vector<DWORD> m_cookies;
 };
