@@ -1,0 +1,312 @@
+#include "client.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/loader.h"
+#include "platform/oleauto.h"
+#include "platform/typelib.h"
+
+namespace tabulon_client {
+
+std::string Narrow(const wchar_t* s) {
+    if (!s) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, s, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, s, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Widen(const std::string& s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), INT(s.size()), nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), INT(s.size()), out.data(), n);
+    return out;
+}
+
+std::string ProgramDir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+namespace {
+
+HRESULT CallEach(const std::string& dir, const char* entry) {
+    for (const char* file : kModuleFiles) {
+        std::wstring path = Widen(dir + file);
+        HMODULE module = LoadLibraryW(path.c_str());
+        if (!module) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+        auto fn = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, entry));
+        HRESULT hr = fn ? fn() : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+        FreeLibrary(module);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// The type libraries whose coclasses the factory knows.
+const GUID* const kLibraries[] = {&LIBID_VireoRuvozovReportDefModelLib, &LIBID_VireoRuvozovDataDefModelLib,
+                                  &LIBID_VireoRuvozovCubeDefModelLib, &LIBID_VireoRuvozovCommonObjModelLib};
+
+class ClassFactory final : public PersistObjectFactory {
+public:
+    HRESULT Init(std::initializer_list<NamedClass> more) {
+        for (const NamedClass& c : more)
+            if (c.typeName) m_classes[c.typeName] = c.clsid;
+        HRESULT hr = CreatePersistObjectFactory(nullptr, &m_progIds);
+        if (FAILED(hr)) return hr;
+        for (const GUID* libid : kLibraries) {
+            CComPtr<ITypeLib> lib;
+            if (FAILED(LoadRegTypeLib(*libid, 1, 0, 0, &lib))) continue;  // a library not registered: no names
+            for (UINT i = 0, n = lib->GetTypeInfoCount(); i < n; ++i) {
+                TYPEKIND kind{};
+                if (FAILED(lib->GetTypeInfoType(i, &kind)) || kind != TKIND_COCLASS) continue;
+                CComPtr<ITypeInfo> info;
+                CComBSTR name;
+                TYPEATTR* attr = nullptr;
+                if (FAILED(lib->GetDocumentation(INT(i), &name, nullptr, nullptr, nullptr)) || !name ||
+                    FAILED(lib->GetTypeInfo(i, &info)) || FAILED(info->GetTypeAttr(&attr)))
+                    continue;
+                m_classes.emplace(std::wstring(kPersistDefaultClassPrefix) + static_cast<const wchar_t*>(name), attr->guid);
+                info->ReleaseTypeAttr(attr);
+            }
+        }
+        return S_OK;
+    }
+
+    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_PersistObjectFactory) {
+            *out = static_cast<PersistObjectFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+    STDMETHOD_(ULONG, Release)() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    STDMETHOD(CreateObject)(BSTR typeName, BSTR version, REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        HRESULT hr = m_progIds->CreateObject(typeName, version, riid, out);
+        if (hr != CLASS_E_CLASSNOTAVAILABLE || !typeName) return hr;
+        auto it = m_classes.find(typeName);
+        if (it == m_classes.end()) return CLASS_E_CLASSNOTAVAILABLE;
+        return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
+    }
+
+private:
+    ~ClassFactory() = default;
+    std::atomic<ULONG> m_refs{1};
+    CComPtr<PersistObjectFactory> m_progIds;
+    std::map<std::wstring, CLSID> m_classes;
+};
+
+HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }
+
+HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document) {
+    HRESULT hr = NewDocument(document);
+    if (FAILED(hr)) return hr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    hr = (*document)->loadXML(CComBSTR(xml.c_str()), &ok);
+    if (FAILED(hr)) return hr;
+    if (ok != VARIANT_TRUE) {
+        CComPtr<IXMLDOMParseError> error;
+        LONG code = 0;
+        if (SUCCEEDED((*document)->get_parseError(&error)) && error) error->get_errorCode(&code);
+        return code < 0 ? HRESULT(code) : E_FAIL;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT RegisterModules(const std::string& dir) { return CallEach(dir, "DllRegisterServer"); }
+HRESULT UnregisterModules(const std::string& dir) { return CallEach(dir, "DllUnregisterServer"); }
+
+HRESULT CreateClassFactory(PersistObjectFactory** factory, std::initializer_list<NamedClass> more) {
+    if (!factory) return E_POINTER;
+    *factory = nullptr;
+    ClassFactory* f = new (std::nothrow) ClassFactory;
+    if (!f) return E_OUTOFMEMORY;
+    HRESULT hr = f->Init(more);
+    if (FAILED(hr)) {
+        f->Release();
+        return hr;
+    }
+    *factory = f;
+    return S_OK;
+}
+
+HRESULT DomSave(IUnknown* object, const wchar_t* rootName, std::wstring* xml, ULONG flags) {
+    if (!object || !rootName || !xml) return E_POINTER;
+    CComQIPtr<ISPersistXml> persist(object);
+    if (!persist) return E_NOINTERFACE;
+    CComPtr<IXMLDOMDocument> document;
+    HRESULT hr = NewDocument(&document);
+    if (FAILED(hr)) return hr;
+    CComPtr<IXMLDOMElement> root;
+    hr = document->createElement(CComBSTR(rootName), &root);
+    if (FAILED(hr)) return hr;
+    hr = document->putref_documentElement(root);
+    if (FAILED(hr)) return hr;
+    CComBSTR className;
+    if (SUCCEEDED(persist->GetClassName(&className)) && className) {
+        hr = root->setAttribute(CComBSTR(L"xsi:type"), CComVariant(className));
+        if (FAILED(hr)) return hr;
+    }
+    CComPtr<PersistenceContext> context;
+    hr = CreatePersistenceContext(flags, nullptr, &context);
+    if (FAILED(hr)) return hr;
+    hr = persist->Save(root, FALSE, context);
+    if (FAILED(hr)) return hr;
+    CComBSTR text;
+    hr = document->get_xml(&text);
+    if (FAILED(hr)) return hr;
+    xml->assign(text ? static_cast<const wchar_t*>(text) : L"", text.Length());
+    return S_OK;
+}
+
+HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory) {
+    if (!object) return E_POINTER;
+    CComQIPtr<ISPersistXml> persist(object);
+    if (!persist) return E_NOINTERFACE;
+    CComPtr<IXMLDOMDocument> document;
+    HRESULT hr = ParseXml(xml, &document);
+    if (FAILED(hr)) return hr;
+    CComPtr<IXMLDOMElement> root;
+    hr = document->get_documentElement(&root);
+    if (FAILED(hr)) return hr;
+    CComPtr<PersistenceContext> context;
+    hr = CreatePersistenceContext(0, factory, &context);
+    if (FAILED(hr)) return hr;
+    return persist->Load(root, context);
+}
+
+HRESULT SaxSave(IUnknown* object, std::wstring* xml) {
+    if (!xml) return E_POINTER;
+    BSTR text = nullptr;
+    HRESULT hr = SaxSaveObject(object, nullptr, nullptr, &text);
+    if (FAILED(hr)) return hr;
+    CComBSTR owned;
+    owned.Attach(text);
+    xml->assign(owned ? static_cast<const wchar_t*>(owned) : L"", owned.Length());
+    return S_OK;
+}
+
+HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory* factory) {
+    return SaxLoadObjectInto(xml.c_str(), object, nullptr, factory);
+}
+
+namespace {
+
+// Puts a line break and the indentation of its depth before every child element of an element
+// that holds elements only.
+HRESULT Indent(IXMLDOMDocument* document, IXMLDOMNode* node, int depth) {
+    std::vector<CComPtr<IXMLDOMNode>> children;
+    bool elementsOnly = true;
+    CComPtr<IXMLDOMNode> child;
+    node->get_firstChild(&child);
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type != NODE_ELEMENT) elementsOnly = false;
+        children.push_back(child);
+        CComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(&next);
+        child = next;
+    }
+    if (children.empty() || !elementsOnly) return S_OK;
+    for (auto& c : children) {
+        HRESULT hr = node->removeChild(c, nullptr);
+        if (FAILED(hr)) return hr;
+    }
+    auto appendText = [&](int level) {
+        CComPtr<IXMLDOMText> text;
+        HRESULT hr = document->createTextNode(CComBSTR((L"\n" + std::wstring(size_t(level) * 2, L' ')).c_str()), &text);
+        return SUCCEEDED(hr) ? node->appendChild(text, nullptr) : hr;
+    };
+    for (auto& c : children) {
+        HRESULT hr = appendText(depth + 1);
+        if (SUCCEEDED(hr)) hr = node->appendChild(c, nullptr);
+        if (SUCCEEDED(hr)) hr = Indent(document, c, depth + 1);
+        if (FAILED(hr)) return hr;
+    }
+    return appendText(depth);
+}
+
+}  // namespace
+
+HRESULT IndentXml(const std::wstring& xml, std::wstring* indented) {
+    if (!indented) return E_POINTER;
+    CComPtr<IXMLDOMDocument> document;
+    HRESULT hr = ParseXml(xml, &document);
+    if (FAILED(hr)) return hr;
+    CComPtr<IXMLDOMElement> root;
+    hr = document->get_documentElement(&root);
+    if (FAILED(hr)) return hr;
+    hr = Indent(document, root, 0);
+    if (FAILED(hr)) return hr;
+    CComBSTR text;
+    hr = root->get_xml(&text);
+    if (FAILED(hr)) return hr;
+    indented->assign(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    indented->append(text ? static_cast<const wchar_t*>(text) : L"", text.Length());
+    indented->append(L"\n");
+    return S_OK;
+}
+
+bool ReadTextFile(const std::string& path, std::wstring* text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string bytes;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (ok) *text = Widen(bytes);
+    return ok;
+}
+
+bool WriteTextFile(const std::string& path, const std::wstring& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::string bytes = Narrow(text);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+size_t CountElements(const std::wstring& xml) {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < xml.size(); ++i)
+        if (xml[i] == L'<' && xml[i + 1] != L'/' && xml[i + 1] != L'?' && xml[i + 1] != L'!') ++n;
+    return n;
+}
+
+std::string LastErrorText() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+    CComBSTR description;
+    info->GetDescription(&description);
+    return Narrow(description);
+}
+
+}  // namespace tabulon_client

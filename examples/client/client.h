@@ -1,0 +1,72 @@
+// What a client of the report definition model needs around the model itself: registering the
+// module and its sibling libraries, an object factory for loading, both persistence paths over
+// XML text, and text files. Shared by the main example, the end-to-end tests and the benchmark.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "atl/atl.h"
+#include "persist.h"
+#include "platform/xmldom.h"
+#include "tabulon.h"
+
+namespace tabulon_client {
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComQIPtr;
+using ATL::CComVariant;
+
+std::string Narrow(const wchar_t* s);
+inline std::string Narrow(const std::wstring& s) { return Narrow(s.c_str()); }
+std::wstring Widen(const std::string& s);
+
+// The folder of the running program, with a trailing '/'.
+std::string ProgramDir();
+
+// The model's module and its sibling libraries, as files of one folder.
+inline constexpr const char* kModuleFiles[] = {"tabulon.so", "kodatadefmodel.so", "kocubedefmodel.so",
+                                               "commonobjmodel.so"};
+
+// Loads each module of dir and calls its DllRegisterServer (or DllUnregisterServer); answers the
+// first failure. Registration goes to the registry that TABULON_REGISTRY names.
+HRESULT RegisterModules(const std::string& dir);
+HRESULT UnregisterModules(const std::string& dir);
+
+// A factory that creates a class by its XML type name: by ProgID when one is registered, else by
+// the coclass of that name in the registered type libraries of the model and its siblings
+// (several classes register no ProgID), else by the further classes given. Only type names with
+// the model's prefix are created.
+struct NamedClass {
+    const wchar_t* typeName;
+    CLSID clsid;
+};
+HRESULT CreateClassFactory(PersistObjectFactory** factory, std::initializer_list<NamedClass> more = {});
+
+// ---- DOM path: the object saved into (loaded from) the root element of an XML document.
+// The root element is named rootName and carries the object's class name as "xsi:type".
+HRESULT DomSave(IUnknown* object, const wchar_t* rootName, std::wstring* xml, ULONG flags = 0);
+// Parses xml (malformed text answers the parser's XML_E_* code) and loads the object from its
+// root element through a context with factory.
+HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory);
+
+// ---- SAX path: the caller's writer and reader of persist/saxpersist.h.
+HRESULT SaxSave(IUnknown* object, std::wstring* xml);
+HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory* factory);
+
+// The same text laid out one element a line, indented by depth (for files a person reads);
+// whitespace between elements is dropped again when the text is loaded.
+HRESULT IndentXml(const std::wstring& xml, std::wstring* indented);
+
+// UTF-8 text files.
+bool ReadTextFile(const std::string& path, std::wstring* text);
+bool WriteTextFile(const std::string& path, const std::wstring& text);
+
+// The number of elements in an XML text.
+size_t CountElements(const std::wstring& xml);
+
+// The description of the thread's error information, if any.
+std::string LastErrorText();
+
+}  // namespace tabulon_client

@@ -1,0 +1,242 @@
+#include "reportbuilder.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+
+namespace tabulon_client {
+
+namespace {
+
+#define RETURN_IF_FAILED(expr)         \
+    do {                               \
+        HRESULT hr_ = (expr);          \
+        if (FAILED(hr_)) return hr_;   \
+    } while (0)
+
+template <class I>
+HRESULT Create(REFCLSID clsid, I** out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(out));
+}
+
+HRESULT AddFormula(ITVOSectionAreaFormatConditionFormulas* formulas, VoSectionAreaFormatConditionFormulaTypeEnum kind,
+                   const wchar_t* text) {
+    CComPtr<ITVOConditionFormula> formula;
+    RETURN_IF_FAILED(Create(CLSID_ConditionFormula, &formula));
+    RETURN_IF_FAILED(formula->put_Syntax(voFormulaSyntaxVireo));
+    RETURN_IF_FAILED(formula->put_Text(CComBSTR(text)));
+    return formulas->put_Formula(kind, formula);
+}
+
+struct SectionSpec {
+    const wchar_t* name;
+    LONG height;
+    OLE_COLOR backColor;
+    bool suppress;
+    const wchar_t* cssClass;
+    // A condition formula on the suppression, or NULL.
+    const wchar_t* suppressFormula;
+};
+
+HRESULT AddSection(ITVOArea* area, VoAreaSectionKindEnum kind, LONG code, const SectionSpec& spec) {
+    CComPtr<ITVOSections> sections;
+    RETURN_IF_FAILED(area->get_Sections(&sections));
+    CComPtr<ITVOSection> section;
+    RETURN_IF_FAILED(Create(CLSID_Section, &section));
+    RETURN_IF_FAILED(section->put_Name(CComBSTR(spec.name)));
+    RETURN_IF_FAILED(section->put_Kind(kind));
+    RETURN_IF_FAILED(section->put_SectionCode(code));
+    RETURN_IF_FAILED(section->put_Height(spec.height));
+    RETURN_IF_FAILED(section->put_Width(11520));
+    CComPtr<ITVOSectionFormat> format;
+    RETURN_IF_FAILED(section->get_Format(&format));
+    RETURN_IF_FAILED(format->put_BackgroundColor(spec.backColor));
+    RETURN_IF_FAILED(format->put_EnableSuppress(spec.suppress ? VARIANT_TRUE : VARIANT_FALSE));
+    if (spec.cssClass) RETURN_IF_FAILED(format->put_CssClass(CComBSTR(spec.cssClass)));
+    if (spec.suppressFormula) {
+        CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas;
+        RETURN_IF_FAILED(format->get_ConditionFormulas(&formulas));
+        RETURN_IF_FAILED(AddFormula(formulas, voSectionAreaConditionFormulaTypeEnableSuppress, spec.suppressFormula));
+    }
+    return sections->Add(section);
+}
+
+// A new area of kind at the end of areas; a group area gets a group area format.
+HRESULT AddArea(ITVOAreas* areas, VoAreaSectionKindEnum kind, const std::wstring& name, ITVOArea** out) {
+    CComPtr<ITVOArea> area;
+    RETURN_IF_FAILED(Create(CLSID_Area, &area));
+    RETURN_IF_FAILED(area->put_Name(CComBSTR(name.c_str())));
+    RETURN_IF_FAILED(area->put_Kind(kind));
+    if (kind == voAreaSectionKindGroupHeader || kind == voAreaSectionKindGroupFooter) {
+        CComPtr<ITVOGroupAreaFormat> format;
+        RETURN_IF_FAILED(Create(CLSID_GroupAreaFormat, &format));
+        RETURN_IF_FAILED(format->put_EnableSuppress(VARIANT_FALSE));
+        if (kind == voAreaSectionKindGroupHeader) {
+            RETURN_IF_FAILED(format->put_EnableRepeatGroupHeader(VARIANT_TRUE));
+            RETURN_IF_FAILED(format->put_EnableKeepGroupTogether(VARIANT_TRUE));
+        }
+        RETURN_IF_FAILED(area->put_Format(format));
+    } else {
+        CComPtr<ITVOAreaFormat> format;
+        RETURN_IF_FAILED(area->get_Format(&format));
+        RETURN_IF_FAILED(format->put_EnableSuppress(VARIANT_FALSE));
+        if (kind == voAreaSectionKindPageFooter) RETURN_IF_FAILED(format->put_EnableClampPageFooter(VARIANT_TRUE));
+    }
+    RETURN_IF_FAILED(areas->Add(area));
+    *out = area.Detach();
+    return S_OK;
+}
+
+// The document part and the data document that every report carries.
+HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
+    RETURN_IF_FAILED(document->put_Name(CComBSTR(name)));
+    RETURN_IF_FAILED(document->put_MajorVersion(13));
+    RETURN_IF_FAILED(document->put_MinorVersion(2));
+    // The data definition and database are created empty; a report must have them to be
+    // deep-copied.
+    CComPtr<ITVODatabase> database;
+    RETURN_IF_FAILED(document->get_Database(&database));
+    CComPtr<ITVODataDefinition> dataDefinition;
+    return document->get_DataDefinition(&dataDefinition);
+}
+
+}  // namespace
+
+HRESULT NewReportDocument(ITVOReportDocument** document) {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    return CoCreateInstance(CLSID_ReportDocument, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOReportDocument,
+                            reinterpret_cast<void**>(document));
+}
+
+HRESULT BuildSampleReport(ITVOReportDocument** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    CComPtr<ITVOReportDocument> document;
+    RETURN_IF_FAILED(NewReportDocument(&document));
+    RETURN_IF_FAILED(FillDocument(document, L"Orders by region"));
+    RETURN_IF_FAILED(document->put_RemoteID(CComBSTR(L"reports/sales/orders-by-region")));
+
+    CComPtr<ITVOReportDefinition> definition;
+    RETURN_IF_FAILED(document->get_ReportDefinition(&definition));
+    RETURN_IF_FAILED(definition->put_RuvozoVtyle(voRuvozoVtyleStandard));
+    RETURN_IF_FAILED(definition->put_ReportKind(voReportKindColumnarReport));
+    CComPtr<ITVOAreas> areas;
+    RETURN_IF_FAILED(definition->get_Areas(&areas));
+
+    const OLE_COLOR kWhite = 0x00FFFFFF, kNone = 0xFFFFFFFF, kPaleBlue = 0x00F0E0D0, kPaleGrey = 0x00EEEEEE;
+    struct AreaSpec {
+        VoAreaSectionKindEnum kind;
+        const wchar_t* name;
+        std::vector<SectionSpec> sections;
+    };
+    const AreaSpec kAreas[] = {
+        {voAreaSectionKindReportHeader, L"ReportHeaderArea1", {{L"ReportHeaderSection1", 720, kWhite, false, L"title", nullptr}}},
+        {voAreaSectionKindPageHeader, L"PageHeaderArea1", {{L"PageHeaderSection1", 360, kNone, false, nullptr, L"PageNumber = 1"}}},
+        {voAreaSectionKindGroupHeader, L"GroupHeaderArea1", {{L"GroupHeaderSection1", 300, kPaleBlue, false, L"region", nullptr}}},
+        {voAreaSectionKindGroupHeader, L"GroupHeaderArea2", {{L"GroupHeaderSection2", 280, kPaleGrey, false, L"customer", nullptr}}},
+        {voAreaSectionKindDetail, L"DetailArea1",
+         {{L"DetailSection1", 240, kNone, false, nullptr, nullptr},
+          {L"DetailSection2", 240, kPaleGrey, true, L"note", L"IsNull({Orders.Note})"}}},
+        {voAreaSectionKindGroupFooter, L"GroupFooterArea2", {{L"GroupFooterSection2", 280, kNone, false, nullptr, nullptr}}},
+        {voAreaSectionKindGroupFooter, L"GroupFooterArea1",
+         {{L"GroupFooterSection1", 300, kNone, false, L"subtotal", L"Count({Orders.ID}, {Orders.Region}) < 2"}}},
+        {voAreaSectionKindPageFooter, L"PageFooterArea1", {{L"PageFooterSection1", 360, kNone, false, nullptr, nullptr}}},
+        {voAreaSectionKindReportFooter, L"ReportFooterArea1", {{L"ReportFooterSection1", 480, kWhite, false, L"total", nullptr}}},
+    };
+    LONG code = 0;
+    for (const AreaSpec& spec : kAreas) {
+        CComPtr<ITVOArea> area;
+        RETURN_IF_FAILED(AddArea(areas, spec.kind, spec.name, &area));
+        for (const SectionSpec& section : spec.sections) RETURN_IF_FAILED(AddSection(area, spec.kind, code++, section));
+    }
+    // The detail area starts each region on a page of its own, unless the report is short.
+    CComPtr<ITVOArea> groupHeader;
+    RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));
+    if (groupHeader) {
+        CComPtr<ITVOAreaFormat> format;
+        RETURN_IF_FAILED(groupHeader->get_Format(&format));
+        RETURN_IF_FAILED(format->put_EnableNewPageBefore(VARIANT_TRUE));
+        CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas;
+        RETURN_IF_FAILED(format->get_ConditionFormulas(&formulas));
+        RETURN_IF_FAILED(AddFormula(formulas, voSectionAreaConditionFormulaTypeEnableNewPageBefore, L"Not OnFirstRecord"));
+    }
+
+    CComPtr<ITVOReportOptions> options;
+    RETURN_IF_FAILED(document->get_ReportOptions(&options));
+    RETURN_IF_FAILED(options->put_PreferredView(voReportDocumentReportView));
+    RETURN_IF_FAILED(options->put_EnableSaveDataWithReport(VARIANT_FALSE));
+    RETURN_IF_FAILED(options->put_MaxNumOfRecords(50000));
+    RETURN_IF_FAILED(options->put_InitialReportPartName(CComBSTR(L"GroupHeaderSection1")));
+
+    CComPtr<ITVOPrintOptions> print;
+    RETURN_IF_FAILED(document->get_PrintOptions(&print));
+    RETURN_IF_FAILED(print->put_PaperOrientation(voPaperOrientationLandscape));
+    RETURN_IF_FAILED(print->put_PaperSize(voPaperSizePaperA4));
+    RETURN_IF_FAILED(print->put_PrinterName(CComBSTR(L"Office Printer")));
+    CComPtr<ITVOPageMargins> margins;
+    RETURN_IF_FAILED(Create(CLSID_PageMargins, &margins));
+    RETURN_IF_FAILED(margins->put_Left(720));
+    RETURN_IF_FAILED(margins->put_Right(720));
+    RETURN_IF_FAILED(margins->put_Top(540));
+    RETURN_IF_FAILED(margins->put_Bottom(540));
+    RETURN_IF_FAILED(print->put_PageMargins(margins));
+
+    *out = document.Detach();
+    return S_OK;
+}
+
+HRESULT BuildGeneratedLayout(int sectionCount, ITVOReportDefinition* definition) {
+    if (!definition) return E_POINTER;
+    if (sectionCount < 1) return E_INVALIDARG;
+    CComPtr<ITVOAreas> areas;
+    RETURN_IF_FAILED(definition->get_Areas(&areas));
+
+    // Report and page header, the group headers, detail, the group footers, page and report footer.
+    const int groups = sectionCount / 16 + 1;
+    std::vector<std::pair<VoAreaSectionKindEnum, std::wstring>> layout;
+    layout.push_back({voAreaSectionKindReportHeader, L"ReportHeaderArea"});
+    layout.push_back({voAreaSectionKindPageHeader, L"PageHeaderArea"});
+    for (int g = 0; g < groups; ++g) layout.push_back({voAreaSectionKindGroupHeader, L"GroupHeaderArea" + std::to_wstring(g + 1)});
+    layout.push_back({voAreaSectionKindDetail, L"DetailArea"});
+    for (int g = groups; g > 0; --g) layout.push_back({voAreaSectionKindGroupFooter, L"GroupFooterArea" + std::to_wstring(g)});
+    layout.push_back({voAreaSectionKindPageFooter, L"PageFooterArea"});
+    layout.push_back({voAreaSectionKindReportFooter, L"ReportFooterArea"});
+
+    std::vector<CComPtr<ITVOArea>> made(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i) RETURN_IF_FAILED(AddArea(areas, layout[i].first, layout[i].second, &made[i]));
+    for (int s = 0; s < sectionCount; ++s) {
+        size_t a = size_t(s) % layout.size();
+        std::wstring name = L"Section" + std::to_wstring(s + 1);
+        std::wstring formula = L"{Orders.Amount} < " + std::to_wstring(s * 10);
+        SectionSpec spec{name.c_str(), 240 + s % 7 * 20, OLE_COLOR(0x00FFFFFF - s), s % 5 == 0, s % 3 == 0 ? L"band" : nullptr,
+                         s % 2 == 0 ? formula.c_str() : nullptr};
+        RETURN_IF_FAILED(AddSection(made[a], layout[a].first, s, spec));
+    }
+    return S_OK;
+}
+
+HRESULT BuildGeneratedReport(int sectionCount, ITVOReportDocument** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (sectionCount < 1) return E_INVALIDARG;
+    CComPtr<ITVOReportDocument> document;
+    RETURN_IF_FAILED(NewReportDocument(&document));
+    RETURN_IF_FAILED(FillDocument(document, L"Generated report"));
+    CComPtr<ITVOReportDefinition> definition;
+    RETURN_IF_FAILED(document->get_ReportDefinition(&definition));
+    RETURN_IF_FAILED(BuildGeneratedLayout(sectionCount, definition));
+    *out = document.Detach();
+    return S_OK;
+}
+
+HRESULT DocumentsEqual(ITVOReportDocument* a, ITVOReportDocument* b, bool* equal) {
+    if (!a || !b || !equal) return E_POINTER;
+    VARIANT_BOOL result = VARIANT_FALSE;
+    HRESULT hr = a->Equals(b, &result);
+    *equal = SUCCEEDED(hr) && result == VARIANT_TRUE;
+    return hr;
+}
+
+}  // namespace tabulon_client

@@ -1,0 +1,116 @@
+// The end-to-end tests use the model as a client does: the module and its sibling libraries are
+// registered into the test program's private registry once, objects are created by CLSID through
+// COM, and documents travel as XML text along both persistence paths.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "client/client.h"
+#include "client/reportbuilder.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/loader.h"
+
+namespace endtoend {
+
+using namespace tabulon_client;
+
+enum class Path { Dom, Sax };
+inline const char* PathName(Path p) { return p == Path::Dom ? "DOM" : "SAX"; }
+
+// The classes and data of the tests, for the tests' names.
+struct DocumentCase {
+    const char* name;
+    std::function<HRESULT(ITVOReportDocument**)> build;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetErrorInfo(0, nullptr);
+        ASSERT_EQ(CreateClassFactory(&m_factory), S_OK);
+    }
+    void TearDown() override {
+        m_factory.Release();
+        SetErrorInfo(0, nullptr);
+        // Every object of the module is gone once the test has released its references.
+        std::wstring path = Widen(ProgramDir() + "tabulon.so");
+        HMODULE module = LoadLibraryW(path.c_str());
+        ASSERT_NE(module, nullptr);
+        auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
+        EXPECT_TRUE(canUnload && canUnload() == S_OK) << "objects of the module left alive";
+        FreeLibrary(module);
+    }
+
+    PersistObjectFactory* Factory() const { return m_factory; }
+
+    static CComPtr<ITVOReportDocument> Build(const DocumentCase& c) {
+        CComPtr<ITVOReportDocument> document;
+        EXPECT_EQ(c.build(&document), S_OK) << c.name << ": " << LastErrorText();
+        return document;
+    }
+    static CComPtr<ITVOReportDocument> NewDocument() {
+        CComPtr<ITVOReportDocument> document;
+        EXPECT_EQ(NewReportDocument(&document), S_OK);
+        return document;
+    }
+
+    static std::wstring Save(Path path, IUnknown* object) {
+        std::wstring xml;
+        HRESULT hr = path == Path::Dom ? DomSave(object, L"ReportDocument", &xml) : SaxSave(object, &xml);
+        EXPECT_EQ(hr, S_OK) << PathName(path) << " save: " << LastErrorText();
+        return xml;
+    }
+    HRESULT Load(Path path, const std::wstring& xml, IUnknown* object) const {
+        return path == Path::Dom ? DomLoad(object, xml, m_factory) : SaxLoad(xml, object, m_factory);
+    }
+    // A new document loaded from xml.
+    CComPtr<ITVOReportDocument> Loaded(Path path, const std::wstring& xml) const {
+        CComPtr<ITVOReportDocument> document = NewDocument();
+        EXPECT_EQ(Load(path, xml, document), S_OK) << PathName(path) << " load: " << LastErrorText();
+        return document;
+    }
+
+    static bool Equal(ITVOReportDocument* a, ITVOReportDocument* b) {
+        bool equal = false;
+        EXPECT_EQ(DocumentsEqual(a, b, &equal), S_OK) << LastErrorText();
+        return equal;
+    }
+
+    static CComPtr<ITVOSection> FindSection(ITVOReportDocument* document, const wchar_t* name) {
+        CComPtr<ITVOReportDefinition> definition;
+        EXPECT_EQ(document->get_ReportDefinition(&definition), S_OK);
+        CComPtr<ITVOSection> section;
+        if (definition) {
+            EXPECT_EQ(definition->FindSectionByName(CComBSTR(name), &section), S_OK) << Narrow(name);
+        }
+        return section;
+    }
+    static CComPtr<ITVOSectionFormat> SectionFormat(ITVOReportDocument* document, const wchar_t* name) {
+        CComPtr<ITVOSectionFormat> format;
+        CComPtr<ITVOSection> section = FindSection(document, name);
+        if (section) {
+            EXPECT_EQ(section->get_Format(&format), S_OK);
+        }
+        return format;
+    }
+
+private:
+    CComPtr<PersistObjectFactory> m_factory;
+};
+
+// The documents that the tables run over.
+inline const DocumentCase kDocuments[] = {
+    {"New", [](ITVOReportDocument** d) { return NewReportDocument(d); }},
+    {"Sample", [](ITVOReportDocument** d) { return BuildSampleReport(d); }},
+    {"OneSection", [](ITVOReportDocument** d) { return BuildGeneratedReport(1, d); }},
+    {"SixtySections", [](ITVOReportDocument** d) { return BuildGeneratedReport(60, d); }},
+};
+
+inline void PrintTo(const DocumentCase& c, std::ostream* os) { *os << c.name; }
+inline std::string CaseName(const ::testing::TestParamInfo<DocumentCase>& info) { return info.param.name; }
+
+}  // namespace endtoend
