@@ -174,13 +174,12 @@ bool Measure(const Size& s, Memory* m) {
         if (!reference.load_buffer(s.domUtf8.data(), s.domUtf8.size())) return false;
         m->reference = HeapInUse() - base;
     }
+    CComBSTR text(s.domText.c_str());  // the caller's text, as the DOM takes it
     base = HeapInUse();
     CComPtr<IUnknown> document;
     {
         CComPtr<IXMLDOMDocument> dom;
         VARIANT_BOOL ok = VARIANT_FALSE;
-        CComBSTR text(s.domText.c_str());  // the caller's text, as the DOM takes it
-        base = HeapInUse();
         if (FAILED(CreateXmlDocument(&dom)) || FAILED(dom->loadXML(text, &ok)) || !ok) return false;
         m->dom = HeapInUse() - base;
         CComPtr<IXMLDOMElement> root;

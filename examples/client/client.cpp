@@ -105,11 +105,13 @@ public:
     STDMETHOD(CreateObject)(BSTR typeName, BSTR version, REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
-        HRESULT hr = m_progIds->CreateObject(typeName, version, riid, out);
-        if (hr != CLASS_E_CLASSNOTAVAILABLE || !typeName) return hr;
-        auto it = m_classes.find(typeName);
-        if (it == m_classes.end()) return CLASS_E_CLASSNOTAVAILABLE;
-        return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
+        // The type libraries name every class of the model: no registry lookup of a ProgID (two,
+        // for a versioned one) for each object loaded.
+        if (typeName && std::wcsncmp(typeName, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0) {
+            auto it = m_classes.find(typeName);
+            if (it != m_classes.end()) return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
+        }
+        return m_progIds->CreateObject(typeName, version, riid, out);
     }
 
 private:

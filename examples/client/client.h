@@ -34,10 +34,10 @@ inline constexpr const char* kModuleFiles[] = {"tabulon.so", "kodatadefmodel.so"
 HRESULT RegisterModules(const std::string& dir);
 HRESULT UnregisterModules(const std::string& dir);
 
-// A factory that creates a class by its XML type name: by ProgID when one is registered, else by
-// the coclass of that name in the registered type libraries of the model and its siblings
-// (several classes register no ProgID), else by the further classes given. Only type names with
-// the model's prefix are created.
+// A factory that creates a class by its XML type name: the coclass of that name in the
+// registered type libraries of the model and its siblings (several classes register no ProgID)
+// or among the further classes given, else the class of a registered ProgID. Only type names
+// with the model's prefix are created.
 struct NamedClass {
     const wchar_t* typeName;
     CLSID clsid;
