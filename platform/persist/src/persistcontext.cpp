@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,13 +76,14 @@ public:
     }
 
     STDMETHODIMP Reset() override {
-        std::vector<Entry> objects;
+        Objects objects;
         std::vector<Content> contents;
         BSTR version = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             objects.swap(objects_);
             contents.swap(contents_);
+            contentIndex_.clear();
             std::swap(version, version_);
             next_ = 1;
         }
@@ -97,14 +99,13 @@ public:
             Ref<IUnknown> key = identity_of(object);
             if (!key.get()) return E_NOINTERFACE;
             std::lock_guard<std::mutex> lock(mutex_);
-            for (const Entry& e : objects_)
-                if (e.identity.get() == key.get()) {
-                    *id = e.id;
-                    return S_OK;
-                }
+            if (LONG known = objects_.IdOf(key.get())) {
+                *id = known;
+                return S_OK;
+            }
             if (next_ == INT32_MAX) return E_OUTOFMEMORY;  // no id left
             LONG fresh = next_++;
-            objects_.push_back(Entry{fresh, key, key});
+            objects_.Add(Entry{fresh, key, key});
             *id = fresh;
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -116,12 +117,11 @@ public:
         if (!object) return E_POINTER;
         *object = nullptr;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const Entry& e : objects_)
-            if (e.id == id) {
-                *object = e.object.get();
-                (*object)->AddRef();
-                return S_OK;
-            }
+        if (const Entry* e = objects_.Find(id)) {
+            *object = e->object.get();
+            (*object)->AddRef();
+            return S_OK;
+        }
         return S_FALSE;
     }
 
@@ -132,14 +132,12 @@ public:
             Ref<IUnknown> key = identity_of(object);
             if (!key.get()) return E_NOINTERFACE;
             Entry entry{id, key, Ref<IUnknown>(object)};
-            std::vector<Entry> kept;  // ends up with the replaced records, released after the lock
+            Entry replacedId, replacedObject;  // the replaced records, released after the lock
             std::lock_guard<std::mutex> lock(mutex_);
             // One id per object and one object per id: the newest record wins both ways.
-            kept.reserve(objects_.size() + 1);
-            for (Entry& e : objects_)
-                if (e.id != id && e.identity.get() != key.get()) kept.push_back(std::move(e));
-            kept.push_back(std::move(entry));
-            objects_.swap(kept);
+            objects_.Remove(id, &replacedId);
+            if (LONG other = objects_.IdOf(key.get())) objects_.Remove(other, &replacedObject);
+            objects_.Add(std::move(entry));
             if (id >= next_) next_ = id == INT32_MAX ? INT32_MAX : id + 1;
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -150,12 +148,12 @@ public:
     STDMETHODIMP GetObjectCount(LONG* count) override {
         if (!count) return E_POINTER;
         std::lock_guard<std::mutex> lock(mutex_);
-        *count = LONG(objects_.size());
+        *count = LONG(objects_.Size());
         return S_OK;
     }
 
     STDMETHODIMP ClearObjects() override {
-        std::vector<Entry> objects;
+        Objects objects;
         std::lock_guard<std::mutex> lock(mutex_);
         objects.swap(objects_);
         return S_OK;
@@ -164,13 +162,7 @@ public:
     STDMETHODIMP RemoveObjectById(LONG id) override {
         Entry removed;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = objects_.begin(); it != objects_.end(); ++it)
-            if (it->id == id) {
-                removed = std::move(*it);
-                objects_.erase(it);
-                return S_OK;
-            }
-        return S_FALSE;
+        return objects_.Remove(id, &removed) ? S_OK : S_FALSE;
     }
 
     STDMETHODIMP GetNextObjectId(LONG* id) override {
@@ -248,15 +240,15 @@ public:
         try {
             key = identity_of(object);
             std::lock_guard<std::mutex> lock(mutex_);
+            for (const Content& c : contents_)
+                if (c.identity.get() == key.get()) {
+                    *id = c.id;
+                    return S_OK;
+                }
             contents = contents_;  // compared outside the lock: IsSameContent calls into objects
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        for (const Content& c : contents)
-            if (c.identity.get() == key.get()) {
-                *id = c.id;
-                return S_OK;
-            }
         for (const Content& c : contents) {
             if (!c.reference.get()) continue;
             VARIANT_BOOL same = VARIANT_FALSE;
@@ -272,13 +264,11 @@ public:
         if (!object) return E_POINTER;
         *object = nullptr;
         std::lock_guard<std::mutex> lock(mutex_);
-        for (const Content& c : contents_)
-            if (c.id == id) {
-                *object = c.object.get();
-                (*object)->AddRef();
-                return S_OK;
-            }
-        return S_FALSE;
+        auto found = contentIndex_.find(id);
+        if (found == contentIndex_.end()) return S_FALSE;
+        *object = contents_[found->second].object.get();
+        (*object)->AddRef();
+        return S_OK;
     }
 
     STDMETHODIMP RegisterContent(LONG id, IUnknown* object) override {
@@ -297,12 +287,18 @@ public:
             }
             Content replaced;
             std::lock_guard<std::mutex> lock(mutex_);
-            for (Content& c : contents_)
-                if (c.id == id) {
-                    replaced = std::exchange(c, std::move(content));
-                    return S_OK;
-                }
-            contents_.push_back(std::move(content));
+            auto found = contentIndex_.find(id);
+            if (found != contentIndex_.end()) {
+                replaced = std::exchange(contents_[found->second], std::move(content));
+                return S_OK;
+            }
+            contentIndex_.emplace(id, contents_.size());
+            try {
+                contents_.push_back(std::move(content));
+            } catch (...) {
+                contentIndex_.erase(id);
+                throw;
+            }
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
@@ -340,6 +336,48 @@ private:
         Ref<IUnknown> object;
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
     };
+    // The numbered and recorded objects, found by id and by identity alike: a save or load asks
+    // for each of its objects, so a search through all of them would grow with the square.
+    class Objects {
+    public:
+        size_t Size() const { return byId_.size(); }
+        const Entry* Find(LONG id) const {
+            auto it = byId_.find(id);
+            return it == byId_.end() ? nullptr : &it->second;
+        }
+        LONG IdOf(IUnknown* identity) const {
+            auto it = idOf_.find(identity);
+            return it == idOf_.end() ? 0 : it->second;
+        }
+        // The id and the identity are not recorded yet.
+        void Add(Entry entry) {
+            IUnknown* identity = entry.identity.get();
+            const LONG id = entry.id;
+            idOf_.emplace(identity, id);
+            try {
+                byId_.emplace(id, std::move(entry));
+            } catch (...) {
+                idOf_.erase(identity);
+                throw;
+            }
+        }
+        bool Remove(LONG id, Entry* removed) {
+            auto it = byId_.find(id);
+            if (it == byId_.end()) return false;
+            idOf_.erase(it->second.identity.get());
+            *removed = std::move(it->second);
+            byId_.erase(it);
+            return true;
+        }
+        void swap(Objects& o) noexcept {
+            byId_.swap(o.byId_);
+            idOf_.swap(o.idOf_);
+        }
+
+    private:
+        std::unordered_map<LONG, Entry> byId_;
+        std::unordered_map<IUnknown*, LONG> idOf_;
+    };
 
     ~Context() {
         SysFreeString(version_);
@@ -368,8 +406,9 @@ private:
     std::mutex mutex_;
     ULONG flags_;
     Ref<PersistObjectFactory> factory_;
-    std::vector<Entry> objects_;
+    Objects objects_;
     std::vector<Content> contents_;
+    std::unordered_map<LONG, size_t> contentIndex_;  // the position of each id's content
     LONG next_ = 1;
     BSTR version_ = nullptr;
     BSTR baseUri_ = nullptr;
