@@ -22,6 +22,7 @@
 #include "client/client.h"
 #include "client/reportbuilder.h"
 #include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
 #include "platform/com.h"
 
 using namespace tabulon_client;
@@ -37,6 +38,7 @@ struct Size {
     CComPtr<IUnknown> root;
     CComPtr<ITVOObject> object, clone;  // the root and a deep clone of it
     std::wstring domText, saxText;
+    CComBSTR domBstr;  // the DOM text as the DOM takes it
     std::string domUtf8;
     pugi::xml_document parsed;  // the reference's tree, for printing
 };
@@ -84,25 +86,44 @@ void PugiPrint(benchmark::State& state, Size* s) {
 }
 
 // ---- the model
+// The saves end with the text as a BSTR, as the DOM and the SAX writer hand it out.
 void DomSaveText(benchmark::State& state, Size* s) {
+    CComQIPtr<ISPersistXml> persist(s->root);
     for (auto _ : state) {
-        std::wstring xml;
-        BENCH_CHECK(DomSave(s->root, g_rootName, &xml));
-        benchmark::DoNotOptimize(xml.data());
+        CComPtr<IXMLDOMDocument> document;
+        CComPtr<IXMLDOMElement> root;
+        CComPtr<PersistenceContext> context;
+        BENCH_CHECK(CreateXmlDocument(&document));
+        BENCH_CHECK(document->createElement(CComBSTR(g_rootName), &root));
+        BENCH_CHECK(document->putref_documentElement(root));
+        BENCH_CHECK(CreatePersistenceContext(0, nullptr, &context));
+        BENCH_CHECK(persist->Save(root, FALSE, context));
+        CComBSTR xml;
+        BENCH_CHECK(document->get_xml(&xml));
+        benchmark::DoNotOptimize(xml.m_str);
     }
 }
 void DomLoadText(benchmark::State& state, Size* s) {
     for (auto _ : state) {
-        CComPtr<IUnknown> root;
-        BENCH_CHECK(NewRoot(&root));
-        BENCH_CHECK(DomLoad(root, s->domText, g_factory));
+        CComPtr<IUnknown> object;
+        BENCH_CHECK(NewRoot(&object));
+        CComQIPtr<ISPersistXml> persist(object);
+        CComPtr<IXMLDOMDocument> document;
+        CComPtr<IXMLDOMElement> root;
+        CComPtr<PersistenceContext> context;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        BENCH_CHECK(CreateXmlDocument(&document));
+        BENCH_CHECK(document->loadXML(s->domBstr, &ok));
+        BENCH_CHECK(document->get_documentElement(&root));
+        BENCH_CHECK(CreatePersistenceContext(0, g_factory, &context));
+        BENCH_CHECK(persist->Load(root, context));
     }
 }
 void SaxSaveText(benchmark::State& state, Size* s) {
     for (auto _ : state) {
-        std::wstring xml;
-        BENCH_CHECK(SaxSave(s->root, &xml));
-        benchmark::DoNotOptimize(xml.data());
+        CComBSTR xml;
+        BENCH_CHECK(SaxSaveObject(s->root, nullptr, nullptr, &xml));
+        benchmark::DoNotOptimize(xml.m_str);
     }
 }
 void SaxLoadText(benchmark::State& state, Size* s) {
@@ -323,6 +344,7 @@ bool Prepare() {
         s.object = CComQIPtr<ITVOObject>(s.root);
         if (!s.object || FAILED(s.object->Clone(VARIANT_TRUE, &s.clone))) return false;
         s.domUtf8 = Narrow(s.domText);
+        s.domBstr = s.domText.c_str();
         s.elements = CountElements(s.domText);
         if (!s.clone || !s.parsed.load_buffer(s.domUtf8.data(), s.domUtf8.size())) return false;
         std::printf("size %-5s %6d sections, %7zu elements, DOM text %9zu bytes, SAX text %9zu bytes\n", s.label,
