@@ -453,6 +453,20 @@ TEST_F(SectionFormatTest, BothPathsRoundTripEveryMember) {
     ASSERT_EQ(SaxLoad(xml, viaSax), S_OK);
     EXPECT_TRUE(Equal<I>(viaSax, source));
     EXPECT_EQ(ValuesOf(viaSax), ValuesOf(source));
+
+    // The defaults come back too, the colour written as -1 on both paths.
+    CComPtr<I> fresh = NewFormat();
+    const std::wstring freshXml = SaxSave(fresh);
+    EXPECT_NE(freshXml.find(L"<BackColor>-1</BackColor>"), std::wstring::npos)
+        << std::string(freshXml.begin(), freshXml.end());
+    CComPtr<I> freshViaDom = ChangedFormat(), freshViaSax = ChangedFormat();
+    ASSERT_EQ(DomRoundTrip(fresh, freshViaDom), S_OK);
+    ASSERT_EQ(SaxLoad(freshXml, freshViaSax), S_OK);
+    for (I* loaded : {freshViaDom.p, freshViaSax.p}) {
+        EXPECT_EQ(ValuesOf(loaded).color, 0xFFFFFFFFu);
+        EXPECT_EQ(ValuesOf(loaded).css, L"(null)");
+        EXPECT_TRUE(Equal<I>(loaded, fresh));
+    }
 }
 
 TEST_F(SectionFormatTest, SaxLoadSetsOnlyWhatArrives) {
