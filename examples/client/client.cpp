@@ -61,7 +61,7 @@ const GUID* const kLibraries[] = {&LIBID_VireoRuvozovReportDefModelLib, &LIBID_V
 
 class ClassFactory final : public PersistObjectFactory {
 public:
-    HRESULT Init(std::initializer_list<NamedClass> more) {
+    HRESULT Init(const std::vector<NamedClass>& more) {
         for (const NamedClass& c : more)
             if (c.typeName) m_classes[c.typeName] = c.clsid;
         HRESULT hr = CreatePersistObjectFactory(nullptr, &m_progIds);
@@ -143,7 +143,7 @@ HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document) {
 HRESULT RegisterModules(const std::string& dir) { return CallEach(dir, "DllRegisterServer"); }
 HRESULT UnregisterModules(const std::string& dir) { return CallEach(dir, "DllUnregisterServer"); }
 
-HRESULT CreateClassFactory(PersistObjectFactory** factory, std::initializer_list<NamedClass> more) {
+HRESULT CreateClassFactory(PersistObjectFactory** factory, const std::vector<NamedClass>& more) {
     if (!factory) return E_POINTER;
     *factory = nullptr;
     ClassFactory* f = new (std::nothrow) ClassFactory;

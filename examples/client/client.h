@@ -3,8 +3,8 @@
 // XML text, and text files. Shared by the main example, the end-to-end tests and the benchmark.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "atl/atl.h"
 #include "persist.h"
@@ -42,7 +42,7 @@ struct NamedClass {
     const wchar_t* typeName;
     CLSID clsid;
 };
-HRESULT CreateClassFactory(PersistObjectFactory** factory, std::initializer_list<NamedClass> more = {});
+HRESULT CreateClassFactory(PersistObjectFactory** factory, const std::vector<NamedClass>& more = {});
 
 // ---- DOM path: the object saved into (loaded from) the root element of an XML document.
 // The root element is named rootName and carries the object's class name as "xsi:type".

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "client/client.h"
 #include "client/reportbuilder.h"
@@ -29,9 +30,12 @@ struct DocumentCase {
 
 class EndToEndTest : public ::testing::Test {
 protected:
+    // Classes beyond the model's that loads create by their type name.
+    virtual std::vector<tabulon_client::NamedClass> MoreClasses() const { return {}; }
+
     void SetUp() override {
         SetErrorInfo(0, nullptr);
-        ASSERT_EQ(CreateClassFactory(&m_factory), S_OK);
+        ASSERT_EQ(CreateClassFactory(&m_factory, MoreClasses()), S_OK);
     }
     void TearDown() override {
         m_factory.Release();
@@ -100,6 +104,21 @@ protected:
 
 private:
     CComPtr<PersistObjectFactory> m_factory;
+};
+
+// Roads through the persistence paths: each leg saves along its path and loads into a new
+// document.
+struct Road {
+    const char* name;
+    std::vector<Path> legs;
+};
+inline const Road kRoads[] = {
+    {"DOM", {Path::Dom}},
+    {"SAX", {Path::Sax}},
+    {"DOM twice", {Path::Dom, Path::Dom}},
+    {"DOM then SAX", {Path::Dom, Path::Sax}},
+    {"SAX then DOM", {Path::Sax, Path::Dom}},
+    {"DOM, SAX, DOM", {Path::Dom, Path::Sax, Path::Dom}},
 };
 
 // The documents that the tables run over.

@@ -1,24 +1,9 @@
 // Documents built through COM travel along both persistence paths and across them, and come back
 // as the same text and as documents equal to where they started.
-#include <vector>
-
 #include "endtoend_support.h"
 
 namespace endtoend {
 namespace {
-
-struct Road {
-    const char* name;
-    std::vector<Path> legs;  // each leg: saved along the path, loaded into a new document
-};
-const Road kRoads[] = {
-    {"DOM", {Path::Dom}},
-    {"SAX", {Path::Sax}},
-    {"DOM twice", {Path::Dom, Path::Dom}},
-    {"DOM then SAX", {Path::Dom, Path::Sax}},
-    {"SAX then DOM", {Path::Sax, Path::Dom}},
-    {"DOM, SAX, DOM", {Path::Dom, Path::Sax, Path::Dom}},
-};
 
 class RoundTrip : public EndToEndTest, public ::testing::WithParamInterface<DocumentCase> {};
 
