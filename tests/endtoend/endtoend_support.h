@@ -28,6 +28,26 @@ struct DocumentCase {
     std::function<HRESULT(ITVOReportDocument**)> build;
 };
 
+// Roads through the persistence paths: each leg saves along its path and loads into a new
+// document.
+struct Road {
+    const char* name;
+    std::vector<Path> legs;
+};
+inline bool HasDomLeg(const Road& road) {
+    for (Path p : road.legs)
+        if (p == Path::Dom) return true;
+    return false;
+}
+inline const Road kRoads[] = {
+    {"DOM", {Path::Dom}},
+    {"SAX", {Path::Sax}},
+    {"DOM twice", {Path::Dom, Path::Dom}},
+    {"DOM then SAX", {Path::Dom, Path::Sax}},
+    {"SAX then DOM", {Path::Sax, Path::Dom}},
+    {"DOM, SAX, DOM", {Path::Dom, Path::Sax, Path::Dom}},
+};
+
 class EndToEndTest : public ::testing::Test {
 protected:
     // Classes beyond the model's that loads create by their type name.
@@ -78,6 +98,15 @@ protected:
         return document;
     }
 
+    // The SAX text that a document gives at the end of the road: a DOM leg reads the strings that
+    // some classes save empty when they are NULL (the print options' names) as empty strings,
+    // which the SAX path tells apart, so after one the text is that of a document read from DOM.
+    std::wstring SaxTextAfter(const Road& road, ITVOReportDocument* original) const {
+        if (!HasDomLeg(road)) return Save(Path::Sax, original);
+        CComPtr<ITVOReportDocument> fromDom = Loaded(Path::Dom, Save(Path::Dom, original));
+        return fromDom ? Save(Path::Sax, fromDom) : std::wstring();
+    }
+
     static bool Equal(ITVOReportDocument* a, ITVOReportDocument* b) {
         bool equal = false;
         EXPECT_EQ(DocumentsEqual(a, b, &equal), S_OK) << LastErrorText();
@@ -106,20 +135,20 @@ private:
     CComPtr<PersistObjectFactory> m_factory;
 };
 
-// Roads through the persistence paths: each leg saves along its path and loads into a new
-// document.
-struct Road {
-    const char* name;
-    std::vector<Path> legs;
-};
-inline const Road kRoads[] = {
-    {"DOM", {Path::Dom}},
-    {"SAX", {Path::Sax}},
-    {"DOM twice", {Path::Dom, Path::Dom}},
-    {"DOM then SAX", {Path::Dom, Path::Sax}},
-    {"SAX then DOM", {Path::Sax, Path::Dom}},
-    {"DOM, SAX, DOM", {Path::Dom, Path::Sax, Path::Dom}},
-};
+// Where two texts part: their first differing place with a little of what is around it.
+inline std::string FirstDifference(const std::wstring& a, const std::wstring& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return {};
+    const size_t from = i > 60 ? i - 60 : 0;
+    return "at character " + std::to_string(i) + ":\n  " + Narrow(a.substr(from, i - from + 60)) + "\n  " +
+           Narrow(b.substr(from, i - from + 60));
+}
+#define EXPECT_SAME_TEXT(a, b)                               \
+    do {                                                     \
+        const std::wstring a_ = (a), b_ = (b);               \
+        EXPECT_TRUE(a_ == b_) << FirstDifference(a_, b_);    \
+    } while (0)
 
 // The documents that the tables run over.
 inline const DocumentCase kDocuments[] = {

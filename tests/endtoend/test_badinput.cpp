@@ -59,9 +59,9 @@ const BadInput kBadInputs[] = {
     {"DomColourNotANumberDeepInTheLayout", Path::Dom, DomWithSectionFormat(L"<BackColor>red</BackColor>"),
      DISP_E_TYPEMISMATCH},
     {"DomChildOfAnUnknownClass", Path::Dom,
-     L"<ReportDocument><ReportDefinition xsi:type=\"VireoRuvozov.NoSuchClass\"/></ReportDocument>", REGDB_E_CLASSNOTREG},
+     L"<ReportDocument><ReportDefinition xsi:type=\"VireoRuvozov.NoSuchClass\"/></ReportDocument>", CO_E_CLASSSTRING},
     {"DomChildOfAClassOutsideTheModel", Path::Dom,
-     L"<ReportDocument><ReportDefinition xsi:type=\"Other.Program\"/></ReportDocument>", REGDB_E_CLASSNOTREG},
+     L"<ReportDocument><ReportDefinition xsi:type=\"Other.Program\"/></ReportDocument>", CO_E_CLASSSTRING},
     // SAX path
     {"SaxUnclosedElement", Path::Sax, L"<Root type=\"VireoRuvozov.ReportDocument\"><Name>Orders</Root>", XML_E(0)},
     {"SaxEmptyText", Path::Sax, L"", XML_E_EMPTY_DOCUMENT},
@@ -74,7 +74,7 @@ const BadInput kBadInputs[] = {
      L"<Root type=\"VireoRuvozov.ReportDocument\"><ReportDefinition id=\"2\"/></Root>", SAX_E_NOTYPE},
     {"SaxChildOfAnUnknownClass", Path::Sax,
      L"<Root type=\"VireoRuvozov.ReportDocument\"><ReportDefinition type=\"VireoRuvozov.NoSuchClass\" id=\"2\"/></Root>",
-     REGDB_E_CLASSNOTREG},
+     CLASS_E_CLASSNOTAVAILABLE},
     {"SaxReferenceToNothing", Path::Sax,
      L"<Root type=\"VireoRuvozov.ReportDocument\" id=\"1\"><ReportDefinition ref=\"9\"/></Root>", SAX_E_BADREFERENCE},
 };

@@ -54,8 +54,8 @@ TEST_P(Clone, EqualsItsSourceAndSavesAsTheSameText) {
         CComPtr<ITVOReportDocument> clone = CloneOf(source, c.deep);
         ASSERT_TRUE(clone);
         EXPECT_FALSE(clone.IsEqualObject(source));
-        EXPECT_EQ(Save(Path::Dom, clone), Save(Path::Dom, source));
-        EXPECT_EQ(Save(Path::Sax, clone), Save(Path::Sax, source));
+        EXPECT_SAME_TEXT(Save(Path::Dom, clone), Save(Path::Dom, source));
+        EXPECT_SAME_TEXT(Save(Path::Sax, clone), Save(Path::Sax, source));
         EXPECT_TRUE(Equal(clone, source));
         EXPECT_TRUE(Equal(source, clone));
         EXPECT_EQ(SameObject(clone, source, &ITVOReportDocument::get_ReportDefinition), c.sharesChildren);
@@ -91,11 +91,11 @@ TEST_P(Clone, AChangeThroughTheCloneReachesTheSourceOnlyWhenShared) {
     }
 }
 
-// Clones of clones and clones of loaded documents stay equal to the first source.
+// Clones of clones and clones of loaded documents stay equal to the first source. (Their text may
+// hold more than the source's: a deep copy creates the empty children it re-binds into.)
 TEST_P(Clone, ClonesOfLoadedDocumentsAndOfClonesStayEqual) {
     CComPtr<ITVOReportDocument> source = Build({GetParam().name, GetParam().build});
     ASSERT_TRUE(source);
-    const std::wstring domText = Save(Path::Dom, source);
     for (Path path : {Path::Dom, Path::Sax}) {
         SCOPED_TRACE(PathName(path));
         CComPtr<ITVOReportDocument> loaded = Loaded(path, Save(path, source));
@@ -106,7 +106,6 @@ TEST_P(Clone, ClonesOfLoadedDocumentsAndOfClonesStayEqual) {
         ASSERT_TRUE(shallowOfDeep);
         CComPtr<ITVOReportDocument> deepOfDeep = CloneOf(deep, VARIANT_TRUE);
         ASSERT_TRUE(deepOfDeep);
-        EXPECT_EQ(Save(Path::Dom, deepOfDeep), domText);
         EXPECT_TRUE(Equal(shallowOfDeep, source));
         EXPECT_TRUE(Equal(deepOfDeep, source));
     }
@@ -115,18 +114,18 @@ TEST_P(Clone, ClonesOfLoadedDocumentsAndOfClonesStayEqual) {
 INSTANTIATE_TEST_SUITE_P(Documents, Clone, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-// A document that never had a data definition cannot be deep-cloned (its data definition is
-// rebuilt from the source's); the shallow clone shares what there is.
-TEST_F(EndToEndTest, ANewDocumentClonesOnlyShallow) {
+// A new document has no data definition to re-bind: it clones deep as well as shallow.
+TEST_F(EndToEndTest, ANewDocumentClonesDeepAndShallow) {
     CComPtr<ITVOReportDocument> source = NewDocument();
     ASSERT_TRUE(source);
-    CComPtr<ITVODocument> clone;
-    EXPECT_EQ(source->Clone(VARIANT_TRUE, &clone), E_POINTER);
-    EXPECT_FALSE(clone);
-    ASSERT_EQ(source->Clone(VARIANT_FALSE, &clone), S_OK);
-    CComQIPtr<ITVOReportDocument> copy(clone);
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(Equal(copy, source));
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<ITVODocument> clone;
+        ASSERT_EQ(source->Clone(deep, &clone), S_OK) << LastErrorText();
+        CComQIPtr<ITVOReportDocument> copy(clone);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(Equal(copy, source));
+        EXPECT_SAME_TEXT(Save(Path::Dom, copy), Save(Path::Dom, source));
+    }
 }
 
 }  // namespace

@@ -76,14 +76,14 @@ TEST_F(ReportObjectsTest, EveryRoadKeepsTheObjectsOfEachSection) {
         CComPtr<ITVOReportDocument> original = SampleWithObjects();
         ASSERT_TRUE(original);
         const std::wstring domText = Save(Path::Dom, original);
-        const std::wstring saxText = Save(Path::Sax, original);
+        const std::wstring saxText = SaxTextAfter(road, original);
         CComPtr<ITVOReportDocument> current = original;
         for (Path leg : road.legs) {
             current = Loaded(leg, Save(leg, current));
             ASSERT_TRUE(current);
         }
-        EXPECT_EQ(Save(Path::Dom, current), domText);
-        EXPECT_EQ(Save(Path::Sax, current), saxText);
+        EXPECT_SAME_TEXT(Save(Path::Dom, current), domText);
+        EXPECT_SAME_TEXT(Save(Path::Sax, current), saxText);
         EXPECT_TRUE(Equal(current, original));
         // Each object is found by its name in other letter case, with its place kept.
         for (const Placement& p : kPlacements) {

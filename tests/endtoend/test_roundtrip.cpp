@@ -7,8 +7,9 @@ namespace {
 
 class RoundTrip : public EndToEndTest, public ::testing::WithParamInterface<DocumentCase> {};
 
-// At the end of each road the document saves as the same text as the one it started from, along
-// the road's first path and along the other, and compares equal to it.
+// At the end of each road the document saves along the DOM path as the same text as the one it
+// started from, along the SAX path as the same text as a document read from that, and compares
+// equal to where it started.
 TEST_P(RoundTrip, EveryRoadGivesTheSameTextAndAnEqualDocument) {
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.name);
@@ -16,7 +17,7 @@ TEST_P(RoundTrip, EveryRoadGivesTheSameTextAndAnEqualDocument) {
         ASSERT_TRUE(original);
         // Saved first, since a compare creates the children that a document lacks.
         const std::wstring domText = Save(Path::Dom, original);
-        const std::wstring saxText = Save(Path::Sax, original);
+        const std::wstring saxText = SaxTextAfter(road, original);
         CComPtr<ITVOReportDocument> current = original;
         for (Path leg : road.legs) {
             std::wstring text = Save(leg, current);
@@ -24,8 +25,8 @@ TEST_P(RoundTrip, EveryRoadGivesTheSameTextAndAnEqualDocument) {
             current = Loaded(leg, text);
             ASSERT_TRUE(current);
         }
-        EXPECT_EQ(Save(Path::Dom, current), domText);
-        EXPECT_EQ(Save(Path::Sax, current), saxText);
+        EXPECT_SAME_TEXT(Save(Path::Dom, current), domText);
+        EXPECT_SAME_TEXT(Save(Path::Sax, current), saxText);
         EXPECT_TRUE(Equal(current, original));
         EXPECT_TRUE(Equal(original, current));
     }

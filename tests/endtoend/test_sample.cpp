@@ -24,15 +24,15 @@ std::wstring Indented(const std::wstring& xml) {
 TEST_F(SampleTest, TheShippedFileIsTheSavedSample) {
     CComPtr<ITVOReportDocument> built = Build(kDocuments[1]);
     ASSERT_TRUE(built);
-    EXPECT_EQ(Indented(Save(Path::Dom, built)), SampleText())
-        << "examples/data/sample_report.xml is out of date: tabulon_example --write-sample writes it anew";
+    SCOPED_TRACE("examples/data/sample_report.xml is out of date: tabulon_example --write-sample writes it anew");
+    EXPECT_SAME_TEXT(Indented(Save(Path::Dom, built)), SampleText());
 }
 
 TEST_F(SampleTest, TheLoadedSampleEqualsItsSourceAndSavesAsTheFile) {
     const std::wstring file = SampleText();
     CComPtr<ITVOReportDocument> loaded = Loaded(Path::Dom, file);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(Indented(Save(Path::Dom, loaded)), file);
+    EXPECT_SAME_TEXT(Indented(Save(Path::Dom, loaded)), file);
     CComPtr<ITVOReportDocument> built = Build(kDocuments[1]);
     ASSERT_TRUE(built);
     EXPECT_TRUE(Equal(loaded, built));
