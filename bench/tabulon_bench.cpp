@@ -159,13 +159,19 @@ const Operation kOperations[] = {
 
 std::string BenchName(const char* op, const Size& s) { return std::string(op) + "/" + s.label; }
 
-// Keeps the real time per iteration (in microseconds) of every run, by name.
+// Keeps the real time per iteration (in microseconds) of every benchmark, the least of its
+// repetitions: on a shared machine the others only ever add time.
 class Capture : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            auto it = times.find(name);
+            if (it == times.end() || t < it->second) times[name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -228,7 +234,7 @@ const char* Verdict(double value, double limit) {
 }
 
 void Summary(const Capture& c) {
-    std::printf("\nRatios to the reference (time per operation, microseconds)\n");
+    std::printf("\nRatios to the reference (least time per operation of the repetitions, microseconds)\n");
     std::printf("%-6s %9s  %-12s %12s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
                 "reference", "ref. time", "ratio", "target", "");
     struct Row {
@@ -367,7 +373,9 @@ int main(int argc, char** argv) {
     } else {
         for (Size& s : g_sizes)
             for (const Operation& op : kOperations)
-                benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->Repetitions(3);
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
         Summary(capture);

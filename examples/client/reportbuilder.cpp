@@ -29,7 +29,7 @@ HRESULT AddFormula(ITVOSectionAreaFormatConditionFormulas* formulas, VoSectionAr
     return formulas->put_Formula(kind, formula);
 }
 
-struct SectionSpec {
+struct SectionPlan {
     const wchar_t* name;
     LONG height;
     OLE_COLOR backColor;
@@ -39,25 +39,25 @@ struct SectionSpec {
     const wchar_t* suppressFormula;
 };
 
-HRESULT AddSection(ITVOArea* area, VoAreaSectionKindEnum kind, LONG code, const SectionSpec& spec) {
+HRESULT AddSection(ITVOArea* area, VoAreaSectionKindEnum kind, LONG code, const SectionPlan& plan) {
     CComPtr<ITVOSections> sections;
     RETURN_IF_FAILED(area->get_Sections(&sections));
     CComPtr<ITVOSection> section;
     RETURN_IF_FAILED(Create(CLSID_Section, &section));
-    RETURN_IF_FAILED(section->put_Name(CComBSTR(spec.name)));
+    RETURN_IF_FAILED(section->put_Name(CComBSTR(plan.name)));
     RETURN_IF_FAILED(section->put_Kind(kind));
     RETURN_IF_FAILED(section->put_SectionCode(code));
-    RETURN_IF_FAILED(section->put_Height(spec.height));
+    RETURN_IF_FAILED(section->put_Height(plan.height));
     RETURN_IF_FAILED(section->put_Width(11520));
     CComPtr<ITVOSectionFormat> format;
     RETURN_IF_FAILED(section->get_Format(&format));
-    RETURN_IF_FAILED(format->put_BackgroundColor(spec.backColor));
-    RETURN_IF_FAILED(format->put_EnableSuppress(spec.suppress ? VARIANT_TRUE : VARIANT_FALSE));
-    if (spec.cssClass) RETURN_IF_FAILED(format->put_CssClass(CComBSTR(spec.cssClass)));
-    if (spec.suppressFormula) {
+    RETURN_IF_FAILED(format->put_BackgroundColor(plan.backColor));
+    RETURN_IF_FAILED(format->put_EnableSuppress(plan.suppress ? VARIANT_TRUE : VARIANT_FALSE));
+    if (plan.cssClass) RETURN_IF_FAILED(format->put_CssClass(CComBSTR(plan.cssClass)));
+    if (plan.suppressFormula) {
         CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas;
         RETURN_IF_FAILED(format->get_ConditionFormulas(&formulas));
-        RETURN_IF_FAILED(AddFormula(formulas, voSectionAreaConditionFormulaTypeEnableSuppress, spec.suppressFormula));
+        RETURN_IF_FAILED(AddFormula(formulas, voSectionAreaConditionFormulaTypeEnableSuppress, plan.suppressFormula));
     }
     return sections->Add(section);
 }
@@ -126,12 +126,12 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
     RETURN_IF_FAILED(definition->get_Areas(&areas));
 
     const OLE_COLOR kWhite = 0x00FFFFFF, kNone = 0xFFFFFFFF, kPaleBlue = 0x00F0E0D0, kPaleGrey = 0x00EEEEEE;
-    struct AreaSpec {
+    struct AreaPlan {
         VoAreaSectionKindEnum kind;
         const wchar_t* name;
-        std::vector<SectionSpec> sections;
+        std::vector<SectionPlan> sections;
     };
-    const AreaSpec kAreas[] = {
+    const AreaPlan kAreas[] = {
         {voAreaSectionKindReportHeader, L"ReportHeaderArea1", {{L"ReportHeaderSection1", 720, kWhite, false, L"title", nullptr}}},
         {voAreaSectionKindPageHeader, L"PageHeaderArea1", {{L"PageHeaderSection1", 360, kNone, false, nullptr, L"PageNumber = 1"}}},
         {voAreaSectionKindGroupHeader, L"GroupHeaderArea1", {{L"GroupHeaderSection1", 300, kPaleBlue, false, L"region", nullptr}}},
@@ -146,12 +146,12 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
         {voAreaSectionKindReportFooter, L"ReportFooterArea1", {{L"ReportFooterSection1", 480, kWhite, false, L"total", nullptr}}},
     };
     LONG code = 0;
-    for (const AreaSpec& spec : kAreas) {
+    for (const AreaPlan& plan : kAreas) {
         CComPtr<ITVOArea> area;
-        RETURN_IF_FAILED(AddArea(areas, spec.kind, spec.name, &area));
-        for (const SectionSpec& section : spec.sections) RETURN_IF_FAILED(AddSection(area, spec.kind, code++, section));
+        RETURN_IF_FAILED(AddArea(areas, plan.kind, plan.name, &area));
+        for (const SectionPlan& section : plan.sections) RETURN_IF_FAILED(AddSection(area, plan.kind, code++, section));
     }
-    // The detail area starts each region on a page of its own, unless the report is short.
+    // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
     RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));
     if (groupHeader) {
@@ -210,9 +210,9 @@ HRESULT BuildGeneratedLayout(int sectionCount, ITVOReportDefinition* definition)
         size_t a = size_t(s) % layout.size();
         std::wstring name = L"Section" + std::to_wstring(s + 1);
         std::wstring formula = L"{Orders.Amount} < " + std::to_wstring(s * 10);
-        SectionSpec spec{name.c_str(), 240 + s % 7 * 20, OLE_COLOR(0x00FFFFFF - s), s % 5 == 0, s % 3 == 0 ? L"band" : nullptr,
+        SectionPlan plan{name.c_str(), 240 + s % 7 * 20, OLE_COLOR(0x00FFFFFF - s), s % 5 == 0, s % 3 == 0 ? L"band" : nullptr,
                          s % 2 == 0 ? formula.c_str() : nullptr};
-        RETURN_IF_FAILED(AddSection(made[a], layout[a].first, s, spec));
+        RETURN_IF_FAILED(AddSection(made[a], layout[a].first, s, plan));
     }
     return S_OK;
 }
