@@ -1,5 +1,7 @@
 // The writer: each call opens, closes or writes one element of the document text.
 #include <atomic>
+#include <climits>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -182,13 +184,14 @@ public:
         *xml = nullptr;
         if (FAILED(failed_)) return failed_;
         if (!rootDone_) return E_UNEXPECTED;
-        try {
-            const std::wstring text = out_ + L"\n";
-            *xml = SysAllocStringLen(text.data(), UINT(text.size()));
-            return *xml ? S_OK : E_OUTOFMEMORY;
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
+        // Straight into the BSTR: a document can be large, and a copy on the way costs as much
+        // as the writing.
+        if (out_.size() >= UINT_MAX) return E_OUTOFMEMORY;
+        *xml = SysAllocStringLen(nullptr, UINT(out_.size() + 1));
+        if (!*xml) return E_OUTOFMEMORY;
+        std::wmemcpy(*xml, out_.data(), out_.size());
+        (*xml)[out_.size()] = L'\n';
+        return S_OK;
     }
 
 private:
