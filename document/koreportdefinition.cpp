@@ -250,8 +250,9 @@ HRESULT CKOReportDefinition::CopyOrCompare(ITVOReportDefinition* other, VARIANT_
 }
 
 // The style is written as the tag of its low byte (the default tag for a byte without one),
-// followed by ",WithChart" for bit 0x100, and read as a flag list; a missing or unknown text
-// reads as no style (255). The other two read 0 for a text that is no tag.
+// followed by ",WithChart" for bit 0x100, and read as a flag list; a missing child reads as an
+// empty text and so, like a text without a tag, as no style (255). The other two read 0 for a
+// text that is no tag.
 void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     using namespace _xml_util;
     const CEnumXmlTag& styleTags = CRuvozoVtyleEnumTagMap::Instance();
@@ -261,7 +262,7 @@ void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, Persis
         ReadObjectMember(element, L"Areas", context, m_spAreas);
         CComBSTR style;
         ReadBstrChild(element, L"RuvozoVtyle", &style.m_str);
-        m_RuvozoVtyle = VoRuvozoVtyleEnum(TagListToFlags(styleTags, style.m_str ? style.m_str : L"", m_RuvozoVtyle));
+        m_RuvozoVtyle = VoRuvozoVtyleEnum(TagListToFlags(styleTags, style, m_RuvozoVtyle));
         ReadEnumChild(element, L"RptrReportFlag", flagTags, &m_RptrReportFlag);
         ReadEnumChild(element, L"ReportKind", kindTags, &m_ReportKind);
         return;
