@@ -1,7 +1,7 @@
-// The report definition, area and section tests load the module and put the class
-// objects of the layout classes and of their children in place for COM. The extended error
-// object is put in place as well, so that the error information of a failed call can be read
-// with its source file and line.
+// The report definition, area and section tests load the module and put the class objects of
+// the layout classes, of their children and of the fake report object in place for COM. The
+// extended error object is put in place as well, so that the error information of a failed
+// call can be read with its source file and line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "atl/atl.h"
 #include "extendederror/extendederror.h"
+#include "fake_report_object.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -126,7 +127,8 @@ protected:
                 {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
                 {L"VireoRuvozov.GroupAreaFormat", &CLSID_GroupAreaFormat},
                 {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas},
-                {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula}};
+                {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
+                FakeReportObjectNamedClass()};
     }
 
     void SetUp() override {
@@ -142,6 +144,7 @@ protected:
         if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
         m_errorCookie = 0;
         PersistingModuleTest::TearDown();
+        EXPECT_EQ(FakeReportObjectsAlive(), 0) << "fake report objects left alive";
     }
 
     // ---- building blocks
@@ -244,6 +247,8 @@ protected:
         element->getAttribute(CComBSTR(name), &value);
         return value.vt == VT_BSTR && value.bstrVal ? std::wstring(value.bstrVal) : std::wstring(L"(none)");
     }
+
+    FakeReportObjectClass m_fakeClass;
 
 private:
     DWORD m_errorCookie = 0;

@@ -154,10 +154,10 @@ TEST_F(AreaTest, FreshAreasCompareEqualAndThenHoldTheirChildren) {
              return x;
          }(),
          false},
-        {"suppressed format",
+        {"new page after in the format",
          [] {
              CComPtr<ITVOArea> x = NewArea(3, L"Group");
-             EXPECT_EQ(FormatOf(x)->put_EnableSuppress(VARIANT_TRUE), S_OK);
+             EXPECT_EQ(FormatOf(x)->put_EnableNewPageAfter(VARIANT_TRUE), S_OK);
              return x;
          }(),
          false},
@@ -213,11 +213,12 @@ TEST_F(AreaTest, CopiesBetweenTheTwoClasses) {
     for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
         CComPtr<ITVOSections> sections = SectionsOf(AsArea(columns));
         EXPECT_EQ(sections->Add(NewSection(L"D")), S_OK);
+        CComPtr<ITVOAreaFormat> format = FormatOf(AsArea(columns));
         CComPtr<ITVOMultiColumnArea> copy = NewMultiColumnArea(0);
         ASSERT_EQ(AsArea(columns)->CopyTo(AsArea(copy), deep), S_OK);
         EXPECT_EQ(MeasuresOf(copy), (Measures{7, 8, 9}));
         EXPECT_EQ(SameObject(SectionsOf(AsArea(copy)), sections), !deep);
-        EXPECT_EQ(SameObject(FormatOf(AsArea(copy)), FormatOf(AsArea(columns))), !deep);
+        EXPECT_EQ(SameObject(FormatOf(AsArea(copy)), format), !deep);
         EXPECT_TRUE(Equal<ITVOArea>(AsArea(copy), AsArea(columns)));
 
         CComPtr<ITVOArea> clone;
@@ -309,10 +310,14 @@ TEST_F(AreaTest, SaxRoundTripOfBothClasses) {
     EXPECT_EQ(SectionsOf(AsArea(columns))->Add(NewSection(L"RFa", 8)), S_OK);
     EXPECT_EQ(FormatOf(AsArea(columns))->put_EnableNewPageBefore(VARIANT_TRUE), S_OK);
     const std::wstring xml = SaxSave(columns);
-    const wchar_t* order[] = {L"<Sections ", L"<Name>", L"<AreaPairType>", L"<AreaType>", L"<Format ",
+    // The area's own elements, after the sections and what they hold.
+    const wchar_t* order[] = {L"</Sections>", L"<Name>", L"<AreaPairType>", L"<AreaType>", L"<Format ",
                               L"<HorizontalGap>", L"<DetailHeight>", L"<DetailWidth>"};
+    EXPECT_LT(xml.find(L"<Sections "), xml.find(L"<Section "));
+    const size_t own = xml.find(order[0]);
+    ASSERT_NE(own, std::wstring::npos) << Narrow(xml);
     for (size_t i = 1; i < std::size(order); ++i)
-        EXPECT_LT(xml.find(order[i - 1]), xml.find(order[i])) << Narrow(order[i]) << " in " << Narrow(xml);
+        EXPECT_LT(xml.find(order[i - 1], own), xml.find(order[i], own)) << Narrow(order[i]) << " in " << Narrow(xml);
     CComPtr<ITVOMultiColumnArea> loaded = NewMultiColumnArea(0);
     ASSERT_EQ(SaxLoad(xml, loaded), S_OK);
     EXPECT_TRUE(Equal<ITVOArea>(AsArea(loaded), AsArea(columns)));

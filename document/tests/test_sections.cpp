@@ -204,7 +204,7 @@ TEST_F(SectionTest, CompareTakesEveryMemberAndCreatesTheChildren) {
 
     // The children take part.
     CComPtr<ITVOSection> changed = Filled(7, 3, L"GH1", 300, 1000);
-    EXPECT_EQ(FormatOf(changed)->put_EnableKeepTogether(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(FormatOf(changed)->put_EnableNewPageBefore(VARIANT_TRUE), S_OK);
     EXPECT_FALSE(Equal<ITVOSection>(base, changed));
 
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -308,7 +308,7 @@ TEST_F(SectionTest, DomRoundTripKeepsMembersAndChildren) {
 
 TEST_F(SectionTest, SaxRoundTripKeepsMembersAndChildren) {
     CComPtr<ITVOSection> source = Filled(-1, 3, L"GH", 240, 5000);
-    EXPECT_EQ(FormatOf(source)->put_EnableKeepTogether(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(FormatOf(source)->put_EnableSuppressIfBlank(VARIANT_TRUE), S_OK);
     const std::wstring xml = SaxSave(source);
     EXPECT_NE(xml.find(L"xmlns:vos=\"urn:vireo-reports:schemas\""), std::wstring::npos) << Narrow(xml);
     EXPECT_NE(xml.find(L"<AreaPairType>vos:Group</AreaPairType>"), std::wstring::npos) << Narrow(xml);
