@@ -277,6 +277,14 @@ TEST_F(ReportDefinitionTest, StyleIsWrittenAsTagAndChartSuffixAndReadAsFlagList)
         EXPECT_EQ(d->put_RuvozoVtyle(voRuvozoVtyleShade), S_OK);
         ASSERT_EQ(LoadFrom(d, Parse(std::wstring(L"<Root>") + c.body + L"</Root>")), S_OK);
         EXPECT_EQ(StyleOf(d), c.style) << Narrow(c.body);
+        // The SAX path sets only what arrives: without the element the style stays.
+        CComPtr<ITVOReportDefinition> viaSax = NewEmptyDefinition();
+        EXPECT_EQ(viaSax->put_RuvozoVtyle(voRuvozoVtyleShade), S_OK);
+        ASSERT_EQ(SaxLoad(std::wstring(L"<Object type=\"VireoRuvozov.ReportDefinition\" version=\"2\">") + c.body +
+                              L"</Object>",
+                          viaSax),
+                  S_OK);
+        EXPECT_EQ(StyleOf(viaSax), *c.body ? c.style : LONG(voRuvozoVtyleShade)) << Narrow(c.body);
     }
 }
 
@@ -308,6 +316,38 @@ TEST_F(ReportDefinitionTest, FlagAndKindWithoutTagSaveTheDefaultTag) {
             EXPECT_EQ(LONG(flag), c.flagRead) << c.flag << dom;
             EXPECT_EQ(LONG(kind), c.kindRead) << c.kind << dom;
         }
+    }
+}
+
+// A child element that names a class without the member's interface leaves the member empty
+// on the DOM path; the SAX path refuses the document.
+TEST_F(ReportDefinitionTest, ChildObjectsOfAnotherClassAreNotTaken) {
+    const struct {
+        const char* what;
+        CLSID owner;
+        const wchar_t* ownerClass;
+        const wchar_t* element;
+        const wchar_t* foreignClass;
+    } kCases[] = {
+        {"definition areas", CLSID_ReportDefinition, L"ReportDefinition", L"Areas", L"Sections"},
+        {"area sections", CLSID_Area, L"Area", L"Sections", L"Areas"},
+        {"area format", CLSID_MultiColumnArea, L"MultiColumnArea", L"Format", L"SectionFormat"},
+        {"section format", CLSID_Section, L"Section", L"Format", L"AreaFormat"},
+        {"section objects", CLSID_Section, L"Section", L"Objects", L"Sections"},
+    };
+    for (const auto& c : kCases) {
+        CComPtr<IUnknown> owner = Create<IUnknown>(c.owner);
+        const std::wstring child = std::wstring(L"<") + c.element + L" xsi:type=\"VireoRuvozov." + c.foreignClass +
+                                   L"\" type=\"VireoRuvozov." + c.foreignClass + L"\" version=\"2\"/>";
+        ASSERT_EQ(LoadFrom(owner, Parse(L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + child +
+                                        L"</Root>")),
+                  S_OK)
+            << c.what;
+        EXPECT_EQ(ChildType(Saved(owner), c.element), L"") << c.what;
+        const std::wstring sax = std::wstring(L"<Object type=\"VireoRuvozov.") + c.ownerClass + L"\" version=\"2\">" +
+                                 std::wstring(L"<") + c.element + L" type=\"VireoRuvozov." + c.foreignClass +
+                                 L"\" version=\"2\" id=\"2\"/></Object>";
+        EXPECT_TRUE(FAILED(SaxLoad(sax, owner))) << c.what;
     }
 }
 
