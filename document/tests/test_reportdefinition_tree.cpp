@@ -14,20 +14,20 @@ CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
     return f;
 }
 
-struct SectionSpec {
+struct SectionLayout {
     const wchar_t* name;
     std::initializer_list<const wchar_t*> objects;  // nullptr: an object without name
 };
-struct AreaSpec {
+struct AreaLayout {
     LONG kind;
     const wchar_t* name;
     bool multiColumn;
     bool groupFormat;
-    std::initializer_list<SectionSpec> sections;
+    std::initializer_list<SectionLayout> sections;
 };
 
 // Report header, page header, two group levels, a multi-column detail, page and report footer.
-const AreaSpec kReport[] = {
+const AreaLayout kReport[] = {
     {1, L"RH", false, false, {{L"RHa", {L"Title", nullptr}}}},
     {2, L"PH", false, false, {{L"PHa", {L"PrintDate"}}, {L"PHb", {}}}},
     {3, L"GH1", false, true, {{L"GH1a", {L"Country"}}}},
@@ -48,23 +48,23 @@ protected:
         EXPECT_EQ(d->put_ReportKind(voReportKindMultiColumnReport), S_OK);
         CComPtr<ITVOAreas> areas = AreasOf(d);
         LONG code = 0, position = 0;
-        for (const AreaSpec& spec : kReport) {
+        for (const AreaLayout& layout : kReport) {
             CComPtr<ITVOArea> area;
-            if (spec.multiColumn) {
-                area = NewMultiColumnArea(spec.kind, 144, 1440, 2880);
-                EXPECT_EQ(area->put_Name(CComBSTR(spec.name)), S_OK);
+            if (layout.multiColumn) {
+                area = NewMultiColumnArea(layout.kind, 144, 1440, 2880);
+                EXPECT_EQ(area->put_Name(CComBSTR(layout.name)), S_OK);
             } else {
-                area = NewArea(spec.kind, spec.name);
+                area = NewArea(layout.kind, layout.name);
             }
-            if (spec.groupFormat) {
+            if (layout.groupFormat) {
                 CComPtr<ITVOGroupAreaFormat> format = Create<ITVOGroupAreaFormat>(CLSID_GroupAreaFormat);
                 EXPECT_EQ(format->put_EnableRepeatGroupHeader(VARIANT_TRUE), S_OK);
                 EXPECT_EQ(format->put_EnableKeepTogether(VARIANT_TRUE), S_OK);
                 EXPECT_EQ(area->put_Format(format), S_OK);
             }
             CComPtr<ITVOSections> sections = SectionsOf(area);
-            for (const SectionSpec& s : spec.sections) {
-                CComPtr<ITVOSection> section = NewSection(s.name, spec.kind);
+            for (const SectionLayout& s : layout.sections) {
+                CComPtr<ITVOSection> section = NewSection(s.name, layout.kind);
                 EXPECT_EQ(section->put_SectionCode(code++ - 1), S_OK);
                 EXPECT_EQ(section->put_Height(240 + code), S_OK);
                 EXPECT_EQ(section->put_Width(11520), S_OK);
