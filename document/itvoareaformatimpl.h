@@ -10,7 +10,7 @@
 #include "copyorcompare.h"
 #include "sax_condition_formulas.h"
 #include "sax_element_map.h"
-#include "sectionareaformulas.h"
+#include "conditionformulamember.h"
 #include "tabulon.h"
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"
@@ -95,7 +95,7 @@ protected:
         members.Flag(m_EnablePrintAtBottomOfPage, &F::get_EnablePrintAtBottomOfPage,
                      &F::put_EnablePrintAtBottomOfPage);
         members.Flag(m_EnableHideForDrillDown, &F::get_EnableHideForDrillDown, &F::put_EnableHideForDrillDown);
-        SectionAreaFormulasMember<F>(members, this, m_spConditionFormulas, &F::get_ConditionFormulas,
+        ConditionFormulasMember(members, this, m_spConditionFormulas, &F::get_ConditionFormulas,
                                      &F::put_ConditionFormulas);
         members.Value(m_VisibleRecordNumberPerPage, &F::get_VisibleRecordNumberPerPage,
                       &F::put_VisibleRecordNumberPerPage);
@@ -130,7 +130,7 @@ protected:
         for (const Flag& f : leading) WriteBoolChild(element, f.name, *f.member);
         ITVOSectionAreaFormatConditionFormulas* formulas = m_spConditionFormulas;
         WriteObjectChild(element, L"ConditionFormulas",
-                         SectionAreaFormulasWorthWriting(formulas) ? formulas : nullptr, context);
+                         HoldsConditionFormulas(formulas) ? formulas : nullptr, context);
         WriteLongChild(element, L"VisibleRecordNumberPerPage", m_VisibleRecordNumberPerPage);
         WriteBoolChild(element, L"EnableClampPageFooter", m_EnableClampPageFooter);
     }

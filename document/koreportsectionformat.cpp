@@ -2,7 +2,7 @@
 
 #include "copyorcompare.h"
 #include "objectmap.h"
-#include "sectionareaformulas.h"
+#include "conditionformulamember.h"
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"
 #include "xml_names.h"
@@ -27,7 +27,7 @@ HRESULT CTVOSectionFormat::CopyOrCompare(ITVOSectionFormat* other, VARIANT_BOOL 
                  &I::put_EnableResetPageNumberAfter);
     members.Flag(m_EnableSuppressIfBlank, &I::get_EnableSuppressIfBlank, &I::put_EnableSuppressIfBlank);
     members.Flag(m_EnableUnderlaySection, &I::get_EnableUnderlaySection, &I::put_EnableUnderlaySection);
-    SectionAreaFormulasMember<I>(members, this, m_spConditionFormulas, &I::get_ConditionFormulas,
+    ConditionFormulasMember(members, this, m_spConditionFormulas, &I::get_ConditionFormulas,
                                  &I::put_ConditionFormulas);
     members.Value(m_PageOrientation, &I::get_PageOrientation, &I::put_PageOrientation);
     return members.Result();
@@ -67,7 +67,7 @@ void CTVOSectionFormat::ExchangeXml(IXMLDOMElement* element, bool load, Persiste
     WriteLongChild(element, L"BackColor", LONG(m_BackgroundColor));
     for (const Flag& f : flags) WriteBoolChild(element, f.name, *f.member);
     ITVOSectionAreaFormatConditionFormulas* formulas = m_spConditionFormulas;
-    WriteObjectChild(element, L"ConditionFormulas", SectionAreaFormulasWorthWriting(formulas) ? formulas : nullptr,
+    WriteObjectChild(element, L"ConditionFormulas", HoldsConditionFormulas(formulas) ? formulas : nullptr,
                      context);
     WriteEnumChild(element, L"PageOrientation", orientationTags, m_PageOrientation, context);
 }
