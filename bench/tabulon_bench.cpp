@@ -24,6 +24,8 @@
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
+#include "platform/loader.h"
+#include "platform/typelib.h"
 
 using namespace tabulon_client;
 
@@ -147,6 +149,69 @@ void Compare(benchmark::State& state, Size* s) {
     }
 }
 
+// The loads once more with the class objects of the model and its siblings in place in the
+// process (CoRegisterClassObject), as a long-running host may keep them: every object is then
+// created without the registry lookup and the loading of its module that activation otherwise
+// does, which shows what that part of a load costs.
+class ClassObjectsInPlace {
+public:
+    void Register() {
+        if (m_done) return;
+        m_done = true;
+        const std::pair<const char*, const GUID*> kModules[] = {
+            {"tabulon.so", &LIBID_VireoRuvozovReportDefModelLib},
+            {"kodatadefmodel.so", &LIBID_VireoRuvozovDataDefModelLib},
+            {"kocubedefmodel.so", &LIBID_VireoRuvozovCubeDefModelLib},
+            {"commonobjmodel.so", &LIBID_VireoRuvozovCommonObjModelLib}};
+        for (const auto& [file, libid] : kModules) {
+            HMODULE module = LoadLibraryW(Widen(ProgramDir() + file).c_str());
+            auto get = module ? reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject")) : nullptr;
+            CComPtr<ITypeLib> lib;
+            if (!get || FAILED(LoadRegTypeLib(*libid, 1, 0, 0, &lib))) {
+                if (module) FreeLibrary(module);
+                continue;
+            }
+            m_modules.push_back(module);
+            for (UINT i = 0, n = lib->GetTypeInfoCount(); i < n; ++i) {
+                TYPEKIND kind{};
+                CComPtr<ITypeInfo> info;
+                TYPEATTR* attr = nullptr;
+                if (FAILED(lib->GetTypeInfoType(i, &kind)) || kind != TKIND_COCLASS || FAILED(lib->GetTypeInfo(i, &info)) ||
+                    FAILED(info->GetTypeAttr(&attr)))
+                    continue;
+                const CLSID clsid = attr->guid;
+                info->ReleaseTypeAttr(attr);
+                CComPtr<IUnknown> factory;
+                DWORD cookie = 0;
+                if (SUCCEEDED(get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory))) &&
+                    SUCCEEDED(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+                    m_cookies.push_back(cookie);
+            }
+        }
+    }
+    void Revoke() {
+        for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
+        m_cookies.clear();
+        for (HMODULE module : m_modules) FreeLibrary(module);
+        m_modules.clear();
+    }
+
+private:
+    bool m_done = false;
+    std::vector<DWORD> m_cookies;
+    std::vector<HMODULE> m_modules;
+};
+ClassObjectsInPlace g_inPlace;
+
+void DomLoadInPlace(benchmark::State& state, Size* s) {
+    g_inPlace.Register();
+    DomLoadText(state, s);
+}
+void SaxLoadInPlace(benchmark::State& state, Size* s) {
+    g_inPlace.Register();
+    SaxLoadText(state, s);
+}
+
 struct Operation {
     const char* name;
     void (*run)(benchmark::State&, Size*);
@@ -156,6 +221,9 @@ const Operation kOperations[] = {
     {"DOM load", DomLoadText},    {"SAX save", SaxSaveText},    {"SAX load", SaxLoadText},
     {"deep clone", DeepClone},    {"compare", Compare},
 };
+// Run after all the others, since they change how objects are created.
+const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadInPlace},
+                                        {"SAX load, classes in place", SaxLoadInPlace}};
 
 std::string BenchName(const char* op, const Size& s) { return std::string(op) + "/" + s.label; }
 
@@ -235,7 +303,7 @@ const char* Verdict(double value, double limit) {
 
 void Summary(const Capture& c) {
     std::printf("\nRatios to the reference (least time per operation of the repetitions, microseconds)\n");
-    std::printf("%-6s %9s  %-12s %12s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
+    std::printf("%-6s %9s  %-27s %12s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
                 "reference", "ref. time", "ratio", "target", "");
     struct Row {
         const char* op;
@@ -250,23 +318,25 @@ void Summary(const Capture& c) {
         {"SAX save", "pugixml print", 3, "<= 3x pugixml print"},
         {"deep clone", "DOM load", 1, "< DOM load"},
         {"compare", "DOM load", 1, "< DOM load"},
+        {"DOM load, classes in place", "pugixml parse", 4, "<= 4x pugixml parse"},
+        {"SAX load, classes in place", "pugixml parse", 3, "<= 3x pugixml parse"},
     };
     for (const Size& s : g_sizes) {
         for (const Row& r : kRows) {
             double t = Time(c, r.op, s), ref = Time(c, r.ref, s), ratio = t / ref;
-            std::printf("%-6s %9zu  %-12s %12.1f %-14s %12.1f %7.2fx  %-24s %s\n", s.label, s.elements, r.op, t, r.ref,
+            std::printf("%-6s %9zu  %-27s %12.1f %-14s %12.1f %7.2fx  %-24s %s\n", s.label, s.elements, r.op, t, r.ref,
                         ref, ratio, r.target, r.limit > 0 ? Verdict(ratio, r.limit) : "");
         }
     }
 
     std::printf("\nGrowth from one size to the next (time ratio for the element ratio; target: <= 12x for 10x)\n");
-    std::printf("%-14s", "operation");
+    std::printf("%-27s", "operation");
     for (size_t i = 1; i < std::size(g_sizes); ++i)
         std::printf("   %5s->%-5s (%5.1fx elements)", g_sizes[i - 1].label, g_sizes[i].label,
                     double(g_sizes[i].elements) / double(g_sizes[i - 1].elements));
     std::printf("\n");
     for (const Operation& op : kOperations) {
-        std::printf("%-14s", op.name);
+        std::printf("%-27s", op.name);
         for (size_t i = 1; i < std::size(g_sizes); ++i) {
             double step = Time(c, op.name, g_sizes[i]) / Time(c, op.name, g_sizes[i - 1]);
             double elements = double(g_sizes[i].elements) / double(g_sizes[i - 1].elements);
@@ -376,8 +446,14 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)
                     ->Unit(benchmark::kMicrosecond)
                     ->Repetitions(3);
+        for (Size& s : g_sizes)
+            for (const Operation& op : kInPlaceOperations)
+                benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->Repetitions(3);
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
+        g_inPlace.Revoke();
         Summary(capture);
         result = 0;
     }
