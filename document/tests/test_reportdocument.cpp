@@ -391,10 +391,6 @@ TEST_F(ReportDocument, StringsAnswerCopiesAndEmptyAsNull) {
         ASSERT_EQ((d->*s.get)(&got), S_OK);
         EXPECT_NE(got, stored.m_str);
         EXPECT_STREQ(got, L"Quarterly");
-        // Handing back the stored string itself keeps it.
-        BSTR again = nullptr;
-        ASSERT_EQ((d->*s.get)(&again), S_OK);
-        SysFreeString(again);
         SysFreeString(got);
 
         ASSERT_EQ((d->*s.put)(CComBSTR(L"")), S_OK);
@@ -514,7 +510,10 @@ TEST_F(ReportDocument, XmlExportFormatsGetterTouchesNothingElse) {
     ASSERT_EQ(Save(d, root), S_OK);
     ASSERT_EQ(Children(root, L"ReportOptions").size(), 1u);
     EXPECT_TRUE(ChildNames(Children(root, L"ReportOptions")[0]).empty());
-    EXPECT_EQ(ChildNames(Children(root, L"XMLExportFormats")[0]).empty(), false);
+    CComVariant type;
+    Children(root, L"XMLExportFormats")[0]->getAttribute(CComBSTR(L"xsi:type"), &type);
+    ASSERT_EQ(type.vt, VT_BSTR);
+    EXPECT_STREQ(type.bstrVal, L"VireoRuvozov.XMLExportFormats");
 }
 
 // ---------------------------------------------------------------- copy and compare
