@@ -1,5 +1,6 @@
 #include "kopagemargins.h"
 
+#include "conditionformulamember.h"
 #include "copyorcompare.h"
 #include "objectmap.h"
 #include "xml_dom_objects.h"
@@ -14,47 +15,11 @@ HRESULT CKOPageMargins::CopyOrCompare(ITVOPageMargins* other, VARIANT_BOOL deep,
     members.Value(m_Right, &ITVOPageMargins::get_Right, &ITVOPageMargins::put_Right);
     members.Value(m_Top, &ITVOPageMargins::get_Top, &ITVOPageMargins::put_Top);
     members.Value(m_Bottom, &ITVOPageMargins::get_Bottom, &ITVOPageMargins::put_Bottom);
-    if (members.Copying()) {
-        members.Run([&] { return CopyFormulasTo(other, deep); });
-    } else {
-        ATL::CComPtr<ITVOPageMarginConditionFormulas> mine, theirs;
-        members.Step(get_PageMarginConditionFormulas(&mine));
-        if (!members.Done()) members.Step(other->get_PageMarginConditionFormulas(&theirs));
-        if (!members.Done()) members.Same(AreEqual<ITVOPageMarginConditionFormulas>(mine, theirs));
-    }
+    ConditionFormulasMember(members, this, m_spPageMarginConditionFormulas,
+                            &ITVOPageMargins::get_PageMarginConditionFormulas,
+                            &ITVOPageMargins::put_PageMarginConditionFormulas);
     return members.Result();
 }
-
-// The collection's Clone answers the base interface, so the clone is asked for the margins' own.
-HRESULT CKOPageMargins::CopyFormulasTo(ITVOPageMargins* other, VARIANT_BOOL deep) {
-    ATL::CComPtr<ITVOPageMarginConditionFormulas> handed;
-    if (m_spPageMarginConditionFormulas && deep) {
-        ATL::CComPtr<ITVOConditionFormulas> clone;
-        HRESULT hr = m_spPageMarginConditionFormulas->Clone(deep, &clone);
-        if (FAILED(hr)) return hr;
-        if (!clone) return E_POINTER;
-        hr = clone->QueryInterface(IID_ITVOPageMarginConditionFormulas, reinterpret_cast<void**>(&handed));
-        if (FAILED(hr)) return hr;
-    } else {
-        handed = m_spPageMarginConditionFormulas;
-    }
-    return other->put_PageMarginConditionFormulas(handed);
-}
-
-namespace {
-
-// An empty collection is saved as no collection at all.
-bool HoldsFormulas(ITVOPageMarginConditionFormulas* collection) {
-    if (!collection) return false;
-    ATL::CComPtr<ITVOConditionFormulas> formulas;
-    if (FAILED(collection->QueryInterface(IID_ITVOConditionFormulas, reinterpret_cast<void**>(&formulas))) ||
-        !formulas)
-        return false;
-    LONG count = 0;
-    return SUCCEEDED(formulas->get_Count(&count)) && count > 0;
-}
-
-}  // namespace
 
 void CKOPageMargins::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     using namespace _xml_util;
@@ -72,7 +37,7 @@ void CKOPageMargins::ExchangeXml(IXMLDOMElement* element, bool load, Persistence
     WriteLongChild(element, L"Top", m_Top);
     WriteLongChild(element, L"Bottom", m_Bottom);
     ITVOPageMarginConditionFormulas* formulas = m_spPageMarginConditionFormulas;
-    WriteObjectChild(element, L"PageMarginConditionFormulas", HoldsFormulas(formulas) ? formulas : nullptr, context);
+    WriteObjectChild(element, L"PageMarginConditionFormulas", HoldsConditionFormulas(formulas) ? formulas : nullptr, context);
 }
 
 TABULON_OBJECT_ENTRY(PageMargins, CKOPageMargins);

@@ -82,7 +82,4 @@ public:
     HRESULT CopyOrCompare(ITVOPageMargins* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
     // "Left", "Right", "Top", "Bottom", then the collection when it holds a formula.
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
-
-private:
-    HRESULT CopyFormulasTo(ITVOPageMargins* other, VARIANT_BOOL deep);
 };

@@ -19,6 +19,18 @@ struct SAXPendingConditionId {
 // A collection's formulas by condition kind, in ascending kind order.
 using ConditionFormulaMap = std::map<LONG, ::ATL::CComPtr<ITVOConditionFormula>>;
 
+// Whether an owner writes its collection at all: only one that answers ITVOConditionFormulas
+// and holds a formula; any other is written as no collection, on both paths.
+inline bool HoldsConditionFormulas(IUnknown* collection) {
+    if (!collection) return false;
+    ::ATL::CComPtr<ITVOConditionFormulas> formulas;
+    if (FAILED(collection->QueryInterface(IID_ITVOConditionFormulas, reinterpret_cast<void**>(&formulas))) ||
+        !formulas)
+        return false;
+    LONG count = 0;
+    return SUCCEEDED(formulas->get_Count(&count)) && count > 0;
+}
+
 // The owner's collection member (CComPtr<I>, I the collection's class interface or
 // ITVOConditionFormulas). A collection that is missing, answers no ITVOConditionFormulas or
 // holds no formula is written as a NULL object; reading is that of the object serializer.
@@ -34,15 +46,9 @@ public:
                PersistenceContext* context, const void*) const override {
         _sax_util::Require(member && size == sizeof(Member));
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
-        if (I* collection = static_cast<const Member*>(member)->p) {
-            ::ATL::CComPtr<ITVOConditionFormulas> formulas;
-            if (SUCCEEDED(collection->QueryInterface(IID_ITVOConditionFormulas, reinterpret_cast<void**>(&formulas))) &&
-                formulas) {
-                LONG count = 0;
-                if (SUCCEEDED(formulas->get_Count(&count)) && count > 0)
-                    collection->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
-            }
-        }
+        I* collection = static_cast<const Member*>(member)->p;
+        if (HoldsConditionFormulas(collection))
+            collection->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         _sax_util::Check(_sax_util::RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
     }
 };

@@ -1,0 +1,78 @@
+// The export tests load the module and put the class objects of the XML export classes in place
+// for COM, the way a client's process does it, and give the persistence paths a factory for these
+// classes (they register no ProgID to be found by).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "atl/atl.h"
+#include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
+#include "persisting_module_test.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/xmldom.h"
+#include "tabulon.h"
+#include "xml_test_helpers.h"
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComVariant;
+
+using xml_test::ChildNames;
+using xml_test::Children;
+using xml_test::ChildText;
+using xml_test::NewRoot;
+using xml_test::Parse;
+using xml_test::PersistOf;
+using xml_test::SaxSave;
+using xml_test::SupportedIIDs;
+using xml_test::VersionOf;
+using xml_test::XmlOf;
+
+class ExportTest : public PersistingModuleTest {
+protected:
+    std::vector<const CLSID*> Classes() const override {
+        return {&CLSID_XMLExportFormat, &CLSID_XMLExportFormats, &CLSID_XMLExportFormatOptions};
+    }
+    std::vector<NamedClass> NamedClasses() const override {
+        return {{L"VireoRuvozov.XMLExportFormat", &CLSID_XMLExportFormat},
+                {L"VireoRuvozov.XMLExportFormats", &CLSID_XMLExportFormats},
+                {L"VireoRuvozov.XMLExportFormatOptions", &CLSID_XMLExportFormatOptions}};
+    }
+};
+
+inline bool SameObject(IUnknown* a, IUnknown* b) {
+    CComPtr<IUnknown> ua, ub;
+    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
+    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
+    return ua == ub;
+}
+
+template <class I>
+bool AreEqualObjects(I* a, I* b) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    EXPECT_EQ(a->Equals(b, &equal), S_OK);
+    return equal == VARIANT_TRUE;
+}
+
+// Whether the object answers iid.
+inline bool Answers(IUnknown* object, REFIID iid) {
+    CComPtr<IUnknown> p;
+    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
+}
+
+inline bool ThreadHasErrorInfo() {
+    CComPtr<IErrorInfo> info;
+    return GetErrorInfo(0, &info) == S_OK && info;
+}
+
+// A document's root element "Root" with the xsi namespace and the given children.
+inline std::wstring RootWith(const std::wstring& body) {
+    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
+}
+
+inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }

@@ -1,0 +1,69 @@
+// One named XML flavour a report can be exported to: its name, description, file extension and
+// whether blob fields go along.
+#pragma once
+
+#include "accessors.h"
+#include "atl/atl.h"
+#include "cloneable.h"
+#include "isxmlserializableimpl.h"
+#include "komarshaler.h"
+#include "kotabulon.h"
+#include "sax_handler_impl.h"
+#include "tabulon.h"
+
+struct CXMLExportFormatData {
+    ATL::CComBSTR m_Name;
+    ATL::CComBSTR m_Description;
+    ATL::CComBSTR m_FileExtension;
+    VARIANT_BOOL m_ExportBlobField = VARIANT_FALSE;  // as the setter received it
+};
+
+class CXMLExportFormat
+    : public Cloneable<CXMLExportFormat,
+                       ATL::IDispatchImpl<ITVOXMLExportFormat, &IID_ITVOXMLExportFormat,
+                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
+                       ITVOXMLExportFormat>,
+      public IVOSAXEventHandlerImpl<CXMLExportFormat>,
+      public IVOXmlSerializeImpl<CXMLExportFormat>,
+      public _xml_util::ISXmlSerializableImpl<CXMLExportFormat>,
+      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<CXMLExportFormat, &CLSID_XMLExportFormat>,
+      public CXMLExportFormatData {
+public:
+    DECLARE_TABULON_REGISTRY()
+    DECLARE_KO_CLASS_NAME(XMLExportFormat)
+    DECLARE_GET_CONTROLLING_UNKNOWN()
+    DECLARE_KO_FREE_THREADED_MARSHALER()
+
+    BEGIN_COM_MAP(CXMLExportFormat)
+        COM_INTERFACE_ENTRY(ITVOXMLExportFormat)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CXMLExportFormat)
+        SAX_ELEMENT(L"Name", m_Name, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT(L"Description", m_Description, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT(L"FileExtension", m_FileExtension, ::_sax_util::g_SAXBSTRSerializer)
+        SAX_ELEMENT(L"ExportBlobField", m_ExportBlobField, ::_sax_util::g_SAXVBoolSerializer)
+    END_SAX_ELEMENT_MAP()
+
+    virtual ~CXMLExportFormat() = default;
+
+    // The string getters report a NULL out pointer with error information.
+    STDMETHOD(get_Name)(BSTR* out) override;
+    STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_Name, value); }
+    STDMETHOD(get_Description)(BSTR* out) override;
+    STDMETHOD(put_Description)(BSTR value) override { return KOPutString(m_Description, value); }
+    STDMETHOD(get_FileExtension)(BSTR* out) override;
+    STDMETHOD(put_FileExtension)(BSTR value) override { return KOPutString(m_FileExtension, value); }
+    KO_VALUE_PROPERTY(ExportBlobField, VARIANT_BOOL)
+
+    HRESULT CopyOrCompare(ITVOXMLExportFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
+    // "Name", "Description", "FileExtension" and "ExportBlobField".
+    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
+};
