@@ -1,16 +1,19 @@
 // A fixture for the report document: every class that the module has and every class of the
 // sibling libraries are put in place, so that a document creates its whole tree the way a
-// client's process does; each class can be taken away again to make its creation fail.
+// client's process does; each class can be taken away again to make its creation fail. The
+// extended error object is put in place too, so that error information carries file and line.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "atl/atl.h"
 #include "class_data.h"
+#include "extendederror/extendederror.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -86,6 +89,37 @@ inline const std::vector<NamedClass>& AllNamedClasses() {
     return table.classes;
 }
 
+// The class object of the extended error object, made from the library directly.
+class ErrorObjectFactory final : public IClassFactory {
+public:
+    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *out = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+    STDMETHOD_(ULONG, Release)() override {
+        ULONG n = --m_refs;
+        if (n == 0) delete this;
+        return n;
+    }
+    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return CreateExtendedErrorInfoObject(riid, out);
+    }
+    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+
+private:
+    std::atomic<ULONG> m_refs{0};
+};
+
 class ReportDocumentTest : public PersistingModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override { return {&CLSID_ReportDocument}; }
@@ -103,6 +137,7 @@ protected:
             if (moduleClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK)
                 Register(*c.clsid, factory);
         }
+        Register(CLSID_ExtendedErrorInfo, ATL::CComPtr<IClassFactory>(new ErrorObjectFactory()));
         const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
         for (const char* library : {"kodatadefmodel.so", "kocubedefmodel.so", "commonobjmodel.so"}) {
             HMODULE module = LoadLibraryW(Wide((dir / library).string().c_str()).c_str());
@@ -177,13 +212,32 @@ inline IUnknown* Identity(IUnknown* p) {
 
 inline bool SameObject(IUnknown* a, IUnknown* b) { return Identity(a) == Identity(b); }
 
-// The description of the thread's error information (empty when there is none).
-inline std::wstring ThreadErrorDescription() {
+// What the thread's error information says (taken off the thread).
+struct ErrorReport {
+    std::wstring description;
+    std::wstring fileTitle;  // the file's name without directory and extension
+    LONG line = 0;
+};
+
+inline ErrorReport TakeErrorReport() {
+    ErrorReport r;
     CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return std::wstring();
+    if (GetErrorInfo(0, &info) != S_OK || !info) return r;
     CComBSTR description;
     info->GetDescription(&description);
-    return description ? std::wstring(description, description.Length()) : std::wstring();
+    if (description) r.description.assign(description, description.Length());
+    CComPtr<IExtendedErrorInfo> extended;
+    if (SUCCEEDED(info->QueryInterface(IID_IExtendedErrorInfo, reinterpret_cast<void**>(&extended)))) {
+        CComBSTR file;
+        extended->get_File(&file);
+        if (file) {
+            std::wstring title(file, file.Length());
+            title = title.substr(title.find_last_of(L"/\\") + 1);
+            r.fileTitle = title.substr(0, title.find(L'.'));
+        }
+        extended->get_Line(&r.line);
+    }
+    return r;
 }
 
 inline bool EndsWith(const std::wstring& s, const std::wstring& tail) {

@@ -39,14 +39,16 @@ struct ChildCase {
     const char* name;
     const CLSID* clsid;
     const IID* iid;
-    const wchar_t* text;  // the text of a failed creation
+    const wchar_t* text;  // the text, file and line of a failed creation
+    const wchar_t* file;
+    LONG line;
     std::function<HRESULT(D*, IUnknown**)> get;
     std::function<HRESULT(D*, IUnknown*)> put;
 };
 
-#define DOCUMENT_CHILD(prop, I, clsid, text)                                            \
+#define DOCUMENT_CHILD(prop, I, clsid, text, file, line)                                \
     ChildCase {                                                                         \
-        #prop, &clsid, &::uuidof<I>(), text,                                            \
+        #prop, &clsid, &::uuidof<I>(), text, file, line,                                \
             [](D* d, IUnknown** out) -> HRESULT {                                       \
                 if (!out) return d->get_##prop(nullptr);                                \
                 I* p = reinterpret_cast<I*>(*out);                                      \
@@ -63,17 +65,28 @@ struct ChildCase {
 // In the order of the DOM path.
 const std::vector<ChildCase>& DocumentChildren() {
     static const std::vector<ChildCase> cases = {
-        DOCUMENT_CHILD(UID, ITVOPropertyBag, CLSID_PropertyBag, L"PropertyBag"),
-        DOCUMENT_CHILD(Database, ITVODatabase, CLSID_Database, L"Database"),
-        DOCUMENT_CHILD(DataDefinition, ITVODataDefinition, CLSID_DataDefinition, L"DataDefinition"),
-        DOCUMENT_CHILD(SummaryInfo, ITVOSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo"),
-        DOCUMENT_CHILD(HistoryInfos, ITVOHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos"),
-        DOCUMENT_CHILD(ReportDefinition, ITVOReportDefinition, CLSID_ReportDefinition, L"ReportDefinition"),
-        DOCUMENT_CHILD(PrintOptions, ITVOPrintOptions, CLSID_PrintOptions, L"PrintOptions"),
-        DOCUMENT_CHILD(ReportOptions, ITVOReportOptions, CLSID_ReportOptions, L"ReportOptions"),
-        DOCUMENT_CHILD(XMLExportFormats, ITVOXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats"),
-        DOCUMENT_CHILD(CubeViewDocument, ITVOCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument"),
-        DOCUMENT_CHILD(ExcelViewDocument, ITVOExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument"),
+        DOCUMENT_CHILD(UID, ITVOPropertyBag, CLSID_PropertyBag, L"PropertyBag",
+                       L"itvodocumentimpl", 92),
+        DOCUMENT_CHILD(Database, ITVODatabase, CLSID_Database, L"Database",
+                       L"itvodatadocumentimpl", 72),
+        DOCUMENT_CHILD(DataDefinition, ITVODataDefinition, CLSID_DataDefinition, L"DataDefinition",
+                       L"itvodatadocumentimpl", 100),
+        DOCUMENT_CHILD(SummaryInfo, ITVOSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo",
+                       L"koreportdocument", 126),
+        DOCUMENT_CHILD(HistoryInfos, ITVOHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos",
+                       L"koreportdocument", 154),
+        DOCUMENT_CHILD(ReportDefinition, ITVOReportDefinition, CLSID_ReportDefinition, L"ReportDefinition",
+                       L"koreportdocument", 98),
+        DOCUMENT_CHILD(PrintOptions, ITVOPrintOptions, CLSID_PrintOptions, L"PrintOptions",
+                       L"koreportdocument", 238),
+        DOCUMENT_CHILD(ReportOptions, ITVOReportOptions, CLSID_ReportOptions, L"ReportOptions",
+                       L"koreportdocument", 182),
+        DOCUMENT_CHILD(XMLExportFormats, ITVOXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats",
+                       L"koreportdocument", 210),
+        DOCUMENT_CHILD(CubeViewDocument, ITVOCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument",
+                       L"koreportdocument", 266),
+        DOCUMENT_CHILD(ExcelViewDocument, ITVOExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument",
+                       L"koreportdocument", 294),
     };
     return cases;
 }
@@ -471,8 +484,10 @@ TEST_F(ReportDocument, FailedCreationNamesTheChildAndHoldsNothing) {
         const HRESULT hr = c.get(d, &child);
         EXPECT_TRUE(FAILED(hr));
         EXPECT_EQ(child, nullptr);
-        const std::wstring description = ThreadErrorDescription();
-        EXPECT_TRUE(EndsWith(description, std::wstring(L" - ") + c.text)) << Narrow(description);
+        const ErrorReport error = TakeErrorReport();
+        EXPECT_TRUE(EndsWith(error.description, std::wstring(L" - ") + c.text)) << Narrow(error.description);
+        EXPECT_EQ(error.fileTitle, c.file);
+        EXPECT_EQ(error.line, c.line);
         // Nothing was kept: the same failure again.
         EXPECT_EQ(c.get(d, nullptr), hr);
     }
@@ -617,7 +632,11 @@ TEST_F(ReportDocument, FailedRebindingStopsTheCopyWhereItOccurs) {
     ASSERT_EQ(target->get_DataDefinition(&oldDefinition), S_OK);
     ASSERT_EQ(target->get_ReportOptions(&oldOptions), S_OK);
 
+    SetErrorInfo(0, nullptr);
     EXPECT_EQ(source->CopyTo(AsDocument(target), VARIANT_TRUE), TYPE_E_ELEMENTNOTFOUND);
+    const ErrorReport error = TakeErrorReport();
+    EXPECT_FALSE(error.description.empty());
+    EXPECT_GT(error.line, 0) << Narrow(error.fileTitle);
     CComBSTR name;
     ASSERT_EQ(target->get_Name(&name), S_OK);
     EXPECT_STREQ(name, L"broken");
