@@ -262,7 +262,36 @@ protected:
         if (print) {
             EXPECT_EQ(print->put_PrinterName(CComBSTR(L"Front desk")), S_OK);
         }
+        GiveLayout(d);
         return d;
+    }
+
+    // A report definition with a detail area holding the section "DetailSection".
+    static void GiveLayout(D* d) {
+        CComPtr<ITVOReportDefinition> definition;
+        ASSERT_EQ(d->get_ReportDefinition(&definition), S_OK);
+        CComPtr<ITVOAreas> areas;
+        ASSERT_EQ(definition->get_Areas(&areas), S_OK);
+        CComPtr<ITVOArea> area = Create<ITVOArea>(CLSID_Area);
+        ASSERT_EQ(area->put_Name(CComBSTR(L"Details")), S_OK);
+        ASSERT_EQ(area->put_Kind(voAreaSectionKindDetail), S_OK);
+        CComPtr<ITVOSections> sections;
+        ASSERT_EQ(area->get_Sections(&sections), S_OK);
+        CComPtr<ITVOSection> section = Create<ITVOSection>(CLSID_Section);
+        ASSERT_EQ(section->put_Name(CComBSTR(L"DetailSection")), S_OK);
+        ASSERT_EQ(section->put_Kind(voAreaSectionKindDetail), S_OK);
+        ASSERT_EQ(sections->Add(section), S_OK);
+        ASSERT_EQ(areas->Add(area), S_OK);
+    }
+    // The section that the document's report definition finds by that name (any case).
+    static CComPtr<ITVOSection> DetailSection(D* d) {
+        CComPtr<ITVOReportDefinition> definition;
+        EXPECT_EQ(d->get_ReportDefinition(&definition), S_OK);
+        CComPtr<ITVOSection> section;
+        if (definition) {
+            EXPECT_EQ(definition->FindSectionByName(CComBSTR(L"detailsection"), &section), S_OK);
+        }
+        return section;
     }
 
     HRESULT Save(IUnknown* object, CComPtr<IXMLDOMElement>& root, ULONG flags = 0) {
@@ -607,6 +636,9 @@ TEST_F(ReportDocument, DeepCopyRebindsFieldsIntoTheCopy) {
     EXPECT_TRUE(SameObject(SortField(deep), amount));
     EXPECT_TRUE(SameObject(SummarizedField(deep), amount));
     EXPECT_TRUE(SameObject(SortField(source), TableField(source, 1)));
+    CComPtr<ITVOSection> copiedSection = DetailSection(deep);
+    EXPECT_TRUE(copiedSection);
+    EXPECT_FALSE(SameObject(copiedSection, DetailSection(source)));
     EXPECT_TRUE(Equal(deep, source));
 
     CComPtr<D> shallow = CloneOf(source, VARIANT_FALSE);
@@ -614,6 +646,7 @@ TEST_F(ReportDocument, DeepCopyRebindsFieldsIntoTheCopy) {
     for (const ChildCase& c : DocumentChildren()) {
         EXPECT_TRUE(SameObject(ChildOf(shallow, c), ChildOf(source, c))) << c.name;
     }
+    EXPECT_TRUE(SameObject(DetailSection(shallow), DetailSection(source)));
     EXPECT_TRUE(Equal(shallow, source));
 }
 
@@ -720,6 +753,15 @@ TEST_F(ReportDocument, CompareFindsEachDifference) {
              sorts->RemoveAll();
          },
          false},
+        {"ReportDefinition",
+         [](D* d) {
+             CComPtr<ITVOReportDefinition> definition;
+             d->get_ReportDefinition(&definition);
+             CComPtr<ITVOAreas> areas;
+             definition->get_Areas(&areas);
+             areas->RemoveAll();
+         },
+         false},
         {"nothing", [](D*) {}, true},
     };
     CComPtr<D> source = FilledDocument();
@@ -793,8 +835,9 @@ TEST_F(ReportDocument, DomRoundTripKeepsEveryMember) {
     CComPtr<D> loaded = NewDocument();
     ASSERT_EQ(LoadFrom(loaded, Parse(XmlOf(root))), S_OK);
     EXPECT_TRUE(Equal(loaded, source)) << Narrow(XmlOf(root));
-    // The loaded data definition refers to the loaded database's field.
+    // The loaded data definition refers to the loaded database's field; the layout came along.
     EXPECT_TRUE(SameObject(SortField(loaded), TableField(loaded, 1)));
+    EXPECT_TRUE(DetailSection(loaded));
 }
 
 // Loading sets every member: what the element lacks is released or reset.
@@ -859,6 +902,7 @@ TEST_F(ReportDocument, SaxRoundTripKeepsEveryMember) {
     ASSERT_EQ(SaxLoad(xml, loaded), S_OK) << Narrow(xml);
     EXPECT_TRUE(Equal(loaded, source)) << Narrow(xml);
     EXPECT_TRUE(SameObject(SortField(loaded), TableField(loaded, 1)));
+    EXPECT_TRUE(DetailSection(loaded));
 
     // Only the elements that arrive are set.
     CComPtr<D> partial = FilledDocument();
