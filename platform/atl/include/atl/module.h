@@ -187,6 +187,8 @@ public:
         m_pObjMap = pObjMap;
         m_hInst = hInst;
         if (plibid) m_libid = *plibid;
+        // Term deleted it; an image that stayed loaded is attached again without being built anew.
+        m_csTypeInfoHolder.Init();
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
             if (e->pfnObjectMain) e->pfnObjectMain(true);
         return S_OK;
