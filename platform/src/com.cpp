@@ -7,10 +7,12 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/loader.h"
 #include "platform/registry.h"
+#include "registry_internal.h"
 #include "text_internal.h"
 
 namespace {
@@ -130,12 +132,30 @@ struct LoadedServer {
     LPFNCANUNLOADNOW can_unload;
 };
 
+struct GuidHash {
+    size_t operator()(const GUID& g) const noexcept {
+        uint64_t a, b;
+        static_assert(sizeof(GUID) == sizeof a + sizeof b);
+        std::memcpy(&a, &g, sizeof a);
+        std::memcpy(&b, reinterpret_cast<const char*>(&g) + sizeof a, sizeof b);
+        return size_t(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+};
+
+// The server a class was last found in, valid while the registry is unchanged since the lookup
+// and the module is still loaded (entries go when their module is unloaded).
+struct KnownClass {
+    uint64_t generation;
+    LoadedServer server;
+};
+
 struct Activation {
     // Held while a module's DllGetClassObject or DllCanUnloadNow runs, so that no module is
     // unloaded between handing out a class object and the caller holding it.
     std::recursive_mutex mu;
     std::vector<RegisteredClass> registered;
     std::vector<LoadedServer> servers;
+    std::unordered_map<CLSID, KnownClass, GuidHash> known;
     DWORD next_cookie = 1;
 };
 
@@ -283,6 +303,18 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
                 break;
             }
         }
+        if (!fake && (dwClsContext & CLSCTX_INPROC_SERVER)) {
+            // A class already served by a loaded module, with the registry unchanged since.
+            auto known = a.known.find(rclsid);
+            if (known != a.known.end()) {
+                if (known->second.generation == platform::internal::registry_generation()) {
+                    HRESULT hr = known->second.server.get_class_object(rclsid, riid, ppv);
+                    if (FAILED(hr) && *ppv) *ppv = nullptr;
+                    return hr;
+                }
+                a.known.erase(known);
+            }
+        }
     }
     if (fake) {
         HRESULT hr = fake->QueryInterface(riid, ppv);
@@ -290,11 +322,14 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
         return hr;
     }
     if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    // Taken before the registry is read: a change during the lookup leaves the entry stale.
+    const uint64_t generation = platform::internal::registry_generation();
     std::wstring path;
     if (HRESULT hr = server_path(rclsid, path); FAILED(hr)) return hr;
     std::lock_guard<std::recursive_mutex> guard(a.mu);
     LoadedServer server;
     if (HRESULT hr = server_for(a, path, server); FAILED(hr)) return hr;
+    a.known.insert_or_assign(rclsid, KnownClass{generation, server});
     HRESULT hr = server.get_class_object(rclsid, riid, ppv);
     if (FAILED(hr) && *ppv) *ppv = nullptr;
     return hr;
@@ -321,6 +356,7 @@ STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
         LoadedServer s = a.servers[i];
         if (s.can_unload && s.can_unload() == S_OK) {
             a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
+            std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
             FreeLibrary(s.module);
         } else {
             ++i;

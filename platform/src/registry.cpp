@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "registry_internal.h"
 #include "text_internal.h"
 
 using platform::internal::fold_upper;
@@ -75,6 +76,11 @@ Registry& reg() {
     static Registry* r = new Registry;  // outlives every static destructor: saved at exit
     return *r;
 }
+
+std::atomic<uint64_t> g_generation{0};
+
+// Called under the registry's lock after each change of the contents.
+void changed() noexcept { g_generation.fetch_add(1, std::memory_order_release); }
 
 // ---------------------------------------------------------------- file location
 std::string registry_file_path() {
@@ -412,6 +418,7 @@ void load_locked(Registry& r) {
     r.dirty = false;
     r.file_was_bad = false;
     fresh_roots(r);
+    changed();
     r.loaded = true;
     if (!r.exit_hook) {
         r.exit_hook = true;
@@ -609,6 +616,7 @@ STDAPI_(LSTATUS) RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWO
             node = child;
         }
         if (!want_volatile) l.r.dirty = true;
+        changed();
     }
     *phkResult = new_handle(l.r, node, plain_access(samDesired), t.root);
     if (lpdwDisposition) *lpdwDisposition = creating ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -650,6 +658,7 @@ LSTATUS delete_key(HKEY hKey, LPCWSTR lpSubKey, REGSAM view) {
     if (!node->children.empty()) return ERROR_ACCESS_DENIED;
     if (!node->is_volatile) l.r.dirty = true;
     detach(*node);
+    changed();
     return ERROR_SUCCESS;
 }
 }  // namespace
@@ -676,12 +685,14 @@ STDAPI_(LSTATUS) RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
         }
         t.node->children.clear();
         t.node->values.clear();
+        changed();
         return ERROR_SUCCESS;
     }
     auto node = walk(t.node, parts);
     if (!node) return ERROR_FILE_NOT_FOUND;
     l.r.dirty = true;
     detach(*node);
+    changed();
     return ERROR_SUCCESS;
 }
 
@@ -755,6 +766,7 @@ STDAPI_(LSTATUS) RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwT
     v->type = dwType;
     v->data.assign(lpData, lpData + cbData);
     if (!t.node->is_volatile) l.r.dirty = true;
+    changed();
     return ERROR_SUCCESS;
 }
 
@@ -821,6 +833,7 @@ STDAPI_(LSTATUS) RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
         if (platform::internal::equal_nocase(it->name, name)) {
             values.erase(it);
             if (!t.node->is_volatile) l.r.dirty = true;
+            changed();
             return ERROR_SUCCESS;
         }
     }
@@ -845,6 +858,10 @@ STDAPI_(LSTATUS) PlatformRegistryReload() {
     std::lock_guard<std::mutex> guard(r.mu);
     load_locked(r);
     return ERROR_SUCCESS;
+}
+
+uint64_t platform::internal::registry_generation() noexcept {
+    return g_generation.load(std::memory_order_acquire);
 }
 
 STDAPI_(DWORD) PlatformRegistryFilePath(LPSTR buffer, DWORD cch) {

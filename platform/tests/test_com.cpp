@@ -103,6 +103,65 @@ TEST_F(ComTest, CreatedByClsidAndByProgIdAndUnloadedWhenUnused) {
     EXPECT_EQ(events(), "init\nattach\ndetach\nfini\ninit\nattach\ndetach\nfini\n");
 }
 
+// A loaded module keeps serving its class without new lookups, but every change of the
+// registration is followed, and an unloaded module is loaded again.
+TEST_F(ComTest, ChangedRegistrationIsFollowedWhileTheModuleStaysLoaded) {
+    const std::wstring server_key = kWidgetKey + L"\\InprocServer32";
+    std::string text_file = test_support::temp_dir() + "/plain-server.so";
+    FILE* f = std::fopen(text_file.c_str(), "w");
+    std::fputs("not a module\n", f);
+    std::fclose(f);
+    ITestWidget* kept = nullptr;
+    ASSERT_EQ(create(CLSID_TestWidget, &kept), S_OK);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, S_OK},
+        {"a file that is no library", [&] { put_sz(HKEY_CLASSES_ROOT, server_key, nullptr, wide(text_file)); }, CO_E_ERRORINDLL},
+        {"a missing file", [&] { put_sz(HKEY_CLASSES_ROOT, server_key, nullptr, L"/nonexistent/module.so"); }, CO_E_DLLNOTFOUND},
+        {"registered again", [&] { put_sz(HKEY_CLASSES_ROOT, server_key, nullptr, wide(TEST_COM_MODULE)); }, S_OK},
+        {"the class key deleted", [&] { RegDeleteTreeW(HKEY_CLASSES_ROOT, kWidgetKey.c_str()); }, REGDB_E_CLASSNOTREG},
+        {"registered again by the tool",
+         [&] {
+             auto r = test_support::run({TEST_REGSVR, "/s", TEST_COM_MODULE});
+             ASSERT_EQ(r.status, 0) << r.output;
+             PlatformRegistryReload();
+         },
+         S_OK},
+        {"unregistered by the tool",
+         [&] {
+             auto r = test_support::run({TEST_REGSVR, "/u", "/s", TEST_COM_MODULE});
+             ASSERT_EQ(r.status, 0) << r.output;
+             PlatformRegistryReload();
+         },
+         REGDB_E_CLASSNOTREG},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        for (int round = 0; round < 2; ++round) {
+            ITestWidget* w = nullptr;
+            EXPECT_EQ(create(CLSID_TestWidget, &w), c.expected) << c.what << ", round " << round;
+            if (w) w->Release();
+        }
+    }
+    kept->Release();
+    // The tool's own loads write to the log too; only this process's loads are counted here.
+    unlink(log_.c_str());
+    ASSERT_EQ(put_sz(HKEY_CLASSES_ROOT, server_key, nullptr, wide(TEST_COM_MODULE)), ERROR_SUCCESS);
+    ITestWidget* w = nullptr;
+    ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+    w->Release();
+    EXPECT_EQ(events(), "") << "the module stayed loaded throughout";
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(events(), "detach\nfini\n");
+    ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+    w->Release();
+    EXPECT_EQ(events(), "detach\nfini\ninit\nattach\n") << "loaded again after being unloaded";
+}
+
 TEST_F(ComTest, CreatedFromAnotherProcess) {
     auto r = test_support::run({TEST_COM_CLIENT, "create", "Tabulon.TestWidget"});
     EXPECT_EQ(r.status, 0) << r.output;

@@ -48,7 +48,9 @@ using LPFNREGISTERSERVER = HRESULT(STDAPICALLTYPE*)();
 // the module. Only an absolute path is taken (REGDB_E_CLASSNOTREG otherwise), and only when it
 // names an existing regular file (CO_E_DLLNOTFOUND otherwise). Each module is loaded once and
 // kept until CoFreeUnusedLibraries finds it unused; its DllGetClassObject gives the class object
-// (CO_E_ERRORINDLL when the module does not load or lacks that export).
+// (CO_E_ERRORINDLL when the module does not load or lacks that export). A class once found in a
+// loaded module is asked of that module again without a new lookup, until the registry changes
+// or the module is unloaded (so a module file removed from disk meanwhile still serves it).
 STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 // Asks every module that activation loaded for DllCanUnloadNow and unloads those answering S_OK.
