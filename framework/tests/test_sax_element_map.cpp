@@ -178,6 +178,45 @@ TEST_F(SAXElementMapTest, FindElementEntryAddressesTheMember) {
     }
 }
 
+// The class's index answers every name as the walk over its map does, chains included.
+TEST_F(SAXElementMapTest, TheIndexAnswersAsTheMapWalk) {
+    const wchar_t* const names[] = {
+        L"Int32", L"Int32/Sub", L"Int32/", L"Int3", L"Int32X", L"Name", L"Name/Sub", L"Name//", L"Shared",
+        L"Shared/Sub", L"BaseName", L"RootValue", L"RootValue/Sub", L"RootList", L"RootList/", L"RootList/Entry",
+        L"RootList/Entry/More", L"RootList/Other", L"Numbers", L"Numbers/Number", L"Numbers/Number/X", L"Item",
+        L"Item/Sub", L"Objects", L"Objects/", L"Objects/Object", L"Objects/Object/[Key,Value]",
+        L"Objects/Object/[Key", L"Objects/Object/Key", L"Objects/Object/Value", L"Objects/Object/Key/X",
+        L"Objects/Key", L"Texts", L"Texts/Text", L"Texts/Text/Key", L"Texts/Text/Value", L"AreaType",
+        L"AreaPairType", L"Skipped", L"Skipped/Sub", L"/", L"/Int32", L"Unknown", L"Unknown/Int32", L"int32", L"",
+        nullptr,
+    };
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(name ? N(name) : "NULL");
+        LONG walked = -7, indexed = -7;
+        const SAXElementMapEntry* expected = FindElementEntry(map_, name, &walked);
+        EXPECT_EQ(CSAXElementMapImpl<CSAXTestNode>::FindElementEntry(self_, name, &indexed), expected);
+        EXPECT_EQ(indexed, walked);
+    }
+    // Odd names in a map of its own: doubled separators, an empty name, a repeated name.
+    const SAXElementMapEntry odd[] = {
+        {L"A//B", 0, 0, -1, nullptr, nullptr, nullptr, nullptr}, {L"", 1, 0, -1, nullptr, nullptr, nullptr, nullptr},
+        {L"K/[X,Y]", 2, 0, -1, nullptr, nullptr, nullptr, nullptr}, {L"P", 3, 0, -1, nullptr, nullptr, nullptr, nullptr},
+        {L"P", 4, 0, -1, nullptr, nullptr, nullptr, nullptr},     {nullptr, 0, 0, -1, nullptr, nullptr, nullptr, nullptr},
+    };
+    const SAXElementIndex index(odd);
+    for (const wchar_t* name : {L"A", L"A/", L"A//", L"A//B", L"A/B", L"/", L"/x", L"K", L"K/X", L"K/Y", L"K/Z",
+                                L"K/[X,Y]", L"P", L"P/", L"P/q", L"PP", L"X"}) {
+        SCOPED_TRACE(N(name));
+        LONG walked = -7, indexed = -7;
+        EXPECT_EQ(index.Find(name, &indexed), FindElementEntry(odd, name, &walked));
+        EXPECT_EQ(indexed, walked);
+    }
+    SAXElementIndex none(nullptr);
+    LONG base = -7;
+    EXPECT_EQ(none.Find(L"Int32", &base), nullptr);
+    EXPECT_EQ(base, 0);
+}
+
 TEST_F(SAXElementMapTest, TheAuxiliaryMemberIsTheEntrysOwn) {
     LONG base = 0;
     const SAXElementMapEntry* e = FindElementEntry(map_, L"Texts/Text/Key", &base);

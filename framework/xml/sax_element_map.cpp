@@ -1,5 +1,6 @@
 #include "sax_element_map.h"
 
+#include <cstdint>
 #include <cwchar>
 
 #include "platform/comdef.h"
@@ -106,6 +107,59 @@ const SAXElementMapEntry* FindElementEntry(const SAXElementMapEntry* map, const 
         if (Matches(e->name, name)) return e;
     }
     return nullptr;
+}
+
+SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map) : map_(map) {
+    if (!map) return;
+    for (size_t i = 0; !IsEndOfElementMap(&map[i]); ++i) {
+        const SAXElementMapEntry& e = map[i];
+        if (e.chain) {
+            chains_.push_back(i);
+            continue;
+        }
+        // The entry's name and each of its leading segments.
+        const std::wstring_view name(e.name);
+        for (size_t end = 1; end <= name.size(); ++end)
+            if (end == name.size() || name[end] == L'/') Add(exact_, std::wstring(name.substr(0, end)), i);
+        if (name.find(L'[') != std::wstring_view::npos) {
+            SAXElementPath path;
+            if (ParseElementPath(e.name, &path)) {
+                if (!path.key.empty()) Add(exact_, JoinElementPath(path, path.key), i);
+                if (!path.value.empty()) Add(exact_, JoinElementPath(path, path.value), i);
+            }
+        } else if (name.find(L'/') == std::wstring_view::npos) {
+            Add(below_, std::wstring(name), i);
+        }
+    }
+}
+
+void SAXElementIndex::Add(std::unordered_map<std::wstring_view, size_t>& names, std::wstring name, size_t at) {
+    if (names.count(name)) return;  // an earlier entry matches it first
+    texts_.push_back(std::move(name));
+    names.emplace(texts_.back(), at);
+}
+
+const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset) const {
+    if (baseOffset) *baseOffset = 0;
+    if (!map_ || !name || !*name) return nullptr;
+    const std::wstring_view n(name);
+    constexpr size_t kNone = SIZE_MAX;
+    size_t at = kNone;
+    if (auto it = exact_.find(n); it != exact_.end()) at = it->second;
+    if (const size_t slash = n.find(L'/'); slash != std::wstring_view::npos) {
+        if (auto it = below_.find(n.substr(0, slash)); it != below_.end() && it->second < at) at = it->second;
+    }
+    // A chain entry before the match is asked first.
+    for (size_t c : chains_) {
+        if (c > at) break;
+        const SAXElementMapEntry& e = map_[c];
+        LONG inner = 0;
+        if (const SAXElementMapEntry* found = e.chain(name, &inner)) {
+            if (baseOffset) *baseOffset = e.memberOffset + inner;
+            return found;
+        }
+    }
+    return at == kNone ? nullptr : &map_[at];
 }
 
 void WriteElementMap(const void* object, const SAXElementMapEntry* map, LONG baseOffset, XmlWriter* writer,

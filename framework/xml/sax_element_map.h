@@ -40,8 +40,11 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "persist.h"
@@ -104,6 +107,28 @@ std::wstring JoinElementPath(const SAXElementPath& path, const std::wstring& nam
 // for a NULL or empty name or map. May throw std::bad_alloc.
 const SAXElementMapEntry* FindElementEntry(const SAXElementMapEntry* map, const wchar_t* name, LONG* baseOffset);
 
+// FindElementEntry over a map that no longer changes, by hash: built once per map, it answers
+// exactly what FindElementEntry answers for the map. The names an entry matches are finite
+// except the paths below a plain entry, which are found by their first segment. Building may
+// throw std::bad_alloc; lookups do not allocate.
+class SAXElementIndex {
+public:
+    explicit SAXElementIndex(const SAXElementMapEntry* map);
+    SAXElementIndex(const SAXElementIndex&) = delete;
+    SAXElementIndex& operator=(const SAXElementIndex&) = delete;
+
+    const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset) const;
+
+private:
+    void Add(std::unordered_map<std::wstring_view, size_t>& names, std::wstring name, size_t at);
+
+    const SAXElementMapEntry* map_;
+    std::deque<std::wstring> texts_;                        // the keys' characters
+    std::unordered_map<std::wstring_view, size_t> exact_;   // a matched name: the first entry matching it
+    std::unordered_map<std::wstring_view, size_t> below_;   // a plain entry's name: the first such entry
+    std::vector<size_t> chains_;                            // the chain entries, in map order
+};
+
 // Writes every entry with a serializer in map order, the base parts' maps first where their
 // chain entries stand. A serializer's failure is raised as _com_error and ends the walk.
 void WriteElementMap(const void* object, const SAXElementMapEntry* map, LONG baseOffset, XmlWriter* writer,
@@ -137,16 +162,24 @@ public:
     // X's map, built from live on first use. May throw std::bad_alloc.
     static const SAXElementMapEntry* ElementMapOf(const X* live) {
         if (const SAXElementMapEntry* map = s_map.load(std::memory_order_acquire)) return map;
-        static const std::vector<SAXElementMapEntry> entries = Build(live);
-        s_map.store(entries.data(), std::memory_order_release);
-        return entries.data();
+        static const Built built(live);
+        s_index.store(&built.index, std::memory_order_release);
+        s_map.store(built.entries.data(), std::memory_order_release);
+        return built.entries.data();
     }
 
     // X's map once an object of X has used it, else NULL.
     static const SAXElementMapEntry* GetElementMap() noexcept { return s_map.load(std::memory_order_acquire); }
 
     static const SAXElementMapEntry* FindElementEntry(const wchar_t* name, LONG* baseOffset) {
+        if (const SAXElementIndex* index = s_index.load(std::memory_order_acquire)) return index->Find(name, baseOffset);
         return ::FindElementEntry(GetElementMap(), name, baseOffset);
+    }
+
+    // FindElementEntry on X's map, which live builds when it is not built yet.
+    static const SAXElementMapEntry* FindElementEntry(const X* live, const wchar_t* name, LONG* baseOffset) {
+        ElementMapOf(live);
+        return FindElementEntry(name, baseOffset);
     }
 
     // The chain function that derived maps point to.
@@ -159,7 +192,14 @@ public:
 private:
     static std::vector<SAXElementMapEntry> Build(const X* live);
 
+    struct Built {
+        explicit Built(const X* live) : entries(Build(live)), index(entries.data()) {}
+        const std::vector<SAXElementMapEntry> entries;
+        const SAXElementIndex index;
+    };
+
     static inline std::atomic<const SAXElementMapEntry*> s_map{nullptr};
+    static inline std::atomic<const SAXElementIndex*> s_index{nullptr};
 };
 
 // Collects the entries of X's map while X::_BuildSAXElementMap runs.

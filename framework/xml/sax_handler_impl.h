@@ -60,7 +60,7 @@ public:
             return S_OK;
         }
         LONG base = 0;
-        const SAXElementMapEntry* e = FindElementEntry(map, name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return S_FALSE;
         if (!e->serializer) return S_OK;
         ValueKind answered = ValueKindNone;
@@ -76,7 +76,7 @@ public:
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = FindElementEntry(CSAXElementMapImpl<T>::ElementMapOf(self), name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return S_FALSE;
         if (!e->serializer) return S_OK;
         e->serializer->EndElement(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e));
@@ -116,7 +116,7 @@ private:
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = FindElementEntry(CSAXElementMapImpl<T>::ElementMapOf(self), name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return E_UNEXPECTED;
         if (!e->serializer) return S_OK;
         e->serializer->SetValue(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e),
