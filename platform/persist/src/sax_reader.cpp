@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,26 @@ using sax::Bstr;
 using sax::Ptr;
 
 std::wstring Quote(const std::wstring& s) { return L"'" + s + L"'"; }
+
+// Where an element stands, for messages: the names from the root down to it, joined with "/"
+// only when a message needs them.
+struct Where {
+    const Where* up;
+    std::wstring_view name;
+
+    std::wstring Text() const {
+        std::vector<std::wstring_view> names;
+        for (const Where* w = this; w; w = w->up) names.push_back(w->name);
+        std::wstring text;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            if (it != names.rbegin()) text += L'/';
+            text += *it;
+        }
+        return text;
+    }
+};
+
+std::wstring Quote(const Where& where) { return Quote(where.Text()); }
 
 std::wstring TagName(IXMLDOMElement* element) {
     BSTR name = nullptr;
@@ -48,13 +69,9 @@ bool IsNil(IXMLDOMElement* element) {
     return Attribute(element, L"nil", &nil) && sax::Trim(nil) == L"true";
 }
 
-struct Content {
+// The element children of element, in order.
+std::vector<Ptr<IXMLDOMElement>> ElementsOf(IXMLDOMElement* element) {
     std::vector<Ptr<IXMLDOMElement>> elements;
-    std::wstring text;  // of the text and CDATA children, in order
-};
-
-Content ContentOf(IXMLDOMElement* element) {
-    Content content;
     Ptr<IXMLDOMNode> node;
     HRESULT hr = element->get_firstChild(node.out());
     if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
@@ -64,18 +81,39 @@ Content ContentOf(IXMLDOMElement* element) {
         if (type == NODE_ELEMENT) {
             Ptr<IXMLDOMElement> child;
             if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, child.out_void())) && child)
-                content.elements.push_back(std::move(child));
-        } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
-            BSTR text = nullptr;
-            if (SUCCEEDED(node->get_text(&text)) && text) content.text.append(text, SysStringLen(text));
-            SysFreeString(text);
+                elements.push_back(std::move(child));
         }
         Ptr<IXMLDOMNode> next;
         hr = node->get_nextSibling(next.out());
         if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
         node = std::move(next);
     }
-    return content;
+    return elements;
+}
+
+// The text of a value element; false, with the text left incomplete, when it holds an element.
+bool TextOf(IXMLDOMElement* element, std::wstring* text) {
+    text->clear();
+    Ptr<IXMLDOMNode> node;
+    HRESULT hr = element->get_firstChild(node.out());
+    if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
+    while (node) {
+        DOMNodeType type = NODE_INVALID;
+        node->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
+            Ptr<IXMLDOMElement> child;
+            if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, child.out_void())) && child) return false;
+        } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+            BSTR part = nullptr;
+            if (SUCCEEDED(node->get_text(&part)) && part) text->append(part, SysStringLen(part));
+            SysFreeString(part);
+        }
+        Ptr<IXMLDOMNode> next;
+        hr = node->get_nextSibling(next.out());
+        if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
+        node = std::move(next);
+    }
+    return true;
 }
 
 // Among the children of one element the first of each pair comes before the second, whatever
@@ -111,7 +149,7 @@ public:
     }
 
     // The object that element describes (NULL for a nil element), created and loaded.
-    Ptr<IUnknown> ReadObject(IXMLDOMElement* element, const std::wstring& where) {
+    Ptr<IUnknown> ReadObject(IXMLDOMElement* element, const Where& where) {
         if (IsNil(element)) return Ptr<IUnknown>();
         std::wstring text;
         if (Attribute(element, L"ref", &text)) {
@@ -138,7 +176,7 @@ public:
     }
 
     // Loads element into an existing object (the root of SaxLoadObjectInto).
-    void ReadInto(IXMLDOMElement* element, IUnknown* object, IVOSAXEventHandler* handler, const std::wstring& where) {
+    void ReadInto(IXMLDOMElement* element, IUnknown* object, IVOSAXEventHandler* handler, const Where& where) {
         std::wstring ignored;
         if (IsNil(element) || Attribute(element, L"ref", &ignored))
             sax::Fail(E_INVALIDARG, Quote(where) + L": the root element describes no object");
@@ -146,7 +184,7 @@ public:
     }
 
 private:
-    LONG ReadId(IXMLDOMElement* element, const std::wstring& where) {
+    LONG ReadId(IXMLDOMElement* element, const Where& where) {
         std::wstring text;
         if (!Attribute(element, L"id", &text)) return 0;
         int64_t id = 0;
@@ -156,7 +194,7 @@ private:
         return LONG(id);
     }
 
-    void Load(IXMLDOMElement* element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const std::wstring& where) {
+    void Load(IXMLDOMElement* element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
         if (id) reading_.insert(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
@@ -181,7 +219,7 @@ private:
 
     // Through the caller's factory (or the context's), and through the ProgID factory when that
     // has no class for the type.
-    Ptr<IUnknown> Create(const std::wstring& type, const std::wstring* version, const std::wstring& where) {
+    Ptr<IUnknown> Create(const std::wstring& type, const std::wstring* version, const Where& where) {
         Bstr t(type);
         Bstr v(version ? version->c_str() : nullptr);
         HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
@@ -202,20 +240,20 @@ private:
     }
 
     void ReadChildren(IXMLDOMElement* parent, IVOSAXEventHandler* handler, const std::wstring& prefix,
-                      const std::wstring& where) {
-        Content content = ContentOf(parent);
+                      const Where& where) {
+        std::vector<Ptr<IXMLDOMElement>> elements = ElementsOf(parent);
         std::vector<std::wstring> names;
-        names.reserve(content.elements.size());
-        for (const auto& e : content.elements) names.push_back(TagName(e.get()));
-        PutFirstOfPairsFirst(content.elements, names);
-        for (size_t i = 0; i < content.elements.size(); ++i) {
+        names.reserve(elements.size());
+        for (const auto& e : elements) names.push_back(TagName(e.get()));
+        PutFirstOfPairsFirst(elements, names);
+        for (size_t i = 0; i < elements.size(); ++i) {
             const std::wstring path = prefix.empty() ? names[i] : prefix + L"/" + names[i];
-            ReadElement(content.elements[i].get(), handler, path, where + L"/" + names[i]);
+            ReadElement(elements[i].get(), handler, path, Where{&where, names[i]});
         }
     }
 
     void ReadElement(IXMLDOMElement* element, IVOSAXEventHandler* handler, const std::wstring& path,
-                     const std::wstring& where) {
+                     const Where& where) {
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(path.c_str(), nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
@@ -247,13 +285,13 @@ private:
             case ValueKindULong:
             case ValueKindDouble:
             case ValueKindBool: {
-                Content content = ContentOf(element);
-                if (!content.elements.empty()) {
+                std::wstring text;
+                if (!TextOf(element, &text)) {
                     // An element that holds elements is a wrapper whatever it answers.
                     ReadChildren(element, handler, path, where);
                     break;
                 }
-                ReadValue(element, content.text, handler, path, kind, where);
+                ReadValue(element, std::move(text), handler, path, kind, where);
                 break;
             }
             default:
@@ -263,17 +301,17 @@ private:
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
     }
 
-    static void Delivered(HRESULT hr, const std::wstring& where) {
+    static void Delivered(HRESULT hr, const Where& where) {
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the value");
     }
 
-    static void BadValue(const std::wstring& where, const std::wstring& text, const wchar_t* what) {
+    static void BadValue(const Where& where, const std::wstring& text, const wchar_t* what) {
         sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(text) + L" is no " + what);
     }
 
     // The text of a string element: NULL for nil, the escaped form decoded.
-    static bool StringOf(IXMLDOMElement* element, const std::wstring& text, std::wstring* out,
-                         const std::wstring& where) {
+    static bool StringOf(IXMLDOMElement* element, std::wstring&& text, std::wstring* out,
+                         const Where& where) {
         if (IsNil(element)) return false;
         std::wstring enc;
         if (Attribute(element, L"enc", &enc)) {
@@ -281,22 +319,22 @@ private:
             if (!sax::DecodeEscapedForm(text, out)) BadValue(where, text, L"escaped text");
             return true;
         }
-        *out = text;
+        *out = std::move(text);
         return true;
     }
 
-    static void RequireNotNil(IXMLDOMElement* element, const std::wstring& where) {
+    static void RequireNotNil(IXMLDOMElement* element, const Where& where) {
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(IXMLDOMElement* element, const std::wstring& text, IVOSAXEventHandler* handler,
-                   const std::wstring& path, ValueKind kind, const std::wstring& where) {
+    void ReadValue(IXMLDOMElement* element, std::wstring&& text, IVOSAXEventHandler* handler,
+                   const std::wstring& path, ValueKind kind, const Where& where) {
         const wchar_t* name = path.c_str();
         switch (kind) {
             case ValueKindString:
             case ValueKindEncryptedString: {
                 std::wstring value;
-                if (!StringOf(element, text, &value, where)) {
+                if (!StringOf(element, std::move(text), &value, where)) {
                     Delivered(handler->StringValue(name, nullptr), where);
                     return;
                 }
@@ -341,7 +379,7 @@ private:
         }
     }
 
-    void ReadVariant(IXMLDOMElement* element, VARIANT* v, const std::wstring& where) {
+    void ReadVariant(IXMLDOMElement* element, VARIANT* v, const Where& where) {
         std::wstring vtText;
         int64_t vt = 0;
         if (!Attribute(element, L"vt", &vtText) || !sax::ParseInt(vtText, 0, 0xFFFF, &vt))
@@ -361,14 +399,13 @@ private:
             if (v->punkVal) v->punkVal->AddRef();
             return;
         }
-        Content content = ContentOf(element);
-        if (!content.elements.empty()) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
-        const std::wstring& text = content.text;
+        std::wstring text;
+        if (!TextOf(element, &text)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
         if (vt == VT_BSTR) {
             std::wstring value;
             v->vt = VT_BSTR;
             v->bstrVal = nullptr;
-            if (StringOf(element, text, &value, where)) {
+            if (StringOf(element, std::move(text), &value, where)) {
                 v->bstrVal = SysAllocStringLen(value.data(), UINT(value.size()));
                 if (!v->bstrVal) throw std::bad_alloc();
             }
@@ -478,7 +515,7 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
         Ptr<IXMLDOMElement> root = ParseDocument(xml, document);
         const std::wstring name = TagName(root.get());
         Reader reader(context, factory);
-        Ptr<IUnknown> loaded = reader.ReadObject(root.get(), name);
+        Ptr<IUnknown> loaded = reader.ReadObject(root.get(), Where{nullptr, name});
         if (!loaded) sax::Fail(E_INVALIDARG, Quote(name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
     });
@@ -495,7 +532,7 @@ STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* co
         Ptr<IXMLDOMElement> root = ParseDocument(xml, document);
         const std::wstring name = TagName(root.get());
         Reader reader(context, factory);
-        reader.ReadInto(root.get(), object, handler.get(), name);
+        reader.ReadInto(root.get(), object, handler.get(), Where{nullptr, name});
         return S_OK;
     });
 }
