@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cwchar>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,12 +53,45 @@ std::wstring TagName(IXMLDOMElement* element) {
     return s;
 }
 
+// The names of the attributes the reader asks for, allocated once rather than per question.
+class AttributeNames {
+public:
+    AttributeNames() {
+        for (size_t i = 0; i < kCount; ++i) {
+            bstrs_[i] = SysAllocString(kNames[i]);
+            if (!bstrs_[i]) {
+                for (BSTR b : bstrs_) SysFreeString(b);
+                throw std::bad_alloc();
+            }
+        }
+    }
+    AttributeNames(const AttributeNames&) = delete;
+    AttributeNames& operator=(const AttributeNames&) = delete;
+    ~AttributeNames() {
+        for (BSTR b : bstrs_) SysFreeString(b);
+    }
+    // NULL for a name that is not among them.
+    BSTR Find(const wchar_t* name) const {
+        for (size_t i = 0; i < kCount; ++i)
+            if (std::wcscmp(kNames[i], name) == 0) return bstrs_[i];
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kCount = 7;
+    static constexpr const wchar_t* kNames[kCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
+    BSTR bstrs_[kCount] = {};
+};
+
 // The attribute's value; false when the element has none.
 bool Attribute(IXMLDOMElement* element, const wchar_t* name, std::wstring* value) {
-    Bstr n(name);
+    static const AttributeNames known;
+    BSTR n = known.Find(name);
+    std::optional<Bstr> other;
+    if (!n) n = other.emplace(name).get();
     VARIANT v;
     VariantInit(&v);
-    HRESULT hr = element->getAttribute(n.get(), &v);
+    HRESULT hr = element->getAttribute(n, &v);
     if (FAILED(hr)) sax::Fail(hr, std::wstring(L"attribute ") + name + L" cannot be read");
     const bool present = hr == S_OK && v.vt == VT_BSTR;
     if (present) value->assign(v.bstrVal ? v.bstrVal : L"", SysStringLen(v.bstrVal));
