@@ -183,7 +183,19 @@ void GetElementText(IXMLDOMElement* element, BSTR* text) {
 
 void WriteVariantChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
     CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
-    SetElementValue(child, value);
+    if (value.vt == VT_BSTR && !value.bstrVal) {
+        SetAttribute(child, Names().xsiNil, Names().nilTrue);
+    } else {
+        // The element is new and empty, so its text can be set in one step, and a string
+        // needs no converted copy.
+        CComVariant converted;
+        BSTR text = value.bstrVal;
+        if (value.vt != VT_BSTR) {
+            CheckResult(VariantChangeTypeEx(&converted, &value, kXmlLcid, 0, VT_BSTR));
+            text = converted.bstrVal;
+        }
+        if (text && *text) CheckDomResult(child->put_text(text), child);
+    }
     AppendChildNode(parent, child);
 }
 

@@ -12,13 +12,14 @@ BSTR allocate_bytes(const void* src, size_t bytes) {
     if (bytes > std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(OLECHAR) * 2) return nullptr;
     // Room for the count, the bytes and a whole terminating character (plus one byte for odd counts).
     size_t total = kPrefix + bytes + sizeof(OLECHAR) + 1;
-    auto* block = static_cast<unsigned char*>(std::malloc(total));
+    // Without a source the characters start as zeros: calloc gets large blocks as fresh pages,
+    // which are zero already, instead of writing over them once more before the caller does.
+    auto* block = static_cast<unsigned char*>(src ? std::malloc(total) : std::calloc(total, 1));
     if (!block) return nullptr;
     uint32_t n = static_cast<uint32_t>(bytes);
     std::memcpy(block, &n, kPrefix);
     unsigned char* data = block + kPrefix;
     if (src) std::memcpy(data, src, bytes);
-    else std::memset(data, 0, bytes);
     std::memset(data + bytes, 0, sizeof(OLECHAR) + 1);
     return reinterpret_cast<BSTR>(data);
 }

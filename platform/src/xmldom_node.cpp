@@ -543,8 +543,8 @@ HRESULT node_xml(NodeData& d, BSTR* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        std::wstring xml = to_xml(d.tree, d.node);
-        *out = SysAllocStringLen(xml.data(), UINT(xml.size()));
+        const std::string xml = to_xml_utf8(d.tree, d.node);
+        *out = bstr_from_utf8(xml.data(), xml.size());
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "text_internal.h"
 #include "xmldom_internal.h"
 
 namespace xmldom {
@@ -13,20 +14,35 @@ namespace {
 
 inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
 
-class WideSink {
+// Text for get_xml, built as UTF-8 (a quarter of the wide size) and widened once at the end.
+// Bytes that are no UTF-8 are written as U+FFFD here, so that widening the whole gives the same
+// characters as widening each piece on its own would.
+class Utf8Sink {
 public:
     static constexpr bool kFile = false;
-    void ascii(const char* s, size_t n) {
-        for (size_t i = 0; i < n; ++i) out += wchar_t(static_cast<unsigned char>(s[i]));
-    }
+    void ascii(const char* s, size_t n) { out.append(s, n); }
     void ascii(const char* s) { ascii(s, std::strlen(s)); }
     void text(const char* s, size_t n) {
+        const auto* p = reinterpret_cast<const unsigned char*>(s);
         size_t i = 0;
-        while (i < n && static_cast<unsigned char>(s[i]) < 0x80) out += wchar_t(s[i++]);
-        if (i < n) out += wide_from_utf8(s + i, n - i);
+        while (i < n && p[i] < 0x80) ++i;
+        out.append(s, i);
+        while (i < n) {
+            if (p[i] < 0x80) {
+                out += s[i++];
+                continue;
+            }
+            size_t used;
+            platform::internal::decode_utf8_one(p + i, n - i, used);
+            if (used == 1)
+                out.append("\xEF\xBF\xBD", 3);
+            else
+                out.append(s + i, used);
+            i += used;
+        }
     }
     void text(const char* s) { text(s, std::strlen(s)); }
-    std::wstring out;
+    std::string out;
 };
 
 class FileSink {
@@ -230,8 +246,8 @@ DWORD error_of_errno(int e, DWORD otherwise) {
 
 }  // namespace
 
-std::wstring to_xml(Tree* tree, Raw* n) {
-    WideSink s;
+std::string to_xml_utf8(Tree* tree, Raw* n) {
+    Utf8Sink s;
     write(s, tree, n);
     return std::move(s.out);
 }

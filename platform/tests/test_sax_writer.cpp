@@ -1,6 +1,7 @@
 // The SAX writer's text, its refusals, the namespace sink and the string scrambling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -115,6 +116,42 @@ TEST(SAXWriter, ValuesAsText) {
     const std::wstring p = Inside([&](XmlWriter* w) { return w->WriteEncryptedString(L"P", scrambled.get(), nullptr, 0); });
     EXPECT_EQ(p.rfind(L"<P>1:", 0), 0u) << Narrow(p);
     EXPECT_EQ(p.find(L"pw"), std::wstring::npos);
+}
+
+// A document far larger than the pieces the text is kept in: escapes, names and long values
+// that straddle the joins come out whole.
+TEST(SAXWriter, LargeDocumentText) {
+    Ref<XmlWriter> w = NewWriter();
+    ASSERT_EQ(w->StartElement(L"R", nullptr, 0), S_OK);
+    std::wstring expected = L"<?xml version=\"1.0\"?>\n<R>";
+    for (int i = 0; i < 4000; ++i) {
+        const std::wstring name = L"Element" + std::to_wstring(i % 7);
+        const std::wstring value = std::wstring(size_t(i % 50), L'x') + L"<&>\r\"\\" + std::wstring(size_t(i % 13), L'y');
+        const std::wstring escaped = std::wstring(size_t(i % 50), L'x') + L"&lt;&amp;&gt;&#13;\"\\" +
+                                     std::wstring(size_t(i % 13), L'y');
+        ASSERT_EQ(w->StartElement(L"Outer", nullptr, 0), S_OK);
+        ASSERT_EQ(w->WriteAttribute(L"a", (L"\t" + value + L"\n").c_str()), S_OK);
+        Bstr text(value);
+        ASSERT_EQ(w->WriteString(name.c_str(), text.get(), nullptr, 0), S_OK);
+        ASSERT_EQ(w->EndElement(L"Outer", nullptr), S_OK);
+        expected += L"\n  <Outer a=\"&#9;" + std::wstring(size_t(i % 50), L'x') + L"&lt;&amp;>&#13;&quot;\\" +
+                    std::wstring(size_t(i % 13), L'y') + L"&#10;\">\n    <" + name + L">" + escaped + L"</" + name +
+                    L">\n  </Outer>";
+    }
+    std::wstring longValue, longEscaped;
+    for (int i = 0; i < 50000; ++i) {
+        longValue += i % 997 == 0 ? L'&' : wchar_t(L'a' + i % 26);
+        longEscaped += i % 997 == 0 ? std::wstring(L"&amp;") : std::wstring(1, wchar_t(L'a' + i % 26));
+    }
+    Bstr text(longValue);
+    ASSERT_EQ(w->WriteString(L"Long", text.get(), nullptr, 0), S_OK);
+    expected += L"\n  <Long>" + longEscaped + L"</Long>";
+    ASSERT_EQ(w->EndElement(L"R", nullptr), S_OK);
+    expected += L"\n</R>\n";
+    const std::wstring got = TextOf(w.get());
+    ASSERT_EQ(got.size(), expected.size());
+    const auto differ = std::mismatch(got.begin(), got.end(), expected.begin());
+    EXPECT_TRUE(differ.first == got.end()) << "first difference at " << (differ.first - got.begin());
 }
 
 TEST(SAXWriter, Refusals) {

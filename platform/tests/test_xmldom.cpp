@@ -167,6 +167,20 @@ TEST(XmlDom, SerialisedFormsOfSpecialCharacters) {
     }
 }
 
+// The text is built as UTF-8 and widened once: characters of several bytes next to each other in
+// adjacent nodes, in names and around references must come back unchanged.
+TEST(XmlDom, SerialisedTextOutsideAscii) {
+    auto d = new_document();
+    auto e = create_element(d.get(), L"\u00e9l\u00e8ve");
+    set_attribute(e.get(), L"\u00e0", L"\U00010348\u00e9\"\u4e2d");
+    for (const wchar_t* piece : {L"a\u00e9", L"\U00010348b", L"\u4e2d\uFFFE\u00e9", L"&\u00e9<"}) {
+        auto t = create_text(d.get(), piece);
+        append(e.get(), t.get());
+    }
+    EXPECT_EQ(xml_of(e.get()), L"<\u00e9l\u00e8ve \u00e0=\"\U00010348\u00e9&quot;\u4e2d\">a\u00e9\U00010348b"
+                               L"\u4e2d&#xFFFE;\u00e9&amp;\u00e9&lt;</\u00e9l\u00e8ve>");
+}
+
 TEST(XmlDom, AttributesThroughVariants) {
     auto d = new_document();
     auto e = create_element(d.get(), L"e");

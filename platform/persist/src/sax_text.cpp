@@ -98,9 +98,30 @@ bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept {
     return false;
 }
 
+namespace {
+
+// Characters written as they are, tested first for the common range.
+inline bool PlainInContent(wchar_t c) noexcept {
+    const uint32_t u = uint32_t(c);
+    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'>' && c != L'\\';
+    return u == 0x9 || u == 0xA || (u != 0xD && IsXmlChar(u));
+}
+inline bool PlainInAttribute(wchar_t c) noexcept {
+    const uint32_t u = uint32_t(c);
+    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'"';
+    return u >= 0xE000 && IsXmlChar(u);
+}
+
+}  // namespace
+
 void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedForm) {
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t c = s[i];
+    size_t i = 0;
+    for (;;) {
+        size_t run = i;
+        while (run < n && PlainInContent(s[run])) ++run;
+        out.append(s + i, run - i);
+        if (run == n) return;
+        const wchar_t c = s[run];
         switch (c) {
             case L'&': out += L"&amp;"; break;
             case L'<': out += L"&lt;"; break;
@@ -110,32 +131,31 @@ void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedFo
                 out += escapedForm ? L"\\\\" : L"\\";
                 break;
             default:
-                if (!IsXmlChar(uint32_t(c))) {
-                    out += L"\\x";
-                    AppendHex(out, uint32_t(c));
-                    out += L';';
-                } else {
-                    out += c;
-                }
+                out += L"\\x";
+                AppendHex(out, uint32_t(c));
+                out += L';';
         }
+        i = run + 1;
     }
 }
 
 bool AppendAttributeValue(std::wstring& out, const wchar_t* s) {
-    for (; *s; ++s) {
-        switch (*s) {
+    for (;;) {
+        const wchar_t* run = s;
+        while (*run && PlainInAttribute(*run)) ++run;
+        out.append(s, size_t(run - s));
+        if (!*run) return true;
+        switch (*run) {
             case L'&': out += L"&amp;"; break;
             case L'<': out += L"&lt;"; break;
             case L'"': out += L"&quot;"; break;
             case L'\t': out += L"&#9;"; break;
             case L'\n': out += L"&#10;"; break;
             case L'\r': out += L"&#13;"; break;
-            default:
-                if (!IsXmlChar(uint32_t(*s))) return false;
-                out += *s;
+            default: return false;
         }
+        s = run + 1;
     }
-    return true;
 }
 
 bool DecodeEscapedForm(const std::wstring& in, std::wstring* out) {

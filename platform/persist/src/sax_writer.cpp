@@ -2,8 +2,9 @@
 #include <atomic>
 #include <climits>
 #include <cwchar>
-#include <map>
+#include <unordered_map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sax_internal.h"
@@ -13,6 +14,54 @@ namespace {
 constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
+
+// The document text, in pieces of bounded size: a large document then grows without copying
+// what is written already, and the pieces are joined once when the text is handed out.
+class ChunkedText {
+public:
+    static constexpr size_t kPiece = 16 * 1024;  // wide characters
+
+    // The piece to append to; Settle() after appending.
+    std::wstring& Tail() { return tail_; }
+    void Settle() {
+        if (tail_.size() < kPiece) return;
+        done_ += tail_.size();
+        pieces_.push_back(std::move(tail_));
+        tail_ = std::wstring();
+        tail_.reserve(kPiece + kPiece / 4);
+    }
+    void Append(wchar_t c) {
+        tail_ += c;
+        Settle();
+    }
+    void Append(const wchar_t* s, size_t n) {
+        tail_.append(s, n);
+        Settle();
+    }
+    void Append(const wchar_t* s) { Append(s, std::wcslen(s)); }
+    void Append(const std::wstring& s) { Append(s.data(), s.size()); }
+    void AppendSpaces(size_t n) {
+        tail_.append(n, L' ');
+        Settle();
+    }
+    bool Empty() const { return done_ == 0 && tail_.empty(); }
+    size_t Size() const { return done_ + tail_.size(); }
+    void Clear() {
+        pieces_.clear();
+        tail_.clear();
+        done_ = 0;
+    }
+    // Copies the whole text to out, which has room for Size() characters.
+    void CopyTo(wchar_t* out) const {
+        for (const std::wstring& p : pieces_) out = std::wmemcpy(out, p.data(), p.size()) + p.size();
+        std::wmemcpy(out, tail_.data(), tail_.size());
+    }
+
+private:
+    std::vector<std::wstring> pieces_;
+    std::wstring tail_;
+    size_t done_ = 0;  // characters in pieces_
+};
 
 // A string held while it is needed (NULL stays NULL).
 class OwnedBstr {
@@ -82,14 +131,16 @@ public:
                 sax::NeedsEscapedForm(t.data(), t.size()))
                 sax::Fail(E_INVALIDARG, L"the text cannot stand in an XML comment");
             if (stack_.empty()) {
-                if (out_.empty()) out_ = kDeclaration;
-                out_ += L'\n';
+                if (out_.Empty()) out_.Append(kDeclaration);
+                out_.Append(L'\n');
             } else {
                 CloseStartTag();
                 stack_.back().hasChildren = true;
                 NewLine(stack_.size());
             }
-            out_ += L"<!--" + t + L"-->";
+            out_.Append(L"<!--", 4);
+            out_.Append(t);
+            out_.Append(L"-->", 3);
         });
     }
     // An attribute of the element just started (before anything is written into it).
@@ -120,7 +171,7 @@ public:
     }
     STDMETHODIMP EndElement(LPCWSTR name, PersistenceContext*) override {
         return Run([&] {
-            if (stack_.empty() || stack_.back().object || !name || stack_.back().name != name)
+            if (stack_.empty() || stack_.back().object || !name || NameOf(stack_.back()) != name)
                 sax::Fail(E_UNEXPECTED, L"end of element " + Quote(name) + L" without its start");
             EndTag();
         });
@@ -148,7 +199,7 @@ public:
                 return;
             }
             const std::wstring scrambled = sax::Scramble(value, SysStringLen(value));
-            TextElement(name, nullptr, scrambled);
+            TextElement(name, nullptr, scrambled.data(), scrambled.size());
         });
     }
     STDMETHODIMP WriteLong(LPCWSTR name, LONG value, PersistenceContext*, LONG) override {
@@ -172,7 +223,7 @@ public:
     STDMETHODIMP WriteBool(LPCWSTR name, VARIANT_BOOL value, PersistenceContext*, LONG) override {
         return Run([&] {
             RequireName(name);
-            TextElement(name, nullptr, value ? L"true" : L"false");
+            TextElement(name, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
         });
     }
     STDMETHODIMP WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) override;
@@ -186,17 +237,19 @@ public:
         if (!rootDone_) return E_UNEXPECTED;
         // Straight into the BSTR: a document can be large, and a copy on the way costs as much
         // as the writing.
-        if (out_.size() >= UINT_MAX) return E_OUTOFMEMORY;
-        *xml = SysAllocStringLen(nullptr, UINT(out_.size() + 1));
+        const size_t size = out_.Size();
+        if (size >= UINT_MAX) return E_OUTOFMEMORY;
+        *xml = SysAllocStringLen(nullptr, UINT(size + 1));
         if (!*xml) return E_OUTOFMEMORY;
-        std::wmemcpy(*xml, out_.data(), out_.size());
-        (*xml)[out_.size()] = L'\n';
+        out_.CopyTo(*xml);
+        (*xml)[size] = L'\n';
         return S_OK;
     }
 
 private:
     struct Open {
-        std::wstring name;
+        size_t nameAt = 0;           // where its name starts in names_
+        size_t nameLength = 0;
         IUnknown* object = nullptr;  // the identity of the object whose element this is
         LONG id = 0;                 // and its number
         bool hasChildren = false;
@@ -206,8 +259,9 @@ private:
     ~Writer() { Clear(); }
 
     void Clear() noexcept {
-        out_.clear();
+        out_.Clear();
         stack_.clear();
+        names_.clear();
         tagOpen_ = false;
         tagAttributes_.clear();
         rootDone_ = false;
@@ -235,14 +289,16 @@ private:
         if (!sax::IsPlainName(name)) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
     }
 
+    std::wstring_view NameOf(const Open& open) const { return {names_.data() + open.nameAt, open.nameLength}; }
+
     void NewLine(size_t depth) {
-        out_ += L'\n';
-        out_.append(depth * 2, L' ');
+        out_.Append(L'\n');
+        out_.AppendSpaces(depth * 2);
     }
 
     void CloseStartTag() {
         if (!tagOpen_) return;
-        out_ += L'>';
+        out_.Append(L'>');
         tagOpen_ = false;
         tagAttributes_.clear();
     }
@@ -251,8 +307,8 @@ private:
     void BeginChild() {
         if (stack_.empty()) {
             if (rootDone_) sax::Fail(E_UNEXPECTED, L"the document has its root element already");
-            if (out_.empty()) out_ = kDeclaration;
-            out_ += L'\n';
+            if (out_.Empty()) out_.Append(kDeclaration);
+            out_.Append(L'\n');
             return;
         }
         CloseStartTag();
@@ -261,23 +317,36 @@ private:
     }
 
     void StartTag(const wchar_t* name, IUnknown* object, LONG id = 0) {
-        out_ += L'<';
-        out_ += name;
-        stack_.push_back({name, object, id, false, scope_.size()});
+        const size_t length = std::wcslen(name);
+        out_.Append(L'<');
+        out_.Append(name, length);
+        stack_.push_back({names_.size(), length, object, id, false, scope_.size()});
+        names_.append(name, length);
         tagOpen_ = true;
         tagAttributes_.clear();
     }
 
-    void AddAttribute(const std::wstring& name, const wchar_t* value) {
-        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(name.c_str()) + L" after the element's content");
-        for (const std::wstring& a : tagAttributes_)
-            if (a == name) sax::Fail(E_INVALIDARG, L"attribute " + Quote(name.c_str()) + L" twice");
-        std::wstring text = L" " + name + L"=\"";
+    // Written straight into the text: a failure ends the document, so nothing half-written is
+    // ever handed out.
+    void AddAttribute(std::wstring_view name, const wchar_t* value) {
+        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(std::wstring(name).c_str()) + L" after the element's content");
+        // The names so far, each ended by a NUL (no XML name holds one).
+        for (size_t at = 0; at < tagAttributes_.size();) {
+            const size_t end = tagAttributes_.find(L'\0', at);
+            if (std::wstring_view(tagAttributes_).substr(at, end - at) == name)
+                sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
+            at = end + 1;
+        }
+        std::wstring& text = out_.Tail();
+        text += L' ';
+        text.append(name);
+        text += L"=\"";
         if (!sax::AppendAttributeValue(text, value))
-            sax::Fail(E_INVALIDARG, L"attribute " + Quote(name.c_str()) + L" holds a character XML cannot carry");
+            sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" holds a character XML cannot carry");
         text += L'"';
-        tagAttributes_.push_back(name);
-        out_ += text;
+        out_.Settle();
+        tagAttributes_.append(name);
+        tagAttributes_ += L'\0';
     }
 
     void Declare(const std::wstring& prefix, const wchar_t* uri) {
@@ -293,31 +362,40 @@ private:
     }
 
     void EndTag() {
-        Open open = std::move(stack_.back());
+        const Open open = stack_.back();
         stack_.pop_back();
         if (tagOpen_) {
-            out_ += L"/>";
+            out_.Append(L"/>", 2);
             tagOpen_ = false;
             tagAttributes_.clear();
         } else {
             if (open.hasChildren) NewLine(stack_.size());
-            out_ += L"</" + open.name + L">";
+            std::wstring& text = out_.Tail();
+            text.append(L"</", 2);
+            text.append(NameOf(open));
+            text += L'>';
+            out_.Settle();
         }
+        names_.resize(open.nameAt);
         scope_.resize(open.scopeMark);
         if (stack_.empty()) rootDone_ = true;
     }
 
-    void TextElement(const wchar_t* name, const wchar_t* vt, const std::wstring& text) {
+    void TextElement(const wchar_t* name, const wchar_t* vt, const wchar_t* text, size_t length) {
         BeginChild();
         StartTag(name, nullptr);
         if (vt) AddAttribute(L"vt", vt);
-        const bool escaped = sax::NeedsEscapedForm(text.data(), text.size());
+        const bool escaped = sax::NeedsEscapedForm(text, length);
         if (escaped) AddAttribute(L"enc", L"escaped");
-        if (!text.empty()) {
+        if (length) {
             CloseStartTag();
-            sax::AppendContent(out_, text.data(), text.size(), escaped);
+            sax::AppendContent(out_.Tail(), text, length, escaped);
+            out_.Settle();
         }
         EndTag();
+    }
+    void TextElement(const wchar_t* name, const wchar_t* vt, std::wstring_view text) {
+        TextElement(name, vt, text.data(), text.size());
     }
 
     void NilElement(const wchar_t* name, const wchar_t* vt) {
@@ -333,21 +411,22 @@ private:
         if (!value)
             NilElement(name, vt);
         else
-            TextElement(name, vt, std::wstring(value, SysStringLen(value)));
+            TextElement(name, vt, value, SysStringLen(value));
     }
 
     HRESULT WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
                                const wchar_t* vt);
 
     std::atomic<ULONG> refs_{1};
-    std::wstring out_;
+    ChunkedText out_;
     std::vector<Open> stack_;
+    std::wstring names_;  // the names of the open elements, one after another
     bool tagOpen_ = false;
-    std::vector<std::wstring> tagAttributes_;
+    std::wstring tagAttributes_;  // of the element just started
     bool rootDone_ = false;
     HRESULT failed_ = S_OK;
     std::vector<std::pair<std::wstring, std::wstring>> scope_;
-    std::map<IUnknown*, LONG> ids_;  // objects written completely, by identity
+    std::unordered_map<IUnknown*, LONG> ids_;  // objects written completely, by identity
     std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
     LONG nextId_ = 1;
 };
@@ -460,7 +539,7 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
     return Run([&] {
         switch (v.vt) {
             case VT_EMPTY:
-            case VT_NULL: TextElement(name, vt.c_str(), std::wstring()); break;
+            case VT_NULL: TextElement(name, vt.c_str(), std::wstring_view()); break;
             case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
             case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
             case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
@@ -476,7 +555,9 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_R8: TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
             case VT_DATE: TextElement(name, vt.c_str(), sax::FormatDouble(v.date)); break;
             case VT_CY: TextElement(name, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
-            case VT_BOOL: TextElement(name, vt.c_str(), v.boolVal ? L"true" : L"false"); break;
+            case VT_BOOL:
+                TextElement(name, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+                break;
             case VT_BSTR: StringElement(name, v.bstrVal, vt.c_str()); break;
             case VT_DECIMAL: {
                 std::wstring text;
