@@ -128,6 +128,8 @@ BSTR bstr_from_utf8(const char* s, size_t n);
 inline BSTR bstr_from_utf8(const char* s) { return bstr_from_utf8(s, std::strlen(s)); }
 std::wstring wide_from_utf8(const char* s, size_t n);
 LONG count_code_points(const char* s, size_t n);
+// Whether UTF-8 `s` reads as the wide `w` (both up to their NUL), decoding as bstr_from_utf8 does.
+bool utf8_equals(const char* s, const wchar_t* w);
 
 // A wide argument as UTF-8, on the stack when short.
 class Utf8Arg {

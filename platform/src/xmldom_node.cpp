@@ -660,3 +660,38 @@ HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
 }
 
 }  // namespace xmldom
+
+STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    DataRef d(data_of(parent));
+    if (!d.p) return E_NOINTERFACE;
+    Tree* t = d.p->tree;
+    // The siblings of a visible first child are all visible: only the root's first is hidden.
+    for (Raw* c = t->first_child_of(d.p->node); c; c = R(N(c).next_sibling())) {
+        if (N(c).type() != pugi::node_element || !utf8_equals(N(c).name(), name)) continue;
+        IXMLDOMNode* found = wrap(d.p->doc, t, c);
+        if (!found) return E_OUTOFMEMORY;
+        // An element's wrapper is an Element, whose node interface is its element interface.
+        *out = static_cast<IXMLDOMElement*>(found);
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data) {
+    using namespace xmldom;
+    if (!data) return E_POINTER;
+    *data = nullptr;
+    if (!node) return E_POINTER;
+    DataRef d(data_of(node));
+    if (!d.p) return E_NOINTERFACE;
+    Raw* c = d.p->tree->first_child_of(d.p->node);
+    if (!c) return S_FALSE;
+    pugi::xml_node n = N(c);
+    if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) return S_FALSE;
+    *data = bstr_from_utf8(n.value());
+    return *data ? S_OK : E_OUTOFMEMORY;
+}
