@@ -103,6 +103,51 @@ TEST(XmlDomLookup, FindChildElementFollowsChanges) {
     EXPECT_EQ(XmlDomFindChildElement(root.get(), L"b", none.out()), S_FALSE);
 }
 
+TEST(XmlDomLookup, FindChildElementSeesEachChangeOfTheChildren) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<r><a id='1'/><c/><a id='2'/></r>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    auto id_of = [&](const wchar_t* name) {
+        Ptr<IXMLDOMElement> e;
+        HRESULT hr = XmlDomFindChildElement(root.get(), name, e.out());
+        EXPECT_EQ(hr == S_OK, bool(e));
+        if (!e) return std::wstring(L"-");
+        Bstr id(L"id");
+        VARIANT v;
+        v.vt = VT_EMPTY;
+        e->getAttribute(id, &v);
+        std::wstring s = v.vt == VT_BSTR ? std::wstring(v.bstrVal) : L"?";
+        VariantClear(&v);
+        return s;
+    };
+    EXPECT_EQ(id_of(L"a"), L"1");
+    {
+        Ptr<IXMLDOMElement> first = walk_find(root.get(), L"a");
+        ASSERT_EQ(root->removeChild(first.get(), nullptr), S_OK);
+    }
+    EXPECT_EQ(id_of(L"a"), L"2");
+    Bstr text(L"plain");
+    ASSERT_EQ(root->put_text(text), S_OK);
+    EXPECT_EQ(id_of(L"a"), L"-");
+    EXPECT_EQ(id_of(L"c"), L"-");
+    for (const wchar_t* id : {L"3", L"4"}) {
+        Ptr<IXMLDOMElement> a;
+        Bstr name(L"a");
+        ASSERT_EQ(d->createElement(name, a.out()), S_OK);
+        Bstr key(L"id"), value(id);
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = value;
+        ASSERT_EQ(a->setAttribute(key, v), S_OK);
+        ASSERT_EQ(root->appendChild(a.get(), nullptr), S_OK);
+        EXPECT_EQ(id_of(L"a"), L"3");
+    }
+    // A new document load leaves no answer of the old tree behind.
+    ASSERT_TRUE(load_xml(d.get(), L"<r><a id='5'/></r>"));
+    root = root_of(d.get());
+    EXPECT_EQ(id_of(L"a"), L"5");
+}
+
 TEST(XmlDomLookup, FirstTextDataAgreesWithAWalk) {
     Ptr<IXMLDOMDocument> d = new_document();
     ASSERT_TRUE(load_xml(d.get(),
