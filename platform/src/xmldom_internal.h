@@ -76,11 +76,12 @@ private:
     struct Entry {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
+        uint64_t used = 0;  // the least recently used entry makes room
         std::vector<std::pair<uint32_t, Raw*>> elements;  // in document order
     };
     static constexpr size_t kEntries = 16;
     Entry entries_[kEntries];
-    size_t next_ = 0;
+    uint64_t clock_ = 0;
 };
 
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the

@@ -166,14 +166,16 @@ Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
     uint32_t h = 2166136261u;
     for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
     Entry* e = nullptr;
-    for (Entry& c : entries_)
+    Entry* oldest = &entries_[0];
+    for (Entry& c : entries_) {
         if (c.parent == parent && c.stamp == tree.stamp) {
             e = &c;
             break;
         }
+        if (c.used < oldest->used) oldest = &c;
+    }
     if (!e) {
-        e = &entries_[next_];
-        next_ = (next_ + 1) % kEntries;
+        e = oldest;
         e->parent = nullptr;
         e->elements.clear();
         for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
@@ -181,6 +183,7 @@ Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
         e->parent = parent;
         e->stamp = tree.stamp;
     }
+    e->used = ++clock_;
     for (const auto& [hash, c] : e->elements)
         if (hash == h && utf8_equals(N(c).name(), name)) return c;
     return nullptr;
