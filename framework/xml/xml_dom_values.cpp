@@ -60,6 +60,15 @@ CComPtr<IXMLDOMDocument> OwnerDocument(IXMLDOMNode* node) {
 
 CComPtr<IXMLDOMElement> FindChildElement(IXMLDOMNode* parent, const wchar_t* name) {
     if (!parent || !name) return CComPtr<IXMLDOMElement>();
+    // Our own DOM finds it without a wrapper and a tag string per child.
+    {
+        CComPtr<IXMLDOMElement> found;
+        HRESULT hr = XmlDomFindChildElement(parent, name, &found);
+        if (hr != E_NOINTERFACE) {
+            CheckDomResult(hr, parent);
+            return found;
+        }
+    }
     CComPtr<IXMLDOMNode> child;
     CheckDomResult(parent->get_firstChild(&child), parent);
     while (child) {
@@ -147,8 +156,17 @@ void GetElementValue(IXMLDOMElement* element, VARIANT* value) {
         return nil.vt == VT_BSTR && nil.bstrVal && _wcsicmp(nil.bstrVal, L"true") == 0;
     };
     CComBSTR data;
-    if (CComPtr<IXMLDOMText> text = FirstTextChild(element)) {
-        CheckDomResult(text->get_data(&data), text);
+    bool hasText;
+    HRESULT hr = XmlDomFirstTextData(element, &data);
+    if (hr == E_NOINTERFACE) {
+        CComPtr<IXMLDOMText> text = FirstTextChild(element);
+        if (text) CheckDomResult(text->get_data(&data), text);
+        hasText = text != nullptr;
+    } else {
+        CheckDomResult(hr, element);
+        hasText = hr == S_OK;
+    }
+    if (hasText) {
         // An empty text node in a nil element (another writer's) still means NULL.
         if (data.Length() == 0 && isNil()) data.Empty();
         else if (!data) data = L"";

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/xmldom.h"
@@ -19,6 +20,7 @@ using Raw = pugi::xml_node_struct;
 
 class Document;
 struct NodeData;
+struct Tree;
 
 // Every change of a node's children takes a fresh stamp, so a node list can tell whether what
 // it cached is still true.
@@ -63,6 +65,25 @@ private:
     unsigned shift_ = 64;
 };
 
+// The element children of a few recently searched parents, by a hash of their tag, so that
+// reading an element's members one by one does not walk its children again for each.
+class ChildIndex {
+public:
+    // The first element child of `parent` whose tag is `name` (ASCII, non-empty); NULL when none.
+    Raw* find(const Tree& tree, Raw* parent, const wchar_t* name);
+
+private:
+    struct Entry {
+        Raw* parent = nullptr;
+        uint64_t stamp = 0;
+        uint64_t used = 0;  // the least recently used entry makes room
+        std::vector<std::pair<uint32_t, Raw*>> elements;  // in document order
+    };
+    static constexpr size_t kEntries = 16;
+    Entry entries_[kEntries];
+    uint64_t clock_ = 0;
+};
+
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
 // old one keep it alive and see their nodes as detached.
 struct Tree {
@@ -101,6 +122,7 @@ struct Tree {
     bool current = true;
     uint64_t stamp;
     WrapperMap wrappers;
+    ChildIndex child_index;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.
@@ -128,6 +150,8 @@ BSTR bstr_from_utf8(const char* s, size_t n);
 inline BSTR bstr_from_utf8(const char* s) { return bstr_from_utf8(s, std::strlen(s)); }
 std::wstring wide_from_utf8(const char* s, size_t n);
 LONG count_code_points(const char* s, size_t n);
+// Whether UTF-8 `s` reads as the wide `w` (both up to their NUL), decoding as bstr_from_utf8 does.
+bool utf8_equals(const char* s, const wchar_t* w);
 
 // A wide argument as UTF-8, on the stack when short.
 class Utf8Arg {

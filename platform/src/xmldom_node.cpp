@@ -146,7 +146,47 @@ void Tree::collect(Raw* n) {
         if (p == parking) break;
         top = p;
     }
-    if (!subtree_has_wrappers(top)) N(parking).remove_child(N(top));
+    if (!subtree_has_wrappers(top)) {
+        N(parking).remove_child(N(top));
+        touch();  // the freed nodes' addresses may come back as new nodes
+    }
+}
+
+namespace {
+
+uint32_t tag_hash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ uint8_t(*s)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
+    uint32_t h = 2166136261u;
+    for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
+    Entry* e = nullptr;
+    Entry* oldest = &entries_[0];
+    for (Entry& c : entries_) {
+        if (c.parent == parent && c.stamp == tree.stamp) {
+            e = &c;
+            break;
+        }
+        if (c.used < oldest->used) oldest = &c;
+    }
+    if (!e) {
+        e = oldest;
+        e->parent = nullptr;
+        e->elements.clear();
+        for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
+            if (N(c).type() == pugi::node_element) e->elements.emplace_back(tag_hash(N(c).name()), c);
+        e->parent = parent;
+        e->stamp = tree.stamp;
+    }
+    e->used = ++clock_;
+    for (const auto& [hash, c] : e->elements)
+        if (hash == h && utf8_equals(N(c).name(), name)) return c;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -660,3 +700,47 @@ HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
 }
 
 }  // namespace xmldom
+
+STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    DataRef d(data_of(parent));
+    if (!d.p) return E_NOINTERFACE;
+    Tree* t = d.p->tree;
+    bool ascii = *name != 0;
+    for (const wchar_t* w = name; *w && ascii; ++w) ascii = uint32_t(*w) < 0x80;
+    Raw* c = nullptr;
+    try {
+        if (ascii) c = t->child_index.find(*t, d.p->node, name);
+    } catch (const std::bad_alloc&) {
+        ascii = false;
+    }
+    if (!ascii) {
+        // The siblings of a visible first child are all visible: only the root's first is hidden.
+        for (c = t->first_child_of(d.p->node); c; c = R(N(c).next_sibling()))
+            if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) break;
+    }
+    if (!c) return S_FALSE;
+    IXMLDOMNode* found = wrap(d.p->doc, t, c);
+    if (!found) return E_OUTOFMEMORY;
+    // An element's wrapper is an Element, whose node interface is its element interface.
+    *out = static_cast<IXMLDOMElement*>(found);
+    return S_OK;
+}
+
+STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data) {
+    using namespace xmldom;
+    if (!data) return E_POINTER;
+    *data = nullptr;
+    if (!node) return E_POINTER;
+    DataRef d(data_of(node));
+    if (!d.p) return E_NOINTERFACE;
+    Raw* c = d.p->tree->first_child_of(d.p->node);
+    if (!c) return S_FALSE;
+    pugi::xml_node n = N(c);
+    if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) return S_FALSE;
+    *data = bstr_from_utf8(n.value());
+    return *data ? S_OK : E_OUTOFMEMORY;
+}

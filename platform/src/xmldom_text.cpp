@@ -72,6 +72,31 @@ BSTR bstr_from_utf8(const char* s, size_t n) {
     return b;
 }
 
+bool utf8_equals(const char* s, const wchar_t* w) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    // Tag names are mostly ASCII: compare those without measuring the rest.
+    for (;; ++p, ++w) {
+        if (*p >= 0x80) break;
+        if (wchar_t(*p) != *w) return false;
+        if (!*p) return true;
+    }
+    size_t n = std::strlen(reinterpret_cast<const char*>(p));
+    size_t i = 0;
+    for (;; ++w) {
+        if (i == n) return *w == 0;
+        if (*w == 0) return false;
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            ++i;
+        } else {
+            size_t used;
+            c = decode_one(p + i, n - i, used);
+            i += used;
+        }
+        if (wchar_t(c) != *w) return false;
+    }
+}
+
 std::wstring wide_from_utf8(const char* s, size_t n) {
     std::wstring out;
     out.reserve(n);

@@ -167,6 +167,14 @@ inline constexpr CLSID CLSID_XmlDocument = make_guid("0f031e21-697d-48a1-81e4-31
 STDAPI CreateXmlDocument(IXMLDOMDocument** document);
 // The class factory of CLSID_XmlDocument (no aggregation).
 STDAPI XmlDomGetClassObject(REFCLSID clsid, REFIID iid, void** factory);
+// The first child element of `parent` whose tag is `name`, without visiting the other children
+// through the interfaces. Answers S_OK with the element (AddRef'd), S_FALSE with NULL when there
+// is none, E_NOINTERFACE when `parent` is not a node of this DOM (walk it through IXMLDOMNode).
+STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out);
+// The data of the node's first child when that is a text or CDATA node, as its get_data gives it.
+// Answers S_OK with the text, S_FALSE with NULL when the first child is none of those,
+// E_NOINTERFACE when `node` is not a node of this DOM.
+STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data);
 
 // Error codes of the parse error object.
 #define XML_E_PARSE_BASE 0x0E00

@@ -1,0 +1,174 @@
+// The DOM's direct lookups must answer what a walk through the node interfaces answers.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+
+#include "xmldom_test_util.h"
+
+namespace {
+
+// The first child element named `name`, found through firstChild / nextSibling / tagName.
+Ptr<IXMLDOMElement> walk_find(IXMLDOMNode* parent, const wchar_t* name) {
+    Ptr<IXMLDOMNode> child;
+    EXPECT_TRUE(SUCCEEDED(parent->get_firstChild(child.out())));
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        EXPECT_EQ(child->get_nodeType(&type), S_OK);
+        if (type == NODE_ELEMENT) {
+            Ptr<IXMLDOMElement> e = child.as<IXMLDOMElement>();
+            Bstr tag;
+            EXPECT_EQ(e->get_tagName(tag.out()), S_OK);
+            if (tag.str() == name) return e;
+        }
+        Ptr<IXMLDOMNode> next;
+        EXPECT_TRUE(SUCCEEDED(child->get_nextSibling(next.out())));
+        child = next;
+    }
+    return Ptr<IXMLDOMElement>();
+}
+
+// The first child's data when it is text or CDATA, through the interfaces.
+bool walk_text(IXMLDOMNode* node, std::wstring& data) {
+    Ptr<IXMLDOMNode> child;
+    EXPECT_TRUE(SUCCEEDED(node->get_firstChild(child.out())));
+    if (!child) return false;
+    DOMNodeType type = NODE_INVALID;
+    EXPECT_EQ(child->get_nodeType(&type), S_OK);
+    if (type != NODE_TEXT && type != NODE_CDATA_SECTION) return false;
+    Ptr<IXMLDOMText> text = child.as<IXMLDOMText>();
+    Bstr b;
+    EXPECT_EQ(text->get_data(b.out()), S_OK);
+    data = b.str();
+    return true;
+}
+
+IUnknown* identity(IUnknown* p) {
+    if (!p) return nullptr;
+    IUnknown* u = nullptr;
+    EXPECT_EQ(p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u)), S_OK);
+    u->Release();
+    return u;
+}
+
+TEST(XmlDomLookup, FindChildElementAgreesWithAWalk) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(),
+                         L"<r xmlns:x='urn:x'>text<!--a--><?pi a?><a id='1'/><x:a/><ab/><a id='2'/>"
+                         L"<![CDATA[b]]><\u00e9l\u00e8ve/><A/><x:b><a id='3'/></x:b></r>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    const wchar_t* names[] = {L"a", L"x:a", L"ab", L"b", L"x:b", L"A", L"\u00e9l\u00e8ve", L"\u00e9l\u00e8v",
+                              L"\u00e9l\u00e8vee", L"", L"#text", L"#comment", L"pi", L"r", L"a "};
+    for (IXMLDOMNode* parent : {static_cast<IXMLDOMNode*>(root.get()), static_cast<IXMLDOMNode*>(d.get())}) {
+        for (const wchar_t* name : names) {
+            Ptr<IXMLDOMElement> expected = walk_find(parent, name);
+            Ptr<IXMLDOMElement> found;
+            HRESULT hr = XmlDomFindChildElement(parent, name, found.out());
+            EXPECT_EQ(hr, expected ? S_OK : S_FALSE) << name;
+            EXPECT_EQ(identity(found.get()), identity(expected.get())) << name;
+        }
+    }
+    Ptr<IXMLDOMElement> first;
+    ASSERT_EQ(XmlDomFindChildElement(root.get(), L"a", first.out()), S_OK);
+    Bstr id(L"id");
+    VARIANT v;
+    v.vt = VT_EMPTY;
+    ASSERT_EQ(first->getAttribute(id, &v), S_OK);
+    EXPECT_EQ(std::wstring(v.bstrVal), L"1");
+    VariantClear(&v);
+
+    Ptr<IXMLDOMElement> out;
+    EXPECT_EQ(XmlDomFindChildElement(nullptr, L"a", out.out()), E_POINTER);
+    EXPECT_EQ(XmlDomFindChildElement(root.get(), nullptr, out.out()), E_POINTER);
+    EXPECT_EQ(XmlDomFindChildElement(root.get(), L"a", nullptr), E_POINTER);
+}
+
+TEST(XmlDomLookup, FindChildElementFollowsChanges) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<r><a/><b/></r>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    Ptr<IXMLDOMElement> a;
+    ASSERT_EQ(XmlDomFindChildElement(root.get(), L"a", a.out()), S_OK);
+    ASSERT_EQ(root->removeChild(a.get(), nullptr), S_OK);
+    Ptr<IXMLDOMElement> none;
+    EXPECT_EQ(XmlDomFindChildElement(root.get(), L"a", none.out()), S_FALSE);
+    EXPECT_FALSE(none);
+    // A detached element still has its own children to search.
+    Ptr<IXMLDOMElement> b;
+    ASSERT_EQ(XmlDomFindChildElement(root.get(), L"b", b.out()), S_OK);
+    ASSERT_EQ(a->appendChild(b.get(), nullptr), S_OK);
+    Ptr<IXMLDOMElement> again;
+    EXPECT_EQ(XmlDomFindChildElement(a.get(), L"b", again.out()), S_OK);
+    EXPECT_EQ(identity(again.get()), identity(b.get()));
+    EXPECT_EQ(XmlDomFindChildElement(root.get(), L"b", none.out()), S_FALSE);
+}
+
+TEST(XmlDomLookup, FindChildElementSeesEachChangeOfTheChildren) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<r><a id='1'/><c/><a id='2'/></r>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    auto id_of = [&](const wchar_t* name) {
+        Ptr<IXMLDOMElement> e;
+        HRESULT hr = XmlDomFindChildElement(root.get(), name, e.out());
+        EXPECT_EQ(hr == S_OK, bool(e));
+        if (!e) return std::wstring(L"-");
+        Bstr id(L"id");
+        VARIANT v;
+        v.vt = VT_EMPTY;
+        e->getAttribute(id, &v);
+        std::wstring s = v.vt == VT_BSTR ? std::wstring(v.bstrVal) : L"?";
+        VariantClear(&v);
+        return s;
+    };
+    EXPECT_EQ(id_of(L"a"), L"1");
+    {
+        Ptr<IXMLDOMElement> first = walk_find(root.get(), L"a");
+        ASSERT_EQ(root->removeChild(first.get(), nullptr), S_OK);
+    }
+    EXPECT_EQ(id_of(L"a"), L"2");
+    Bstr text(L"plain");
+    ASSERT_EQ(root->put_text(text), S_OK);
+    EXPECT_EQ(id_of(L"a"), L"-");
+    EXPECT_EQ(id_of(L"c"), L"-");
+    for (const wchar_t* id : {L"3", L"4"}) {
+        Ptr<IXMLDOMElement> a;
+        Bstr name(L"a");
+        ASSERT_EQ(d->createElement(name, a.out()), S_OK);
+        Bstr key(L"id"), value(id);
+        VARIANT v;
+        v.vt = VT_BSTR;
+        v.bstrVal = value;
+        ASSERT_EQ(a->setAttribute(key, v), S_OK);
+        ASSERT_EQ(root->appendChild(a.get(), nullptr), S_OK);
+        EXPECT_EQ(id_of(L"a"), L"3");
+    }
+    // A new document load leaves no answer of the old tree behind.
+    ASSERT_TRUE(load_xml(d.get(), L"<r><a id='5'/></r>"));
+    root = root_of(d.get());
+    EXPECT_EQ(id_of(L"a"), L"5");
+}
+
+TEST(XmlDomLookup, FirstTextDataAgreesWithAWalk) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(),
+                         L"<r><t>one \u00e9</t><c><![CDATA[<two>]]></c><m><!--x-->three</m><e><x/>four</e>"
+                         L"<n/><p><?pi five?></p></r>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    for (const wchar_t* name : {L"t", L"c", L"m", L"e", L"n", L"p"}) {
+        Ptr<IXMLDOMElement> e = walk_find(root.get(), name);
+        ASSERT_TRUE(e) << name;
+        std::wstring expected;
+        bool has = walk_text(e.get(), expected);
+        Bstr data;
+        HRESULT hr = XmlDomFirstTextData(e.get(), data.out());
+        EXPECT_EQ(hr, has ? S_OK : S_FALSE) << name;
+        EXPECT_EQ(data.get() != nullptr, has) << name;
+        EXPECT_EQ(data.str(), expected) << name;
+    }
+    Bstr data;
+    EXPECT_EQ(XmlDomFirstTextData(d.get(), data.out()), S_FALSE);
+    EXPECT_EQ(XmlDomFirstTextData(nullptr, data.out()), E_POINTER);
+    EXPECT_EQ(XmlDomFirstTextData(root.get(), nullptr), E_POINTER);
+}
+
+}  // namespace
