@@ -104,51 +104,54 @@ bool IsNil(IXMLDOMElement* element) {
     return Attribute(element, L"nil", &nil) && sax::Trim(nil) == L"true";
 }
 
-// The element children of element, in order.
-std::vector<Ptr<IXMLDOMElement>> ElementsOf(IXMLDOMElement* element) {
-    std::vector<Ptr<IXMLDOMElement>> elements;
+// Hands each child node of element to visit, in order, with its type; visit answers false to
+// stop the walk, and the walk answers whether it went to the end.
+template <class Visit>
+bool ForEachChild(IXMLDOMElement* element, Visit visit) {
     Ptr<IXMLDOMNode> node;
     HRESULT hr = element->get_firstChild(node.out());
     if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
     while (node) {
         DOMNodeType type = NODE_INVALID;
         node->get_nodeType(&type);
-        if (type == NODE_ELEMENT) {
-            Ptr<IXMLDOMElement> child;
-            if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, child.out_void())) && child)
-                elements.push_back(std::move(child));
-        }
-        Ptr<IXMLDOMNode> next;
-        hr = node->get_nextSibling(next.out());
-        if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
-        node = std::move(next);
-    }
-    return elements;
-}
-
-// The text of a value element; false, with the text left incomplete, when it holds an element.
-bool TextOf(IXMLDOMElement* element, std::wstring* text) {
-    text->clear();
-    Ptr<IXMLDOMNode> node;
-    HRESULT hr = element->get_firstChild(node.out());
-    if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
-    while (node) {
-        DOMNodeType type = NODE_INVALID;
-        node->get_nodeType(&type);
-        if (type == NODE_ELEMENT) {
-            Ptr<IXMLDOMElement> child;
-            if (SUCCEEDED(node->QueryInterface(IID_IXMLDOMElement, child.out_void())) && child) return false;
-        } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
-            BSTR part = nullptr;
-            if (SUCCEEDED(node->get_text(&part)) && part) text->append(part, SysStringLen(part));
-            SysFreeString(part);
-        }
+        if (!visit(node.get(), type)) return false;
         Ptr<IXMLDOMNode> next;
         hr = node->get_nextSibling(next.out());
         if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
         node = std::move(next);
     }
     return true;
+}
+
+Ptr<IXMLDOMElement> AsElement(IXMLDOMNode* node) {
+    Ptr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.out_void()))) return Ptr<IXMLDOMElement>();
+    return element;
+}
+
+// The element children of element, in order.
+std::vector<Ptr<IXMLDOMElement>> ElementsOf(IXMLDOMElement* element) {
+    std::vector<Ptr<IXMLDOMElement>> elements;
+    ForEachChild(element, [&](IXMLDOMNode* node, DOMNodeType type) {
+        if (type == NODE_ELEMENT)
+            if (Ptr<IXMLDOMElement> child = AsElement(node)) elements.push_back(std::move(child));
+        return true;
+    });
+    return elements;
+}
+
+// The text of a value element; false, with the text left incomplete, when it holds an element.
+bool TextOf(IXMLDOMElement* element, std::wstring* text) {
+    text->clear();
+    return ForEachChild(element, [&](IXMLDOMNode* node, DOMNodeType type) {
+        if (type == NODE_ELEMENT) return !AsElement(node);
+        if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+            BSTR part = nullptr;
+            if (SUCCEEDED(node->get_text(&part)) && part) text->append(part, SysStringLen(part));
+            SysFreeString(part);
+        }
+        return true;
+    });
 }
 
 // Among the children of one element the first of each pair comes before the second, whatever
