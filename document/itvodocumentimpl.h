@@ -37,15 +37,6 @@ inline HRESULT KOGetDocumentString(const ATL::CComBSTR& member, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// The getter of a child that a document creates on first get; a failed creation leaves the
-// caller no stale pointer.
-template <class C>
-HRESULT KOGetOrCreateDocumentChild(ATL::CComPtr<C>& member, REFCLSID clsid, const wchar_t* name, const char* file,
-                                   LONG line, C** out) {
-    if (out) *out = nullptr;
-    return KOGetOrCreateChild(member, clsid, name, file, line, out);
-}
-
 template <class I, const IID* piid, const GUID* plibid>
 class ITVODocumentImpl : public ATL::IDispatchImpl<I, piid, plibid, 1, 0>, public ITVODocumentImplData {
 public:
@@ -60,7 +51,7 @@ public:
     STDMETHOD(get_Name)(BSTR* out) override { return KOGetDocumentString(m_Name, out); }
     STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_Name, value); }
     STDMETHOD(get_UID)(ITVOPropertyBag** out) override {
-        return KOGetOrCreateDocumentChild(m_spUID, CLSID_PropertyBag, L"PropertyBag", __FILE__, kDocumentUIDLine, out);
+        return KOGetOrCreateChild(m_spUID, CLSID_PropertyBag, L"PropertyBag", __FILE__, kDocumentUIDLine, out);
     }
     STDMETHOD(put_UID)(ITVOPropertyBag* value) override { return KOPutChild(m_spUID, value); }
     STDMETHOD(get_Options)(LONG* out) override { return KOGetValue(m_Options, out); }

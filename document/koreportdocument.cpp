@@ -20,43 +20,43 @@ constexpr LONG kExcelViewDocumentLine = 294;
 }  // namespace
 
 STDMETHODIMP CKOReportDocument::get_ReportDefinition(ITVOReportDefinition** out) {
-    return KOGetOrCreateDocumentChild(m_spReportDefinition, CLSID_ReportDefinition, L"ReportDefinition", __FILE__,
-                                      kReportDefinitionLine, out);
+    return KOGetOrCreateChild(m_spReportDefinition, CLSID_ReportDefinition, L"ReportDefinition", __FILE__,
+                              kReportDefinitionLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_SummaryInfo(ITVOSummaryInfo** out) {
-    return KOGetOrCreateDocumentChild(m_spSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo", __FILE__,
-                                      kSummaryInfoLine, out);
+    return KOGetOrCreateChild(m_spSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo", __FILE__,
+                              kSummaryInfoLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_HistoryInfos(ITVOHistoryInfos** out) {
-    return KOGetOrCreateDocumentChild(m_spHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos", __FILE__,
-                                      kHistoryInfosLine, out);
+    return KOGetOrCreateChild(m_spHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos", __FILE__,
+                              kHistoryInfosLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_ReportOptions(ITVOReportOptions** out) {
-    return KOGetOrCreateDocumentChild(m_spReportOptions, CLSID_ReportOptions, L"ReportOptions", __FILE__,
-                                      kReportOptionsLine, out);
+    return KOGetOrCreateChild(m_spReportOptions, CLSID_ReportOptions, L"ReportOptions", __FILE__,
+                              kReportOptionsLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_XMLExportFormats(ITVOXMLExportFormats** out) {
-    return KOGetOrCreateDocumentChild(m_spXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats", __FILE__,
-                                      kXMLExportFormatsLine, out);
+    return KOGetOrCreateChild(m_spXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats", __FILE__,
+                              kXMLExportFormatsLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_PrintOptions(ITVOPrintOptions** out) {
-    return KOGetOrCreateDocumentChild(m_spPrintOptions, CLSID_PrintOptions, L"PrintOptions", __FILE__,
-                                      kPrintOptionsLine, out);
+    return KOGetOrCreateChild(m_spPrintOptions, CLSID_PrintOptions, L"PrintOptions", __FILE__,
+                              kPrintOptionsLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_CubeViewDocument(ITVOCubeViewDocument** out) {
-    return KOGetOrCreateDocumentChild(m_spCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument", __FILE__,
-                                      kCubeViewDocumentLine, out);
+    return KOGetOrCreateChild(m_spCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument", __FILE__,
+                              kCubeViewDocumentLine, out);
 }
 
 STDMETHODIMP CKOReportDocument::get_ExcelViewDocument(ITVOExcelViewDocument** out) {
-    return KOGetOrCreateDocumentChild(m_spExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument", __FILE__,
-                                      kExcelViewDocumentLine, out);
+    return KOGetOrCreateChild(m_spExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument", __FILE__,
+                              kExcelViewDocumentLine, out);
 }
 
 // The document part, the data-document part, then the children: a copy passes them as held (a

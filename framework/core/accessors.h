@@ -89,10 +89,11 @@ void KOEnsureChild(::ATL::CComPtr<C>& member, REFCLSID clsid, const wchar_t* nam
 
 // The getter of a child created on first get. The child is created before out is tested, so a
 // NULL out still leaves it created; a failed creation is answered with the thread's error
-// information set.
+// information set, and leaves the caller no stale pointer.
 template <class C>
 HRESULT KOGetOrCreateChild(::ATL::CComPtr<C>& member, REFCLSID clsid, const wchar_t* name, const char* file,
                            LONG line, C** out) {
+    if (out) *out = nullptr;
     KO_METHOD_BEGIN
     KOEnsureChild(member, clsid, name, file, line);
     return KOGetChild(member.p, out);
@@ -102,6 +103,7 @@ HRESULT KOGetOrCreateChild(::ATL::CComPtr<C>& member, REFCLSID clsid, const wcha
 // The same for the getters that answer a failed creation with its plain HRESULT.
 template <class C>
 HRESULT KOGetOrCreateChildHr(::ATL::CComPtr<C>& member, REFCLSID clsid, C** out) {
+    if (out) *out = nullptr;
     if (!member) {
         HRESULT hr = CoCreateInstance(clsid, nullptr, KO_CHILD_CLSCTX, ::uuidof<C>(), reinterpret_cast<void**>(&member));
         if (FAILED(hr)) return hr;
