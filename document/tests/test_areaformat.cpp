@@ -95,26 +95,12 @@ void ChangeBase(F* f, LONG records = -25) {
     EXPECT_EQ(f->put_VisibleRecordNumberPerPage(records), S_OK);
 }
 
-CComPtr<ITVOSectionAreaFormatConditionFormulas> FormulasOf(F* f) {
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-    EXPECT_EQ(f->get_ConditionFormulas(&c), S_OK);
-    return c;
-}
+CComPtr<ITVOSectionAreaFormatConditionFormulas> FormulasOf(F* f) { return ChildOf(f, &F::get_ConditionFormulas); }
 
-// Whether a collection is held: a shallow copy into a plain format hands it over as held.
-// Leaves f holding a collection.
-bool HoldsFormulas(F* f) {
-    CComPtr<F> probe = NewPlain();
-    EXPECT_EQ(f->CopyTo(probe, VARIANT_FALSE), S_OK) << "a group format copies only into a group format";
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> handed = FormulasOf(probe);
-    return handed && handed == FormulasOf(f);
-}
-bool GroupHoldsFormulas(G* g) {
-    CComPtr<G> probe = NewGroup();
-    EXPECT_EQ(g->CopyTo(probe, VARIANT_FALSE), S_OK);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> handed = FormulasOf(probe);
-    return handed && handed == FormulasOf(g);
-}
+// Whether a collection is held, probed with a plain format (a group format copies only into a
+// group format). Leaves f holding a collection.
+bool HoldsFormulas(F* f) { return HandsOverItsChild(f, NewPlain().p, &F::get_ConditionFormulas); }
+bool GroupHoldsFormulas(G* g) { return HandsOverItsChild<F>(g, NewGroup().p, &F::get_ConditionFormulas); }
 
 TEST_F(AreaFormatTest, NewFormatsAreSuppressedAndNothingElse) {
     for (const FormatClass& c : kClasses) {

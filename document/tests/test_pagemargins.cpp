@@ -39,18 +39,12 @@ CComPtr<ITVOPageMargins> NewMargins(LONG left = 0, LONG right = 0, LONG top = 0,
 }
 
 CComPtr<ITVOPageMarginConditionFormulas> FormulasOf(ITVOPageMargins* m) {
-    CComPtr<ITVOPageMarginConditionFormulas> c;
-    EXPECT_EQ(m->get_PageMarginConditionFormulas(&c), S_OK);
-    return c;
+    return ChildOf(m, &ITVOPageMargins::get_PageMarginConditionFormulas);
 }
 
-// Whether a collection is held: a shallow copy hands it over as held, so the copy's get answers
-// the very object that m's get answers. Leaves m holding a collection.
+// Whether a collection is held. Leaves m holding a collection.
 bool HoldsFormulas(ITVOPageMargins* m) {
-    CComPtr<ITVOPageMargins> probe = NewMargins();
-    EXPECT_EQ(m->CopyTo(probe, VARIANT_FALSE), S_OK);
-    CComPtr<ITVOPageMarginConditionFormulas> handed = FormulasOf(probe);
-    return handed && handed == FormulasOf(m);
+    return HandsOverItsChild(m, NewMargins().p, &ITVOPageMargins::get_PageMarginConditionFormulas);
 }
 
 TEST_F(PageMarginsTest, MarginsStartAtZeroAndStoreAnyValue) {

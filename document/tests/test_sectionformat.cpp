@@ -74,20 +74,10 @@ CComPtr<I> ChangedFormat() {
     return f;
 }
 
-CComPtr<ITVOSectionAreaFormatConditionFormulas> FormulasOf(I* f) {
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-    EXPECT_EQ(f->get_ConditionFormulas(&c), S_OK);
-    return c;
-}
+CComPtr<ITVOSectionAreaFormatConditionFormulas> FormulasOf(I* f) { return ChildOf(f, &I::get_ConditionFormulas); }
 
-// Whether a collection is held: a shallow copy hands it over as held, so the copy's get answers
-// the very object that f's get answers. Leaves f holding a collection.
-bool HoldsFormulas(I* f) {
-    CComPtr<I> probe = NewFormat();
-    EXPECT_EQ(f->CopyTo(probe, VARIANT_FALSE), S_OK);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> handed = FormulasOf(probe);
-    return handed && handed == FormulasOf(f);
-}
+// Whether a collection is held. Leaves f holding a collection.
+bool HoldsFormulas(I* f) { return HandsOverItsChild(f, NewFormat().p, &I::get_ConditionFormulas); }
 
 TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
     CComPtr<I> f = NewFormat();

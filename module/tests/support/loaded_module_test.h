@@ -13,6 +13,23 @@
 #include "platform/errorinfo.h"
 #include "platform/loader.h"
 
+// The child that owner's getter answers (created on first get by the classes that do so).
+template <class O, class C>
+ATL::CComPtr<C> ChildOf(O* owner, HRESULT (STDMETHODCALLTYPE O::*get)(C**)) {
+    ATL::CComPtr<C> child;
+    EXPECT_EQ((owner->*get)(&child), S_OK);
+    return child;
+}
+
+// Whether owner holds its child as held: a shallow copy into probe hands the child over, so
+// probe's getter answers the very object that owner's answers. Leaves owner holding a child.
+template <class O, class C>
+bool HandsOverItsChild(O* owner, O* probe, HRESULT (STDMETHODCALLTYPE O::*get)(C**)) {
+    EXPECT_EQ(owner->CopyTo(probe, VARIANT_FALSE), S_OK);
+    ATL::CComPtr<C> handed = ChildOf(probe, get);
+    return handed && handed == ChildOf(owner, get);
+}
+
 class LoadedModuleTest : public ::testing::Test {
 public:
     static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
