@@ -10,7 +10,7 @@
 #include "copyorcompare.h"
 #include "sax_condition_formulas.h"
 #include "sax_element_map.h"
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "tabulon.h"
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"

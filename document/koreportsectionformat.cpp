@@ -2,7 +2,7 @@
 
 #include "copyorcompare.h"
 #include "objectmap.h"
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "xml_dom_objects.h"
 #include "xml_dom_values.h"
 #include "xml_names.h"
