@@ -121,17 +121,17 @@ protected:
             {L"Hide", &m_EnableHideForDrillDown},
         };
         if (load) {
-            for (const Flag& f : leading) ReadBoolChild(element, f.name, f.member);
+            for (const Flag& f : leading) ReadChild(element, f.name, f.member);
             ReadObjectMember(element, L"ConditionFormulas", context, m_spConditionFormulas);
-            ReadLongChild(element, L"VisibleRecordNumberPerPage", &m_VisibleRecordNumberPerPage);
-            ReadBoolChild(element, L"EnableClampPageFooter", &m_EnableClampPageFooter);
+            ReadChild(element, L"VisibleRecordNumberPerPage", &m_VisibleRecordNumberPerPage);
+            ReadChild(element, L"EnableClampPageFooter", &m_EnableClampPageFooter);
             return;
         }
-        for (const Flag& f : leading) WriteBoolChild(element, f.name, *f.member);
+        for (const Flag& f : leading) WriteChild(element, f.name, *f.member);
         ITVOSectionAreaFormatConditionFormulas* formulas = m_spConditionFormulas;
         WriteObjectChild(element, L"ConditionFormulas",
                          HoldsConditionFormulas(formulas) ? formulas : nullptr, context);
-        WriteLongChild(element, L"VisibleRecordNumberPerPage", m_VisibleRecordNumberPerPage);
-        WriteBoolChild(element, L"EnableClampPageFooter", m_EnableClampPageFooter);
+        WriteChild(element, L"VisibleRecordNumberPerPage", m_VisibleRecordNumberPerPage);
+        WriteChild(element, L"EnableClampPageFooter", m_EnableClampPageFooter);
     }
 };

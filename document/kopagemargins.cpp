@@ -24,18 +24,18 @@ HRESULT CKOPageMargins::CopyOrCompare(ITVOPageMargins* other, VARIANT_BOOL deep,
 void CKOPageMargins::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     using namespace _xml_util;
     if (load) {
-        ReadLongChild(element, L"Left", &m_Left);
-        ReadLongChild(element, L"Right", &m_Right);
-        ReadLongChild(element, L"Top", &m_Top);
-        ReadLongChild(element, L"Bottom", &m_Bottom);
+        ReadChild(element, L"Left", &m_Left);
+        ReadChild(element, L"Right", &m_Right);
+        ReadChild(element, L"Top", &m_Top);
+        ReadChild(element, L"Bottom", &m_Bottom);
         ReadObjectMember(element, L"PageMarginConditionFormulas", context, m_spPageMarginConditionFormulas);
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteLongChild(element, L"Left", m_Left);
-    WriteLongChild(element, L"Right", m_Right);
-    WriteLongChild(element, L"Top", m_Top);
-    WriteLongChild(element, L"Bottom", m_Bottom);
+    WriteChild(element, L"Left", m_Left);
+    WriteChild(element, L"Right", m_Right);
+    WriteChild(element, L"Top", m_Top);
+    WriteChild(element, L"Bottom", m_Bottom);
     ITVOPageMarginConditionFormulas* formulas = m_spPageMarginConditionFormulas;
     WriteObjectChild(element, L"PageMarginConditionFormulas", HoldsConditionFormulas(formulas) ? formulas : nullptr, context);
 }

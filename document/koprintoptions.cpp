@@ -124,26 +124,26 @@ void CKOPrintOptions::ExchangeXml(IXMLDOMElement* element, bool load, Persistenc
     using namespace _xml_util;
     auto text = [&](const wchar_t* name, ATL::CComBSTR& member) {
         if (load)
-            ReadBstrChild(element, name, &member.m_str);
+            ReadChild(element, name, &member.m_str);
         else if (!member && !ContextOmitsEmptyValues(context))
-            WriteBstrChild(element, name, ATL::CComBSTR(L""), context);  // NULL is written as empty text
+            WriteChild(element, name, ATL::CComBSTR(L""), context);  // NULL is written as empty text
         else
-            WriteBstrChild(element, name, member, context);
+            WriteChild(element, name, member, context);
     };
     auto number = [&](const wchar_t* name, int& member) {
         if (load) {
             LONG value = member;
-            ReadLongChild(element, name, &value);
+            ReadChild(element, name, &value);
             member = value;
         } else {
-            WriteLongChild(element, name, member);
+            WriteChild(element, name, member);
         }
     };
     auto tag = [&](const wchar_t* name, const CEnumXmlTag& tags, auto& member) {
         if (load)
-            ReadEnumChild(element, name, tags, &member);
+            ReadChild(element, name, &member, AsTag{tags});
         else
-            WriteEnumChild(element, name, tags, member, context);
+            WriteChild(element, name, member, AsTag{tags}, context);
     };
 
     if (!load) WriteVersionAttribute(element, context, kCurrentVersion);
@@ -165,9 +165,9 @@ void CKOPrintOptions::ExchangeXml(IXMLDOMElement* element, bool load, Persistenc
     tag(L"PaperSource", CPaperSourceEnumTagMap::Instance(), m_PaperSource);
     tag(L"PrinterDuplex", CPrinterDuplexEnumTagMap::Instance(), m_PrinterDuplex);
     if (load)
-        ReadBoolChild(element, L"DissociatePageSizeAndPrinterPaperSize", &m_DissociatePageSizeAndPrinterPaperSize);
+        ReadChild(element, L"DissociatePageSizeAndPrinterPaperSize", &m_DissociatePageSizeAndPrinterPaperSize, AsVariantBool{});
     else
-        WriteBoolChild(element, L"DissociatePageSizeAndPrinterPaperSize", m_DissociatePageSizeAndPrinterPaperSize);
+        WriteChild(element, L"DissociatePageSizeAndPrinterPaperSize", m_DissociatePageSizeAndPrinterPaperSize, AsVariantBool{});
 }
 
 TABULON_OBJECT_ENTRY(PrintOptions, CKOPrintOptions);

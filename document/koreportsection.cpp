@@ -43,22 +43,22 @@ void CTVOSection::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceCon
     using namespace _xml_util;
     LONG kind = m_Kind;
     if (load) {
-        ReadLongChild(element, L"SectionCode", &m_SectionCode);
+        ReadChild(element, L"SectionCode", &m_SectionCode);
         ExchangeAreaKindXml(&kind, element, true, context);
         m_Kind = VoAreaSectionKindEnum(kind);
-        ReadBstrChild(element, L"Name", &m_Name.m_str);
-        ReadLongChild(element, L"Width", &m_Width);
-        ReadLongChild(element, L"Height", &m_Height);
+        ReadChild(element, L"Name", &m_Name.m_str);
+        ReadChild(element, L"Width", &m_Width);
+        ReadChild(element, L"Height", &m_Height);
         ReadObjectMember(element, L"Format", context, m_spFormat);
         ReadObjectMember(element, L"Objects", context, m_spReportObjects);
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteLongChild(element, L"SectionCode", m_SectionCode);
+    WriteChild(element, L"SectionCode", m_SectionCode);
     ExchangeAreaKindXml(&kind, element, false, context);
-    WriteBstrChild(element, L"Name", m_Name, context);
-    WriteLongChild(element, L"Width", m_Width);
-    WriteLongChild(element, L"Height", m_Height);
+    WriteChild(element, L"Name", m_Name, context);
+    WriteChild(element, L"Width", m_Width);
+    WriteChild(element, L"Height", m_Height);
     WriteObjectChild(element, L"Format", m_spFormat, context);
     WriteObjectChild(element, L"Objects", m_spReportObjects, context);
 }

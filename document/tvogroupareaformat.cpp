@@ -32,14 +32,14 @@ void CTVOGroupAreaFormat::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     if (!load) WriteVersionAttribute(element, context, kCurrentVersion);
     ExchangeAreaFormatBaseXml(element, load, context);
     if (load) {
-        ReadBoolChild(element, L"RepeatGroupHeader", &m_EnableRepeatGroupHeader);
-        ReadBoolChild(element, L"KeepGroupTogether", &m_EnableKeepGroupTogether);
-        ReadLongChild(element, L"VisibleGroupNumberPerPage", &m_VisibleGroupNumberPerPage);
+        ReadChild(element, L"RepeatGroupHeader", &m_EnableRepeatGroupHeader);
+        ReadChild(element, L"KeepGroupTogether", &m_EnableKeepGroupTogether);
+        ReadChild(element, L"VisibleGroupNumberPerPage", &m_VisibleGroupNumberPerPage);
         return;
     }
-    WriteBoolChild(element, L"RepeatGroupHeader", m_EnableRepeatGroupHeader);
-    WriteBoolChild(element, L"KeepGroupTogether", m_EnableKeepGroupTogether);
-    WriteLongChild(element, L"VisibleGroupNumberPerPage", m_VisibleGroupNumberPerPage);
+    WriteChild(element, L"RepeatGroupHeader", m_EnableRepeatGroupHeader);
+    WriteChild(element, L"KeepGroupTogether", m_EnableKeepGroupTogether);
+    WriteChild(element, L"VisibleGroupNumberPerPage", m_VisibleGroupNumberPerPage);
 }
 
 TABULON_OBJECT_ENTRY(GroupAreaFormat, CTVOGroupAreaFormat);
