@@ -255,6 +255,16 @@ struct Object {
 template <class Tags>
 using TagList = Enum<Tags, true>;
 
+// A child that the class's own getter creates when missing: a compare reads it through that
+// getter, so both sides have it; otherwise as Object.
+template <class I>
+struct LazyObject : Object<I> {
+    template <class Owner, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<Owner>& c, Owner* self, const ATL::CComPtr<I>& m, Get get, Put put) {
+        c.LazyObject(self, m.p, get, put);
+    }
+};
+
 // The items of a collection (std::vector<CComPtr<I>>), each an object element named by the row,
 // directly in the collection's element on both paths.
 template <class I>
@@ -334,6 +344,18 @@ constexpr KOMemberRow<X> KOMakeHookRow() {
     row.dom = L"";
     row.load = &KOHookFunctions<X, Fn>::Load;
     row.save = &KOHookFunctions<X, Fn>::Save;
+    return row;
+}
+
+template <class X, int N>
+void KOSaxRow(SAXElementMapBuilder<X>& builder, const KOMemberRow<X>&) {
+    X::_koSaxAux(KORowIndex<N>{}, builder);
+}
+
+template <class X, int N>
+constexpr KOMemberRow<X> KOMakeSaxRow() {
+    KOMemberRow<X> row;
+    row.saxEntry = &KOSaxRow<X, N>;
     return row;
 }
 
@@ -455,6 +477,9 @@ public:                                    \
 #define KO_ITEMS_ROW(field, iface, dom, ...) KO_FIELD_ROW(field, ::ko_kinds::Items<iface>, dom, __VA_ARGS__)
 #define KO_OBJECT_ROW(name, iface, dom, ...) \
     KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::Object<iface>, dom, __VA_ARGS__)
+// A child created by the class's own getter (written by the class), compared through it.
+#define KO_LAZY_OBJECT_ROW(name, iface, dom, ...) \
+    KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::LazyObject<iface>, dom, __VA_ARGS__)
 #define KO_OBJECT(name, iface, dom, ...) KO_OBJECT_PROPERTY(name, iface) KO_OBJECT_ROW(name, iface, dom, __VA_ARGS__)
 
 // The DOM walk calls fn(element, load, context) at this place.
@@ -464,6 +489,18 @@ public:                                    \
     }
 #define KO_XML_HOOK_N_(n, fn) KO_XML_HOOK_AT_(n, fn)
 #define KO_XML_HOOK(fn) KO_XML_HOOK_N_(__COUNTER__, fn)
+
+// A SAX-only element of field with the auxiliary member aux, handled by serializer.
+#define KO_SAX_AUX_AT_(n, name, field, aux, serializer)                                              \
+    static void _koSaxAux(::KORowIndex<n - _koRowBase>, ::SAXElementMapBuilder<_KOSelf>& builder) { \
+        const _KOSelf* live = builder.Live();                                                       \
+        builder.EntryWithAux(name, &live->field, &live->aux, serializer, nullptr, nullptr);         \
+    }                                                                                               \
+    static constexpr ::KOMemberRow<_KOSelf> _koRow(::KORowIndex<n - _koRowBase>) {                \
+        return ::KOMakeSaxRow<_KOSelf, n - _koRowBase>();                                           \
+    }
+#define KO_SAX_AUX_N_(n, name, field, aux, serializer) KO_SAX_AUX_AT_(n, name, field, aux, serializer)
+#define KO_SAX_AUX(name, field, aux, serializer) KO_SAX_AUX_N_(__COUNTER__, name, field, aux, serializer)
 
 // The base part's SAX map at this place.
 #define KO_SAX_CHAIN_AT_(n, base)                                                                   \
