@@ -290,6 +290,12 @@ struct Items {
 
 // ---------------------------------------------------------------- rows
 
+template <class X>
+void KOExchangeRows(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context);
+template <class X, class I>
+HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode, const char* file,
+                               int line);
+
 template <class X, class F, class K>
 struct KORowFunctions {
     static void Load(X& self, IXMLDOMElement* element, const KOMemberRow<X>& row, PersistenceContext* context) {
@@ -371,6 +377,25 @@ constexpr KOMemberRow<X> KOMakeSaxChainRow() {
     return row;
 }
 
+// A base part (a base class with rows of its own, declared with BEGIN_KO_MEMBERS over the part
+// and the interface its accessors speak): its rows at this place on the DOM path and in the
+// copy walk, its SAX map as a chain entry.
+template <class X, class Base>
+struct KOBasePartFunctions {
+    static void Load(X& self, IXMLDOMElement* element, const KOMemberRow<X>&, PersistenceContext* context) {
+        KOExchangeRows(static_cast<Base&>(self), element, true, context);
+    }
+    static void Save(X& self, IXMLDOMElement* element, const KOMemberRow<X>&, PersistenceContext* context) {
+        KOExchangeRows(static_cast<Base&>(self), element, false, context);
+    }
+    static void Sax(SAXElementMapBuilder<X>& builder, const KOMemberRow<X>&) { builder.template Chain<Base>(); }
+    template <class I>
+    static void Copy(X& self, void* members);
+};
+
+template <class X, class Base>
+constexpr KOMemberRow<X> KOMakeBasePartRow();
+
 // ---------------------------------------------------------------- the table
 
 template <class X, int N>
@@ -393,10 +418,9 @@ constexpr auto KOCollectRows() {
     }(std::make_integer_sequence<int, End>{});
 }
 
-// The DOM exchange of X's rows; a save writes the version attribute first.
+// The DOM exchange of X's rows alone.
 template <class X>
-void KOExchangeMembers(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+void KOExchangeRows(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context) {
     for (const KOMemberRow<X>& row : X::_KOMembers()) {
         if (load) {
             if (row.load) row.load(self, element, row, context);
@@ -404,6 +428,13 @@ void KOExchangeMembers(X& self, IXMLDOMElement* element, bool load, PersistenceC
             row.save(self, element, row, context);
         }
     }
+}
+
+// The DOM exchange of X: a save writes the version attribute first.
+template <class X>
+void KOExchangeMembers(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context) {
+    if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+    KOExchangeRows(self, element, load, context);
 }
 
 template <class X>
@@ -422,6 +453,28 @@ HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOO
         if (row.copyOrCompare) row.copyOrCompare(self, &members);
     }
     return members.Result();
+}
+
+template <class X, class Base>
+template <class I>
+void KOBasePartFunctions<X, Base>::Copy(X& self, void* members) {
+    using BaseI = typename Base::_KOIface;
+    auto& m = *static_cast<CopyOrCompareMembers<I>*>(members);
+    m.Run([&] {
+        return KOCopyOrCompareMembers(static_cast<Base&>(self), static_cast<BaseI*>(m.Other()), m.Deep(), m.Equal(),
+                                      m.Copying() ? KOCopyMode : KOCompareMode, KO_HERE);
+    });
+}
+
+template <class X, class Base>
+constexpr KOMemberRow<X> KOMakeBasePartRow() {
+    KOMemberRow<X> row;
+    row.dom = L"";
+    row.load = &KOBasePartFunctions<X, Base>::Load;
+    row.save = &KOBasePartFunctions<X, Base>::Save;
+    row.saxEntry = &KOBasePartFunctions<X, Base>::Sax;
+    row.copyOrCompare = &KOBasePartFunctions<X, Base>::template Copy<typename X::_KOIface>;
+    return row;
 }
 
 // ---------------------------------------------------------------- macros
@@ -502,7 +555,15 @@ public:                                    \
 #define KO_SAX_AUX_N_(n, name, field, aux, serializer) KO_SAX_AUX_AT_(n, name, field, aux, serializer)
 #define KO_SAX_AUX(name, field, aux, serializer) KO_SAX_AUX_N_(__COUNTER__, name, field, aux, serializer)
 
-// The base part's SAX map at this place.
+// The base part's rows at this place (its SAX map as a chain entry).
+#define KO_BASE_PART_AT_(n, base)                                                                  \
+    static constexpr ::KOMemberRow<_KOSelf> _koRow(::KORowIndex<n - _koRowBase>) {               \
+        return ::KOMakeBasePartRow<_KOSelf, base>();                                               \
+    }
+#define KO_BASE_PART_N_(n, base) KO_BASE_PART_AT_(n, base)
+#define KO_BASE_PART(base) KO_BASE_PART_N_(__COUNTER__, base)
+
+// The base part's SAX map at this place, alone.
 #define KO_SAX_CHAIN_AT_(n, base)                                                                   \
     static constexpr ::KOMemberRow<_KOSelf> _koRow(::KORowIndex<n - _koRowBase>) {               \
         return ::KOMakeSaxChainRow<_KOSelf, base>();                                               \
