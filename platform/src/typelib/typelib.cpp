@@ -63,14 +63,6 @@ HRESULT default_to_variant(const TypeLibDefaultValue& dv, VARIANT* out) {
     return S_OK;
 }
 
-std::wstring guid_text(const GUID& g) {
-    wchar_t buf[40];
-    swprintf(buf, 40, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.Data1), unsigned(g.Data2),
-             unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-             g.Data4[7]);
-    return buf;
-}
-
 std::wstring version_text(WORD major, WORD minor) {
     wchar_t buf[16];
     swprintf(buf, 16, L"%x.%x", unsigned(major), unsigned(minor));
