@@ -265,11 +265,13 @@ struct LazyObject : Object<I> {
     }
 };
 
-// The items of a collection (std::vector<CComPtr<I>>), each an object element named by the row,
-// directly in the collection's element on both paths.
-template <class I>
-struct Items {
-    static constexpr const wchar_t* Container = L"";
+inline constexpr wchar_t kNoContainer[] = L"";
+
+// The items of a collection (std::vector<CComPtr<I>>), each an object element named by the row:
+// on the DOM path inside a Container element (directly in the collection's element for an
+// empty name), on the SAX path directly in the collection's element.
+template <class I, const wchar_t* Container>
+struct ItemsIn {
     template <class M>
     static void Load(M& m, IXMLDOMElement* e, const wchar_t* item, PersistenceContext* context) {
         CXmlSerializableVector<I> items(m);
@@ -285,6 +287,9 @@ struct Items {
         b.Entry(name, m, ::_sax_util::g_SAXPtrVectorSerializer<I>, &::uuidof<I>(), nullptr);
     }
 };
+
+template <class I>
+using Items = ItemsIn<I, kNoContainer>;
 
 }  // namespace ko_kinds
 
@@ -528,6 +533,13 @@ public:                                    \
     KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::TagList<tags>, dom, __VA_ARGS__)
 // The items of a collection held in field (a vector of CComPtr<iface>).
 #define KO_ITEMS_ROW(field, iface, dom, ...) KO_FIELD_ROW(field, ::ko_kinds::Items<iface>, dom, __VA_ARGS__)
+// The same inside a DOM container element named by the constant container (a wchar_t array).
+#define KO_ITEMS_IN_ROW(field, iface, container, dom, ...) \
+    KO_ITEMS_IN_ROW_N_(__LINE__, field, iface, container, dom, __VA_ARGS__)
+#define KO_ITEMS_IN_ROW_N_(line, field, iface, container, dom, ...) KO_ITEMS_IN_ROW_AT_(line, field, iface, container, dom, __VA_ARGS__)
+#define KO_ITEMS_IN_ROW_AT_(line, field, iface, container, dom, ...)       \
+    using _koItems##line = ::ko_kinds::ItemsIn<iface, container>;          \
+    KO_FIELD_ROW(field, _koItems##line, dom, __VA_ARGS__)
 #define KO_OBJECT_ROW(name, iface, dom, ...) \
     KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::Object<iface>, dom, __VA_ARGS__)
 // A child created by the class's own getter (written by the class), compared through it.
