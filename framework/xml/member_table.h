@@ -24,8 +24,9 @@
 // puts a base part's SAX map at its place.
 //
 // The rows are static: each is a constexpr function of the class, collected once into a static
-// array; a row holds the plain functions that load, save, map and copy its member, so a walk
-// makes one indirect call per member and allocates nothing of its own.
+// array; a row holds the plain functions that load, save, map and copy its member. The DOM and
+// copy walks visit the rows as constants, so they call those functions directly and allocate
+// nothing of their own.
 #pragma once
 
 #include <array>
@@ -423,15 +424,33 @@ constexpr auto KOCollectRows() {
     }(std::make_integer_sequence<int, End>{});
 }
 
+// Calls f(row) for each row of X in order. The rows are constants here, so the compiler calls
+// their functions directly.
+template <class X, int N, class F>
+inline void KOVisitRow(F& f) {
+    if constexpr (KOHasRow<X, N>) {
+        static constexpr KOMemberRow<X> row = X::_koRow(KORowIndex<N>{});
+        f(row);
+    }
+}
+template <class X, class F>
+inline void KOForEachRow(F&& f) {
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (KOVisitRow<X, N>(f), ...);
+    }(std::make_integer_sequence<int, X::_koRowEnd>{});
+}
+
 // The DOM exchange of X's rows alone.
 template <class X>
 void KOExchangeRows(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    for (const KOMemberRow<X>& row : X::_KOMembers()) {
-        if (load) {
+    if (load) {
+        KOForEachRow<X>([&](const KOMemberRow<X>& row) {
             if (row.load) row.load(self, element, row, context);
-        } else if (row.save) {
-            row.save(self, element, row, context);
-        }
+        });
+    } else {
+        KOForEachRow<X>([&](const KOMemberRow<X>& row) {
+            if (row.save) row.save(self, element, row, context);
+        });
     }
 }
 
@@ -453,10 +472,9 @@ template <class X, class I>
 HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode, const char* file,
                                int line) {
     CopyOrCompareMembers<I> members(other, deep, equal, mode, file, line);
-    for (const KOMemberRow<X>& row : X::_KOMembers()) {
-        if (members.Done()) break;
-        if (row.copyOrCompare) row.copyOrCompare(self, &members);
-    }
+    KOForEachRow<X>([&](const KOMemberRow<X>& row) {
+        if (row.copyOrCompare && !members.Done()) row.copyOrCompare(self, &members);
+    });
     return members.Result();
 }
 
