@@ -35,23 +35,18 @@ inline bool HoldsConditionFormulas(IUnknown* collection) {
 // ITVOConditionFormulas). A collection that is missing, answers no ITVOConditionFormulas or
 // holds no formula is written as a NULL object; reading is that of the object serializer.
 template <class I>
-class CSAXConditionFormulasSerializerT : public _sax_util::CSAXObjectSerializerT<I> {
+struct SAXConditionFormulasCodec : _sax_util::codecs::Object<I> {
     static_assert(std::is_base_of_v<ITVOConditionFormulas, I>, "a condition-formula collection interface");
-    using Member = typename _sax_util::CSAXObjectSerializerT<I>::Member;
 
-public:
-    constexpr CSAXConditionFormulasSerializerT() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        _sax_util::Require(member && size == sizeof(Member));
+    static void Write(const wchar_t* entryName, const ::ATL::CComPtr<I>& m, XmlWriter* writer,
+                      PersistenceContext* context, const void*) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
-        I* collection = static_cast<const Member*>(member)->p;
-        if (HoldsConditionFormulas(collection))
-            collection->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        if (HoldsConditionFormulas(m.p)) m->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         _sax_util::Check(_sax_util::RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
     }
 };
+template <class I>
+using CSAXConditionFormulasSerializerT = _sax_util::CSAXSerializer<SAXConditionFormulasCodec<I>>;
 using CSAXConditionFormulasSerializer = CSAXConditionFormulasSerializerT<ITVOConditionFormulas>;
 
 // The collection's map, entry "Formula/[ID,Value]" with the collection enum's tag map as read

@@ -17,8 +17,6 @@ XmlWriter* RequireWriter(XmlWriter* writer) {
 
 namespace {
 
-const _xml_util::CEnumXmlTag* TagMap(const void* param) { return static_cast<const _xml_util::CEnumXmlTag*>(param); }
-
 // A copy of a delivered string with its full length; NULL stays NULL.
 // A deep copy for a vector or map; E_FAIL when it cannot be made.
 ::ATL::CComVariant CopyVariantForStore(const void* value) {
@@ -43,28 +41,20 @@ void CSAXElementSerializer::EndElement(const wchar_t*, const wchar_t*, void*, UL
 
 // ---------------------------------------------------------------- scalars
 
-void CSAXDoubleSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                 XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(double));
-    double v;
-    std::memcpy(&v, member, sizeof v);
-    Check(RequireWriter(writer)->WriteDouble(entryName, v, context, 0));
+namespace codecs {
+
+void Double::Write(const wchar_t* entryName, const double& m, XmlWriter* writer, PersistenceContext* context,
+                   const void*) {
+    Check(RequireWriter(writer)->WriteDouble(entryName, m, context, 0));
 }
 
-void CSAXDoubleSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                        ValueKind* kind) const {
-    if (kind) *kind = ValueKindDouble;
+void Double::Set(double& m, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindDouble && value);
+    std::memcpy(&m, value, sizeof(double));
 }
 
-void CSAXDoubleSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                    const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(double) && kind == ValueKindDouble && value);
-    std::memcpy(member, value, sizeof(double));
-}
-
-void CSAXBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                               XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && (size == 1 || size == 4));
+void Bool::Write(const wchar_t* entryName, const void* member, ULONG size, XmlWriter* writer,
+                 PersistenceContext* context, const void*) {
     bool set;
     if (size == 1) {
         BYTE b;
@@ -78,14 +68,8 @@ void CSAXBoolSerializer::Write(const wchar_t* entryName, const void* member, ULO
     Check(RequireWriter(writer)->WriteBool(entryName, set ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
 }
 
-void CSAXBoolSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                      ValueKind* kind) const {
-    if (kind) *kind = ValueKindBool;
-}
-
-void CSAXBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                  const void* value, ValueKind kind, const void*) const {
-    Require(member && (size == 1 || size == 4) && kind == ValueKindBool && value);
+void Bool::Set(void* member, ULONG size, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindBool && value);
     BYTE b;
     std::memcpy(&b, value, 1);
     if (size == 1) {
@@ -96,69 +80,44 @@ void CSAXBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, 
     }
 }
 
-void CSAXVBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(VARIANT_BOOL));
-    VARIANT_BOOL v;
-    std::memcpy(&v, member, sizeof v);
-    Check(RequireWriter(writer)->WriteBool(entryName, v ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+void VariantBool::Write(const wchar_t* entryName, const VARIANT_BOOL& m, XmlWriter* writer,
+                        PersistenceContext* context, const void*) {
+    Check(RequireWriter(writer)->WriteBool(entryName, m ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
 }
 
-void CSAXVBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                   const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(VARIANT_BOOL) && kind == ValueKindBool && value);
+void VariantBool::Set(VARIANT_BOOL& m, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindBool && value);
     BYTE b;
     std::memcpy(&b, value, 1);
-    const VARIANT_BOOL v = b ? VARIANT_TRUE : VARIANT_FALSE;
-    std::memcpy(member, &v, sizeof v);
+    m = b ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-void CSAXVariantSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(VARIANT));
-    Check(RequireWriter(writer)->WriteVariant(entryName, *static_cast<const VARIANT*>(member), context, 0));
+void Variant::Write(const wchar_t* entryName, const VARIANT& m, XmlWriter* writer, PersistenceContext* context,
+                    const void*) {
+    Check(RequireWriter(writer)->WriteVariant(entryName, m, context, 0));
 }
 
-void CSAXVariantSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                         ValueKind* kind) const {
-    if (kind) *kind = ValueKindVariant;
-}
-
-void CSAXVariantSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                     const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(VARIANT) && (kind == ValueKindVariant || kind == ValueKindObject));
-    VARIANT* target = static_cast<VARIANT*>(member);
+void Variant::Set(VARIANT& target, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindVariant || kind == ValueKindObject);
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
         const VARIANT* source = static_cast<const VARIANT*>(value);
-        if (source == target) return;
-        HRESULT hr = VariantCopy(target, source);
+        if (source == &target) return;
+        HRESULT hr = VariantCopy(&target, source);
         if (FAILED(hr)) RaiseError(hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : hr);
         return;
     }
-    Check(VariantClear(target));
+    Check(VariantClear(&target));
     if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
         object->AddRef();
-        target->vt = VT_UNKNOWN;
-        target->punkVal = object;
+        target.vt = VT_UNKNOWN;
+        target.punkVal = object;
     }
 }
 
-void CSAXAtlBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR));
-    Check(RequireWriter(writer)->WriteString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str, context, 0));
-}
-
-void CSAXAtlBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                         ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXAtlBSTRSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                     const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR) && kind == ValueKindString);
-    ::ATL::CComBSTR& target = *static_cast<::ATL::CComBSTR*>(member);
+template <bool Encrypted>
+void String<Encrypted>::SetString(::ATL::CComBSTR& target, const void* value, ValueKind kind) {
+    Require(kind == ValueKindString);
     if (value == target.m_str) return;
     BSTR copy = nullptr;
     try {
@@ -168,75 +127,40 @@ void CSAXAtlBSTRSerializer::SetValue(const wchar_t*, const wchar_t*, void* membe
     }
     target.Attach(copy);
 }
-
-void CSAXAtlEncryptedBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                           XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR));
-    Check(RequireWriter(writer)->WriteEncryptedString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str,
-                                                      context, 0));
-}
-
-void CSAXAtlEncryptedBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                                  ValueKind* kind) const {
-    if (kind) *kind = ValueKindEncryptedString;
-}
+template struct String<false>;
+template struct String<true>;
 
 // ---------------------------------------------------------------- enums
 
-void CSAXEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                               XmlWriter* writer, PersistenceContext* context, const void* writeParam) const {
-    Require(member && size == 4 && writeParam);
-    LONG v;
-    std::memcpy(&v, member, 4);
-    ::ATL::CComBSTR tag;
-    ValueToTag(TagMap(writeParam), v, &tag);
-    Check(RequireWriter(writer)->WriteString(entryName, tag, context, 0));
-}
-
-void CSAXEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                      ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXEnumSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                  const void* value, ValueKind kind, const void* readParam) const {
-    Require(member && size == 4 && readParam && kind == ValueKindString);
-    LONG current;
-    std::memcpy(&current, member, 4);
-    const LONG v = TagToValue(TagMap(readParam), static_cast<const wchar_t*>(value), current);
-    std::memcpy(member, &v, 4);
-}
-
-void CSAXEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR EnumTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     try {
-        *out = map->ValueToTag(value);
+        return map->ValueToTag(value);
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-LONG CSAXEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const {
+LONG EnumTags::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) {
     return map->TagToValue(text, fallback);
 }
 
-void CSAXBitwiseEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR FlagTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     try {
-        *out = map->FlagsToTagList(value);
+        return map->FlagsToTagList(value);
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-LONG CSAXBitwiseEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text,
-                                           LONG fallback) const {
+LONG FlagTags::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) {
     try {
         return map->TagListToFlags(text, fallback);
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
+
+}  // namespace codecs
 
 // ---------------------------------------------------------------- vectors
 
@@ -493,28 +417,27 @@ using namespace _sax_util;
 
 // ---------------------------------------------------------------- report style and area kind
 
-void CSAXRuvozoVtyleEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR SAXReportStyleTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     const wchar_t* low = map->FindTag(value & 0xFF);
     if (!low) low = map->DefaultTag();
     const bool withChart = (value & 0x100) != 0;
-    if (!low && !withChart) return;
+    if (!low && !withChart) return nullptr;
     try {
         std::wstring text = low ? low : L"";
         if (withChart) {
             if (!text.empty()) text += L',';
             text += L"WithChart";
         }
-        *out = SysAllocStringLen(text.data(), UINT(text.size()));
-        if (!*out) throw std::bad_alloc();
+        BSTR out = SysAllocStringLen(text.data(), UINT(text.size()));
+        if (!out) throw std::bad_alloc();
+        return out;
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-void CSAXAreaKindEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                       XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == 4);
+void SAXAreaKindCodec::WriteEntry(const wchar_t* entryName, const void* member, ULONG, const void*,
+                                  XmlWriter* writer, PersistenceContext* context, const void*) {
     if (!entryName) return;
     LONG kind;
     std::memcpy(&kind, member, 4);
@@ -534,15 +457,9 @@ void CSAXAreaKindEnumSerializer::Write(const wchar_t* entryName, const void* mem
     Check(RequireWriter(writer)->WriteString(entryName, value, context, 0));
 }
 
-void CSAXAreaKindEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                              ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXAreaKindEnumSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
-                                          ULONG size, void* aux, const void* value, ValueKind kind,
-                                          const void*) const {
-    Require(member && size == 4 && entryName && elementName && aux && kind == ValueKindString);
+void SAXAreaKindCodec::SetEntry(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG, void* aux,
+                                const void* value, ValueKind kind, const void*) {
+    Require(entryName && elementName && aux && kind == ValueKindString);
     if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0) {
         try {
             static_cast<::ATL::CComBSTR*>(aux)->Attach(CopyDelivered(value));
