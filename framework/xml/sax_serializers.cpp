@@ -164,31 +164,24 @@ LONG FlagTags::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text
 
 // ---------------------------------------------------------------- vectors
 
-ValueKind CSAXAtlBSTRVectorSerializer::ItemKind() const { return ValueKindString; }
+namespace codecs {
 
-void CSAXAtlBSTRVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
-                                            PersistenceContext* context) const {
+void BstrItems::WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context) {
     Check(writer->WriteStringEx(itemName, item.m_str, VARIANT_TRUE, context, 0));
 }
 
-void CSAXAtlBSTRVectorSerializer::Append(Vector& vector, const void* value, ValueKind, const void*) const {
-    ::ATL::CComBSTR item;
+void BstrItems::Append(std::vector<Item>& vector, const void* value, ValueKind, const void*) {
+    Item item;
     item.Attach(CopyDelivered(value));
     vector.push_back(std::move(item));
 }
 
-ValueKind CSAXAtlVariantVectorSerializer::ItemKind() const { return ValueKindVariant; }
-
-bool CSAXAtlVariantVectorSerializer::AcceptsKind(ValueKind kind) const {
-    return kind == ValueKindVariant || kind == ValueKindObject;
-}
-
-void CSAXAtlVariantVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName,
-                                               const ::ATL::CComVariant& item, PersistenceContext* context) const {
+void VariantItems::WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item,
+                             PersistenceContext* context) {
     Check(writer->WriteVariant(itemName, item, context, 0));
 }
 
-void CSAXAtlVariantVectorSerializer::Append(Vector& vector, const void* value, ValueKind kind, const void*) const {
+void VariantItems::Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void*) {
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
         vector.push_back(CopyVariantForStore(value));
@@ -196,12 +189,14 @@ void CSAXAtlVariantVectorSerializer::Append(Vector& vector, const void* value, V
     }
     IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
     if (!object) return;
-    ::ATL::CComVariant item;
+    Item item;
     object->AddRef();
     item.vt = VT_UNKNOWN;
     item.punkVal = object;
     vector.push_back(std::move(item));
 }
+
+}  // namespace codecs
 
 // ---------------------------------------------------------------- string-keyed maps
 
@@ -257,12 +252,6 @@ void CSAXMapSerializerBase::SetPendingKey(void* aux, const void* text) {
 
 namespace {
 
-template <class Map>
-void ClearMap(void* member, ULONG size) {
-    Require(member && size == sizeof(Map));
-    static_cast<Map*>(member)->clear();
-}
-
 // Runs a store and turns every failure but a raised one into E_FAIL.
 template <class Store>
 void Storing(Store&& store) {
@@ -277,12 +266,13 @@ void Storing(Store&& store) {
 
 }  // namespace
 
-void CSAXAtlBSTR2ObjectMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                            XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrObjectMap));
+namespace codecs {
+
+void BstrObjectMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                               PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, object] : *static_cast<const SAXBstrObjectMap*>(member)) {
+    for (const auto& [key, object] : m) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (object) object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         if (!serialize) continue;
@@ -293,21 +283,9 @@ void CSAXAtlBSTR2ObjectMapSerializer::Write(const wchar_t* entryName, const void
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2ObjectMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrObjectMap>(member, size);
-}
-
-void CSAXAtlBSTR2ObjectMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
-                                                   ULONG, void*, ValueKind* kind) const {
-    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindObject);
-    if (kind) *kind = k;
-}
-
-void CSAXAtlBSTR2ObjectMapSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
-                                               ULONG size, void* aux, const void* value, ValueKind kind,
-                                               const void*) const {
-    Require(member && size == sizeof(SAXBstrObjectMap) && entryName && aux &&
-            (kind == ValueKindString || kind == ValueKindObject));
+void BstrObjectMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m, ULONG, void* aux,
+                             const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && (kind == ValueKindString || kind == ValueKindObject));
     if (kind == ValueKindString) {
         SetPendingKey(aux, value);
         return;
@@ -316,17 +294,14 @@ void CSAXAtlBSTR2ObjectMapSerializer::SetValue(const wchar_t* entryName, const w
     if (!object) return;
     ::ATL::CComPtr<IUnknown> identity;
     if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return;
-    Storing([&] {
-        static_cast<SAXBstrObjectMap*>(member)->try_emplace(*static_cast<const ::ATL::CComBSTR*>(aux), identity);
-    });
+    Storing([&] { m.try_emplace(*static_cast<const ::ATL::CComBSTR*>(aux), identity); });
 }
 
-void CSAXAtlBSTR2VariantMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                             XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrVariantMap));
+void BstrVariantMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                                PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, value] : *static_cast<const SAXBstrVariantMap*>(member)) {
+    for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
         Check(w->WriteVariant(path.value.c_str(), value, context, 0));
         EndItem(path, w, context);
@@ -334,25 +309,13 @@ void CSAXAtlBSTR2VariantMapSerializer::Write(const wchar_t* entryName, const voi
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2VariantMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrVariantMap>(member, size);
-}
-
-void CSAXAtlBSTR2VariantMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*,
-                                                    void*, ULONG, void*, ValueKind* kind) const {
-    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
-    if (kind) *kind = k;
-}
-
-void CSAXAtlBSTR2VariantMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
-                                                void* aux, const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(SAXBstrVariantMap) && entryName && aux &&
-            (kind == ValueKindString || kind == ValueKindVariant || kind == ValueKindObject));
+void BstrVariantMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& map, ULONG, void* aux,
+                              const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && (kind == ValueKindString || kind == ValueKindVariant || kind == ValueKindObject));
     if (kind == ValueKindString) {
         SetPendingKey(aux, value);
         return;
     }
-    auto& map = *static_cast<SAXBstrVariantMap*>(member);
     const ::ATL::CComBSTR& key = *static_cast<const ::ATL::CComBSTR*>(aux);
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
@@ -370,12 +333,11 @@ void CSAXAtlBSTR2VariantMapSerializer::SetValue(const wchar_t* entryName, const 
     });
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                          XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrBstrMap));
+void BstrBstrMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                             PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, value] : *static_cast<const SAXBstrBstrMap*>(member)) {
+    for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
         Check(w->WriteString(path.value.c_str(), value.m_str, context, 0));
         EndItem(path, w, context);
@@ -383,21 +345,16 @@ void CSAXAtlBSTR2BSTRMapSerializer::Write(const wchar_t* entryName, const void* 
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrBstrMap>(member, size);
-}
-
-void CSAXAtlBSTR2BSTRMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
-                                                 ULONG, void* aux, ValueKind* kind) const {
+ValueKind BstrBstrMap::StartEntry(const wchar_t* entryName, const wchar_t* elementName, void* aux) {
     Require(entryName && elementName && aux);
     if (KindOf(entryName, elementName, ValueKindString, ValueKindNone) == ValueKindString)
         static_cast<::ATL::CComBSTR*>(aux)->Empty();
-    if (kind) *kind = ValueKindString;
+    return ValueKindString;
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
-                                             void* aux, const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(SAXBstrBstrMap) && entryName && aux && kind == ValueKindString);
+void BstrBstrMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m, ULONG, void* aux,
+                           const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && kind == ValueKindString);
     ::ATL::CComBSTR& pending = *static_cast<::ATL::CComBSTR*>(aux);
     if (pending.Length() == 0) {
         SetPendingKey(aux, value);
@@ -406,10 +363,12 @@ void CSAXAtlBSTR2BSTRMapSerializer::SetValue(const wchar_t* entryName, const wch
     Storing([&] {
         ::ATL::CComBSTR text;
         text.Attach(CopyDelivered(value));
-        static_cast<SAXBstrBstrMap*>(member)->insert_or_assign(pending, std::move(text));
+        m.insert_or_assign(pending, std::move(text));
     });
     pending.Empty();
 }
+
+}  // namespace codecs
 
 }  // namespace _sax_util
 

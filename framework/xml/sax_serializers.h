@@ -91,9 +91,11 @@ protected:
 //         static void Set(Member& m, const void* value, ValueKind kind, const void* readParam);
 //     };
 //
-// and optionally Interface (object members), kAcceptsAux and, for a codec that needs the entry
-// and the auxiliary member, WriteEntry/SetEntry in place of Write/Set. The template checks that
-// the member exists and has the codec's size before the codec runs.
+// and optionally Interface (object members), kAcceptsAux, Reset(Member&) (a member with
+// something to empty), StartEntry(entryName, elementName, aux) (a kind that depends on the
+// element) and, for a codec that needs the entry and the auxiliary member, WriteEntry/SetEntry
+// in place of Write/Set. The template checks that the member exists and has the codec's size
+// before the codec writes, resets or stores.
 template <class C>
 struct CSAXCodecInterface {};
 template <class C>
@@ -146,8 +148,20 @@ public:
             C::Write(entryName, Typed(member), writer, context, writeParam);
         }
     }
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
-        if (kind) *kind = C::kKind;
+    void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
+        if constexpr (requires(Slot& m) { C::Reset(m); }) {
+            Require(member && SizeOk(size));
+            C::Reset(Typed(member));
+        }
+    }
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*, ULONG, void* aux,
+                      ValueKind* kind) const override {
+        if constexpr (requires { C::StartEntry(entryName, elementName, aux); }) {
+            const ValueKind k = C::StartEntry(entryName, elementName, aux);
+            if (kind) *kind = k;
+        } else if (kind) {
+            *kind = C::kKind;
+        }
     }
     void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
                   const void* value, ValueKind kind, const void* readParam) const override {
@@ -345,127 +359,98 @@ using CSAXBitwiseEnumSerializer = CSAXSerializer<codecs::Enum<codecs::FlagTags>>
 
 // ---------------------------------------------------------------- vectors
 
-// A vector member named by a container path: "Container/Item" writes the items inside one
-// "Container" element (an empty one for an empty vector), "Item" writes them bare.
-template <class Item>
-class CSAXVectorSerializer : public CSAXElementSerializer {
-public:
-    using Vector = std::vector<Item>;
-    template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, Vector>;
+namespace codecs {
 
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        Require(member && size == sizeof(Vector) && entryName);
+// A vector member named by a container path: "Container/Item" writes the items inside one
+// "Container" element (an empty one for an empty vector), "Item" writes them bare. Items is the
+// item codec: Item, kItemKind, AcceptsKind, WriteItem and Append.
+template <class Items>
+struct Vector {
+    using Member = std::vector<typename Items::Item>;
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = Items::kItemKind;
+
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*) {
+        Require(entryName != nullptr);
         XmlWriter* w = RequireWriter(writer);
         std::wstring container, item;
         SplitContainerPath(entryName, &container, &item);
         if (!container.empty()) Check(w->StartElement(container.c_str(), context, 0));
-        for (const Item& i : *static_cast<const Vector*>(member)) WriteItem(w, item.c_str(), i, context);
+        for (const auto& i : m) Items::WriteItem(w, item.c_str(), i, context);
         if (!container.empty()) Check(w->EndElement(container.c_str(), context));
     }
-    void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
-        Require(member && size == sizeof(Vector));
-        static_cast<Vector*>(member)->clear();
-    }
+    static void Reset(Member& m) { m.clear(); }
     // The container element carries no value; items carry the item kind.
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*, ULONG, void*,
-                      ValueKind* kind) const override {
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
         Require(entryName && elementName);
         const bool container = std::wcschr(entryName, L'/') && !std::wcschr(elementName, L'/');
-        if (kind) *kind = container ? ValueKindNone : ItemKind();
+        return container ? ValueKindNone : Items::kItemKind;
     }
-    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
-                  const void* readParam) const override {
-        Require(member && size == sizeof(Vector) && AcceptsKind(kind));
+    static void Set(Member& m, const void* value, ValueKind kind, const void* readParam) {
+        Require(Items::AcceptsKind(kind));
         try {
-            Append(*static_cast<Vector*>(member), value, kind, readParam);
+            Items::Append(m, value, kind, readParam);
         } catch (const _com_error&) {
             throw;
         } catch (...) {
             RaiseError(E_FAIL);
         }
     }
-
-protected:
-    constexpr CSAXVectorSerializer() = default;
-
-    virtual ValueKind ItemKind() const = 0;
-    virtual bool AcceptsKind(ValueKind kind) const { return kind == ItemKind(); }
-    virtual void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item,
-                           PersistenceContext* context) const = 0;
-    virtual void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const = 0;
 };
 
-template <class T>
-class CSAXIntegerVectorSerializer : public CSAXVectorSerializer<T> {
-    static_assert(std::is_same_v<T, int>, "integer vectors hold 32-bit ints");
-
-public:
-    constexpr CSAXIntegerVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override { return ValueKindLong; }
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const T& item, PersistenceContext* context) const override {
+struct IntItems {
+    using Item = int;
+    static constexpr ValueKind kItemKind = ValueKindLong;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, int item, PersistenceContext* context) {
         Check(writer->WriteLong(itemName, LONG(item), context, 0));
     }
-    void Append(std::vector<T>& vector, const void* value, ValueKind, const void*) const override {
+    static void Append(std::vector<int>& vector, const void* value, ValueKind, const void*) {
         Require(value != nullptr);
         LONG v;
         std::memcpy(&v, value, sizeof v);
-        vector.push_back(T(v));
+        vector.push_back(int(v));
     }
 };
 
-class CSAXAtlBSTRVectorSerializer : public CSAXVectorSerializer<::ATL::CComBSTR> {
-public:
-    constexpr CSAXAtlBSTRVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override;
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
-                   PersistenceContext* context) const override;
-    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+struct BstrItems {
+    using Item = ::ATL::CComBSTR;
+    static constexpr ValueKind kItemKind = ValueKindString;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context);
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void* readParam);
 };
 
 // Items are VARIANTs (kind 7, deep copies) or objects (kind 2, held as VT_UNKNOWN; a NULL
 // object appends nothing).
-class CSAXAtlVariantVectorSerializer : public CSAXVectorSerializer<::ATL::CComVariant> {
-public:
-    constexpr CSAXAtlVariantVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override;
-    bool AcceptsKind(ValueKind kind) const override;
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComVariant& item,
-                   PersistenceContext* context) const override;
-    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+struct VariantItems {
+    using Item = ::ATL::CComVariant;
+    static constexpr ValueKind kItemKind = ValueKindVariant;
+    static bool AcceptsKind(ValueKind kind) { return kind == ValueKindVariant || kind == ValueKindObject; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context);
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void* readParam);
 };
 
 // The item store of a collection. Each arriving object is asked for the read parameter (IItem's
 // own IID, or any IID when IItem is IUnknown); a NULL object or a failed request appends an
 // empty slot, so the items keep their places.
 template <class IItem>
-class CSAXAtlPtrVectorSerializerT : public CSAXVectorSerializer<::ATL::CComPtr<IItem>> {
-    using Base = CSAXVectorSerializer<::ATL::CComPtr<IItem>>;
-
-public:
-    using Interface = IItem;
-    constexpr CSAXAtlPtrVectorSerializerT() = default;
-
-protected:
-    ValueKind ItemKind() const override { return ValueKindObject; }
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComPtr<IItem>& item,
-                   PersistenceContext* context) const override {
+struct PtrItems {
+    using Item = ::ATL::CComPtr<IItem>;
+    static constexpr ValueKind kItemKind = ValueKindObject;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (item) item->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         Check(writer->WriteObjectEx(itemName, serialize, VARIANT_TRUE, context, 0));
     }
-    void Append(typename Base::Vector& vector, const void* value, ValueKind, const void* readParam) const override {
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind, const void* readParam) {
         Require(readParam != nullptr);
         const IID& iid = *static_cast<const IID*>(readParam);
         if constexpr (!std::is_same_v<IItem, IUnknown>) Require(iid == ::uuidof<IItem>());
-        ::ATL::CComPtr<IItem> slot;
+        Item slot;
         if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
             void* asked = nullptr;
             if (SUCCEEDED(object->QueryInterface(iid, &asked)))
@@ -476,6 +461,20 @@ protected:
         vector.push_back(std::move(slot));
     }
 };
+
+template <class IItem>
+struct PtrVector : Vector<PtrItems<IItem>> {
+    using Interface = IItem;
+};
+
+}  // namespace codecs
+
+template <class T>
+using CSAXIntegerVectorSerializer = CSAXSerializer<codecs::Vector<codecs::IntItems>>;
+using CSAXAtlBSTRVectorSerializer = CSAXSerializer<codecs::Vector<codecs::BstrItems>>;
+using CSAXAtlVariantVectorSerializer = CSAXSerializer<codecs::Vector<codecs::VariantItems>>;
+template <class IItem>
+using CSAXAtlPtrVectorSerializerT = CSAXSerializer<codecs::PtrVector<IItem>>;
 using CSAXAtlPtrVectorSerializer = CSAXAtlPtrVectorSerializerT<IUnknown>;
 
 // ---------------------------------------------------------------- string-keyed maps
@@ -488,16 +487,13 @@ using SAXBstrObjectMap = std::map<::ATL::CComBSTR, ::ATL::CComPtr<IUnknown>, SAX
 using SAXBstrVariantMap = std::map<::ATL::CComBSTR, ::ATL::CComVariant, SAXBstrLess>;
 using SAXBstrBstrMap = std::map<::ATL::CComBSTR, ::ATL::CComBSTR, SAXBstrLess>;
 
-// A map member named by a keyed item path ("[Container/]Item/[Key,Value]"). Each pair is
-// written as an "Item" element holding the key element and the value element; reading, the
-// key arrives first and waits in the auxiliary member (the pending key) for its value.
-class CSAXMapSerializerBase : public CSAXElementSerializer {
-public:
+// What the codecs of map members share. A map member is named by a keyed item path
+// ("[Container/]Item/[Key,Value]"). Each pair is written as an "Item" element holding the key
+// element and the value element; reading, the key arrives first and waits in the auxiliary
+// member (the pending key) for its value.
+struct CSAXMapSerializerBase {
     template <class A>
     static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
-
-protected:
-    constexpr CSAXMapSerializerBase() = default;
 
     // The parsed entry name; E_UNEXPECTED for a name that is no keyed item path.
     static SAXElementPath ParsePath(const wchar_t* entryName);
@@ -514,59 +510,62 @@ protected:
     static void SetPendingKey(void* aux, const void* text);
 };
 
+namespace codecs {
+
 // Values are objects, asked for IUnknown; an existing key keeps its first object. Items whose
 // value has no IVOXmlSerialize are not written.
-class CSAXAtlBSTR2ObjectMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrObjectMap : CSAXMapSerializerBase {
+    using Member = SAXBstrObjectMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrObjectMap>;
-
-    constexpr CSAXAtlBSTR2ObjectMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindNone;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+        return KindOf(entryName, elementName, ValueKindString, ValueKindObject);
+    }
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
 
 // Values are VARIANTs (kind 7) or objects (kind 2, as VT_UNKNOWN); a later value replaces an
 // earlier one of the same key.
-class CSAXAtlBSTR2VariantMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrVariantMap : CSAXMapSerializerBase {
+    using Member = SAXBstrVariantMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrVariantMap>;
-
-    constexpr CSAXAtlBSTR2VariantMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindNone;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+        return KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
+    }
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
 
 // Keys and values are strings. Every element answers kind 3; the key element's start clears
 // the pending key, the first text then becomes the key and the next one its value.
-class CSAXAtlBSTR2BSTRMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrBstrMap : CSAXMapSerializerBase {
+    using Member = SAXBstrBstrMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrBstrMap>;
-
-    constexpr CSAXAtlBSTR2BSTRMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindString;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void* aux);
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
+
+}  // namespace codecs
+
+using CSAXAtlBSTR2ObjectMapSerializer = CSAXSerializer<codecs::BstrObjectMap>;
+using CSAXAtlBSTR2VariantMapSerializer = CSAXSerializer<codecs::BstrVariantMap>;
+using CSAXAtlBSTR2BSTRMapSerializer = CSAXSerializer<codecs::BstrBstrMap>;
 
 // ---------------------------------------------------------------- the instances
 
