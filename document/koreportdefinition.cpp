@@ -270,7 +270,7 @@ void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteObjectChild(element, L"Areas", m_spAreas, context);
     CComBSTR style;
-    g_SAXRuvozoVtyleEnumSerializer.ValueToTag(&styleTags, m_RuvozoVtyle, &style.m_str);
+    style.Attach(SAXReportStyleTags::ValueToTag(&styleTags, m_RuvozoVtyle));
     WriteChild(element, L"RuvozoVtyle", style, context);
     WriteChild(element, L"RptrReportFlag", m_RptrReportFlag, AsTag{flagTags}, context);
     WriteChild(element, L"ReportKind", m_ReportKind, AsTag{kindTags}, context);
