@@ -35,11 +35,11 @@ public:
 
     // A plain section collection and a plain area format are made on first get.
     STDMETHOD(get_Sections)(ITVOSections** out) override {
-        return KOGetOrCreateChild(m_spSections, CLSID_Sections, L"Sections", __FILE__, kSectionsLine, out);
+        return KOGetOrCreateChild(m_spSections, CLSID_Sections, L"Sections", KO_AT(kSectionsLine), out);
     }
     STDMETHOD(put_Sections)(ITVOSections* value) override { return KOPutChild(m_spSections, value); }
     STDMETHOD(get_Format)(ITVOAreaFormat** out) override {
-        return KOGetOrCreateChild(m_spFormat, CLSID_AreaFormat, L"AreaFormat", __FILE__, kFormatLine, out);
+        return KOGetOrCreateChild(m_spFormat, CLSID_AreaFormat, L"AreaFormat", KO_AT(kFormatLine), out);
     }
     STDMETHOD(put_Format)(ITVOAreaFormat* value) override { return KOPutChild(m_spFormat, value); }
     STDMETHOD(get_Name)(BSTR* out) override { return KOGetString(m_Name, out); }

@@ -16,7 +16,7 @@ STDMETHODIMP CKOExcelViewDocument::get_ExcelViewInfos(ITVOExcelViewInfos** out) 
 
 HRESULT CKOExcelViewDocument::CopyOrCompare(ITVOExcelViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                             int mode) {
-    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(ExcelViewDocument, CKOExcelViewDocument);

@@ -17,7 +17,7 @@ STDMETHODIMP CKOExcelViewInfo::SetDestination(BSTR sheet, BSTR table, BSTR range
 
 HRESULT CKOExcelViewInfo::CopyOrCompare(ITVOExcelViewInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                         int mode) {
-    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(ExcelViewInfo, CKOExcelViewInfo);

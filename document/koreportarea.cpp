@@ -8,7 +8,7 @@ constexpr int kBadModeLine = 56;
 }  // namespace
 
 HRESULT CTVOArea::CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    CopyOrCompareMembers<ITVOArea> m(other, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<ITVOArea> m(other, deep, equal, mode, KO_AT(kBadModeLine));
     CopyOrCompareAreaPart(m);
     return m.Result();
 }

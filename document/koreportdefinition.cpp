@@ -32,7 +32,7 @@ constexpr AreaSearchLines kFirstAreaLines = {390, 395, 398};
 constexpr AreaSearchLines kLastAreaLines = {435, 440, 443};
 constexpr AreaSearchLines kGroupAreaLines = {478, 485, 488};
 
-void Check(LONG line, HRESULT hr) { ThrowIfFailedWithErrorInfo(__FILE__, line, hr); }
+void Check(LONG line, HRESULT hr) { ThrowIfFailedWithErrorInfo(KO_AT(line), hr); }
 
 template <class C>
 LONG CountOf(C* collection, LONG line) {
@@ -86,7 +86,7 @@ bool ForEachSection(ITVOAreas* areas, const SectionSearchLines& lines, Visit&& v
 }  // namespace
 
 STDMETHODIMP CKOReportDefinition::get_Areas(ITVOAreas** out) {
-    return KOGetOrCreateChild(m_spAreas, CLSID_Areas, L"Areas", __FILE__, kAreasLine, out);
+    return KOGetOrCreateChild(m_spAreas, CLSID_Areas, L"Areas", KO_AT(kAreasLine), out);
 }
 
 // ---------------------------------------------------------------- name searches
@@ -241,7 +241,7 @@ HRESULT CKOReportDefinition::FindGroupArea(LONG index, bool header, ITVOArea** o
 HRESULT CKOReportDefinition::CopyOrCompare(ITVOReportDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                            int mode) {
     using I = ITVOReportDefinition;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_AT(kBadModeLine));
     m.LazyObject(this, m_spAreas.p, &I::get_Areas, &I::put_Areas);
     m.Value(m_RuvozoVtyle, &I::get_RuvozoVtyle, &I::put_RuvozoVtyle);
     m.Value(m_RptrReportFlag, &I::get_RptrReportFlag, &I::put_RptrReportFlag);
@@ -270,7 +270,7 @@ void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteObjectChild(element, L"Areas", m_spAreas, context);
     CComBSTR style;
-    g_SAXRuvozoVtyleEnumSerializer.ValueToTag(&styleTags, m_RuvozoVtyle, &style.m_str);
+    style.Attach(SAXReportStyleTags::ValueToTag(&styleTags, m_RuvozoVtyle));
     WriteChild(element, L"RuvozoVtyle", style, context);
     WriteChild(element, L"RptrReportFlag", m_RptrReportFlag, AsTag{flagTags}, context);
     WriteChild(element, L"ReportKind", m_ReportKind, AsTag{kindTags}, context);

@@ -8,7 +8,7 @@ constexpr int kBadModeLine = 58;
 }  // namespace
 
 HRESULT CTVOMultiColumnArea::CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    CopyOrCompareMembers<ITVOArea> m(other, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<ITVOArea> m(other, deep, equal, mode, KO_AT(kBadModeLine));
     if (m.Done()) return m.Result();
     ATL::CComPtr<ITVOMultiColumnArea> columns;
     if (FAILED(other->QueryInterface(IID_ITVOMultiColumnArea, reinterpret_cast<void**>(&columns))) || !columns) {
@@ -21,7 +21,7 @@ HRESULT CTVOMultiColumnArea::CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, V
     CopyOrCompareAreaPart(m);
     if (m.Done()) return m.Result();
     using I = ITVOMultiColumnArea;
-    CopyOrCompareMembers<I> measures(columns, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<I> measures(columns, deep, equal, mode, KO_AT(kBadModeLine));
     measures.Value(m_HorizontalGap, &I::get_HorizontalGap, &I::put_HorizontalGap);
     measures.Value(m_DetailHeight, &I::get_DetailHeight, &I::put_DetailHeight);
     measures.Value(m_DetailWidth, &I::get_DetailWidth, &I::put_DetailWidth);

@@ -20,6 +20,7 @@
 #include "atl/comptr.h"
 #include "koassert_x.h"
 #include "kobstr_x.h"
+#include "source_line.h"
 #include "variantutil_x.h"
 
 enum KOCopyOrCompareMode { KOCopyMode = 0, KOCompareMode = 1 };
@@ -31,9 +32,6 @@ template <class C, class T>
 struct KOGetterValue<HRESULT (C::*)(T*)> {
     using type = T;
 };
-
-// The source file and line that a bad mode is reported with.
-#define KO_HERE __FILE__, __LINE__
 
 // The checks every CopyOrCompare makes before its members. Answers true to go on; otherwise
 // *hr is the answer. A mode that is neither copy nor compare is an assertion naming the
