@@ -68,13 +68,12 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // A missing or foreign "Areas" leaves the collection NULL; a compare reads both sides' areas
-    // through the getters, so each side has a collection afterwards. The other two enums read 0
-    // for a text that is no tag.
+    // A missing or foreign "Areas" leaves the collection NULL. A copy passes the areas as held
+    // (their clone when deep); a compare reads both sides' areas through the getters, so each
+    // side has a collection afterwards. The flag and the kind read 0 for a text that is no tag.
     BEGIN_KO_MEMBERS(CKOReportDefinition, ITVOReportDefinition)
         KO_LAZY_OBJECT_ROW(Areas, ITVOAreas, L"Areas")
-        KO_VALUE_PROPERTY(RuvozoVtyle, VoRuvozoVtyleEnum)
-        KO_PROPERTY_ROW(RuvozoVtyle, m_RuvozoVtyle, ::ko_kinds::ReportStyle, L"RuvozoVtyle")
+        KO_VALUE(RuvozoVtyle, VoRuvozoVtyleEnum, ::ko_kinds::ReportStyle, L"RuvozoVtyle")
         KO_ENUM(RptrReportFlag, VoRptrReportFlagEnum, ::_xml_util::CRptrReportFlagEnumTagMap, L"RptrReportFlag")
         KO_ENUM(ReportKind, VoReportKindEnum, ::_xml_util::CReportKindEnumTagMap, L"ReportKind")
     END_KO_MEMBERS()
