@@ -9,13 +9,8 @@ constexpr int kBadModeLine = 58;
 
 HRESULT CTVOMultiColumnArea::CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
     HRESULT hr = S_OK;
-    if (!CopyOrCompareProceed(other, equal, mode, __FILE__, kBadModeLine, &hr)) return hr;
     ATL::CComPtr<ITVOMultiColumnArea> columns;
-    if (FAILED(other->QueryInterface(IID_ITVOMultiColumnArea, reinterpret_cast<void**>(&columns))) || !columns) {
-        if (mode == KOCopyMode) return E_NOINTERFACE;
-        *equal = VARIANT_FALSE;
-        return S_OK;
-    }
+    if (!CopyOrCompareProceedAs(other, equal, mode, __FILE__, kBadModeLine, &columns, &hr)) return hr;
     return KOCopyOrCompareMembers(*this, columns.p, deep, equal, mode, __FILE__, kBadModeLine);
 }
 
