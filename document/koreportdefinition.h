@@ -70,7 +70,8 @@ public:
 
     // A missing or foreign "Areas" leaves the collection NULL. A copy passes the areas as held
     // (their clone when deep); a compare reads both sides' areas through the getters, so each
-    // side has a collection afterwards. The flag and the kind read 0 for a text that is no tag.
+    // side has a collection afterwards. "RptrReportFlag" and "ReportKind" read 0 for a text that
+    // is no tag.
     BEGIN_KO_MEMBERS(CKOReportDefinition, ITVOReportDefinition)
         KO_LAZY_OBJECT_ROW(Areas, ITVOAreas, L"Areas")
         KO_VALUE(RuvozoVtyle, VoRuvozoVtyleEnum, ::ko_kinds::ReportStyle, L"RuvozoVtyle")
