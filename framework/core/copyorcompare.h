@@ -56,6 +56,25 @@ inline bool CopyOrCompareProceed(const void* other, VARIANT_BOOL* equal, int mod
     return true;
 }
 
+// The same for a class whose members only another object of interface D has: any other object
+// compares unequal and is refused as a copy target (E_NOINTERFACE), before anything is touched.
+// Answers true with *target (held by the caller) set to go on; otherwise *hr is the answer.
+template <class D, class I>
+bool CopyOrCompareProceedAs(I* other, VARIANT_BOOL* equal, int mode, const char* file, int line, D** target,
+                            HRESULT* hr) {
+    *target = nullptr;
+    if (!CopyOrCompareProceed(other, equal, mode, file, line, hr)) return false;
+    if (SUCCEEDED(other->QueryInterface(::uuidof<D>(), reinterpret_cast<void**>(target))) && *target) return true;
+    if (*target) (*target)->Release();
+    *target = nullptr;
+    if (mode == KOCopyMode) {
+        *hr = E_NOINTERFACE;
+    } else {
+        *equal = VARIANT_FALSE;
+    }
+    return false;
+}
+
 template <class I>
 class CopyOrCompareMembers {
 public:
