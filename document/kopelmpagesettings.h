@@ -62,8 +62,10 @@ public:
         KO_ENUM(PaperOrientation, VoPaperOrientationEnum, ::_xml_util::CPaperOrientationEnumTagMap, L"PaperOrientation")
         KO_ENUM(PaperSize, VoPaperSizeEnum, ::_xml_util::CPaperSizeEnumTagMap, L"PaperSize")
         KO_ENUM(PaperSource, VoPaperSourceEnum, ::_xml_util::CPaperSourceEnumTagMap, L"PaperSource")
-        KO_LONG_NOT_COMPARED(PageContentWidth, LONG, nullptr, KOSaxName{L"PageContentWidth"})
-        KO_LONG_NOT_COMPARED(PageContentHeight, LONG, nullptr, KOSaxName{L"PageContentHeight"})
+        KO_VALUE(PageContentWidth, LONG, ::ko_kinds::NotCompared<::ko_kinds::Long>, nullptr,
+                 KOSaxName{L"PageContentWidth"})
+        KO_VALUE(PageContentHeight, LONG, ::ko_kinds::NotCompared<::ko_kinds::Long>, nullptr,
+                 KOSaxName{L"PageContentHeight"})
     END_KO_MEMBERS()
 
     virtual ~CKOPelmPageSettings() = default;

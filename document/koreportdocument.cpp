@@ -59,13 +59,8 @@ STDMETHODIMP CKOReportDocument::get_ExcelViewDocument(ITVOExcelViewDocument** ou
 
 HRESULT CKOReportDocument::CopyOrCompare(ITVODocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
     HRESULT hr = S_OK;
-    if (!CopyOrCompareProceed(other, equal, mode, KO_AT(kBadModeLine), &hr)) return hr;
     ATL::CComPtr<ITVOReportDocument> target;
-    if (FAILED(other->QueryInterface(IID_ITVOReportDocument, reinterpret_cast<void**>(&target))) || !target) {
-        if (mode == KOCopyMode) return E_NOINTERFACE;
-        *equal = VARIANT_FALSE;
-        return S_OK;
-    }
+    if (!CopyOrCompareProceedAs(other, equal, mode, KO_AT(kBadModeLine), &target, &hr)) return hr;
     return KOCopyOrCompareMembers(*this, target.p, deep, equal, mode, KO_AT(kBadModeLine));
 }
 

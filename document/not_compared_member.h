@@ -15,9 +15,3 @@ struct NotCompared : K {
 };
 
 }  // namespace ko_kinds
-
-// A number of type held in m_<name> (any 4-byte integer), with its plain accessors, copied but
-// not compared.
-#define KO_LONG_NOT_COMPARED(name, type, dom, ...) \
-    KO_VALUE_PROPERTY(name, type)                  \
-    KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::NotCompared<::ko_kinds::Long>, dom, __VA_ARGS__)

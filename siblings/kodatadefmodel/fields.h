@@ -24,14 +24,8 @@ public:
 
     HRESULT CopyOrCompare(ITVOField* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         HRESULT hr = S_OK;
-        if (!CopyOrCompareProceed(other, equal, mode, KO_HERE, &hr)) return hr;
         ::ATL::CComPtr<I> target;
-        other->QueryInterface(::uuidof<I>(), reinterpret_cast<void**>(&target));
-        if (!target) {
-            if (mode == KOCopyMode) return E_NOINTERFACE;
-            *equal = VARIANT_FALSE;
-            return S_OK;
-        }
+        if (!CopyOrCompareProceedAs(other, equal, mode, KO_HERE, &target, &hr)) return hr;
         return KOCopyOrCompareMembers(static_cast<X&>(*this), target.p, deep, equal, mode, KO_HERE);
     }
 

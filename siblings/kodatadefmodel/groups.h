@@ -29,13 +29,8 @@ public:
 
     HRESULT CopyOrCompare(ITVOFilterElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         HRESULT hr = S_OK;
-        if (!CopyOrCompareProceed(other, equal, mode, KO_HERE, &hr)) return hr;
-        ::ATL::CComQIPtr<ITVOFilterItem> target(other);
-        if (!target) {
-            if (mode == KOCopyMode) return E_NOINTERFACE;
-            *equal = VARIANT_FALSE;
-            return S_OK;
-        }
+        ::ATL::CComPtr<ITVOFilterItem> target;
+        if (!CopyOrCompareProceedAs(other, equal, mode, KO_HERE, &target, &hr)) return hr;
         return KOCopyOrCompareMembers(*this, target.p, deep, equal, mode, KO_HERE);
     }
 
