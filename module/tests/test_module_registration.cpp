@@ -111,6 +111,37 @@ TEST(Registration, CompatibilityListKeepsItsOrderAndTexts) {
     EXPECT_EQ(entry(i), nullptr);
 }
 
+// ---------------------------------------------------------------- the registry file
+// The registry file that the registration tool writes for the module, after registration and
+// after unregistration, is the text kept in module/tests/saved (the module's path stands as
+// "$MODULE"), so that no change inside the module alters what it registers unnoticed.
+// TABULON_WRITE_SAVED_TEXTS=1 writes the files anew (only for a change that means to alter them).
+TEST(Registration, RegistryFileKeepsItsTextEitherWay) {
+    const std::string dir = test_support::temp_dir() + "/kept-registry";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ScopedEnv registry("TABULON_REGISTRY", dir + "/registry");  // the tool's own, fresh registry
+    ScopedEnv tool("TABULON_REGSVR", ARGDUMP_PATH);              // unregistration starts nothing real
+    ScopedEnv dump("TABULON_TEST_ARGDUMP", dir + "/argdump");
+    const bool write = std::getenv("TABULON_WRITE_SAVED_TEXTS") != nullptr;
+    const std::string module = TABULON_MODULE_PATH;
+    for (const char* step : {"registered", "unregistered"}) {
+        SCOPED_TRACE(step);
+        std::vector<std::string> args = {REGSVR_PATH, "/s", module};
+        if (std::string(step) == "unregistered") args.insert(args.begin() + 1, "/u");
+        const test_support::RunResult r = test_support::run(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::string text = test_support::read_file(dir + "/registry");
+        ASSERT_FALSE(text.empty());
+        for (size_t at = text.find(module); at != std::string::npos; at = text.find(module, at))
+            text.replace(at, module.size(), "$MODULE");
+        const std::string kept = std::string(TABULON_SAVED_REGISTRY) + "/" + step + ".txt";
+        if (write) std::ofstream(kept, std::ios::binary) << text;
+        EXPECT_EQ(text, test_support::read_file(kept)) << kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/argdump"));
+}
+
 // ---------------------------------------------------------------- class keys and type library
 struct ClassKeys {
     const wchar_t* coclass;
