@@ -9,9 +9,16 @@ Turns an interface description (.idl) into
                   with types, flags and defaults, help string, vtable slot, and a typed thunk that
                   calls the C++ method), the enums and the coclasses, plus a static initialiser
                   that announces the records to the platform (PlatformRegisterTypeLibRecords).
-Imported files get their header written beside (header only).
+Imported files get their header written beside (header only). With --tables, for the module that
+the library describes:
+  <base>_classes.h  <BASE>_CLASS_TABLE(X): X(coclass, CLSID, registry script, help string) in
+                  object-map order; <BASE>_COMPATIBILITY_LIST(X): X(L"CLSID", "coclass" or nullptr)
+                  in registration order; <BASE>_DESCRIBED_ONLY_CLASSES(X): X(coclass, CLSID);
+  <base>_tagmaps.h  <BASE>_XML_TAG_MAPS(X): X(map class, default value, default tag) in build
+                  order, and per map <BASE>_XML_TAG_PAIRS_<map class>(P): P(value, L"tag") in
+                  ascending value order.
 
-Usage: idlgen.py INPUT.idl --out-dir DIR [-I DIR]... [--depfile FILE]
+Usage: idlgen.py INPUT.idl --out-dir DIR [-I DIR]... [--depfile FILE] [--tables]
 
 The format (close to MIDL, smaller):
 
@@ -57,6 +64,39 @@ The format (close to MIDL, smaller):
   wide strings or opaque pointers) but not callable through the dispatch path.
   Interfaces and enums may also stand outside the library block: they go into the header, and into
   the type information only when a type of the library uses them.
+
+The module's tables (--tables); none of these attributes changes the header or the type information.
+
+  Classes: with --tables every coclass of the library carries objectmap or describedonly.
+      [uuid(...), helpstring("..."), objectmap(16, 301), registryhelp("C0mmon Class"),
+       nocompatibility, compatibilityafter(Other)]   coclass Foo { ... };
+    objectmap(row, script)   the module implements the class: its row of the object map (the rows
+                             run from 1 without gaps) and its registry script, 300 (class key) or
+                             301 (class key and ProgID)
+    describedonly            the type library describes the class; the module does not implement it
+    registryhelp("text")     the help string of the class key, when it is not "<coclass> Class"
+                             (plain ASCII; not on a describedonly class)
+    nocompatibility          the class stays out of the browser compatibility list
+    compatibilityafter(C)    the class stands in that list right after coclass C, not in name order
+  Library attribute compatibilityclsid("GUID", C): a CLSID of no coclass, in the compatibility list
+  right after coclass C. The list holds every coclass but the nocompatibility ones (described-only
+  ones included), ordered by name with letters compared without regard to case; entries placed
+  after one coclass keep the order of their declarations.
+
+  Enum tag maps: a block outside the library lists the maps in the order in which the module
+  builds them, each with the enum whose constants give its pairs (a map without one is empty):
+      tagmaps { CLineStyleEnumTagMap = VoLineStyleEnum; CCursorTypeEnumTagMap; };
+  A constant's tag is its name without the enum's tag prefix, "vo" and the enum name without "Vo"
+  and "Enum" (voLineStyleDashed of VoLineStyleEnum: "Dashed"); a map has default value -1 and no
+  default tag unless the enum says otherwise.
+    enum attributes      tagprefix("voX")    the prefix, where the enum name does not give it
+                         tagdefault(const)   default value and default tag: those of the constant
+    constant attributes  tag("text")         the constant's tag, where its name does not give it
+                         notag               the constant gives no pair (its value has another
+                                             constant's tag, or none)
+  Refused: a constant that does not begin with the prefix and has neither tag nor notag, two tagged
+  constants of one value, one tag for two constants, an empty tag, a tagdefault constant without a
+  tag, a map listed twice, and tag attributes on an enum that no map carries.
 """
 
 import argparse
