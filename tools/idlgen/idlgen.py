@@ -1693,9 +1693,10 @@ class ModuleTables:
         placed = [(c.uuid, c.name) for c in sorted((c for c in listed if not c.compat_after),
                                                  key=lambda c: c.name.lower())]
         pending = [(c.uuid, c.name, c.compat_after[0], c.compat_after[1]) for c in listed if c.compat_after]
+        by_clsid = {c.uuid: c for c in classes}
         for guid, after, where in lib.compat_extra:
-            if guid in {c.uuid for c in classes}:
-                fail(where, f"compatibilityclsid {guid} is the CLSID of coclass {by_name_of(classes, guid)}")
+            if guid in by_clsid:
+                fail(where, f"compatibilityclsid {guid} is the CLSID of coclass {by_clsid[guid].name}")
             pending.append((guid, None, after, where))
         for c in classes:
             if c.no_compat and c.compat_after:
@@ -1789,10 +1790,6 @@ class ModuleTables:
             out.extend(continued([f"#define {p}_XML_TAG_PAIRS_{name}(P)"] +
                                  [f"    P({v}, {cxx_string(t)})" for v, t in pairs]))
         return "\n".join(out) + "\n"
-
-
-def by_name_of(classes, guid):
-    return next(c.name for c in classes if c.uuid == guid)
 
 
 def write(path, text, always):
