@@ -61,16 +61,12 @@ public:
         VariantInit(out);
         return VariantCopy(out, &m_Timestamp);
     }
-    // A value that cannot be copied leaves the timestamp holding the failure as VT_ERROR.
+    // A value that cannot be copied leaves the old timestamp.
     STDMETHOD(put_Timestamp)(VARIANT value) override {
-        HRESULT hr = VariantCopy(&m_Timestamp, &value);
-        if (FAILED(hr)) {
-            VariantClear(&m_Timestamp);
-            m_Timestamp.vt = VT_ERROR;
-            m_Timestamp.scode = hr;
-            return SetErrorInfoAndReturn(MakeComError(hr));
-        }
-        return S_OK;
+        ATL::CComVariant fresh;
+        HRESULT hr = VariantCopy(&fresh, &value);
+        if (SUCCEEDED(hr)) hr = m_Timestamp.Attach(&fresh);
+        return FAILED(hr) ? SetErrorInfoAndReturn(MakeComError(hr)) : S_OK;
     }
 
     STDMETHOD(reservedDocument2)() override { return S_OK; }

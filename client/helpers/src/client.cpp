@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "parse_error_info.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -127,15 +128,9 @@ HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document) {
     HRESULT hr = NewDocument(document);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    hr = (*document)->loadXML(CComBSTR(xml.c_str()), &ok);
+    hr = (*document)->loadXML(CComBSTR(int(xml.size()), xml.data()), &ok);
     if (FAILED(hr)) return hr;
-    if (ok != VARIANT_TRUE) {
-        CComPtr<IXMLDOMParseError> error;
-        LONG code = 0;
-        if (SUCCEEDED((*document)->get_parseError(&error)) && error) error->get_errorCode(&code);
-        return code < 0 ? HRESULT(code) : E_FAIL;
-    }
-    return S_OK;
+    return ok == VARIANT_TRUE ? S_OK : ReportParseError(*document);
 }
 
 }  // namespace
@@ -214,6 +209,12 @@ HRESULT SaxSave(IUnknown* object, std::wstring* xml) {
 }
 
 HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory* factory) {
+    // The reader reads up to the first NUL; one inside the text is refused as the parser refuses it.
+    if (xml.find(L'\0') != std::wstring::npos) {
+        CComPtr<IXMLDOMDocument> document;
+        HRESULT hr = ParseXml(xml, &document);
+        return FAILED(hr) ? hr : XML_E_INVALID_CHARACTER;
+    }
     return SaxLoadObjectInto(xml.c_str(), object, nullptr, factory);
 }
 
