@@ -20,8 +20,9 @@
 //
 // Options after the DOM name: KOSaxName{...} and the flags below. A NULL DOM name leaves the
 // member out of the DOM path. KO_XML_HOOK(fn) runs void fn(IXMLDOMElement*, bool load,
-// PersistenceContext*) at its place in the DOM walk, for what no row can say; KO_SAX_CHAIN(Base)
-// puts a base part's SAX map at its place.
+// PersistenceContext*) at its place in the DOM walk, for what no row can say; KO_SAX_AUX puts a
+// SAX entry with an auxiliary member; KO_BASE_PART(Base) puts a base part's rows at its place
+// (KO_SAX_CHAIN(Base) its SAX map alone).
 //
 // The rows are static: each is a constexpr function of the class, collected once into a static
 // array; a row holds the plain functions that load, save, map and copy its member. The DOM and
@@ -30,8 +31,8 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
