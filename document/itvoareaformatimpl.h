@@ -7,7 +7,7 @@
 
 #include "atl/atl.h"
 #include "sax_condition_formulas.h"
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "tabulon.h"
 
 struct ITVOAreaFormatImplData {

@@ -1,6 +1,6 @@
 #include "kopagemargins.h"
 
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "copyorcompare.h"
 #include "objectmap.h"
 #include "xml_dom_objects.h"

@@ -4,7 +4,7 @@
 
 #include "atl/atl.h"
 #include "cloneable.h"
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"

@@ -5,7 +5,7 @@
 
 #include "atl/atl.h"
 #include "cloneable.h"
-#include "conditionformulamember.h"
+#include "condition_formula_member.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"

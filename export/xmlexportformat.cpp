@@ -6,17 +6,17 @@
 #include "xml_names.h"
 
 STDMETHODIMP CXMLExportFormat::get_Name(BSTR* out) {
-    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, __FILE__, __LINE__);
+    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, KO_HERE);
     return KOGetString(m_Name, out);
 }
 
 STDMETHODIMP CXMLExportFormat::get_Description(BSTR* out) {
-    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, __FILE__, __LINE__);
+    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, KO_HERE);
     return KOGetString(m_Description, out);
 }
 
 STDMETHODIMP CXMLExportFormat::get_FileExtension(BSTR* out) {
-    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, __FILE__, __LINE__);
+    if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, KO_HERE);
     return KOGetString(m_FileExtension, out);
 }
 

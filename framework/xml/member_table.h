@@ -577,3 +577,7 @@ public:                                    \
     }
 #define KO_SAX_CHAIN_N_(n, base) KO_SAX_CHAIN_AT_(n, base)
 #define KO_SAX_CHAIN(base) KO_SAX_CHAIN_N_(__COUNTER__, base)
+
+// A member of any kind (a ko_kinds type) held in m_<name>, with the plain get_/put_ pair of type.
+#define KO_VALUE(name, type, kind, dom, ...) \
+    KO_VALUE_PROPERTY(name, type) KO_PROPERTY_ROW(name, m_##name, kind, dom, __VA_ARGS__)
