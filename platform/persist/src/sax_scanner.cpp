@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 namespace sax {
 
@@ -169,63 +170,84 @@ size_t Scanner::Attributes(size_t pos, bool declaration, bool* empty, std::vecto
     }
 }
 
+size_t Scanner::Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const {
+    for (size_t i = from; i + 2 < n_; ++i) {
+        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 2 - i);
+        if (!hit) break;
+        i = size_t(hit - t_);
+        if (t_[i + 1] == b && t_[i + 2] == c) return i + 3;
+    }
+    return kNone;
+}
+
 Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) const {
     Token token;
     token.next = n_;
     if (pos >= n_) return token;
-    if (t_[pos] != L'<') {
-        const wchar_t* lt = std::find(t_ + pos, t_ + n_, L'<');
+    const wchar_t* p = t_ + pos;
+    if (*p != L'<') {
+        const wchar_t* lt = std::wmemchr(p, L'<', n_ - pos);
+        const size_t end = lt ? size_t(lt - t_) : n_;
         token.type = Token::Text;
-        token.text = std::wstring_view(t_ + pos, size_t(lt - t_) - pos);
-        token.next = size_t(lt - t_);
+        token.text = std::wstring_view(p, end - pos);
+        token.next = end;
         return token;
     }
-    const std::wstring_view rest(t_ + pos, n_ - pos);
-    auto until = [&](size_t from, std::wstring_view marker) {
-        const size_t e = rest.find(marker, from);
-        return e == std::wstring_view::npos ? std::wstring_view::npos : pos + e + marker.size();
-    };
-    if (rest.starts_with(L"<!--")) {
-        token.type = Token::Other;
-        token.next = until(4, L"-->");
-    } else if (rest.starts_with(L"<![CDATA[")) {
-        token.type = Token::CData;
-        token.next = until(9, L"]]>");
-        if (token.next != std::wstring_view::npos) token.text = rest.substr(9, token.next - pos - 12);
-    } else if (rest.starts_with(L"<?")) {
+    size_t next = kNone;
+    const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
+    if (IsNameStart(c)) {
+        token.type = Token::Start;
+        const size_t nameEnd = NameEnd(pos + 1);
+        token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
+        if (attributes) attributes->clear();
+        next = Attributes(nameEnd, false, &token.empty, attributes);
+        if (!next) next = kNone;
+    } else if (c == L'/') {
+        token.type = Token::End;
+        const size_t nameEnd = NameEnd(pos + 2);
+        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
+        const size_t close = SkipSpace(nameEnd);
+        if (close < n_ && t_[close] == L'>') next = close + 1;
+    } else if (c == L'!') {
+        static constexpr wchar_t kCData[] = L"[CDATA[";
+        if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
+            token.type = Token::Other;
+            next = Find(pos + 4, L'-', L'-', L'>');
+        } else if (n_ - pos >= 9 && std::wmemcmp(p + 2, kCData, 7) == 0) {
+            token.type = Token::CData;
+            next = Find(pos + 9, L']', L']', L'>');
+            if (next != kNone) token.text = std::wstring_view(p + 9, next - pos - 12);
+        }
+    } else if (c == L'?') {
         token.type = Token::Other;
         const size_t nameEnd = NameEnd(pos + 2);
-        const std::wstring_view target = rest.substr(2, nameEnd - pos - 2);
+        const std::wstring_view target(p + 2, nameEnd - pos - 2);
         const bool declaration = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
                                  (target[2] | 0x20) == L'l' && nameEnd < n_ && (IsSpace(t_[nameEnd]) || t_[nameEnd] == L'?');
         if (declaration && t_[nameEnd] != L'?') {
             bool empty = false;
-            token.next = Attributes(nameEnd, true, &empty, nullptr);
-            if (!token.next) token.next = std::wstring_view::npos;
+            next = Attributes(nameEnd, true, &empty, nullptr);
+            if (!next) next = kNone;
         } else {
-            token.next = until(2, L"?>");
+            next = FindPair(pos + 2, L'?', L'>');
         }
-    } else if (rest.starts_with(L"</")) {
-        token.type = Token::End;
-        const size_t nameEnd = NameEnd(pos + 2);
-        token.name = rest.substr(2, nameEnd - pos - 2);
-        const size_t close = SkipSpace(nameEnd);
-        token.next = close < n_ && t_[close] == L'>' ? close + 1 : std::wstring_view::npos;
-    } else if (rest.size() > 1 && IsNameStart(rest[1])) {
-        token.type = Token::Start;
-        const size_t nameEnd = NameEnd(pos + 1);
-        token.name = rest.substr(1, nameEnd - pos - 1);
-        if (attributes) attributes->clear();
-        token.next = Attributes(nameEnd, false, &token.empty, attributes);
-        if (!token.next) token.next = std::wstring_view::npos;
-    } else {
-        token.next = std::wstring_view::npos;
     }
-    if (token.next == std::wstring_view::npos) {
+    if (next == kNone) {
         token.type = Token::Done;  // malformed: only in a text that was not checked
-        token.next = n_;
+        return token;
     }
+    token.next = next;
     return token;
+}
+
+size_t Scanner::FindPair(size_t from, wchar_t a, wchar_t b) const {
+    for (size_t i = from; i + 1 < n_; ++i) {
+        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 1 - i);
+        if (!hit) break;
+        i = size_t(hit - t_);
+        if (t_[i + 1] == b) return i + 2;
+    }
+    return kNone;
 }
 
 size_t Scanner::Skip(size_t content, bool empty) const {
@@ -242,18 +264,41 @@ size_t Scanner::Skip(size_t content, bool empty) const {
 }
 
 bool Scanner::CheckCharacters() const {
-    for (size_t i = 0; i < n_; ++i) {
-        const uint32_t c = uint32_t(t_[i]);
-        if (c >= 0x20 && c < 0xD800) continue;
-        if (c < 0x20) {
-            if (c == L'\t' || c == L'\n' || c == L'\r') continue;
-            return false;
+    // Blocks of plain characters (tab, line ends and everything from U+0020 below the
+    // surrogates) pass with one look each; a block with anything else is looked at closely.
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    while (i < n_) {
+        if (i + kBlock <= n_) {
+            uint32_t odd = 0;
+            for (size_t k = 0; k < kBlock; ++k) {
+                const uint32_t c = uint32_t(t_[i + k]);
+                odd |= uint32_t(c >= 0xD800) | (uint32_t(c < 0x20) & ~(0x2600u >> (c & 31)));
+            }
+            if (!(odd & 1)) {
+                i += kBlock;
+                continue;
+            }
         }
-        if (IsHigh(c) && i + 1 < n_ && IsLow(uint32_t(t_[i + 1]))) {
+        const size_t end = std::min(n_, i + kBlock);
+        while (i < end) {
+            const uint32_t c = uint32_t(t_[i]);
+            if (c >= 0x20 && c < 0xD800) {
+                ++i;
+                continue;
+            }
+            if (c < 0x20) {
+                if (c != L'\t' && c != L'\n' && c != L'\r') return false;
+                ++i;
+                continue;
+            }
+            if (IsHigh(c) && i + 1 < n_ && IsLow(uint32_t(t_[i + 1]))) {
+                i += 2;
+                continue;
+            }
+            if (c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
             ++i;
-            continue;
         }
-        if (c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
     }
     return true;
 }
@@ -341,6 +386,10 @@ void Scanner::AppendText(std::wstring& out, std::wstring_view raw) { Decode(out,
 void Scanner::AppendCData(std::wstring& out, std::wstring_view raw) { Decode(out, raw, false, false); }
 
 void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
+    if (std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
+        out.append(raw);
+        return;
+    }
     for (size_t i = 0; i < raw.size();) i += AppendOne(out, raw, i);
 }
 

@@ -61,6 +61,10 @@ public:
     static bool IsWhiteSpaceOnly(std::wstring_view raw);
 
 private:
+    static constexpr size_t kNone = ~size_t(0);
+    // Where the marker abc (ab) found from from on ends; kNone when there is none.
+    size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
+    size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
     size_t NameEnd(size_t pos) const;
     size_t SkipSpace(size_t pos) const;
     // pos at the first character after the tag's name; answers the position after the tag, 0
