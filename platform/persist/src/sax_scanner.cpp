@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 namespace sax {
@@ -102,6 +103,20 @@ void Decode(std::wstring& out, std::wstring_view raw, bool references, bool attr
             i += AppendOne(out, raw, i);
         }
     }
+}
+
+// Whether sixteen characters are all tab, line ends or from U+0020 below the surrogates, four at
+// a time in vector registers.
+inline bool PlainBlock(const wchar_t* p) {
+    static_assert(sizeof(wchar_t) == 4);
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    Four odd = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        Four c;
+        std::memcpy(&c, p + 4 * k, sizeof c);
+        odd |= (c - 0x20u >= 0xD7E0u) & (c != 9u) & (c != 10u) & (c != 13u);
+    }
+    return (odd[0] | odd[1] | odd[2] | odd[3]) == 0;
 }
 
 bool NeedsDecoding(std::wstring_view raw) {
@@ -269,16 +284,9 @@ bool Scanner::CheckCharacters() const {
     constexpr size_t kBlock = 16;
     size_t i = 0;
     while (i < n_) {
-        if (i + kBlock <= n_) {
-            uint32_t odd = 0;
-            for (size_t k = 0; k < kBlock; ++k) {
-                const uint32_t c = uint32_t(t_[i + k]);
-                odd |= uint32_t(c >= 0xD800) | (uint32_t(c < 0x20) & ~(0x2600u >> (c & 31)));
-            }
-            if (!(odd & 1)) {
-                i += kBlock;
-                continue;
-            }
+        if (i + kBlock <= n_ && PlainBlock(t_ + i)) {
+            i += kBlock;
+            continue;
         }
         const size_t end = std::min(n_, i + kBlock);
         while (i < end) {
