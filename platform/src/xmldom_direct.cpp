@@ -78,6 +78,29 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     return S_OK;
 }
 
+STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values) {
+    using namespace xmldom;
+    if (!element || (count && (!names || !values))) return E_POINTER;
+    for (ULONG k = 0; k < count; ++k) {
+        if (!names[k]) return E_POINTER;
+        values[k] = XmlDomText{nullptr, 0};
+    }
+    DataRef d(data_of(element));
+    if (!d.p) return E_NOINTERFACE;
+    pugi::xml_node n = N(d.p->node);
+    if (n.type() != pugi::node_element) return E_INVALIDARG;
+    ULONG left = count;
+    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute())
+        for (ULONG k = 0; k < count; ++k)
+            if (!values[k].text && utf8_equals(a.name(), names[k])) {
+                values[k].text = a.value();
+                values[k].size = std::strlen(values[k].text);
+                --left;
+                break;
+            }
+    return S_OK;
+}
+
 STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out) {
     if (!out) return E_POINTER;
     *out = xmldom::bstr_from_utf8(text ? text : "", text ? size : 0);

@@ -162,3 +162,32 @@ TEST(XmlDomDirect, ChildTextIsThatOfTheComPath) {
     EXPECT_EQ(XmlDomTextToBstr(nullptr, 0, empty.out()), S_OK);
     EXPECT_EQ(empty.str(), L"");
 }
+
+// Several attributes in one pass, as getAttribute answers each.
+TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R xsi:type='V.Class' id='7' version='' \xE9='w' enc='a&amp;b'><C/></R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    const wchar_t* names[] = {L"id", L"xsi:type", L"version", L"missing", L"\xE9", L"enc", L"ID"};
+    XmlDomText values[std::size(names)];
+    ASSERT_EQ(XmlDomReadAttributes(root.get(), names, ULONG(std::size(names)), values), S_OK);
+    for (size_t k = 0; k < std::size(names); ++k) {
+        SCOPED_TRACE(Utf8(names[k]));
+        VARIANT v;
+        VariantInit(&v);
+        Bstr name(names[k]);
+        root->getAttribute(name.get(), &v);
+        ASSERT_EQ(values[k].text != nullptr, v.vt == VT_BSTR);
+        if (values[k].text) {
+            Bstr text;
+            ASSERT_EQ(XmlDomTextToBstr(values[k].text, values[k].size, text.out()), S_OK);
+            EXPECT_EQ(text.str(), std::wstring(v.bstrVal, SysStringLen(v.bstrVal)));
+        }
+        VariantClear(&v);
+    }
+    Ptr<IXMLDOMNode> text;
+    ASSERT_EQ(d->createTextNode(Bstr(L"t").get(), reinterpret_cast<IXMLDOMText**>(text.out())), S_OK);
+    EXPECT_EQ(XmlDomReadAttributes(text.get(), names, 1, values), E_INVALIDARG);
+    EXPECT_EQ(XmlDomReadAttributes(root.get(), nullptr, 1, values), E_POINTER);
+    EXPECT_EQ(XmlDomReadAttributes(root.get(), names, 0, nullptr), S_OK);
+}

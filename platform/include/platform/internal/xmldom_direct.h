@@ -25,6 +25,17 @@ struct XmlDomChildText {
 STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* nilAttribute,
                            XmlDomChildText* out);
 
+// A text of the tree: UTF-8, NUL-terminated, valid until the tree changes; NULL when absent.
+struct XmlDomText {
+    const char* text;
+    size_t size;
+};
+
+// The values of the element's attributes named names[0..count), in one pass over its
+// attributes (what getAttribute answers for each name, without a BSTR or a VARIANT). S_OK;
+// E_NOINTERFACE when element is no node of ours; E_INVALIDARG when it is no element.
+STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values);
+
 // The UTF-8 text as a BSTR, the same characters that the DOM's own getters answer.
 STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out);
 
