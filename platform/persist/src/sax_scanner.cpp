@@ -11,14 +11,23 @@ namespace sax {
 
 namespace {
 
-inline bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+// What each ASCII character is to the parser: 1 white space, 2 first of a name, 4 in a name.
+constexpr auto kClasses = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    t.c[' '] = t.c['\t'] = t.c['\r'] = t.c['\n'] = 1;
+    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
+    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
+    t.c['_'] = t.c[':'] = 6;
+    for (int c = '0'; c <= '9'; ++c) t.c[c] = 4;
+    t.c['-'] = t.c['.'] = 4;
+    return t;
+}();
+inline bool IsSpace(wchar_t c) { return uint32_t(c) < 128 && (kClasses.c[c] & 1); }
 // The parser's first character of a name; every character beyond ASCII passes.
-inline bool IsNameStart(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':' || uint32_t(c) >= 0x80;
-}
-inline bool IsNameChar(wchar_t c) {
-    return IsNameStart(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
-}
+inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 2); }
+inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 4); }
 inline bool IsHigh(uint32_t c) { return c - 0xD800 < 0x400; }
 inline bool IsLow(uint32_t c) { return c - 0xDC00 < 0x400; }
 
