@@ -190,7 +190,9 @@ HRESULT Compare(Size* s, CComPtr<IUnknown>*) {
     return equal ? S_OK : E_FAIL;
 }
 
-void Timed(benchmark::State& state, Size* s, Once once) {
+// Out of line, so that a profiler can collect the timed runs alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*Timed*').
+[[gnu::noinline]] void Timed(benchmark::State& state, Size* s, Once once) {
     for (auto _ : state) {
         const HRESULT hr = once(s, nullptr);
         if (FAILED(hr)) {
@@ -562,7 +564,8 @@ int main(int argc, char** argv) {
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
         g_inPlace.Revoke();
-        Summary(capture);
+        // TABULON_BENCH_NO_SUMMARY skips the tables (and the runs they measure), for profiling.
+        if (!std::getenv("TABULON_BENCH_NO_SUMMARY")) Summary(capture);
         result = 0;
     }
     for (Size& s : g_sizes) {
