@@ -21,26 +21,12 @@ namespace {
 
 constexpr LCID kGb = 0x0809;
 
+// Through the platform's own code page conversion.
 std::string Utf8(const std::wstring& w) {
-    std::string out;
-    for (wchar_t c : w) {
-        const uint32_t u = uint32_t(c);
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xF0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3F));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
+    if (w.empty()) return std::string();
+    const INT n = WideCharToMultiByte(CP_UTF8, 0, w.data(), INT(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), INT(w.size()), out.data(), n, nullptr, nullptr);
     return out;
 }
 
