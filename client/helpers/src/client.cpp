@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "parse_error_info.h"
@@ -109,7 +111,7 @@ public:
         // The type libraries name every class of the model: no registry lookup of a ProgID (two,
         // for a versioned one) for each object loaded.
         if (typeName && std::wcsncmp(typeName, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0) {
-            auto it = m_classes.find(typeName);
+            auto it = m_classes.find(std::wstring_view(typeName));
             if (it != m_classes.end()) return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
         }
         return m_progIds->CreateObject(typeName, version, riid, out);
@@ -119,7 +121,7 @@ private:
     ~ClassFactory() = default;
     std::atomic<ULONG> m_refs{1};
     CComPtr<PersistObjectFactory> m_progIds;
-    std::map<std::wstring, CLSID> m_classes;
+    std::map<std::wstring, CLSID, std::less<>> m_classes;  // found by a view of the type's text
 };
 
 HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }
