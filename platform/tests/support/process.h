@@ -35,7 +35,8 @@ inline std::string read_file(const std::string& path) {
     return s.str();
 }
 
-inline RunResult run(const std::vector<std::string>& args) {
+// env: NAME=value settings that the program gets in place of the test's own (or beside them).
+inline RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     static int counter = 0;
     std::string out = temp_dir() + "/run-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".out";
     std::vector<std::string> copy = args;
@@ -46,9 +47,20 @@ inline RunResult run(const std::vector<std::string>& args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> settings = env;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            replaced = replaced || s.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        if (!replaced) settings.push_back(s);
+    }
+    std::vector<char*> envp;
+    for (auto& s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
     RunResult r;
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int st = 0;
         while (waitpid(pid, &st, 0) < 0) {
         }
