@@ -307,12 +307,20 @@ bool ReadTextFile(const std::string& path, std::wstring* text, std::string* why)
     return ok;
 }
 
-bool WriteTextFile(const std::string& path, const std::wstring& text) {
+bool WriteTextFile(const std::string& path, const std::wstring& text, std::string* why) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
     std::string bytes = Narrow(text);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    if (!ok && why) *why = std::strerror(errno);
+    if (std::fclose(f) != 0) {
+        if (ok && why) *why = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 size_t CountElements(const std::wstring& xml) {

@@ -69,9 +69,9 @@ HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory*
 // whitespace between elements is dropped again when the text is loaded.
 HRESULT IndentXml(const std::wstring& xml, std::wstring* indented);
 
-// UTF-8 text files; why, when given, receives the system's reason of a failed read.
+// UTF-8 text files; why, when given, receives the system's reason of a failure.
 bool ReadTextFile(const std::string& path, std::wstring* text, std::string* why = nullptr);
-bool WriteTextFile(const std::string& path, const std::wstring& text);
+bool WriteTextFile(const std::string& path, const std::wstring& text, std::string* why = nullptr);
 
 // The number of elements in an XML text.
 size_t CountElements(const std::wstring& xml);
