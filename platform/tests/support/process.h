@@ -20,8 +20,12 @@ namespace test_support {
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when it did not run or end normally
-    std::string output;  // stdout and stderr together
+    std::string output;  // stdout and stderr together, or stdout alone (Streams::Apart)
+    std::string errors;  // stderr alone (Streams::Apart)
 };
+
+// Whether the program's standard error goes with its standard output or is kept apart.
+enum class Streams { Together, Apart };
 
 inline std::string temp_dir() {
     const char* d = std::getenv("TABULON_TEST_TMPDIR");
@@ -36,9 +40,11 @@ inline std::string read_file(const std::string& path) {
 }
 
 // env: NAME=value settings that the program gets in place of the test's own (or beside them).
-inline RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+inline RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     Streams streams = Streams::Together) {
     static int counter = 0;
-    std::string out = temp_dir() + "/run-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".out";
+    const std::string base = temp_dir() + "/run-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const std::string out = base + ".out", err = base + ".err";
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
@@ -46,7 +52,10 @@ inline RunResult run(const std::vector<std::string>& args, const std::vector<std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (streams == Streams::Apart)
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<std::string> settings = env;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
@@ -69,6 +78,10 @@ inline RunResult run(const std::vector<std::string>& args, const std::vector<std
     posix_spawn_file_actions_destroy(&actions);
     r.output = read_file(out);
     unlink(out.c_str());
+    if (streams == Streams::Apart) {
+        r.errors = read_file(err);
+        unlink(err.c_str());
+    }
     return r;
 }
 
