@@ -82,14 +82,14 @@ protected:
         LONG kind = m_Kind;
         if (load) {
             ReadObjectMember(element, L"Sections", context, m_spSections);
-            ReadBstrChild(element, L"Name", &m_Name.m_str);
+            ReadChild(element, L"Name", &m_Name.m_str);
             ExchangeAreaKindXml(&kind, element, true, context);
             m_Kind = VoAreaSectionKindEnum(kind);
             ReadObjectMember(element, L"Format", context, m_spFormat);
             return;
         }
         WriteObjectChild(element, L"Sections", m_spSections, context);
-        WriteBstrChild(element, L"Name", m_Name, context);
+        WriteChild(element, L"Name", m_Name, context);
         ExchangeAreaKindXml(&kind, element, false, context);
         WriteObjectChild(element, L"Format", m_spFormat, context);
     }

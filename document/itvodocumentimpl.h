@@ -101,18 +101,18 @@ protected:
     void ExchangeDocumentBaseXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         using namespace _xml_util;
         if (load) {
-            ReadBstrChild(element, L"Name", &m_Name.m_str);
-            ReadBstrChild(element, L"RemoteID", &m_RemoteID.m_str);
+            ReadChild(element, L"Name", &m_Name.m_str);
+            ReadChild(element, L"RemoteID", &m_RemoteID.m_str);
             ReadObjectMember(element, L"UID", context, m_spUID);
-            ReadLongChild(element, L"Options", &m_Options);
+            ReadChild(element, L"Options", &m_Options);
             ReadTypedVariantChild(element, L"Timestamp", &m_Timestamp, context);
             return;
         }
         WriteVersionAttribute(element, context, kCurrentVersion);
-        WriteBstrChild(element, L"Name", m_Name, context);
-        WriteBstrChild(element, L"RemoteID", m_RemoteID, context);
+        WriteChild(element, L"Name", m_Name, context);
+        WriteChild(element, L"RemoteID", m_RemoteID, context);
         WriteObjectChild(element, L"UID", m_spUID, context);
-        WriteLongChild(element, L"Options", m_Options);
+        WriteChild(element, L"Options", m_Options);
         WriteTypedVariantChild(element, L"Timestamp", m_Timestamp, context);
     }
 };

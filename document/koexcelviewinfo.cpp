@@ -40,26 +40,26 @@ void CKOExcelViewInfo::ExchangeXml(IXMLDOMElement* element, bool load, Persisten
     using namespace _xml_util;
     if (load) {
         ReadObjectMember(element, L"GroupPath", context, m_spGroupPath);
-        ReadBoolChild(element, L"LinkedData", &m_LinkedData);
-        ReadBoolChild(element, L"SelectedData", &m_SelectedData);
-        ReadBoolChild(element, L"Dirty", &m_Dirty);
+        ReadChild(element, L"LinkedData", &m_LinkedData);
+        ReadChild(element, L"SelectedData", &m_SelectedData);
+        ReadChild(element, L"Dirty", &m_Dirty);
         ReadObjectMember(element, L"SearchFilter", context, m_spSearchFilter);
         ReadObjectMember(element, L"SearchFields", context, m_spSearchFields);
-        ReadBstrChild(element, L"Sheet", &m_DestinationSheet.m_str);
-        ReadBstrChild(element, L"Table", &m_DestinationTable.m_str);
-        ReadBstrChild(element, L"Range", &m_DestinationRange.m_str);
+        ReadChild(element, L"Sheet", &m_DestinationSheet.m_str);
+        ReadChild(element, L"Table", &m_DestinationTable.m_str);
+        ReadChild(element, L"Range", &m_DestinationRange.m_str);
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteObjectChild(element, L"GroupPath", m_spGroupPath, context);
-    WriteBoolChild(element, L"LinkedData", m_LinkedData);
-    WriteBoolChild(element, L"SelectedData", m_SelectedData);
-    WriteBoolChild(element, L"Dirty", m_Dirty);
+    WriteChild(element, L"LinkedData", m_LinkedData);
+    WriteChild(element, L"SelectedData", m_SelectedData);
+    WriteChild(element, L"Dirty", m_Dirty);
     WriteObjectChild(element, L"SearchFilter", m_spSearchFilter, context);
     WriteObjectChild(element, L"SearchFields", m_spSearchFields, context);
-    WriteBstrChild(element, L"Sheet", m_DestinationSheet, context);
-    WriteBstrChild(element, L"Table", m_DestinationTable, context);
-    WriteBstrChild(element, L"Range", m_DestinationRange, context);
+    WriteChild(element, L"Sheet", m_DestinationSheet, context);
+    WriteChild(element, L"Table", m_DestinationTable, context);
+    WriteChild(element, L"Range", m_DestinationRange, context);
 }
 
 TABULON_OBJECT_ENTRY(ExcelViewInfo, CKOExcelViewInfo);

@@ -2,9 +2,9 @@
 // at run time. Print options and page settings hold page margins but never create them.
 #pragma once
 
-#include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
+#include "condition_formula_member.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
@@ -52,34 +52,19 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOPageMargins)
-        SAX_ELEMENT(L"Left", m_Left, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Right", m_Right, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Top", m_Top, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Bottom", m_Bottom, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_OBJECT(L"PageMarginConditionFormulas", m_spPageMarginConditionFormulas,
-                           ::g_SAXConditionFormulasSerializer<ITVOPageMarginConditionFormulas>)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CKOPageMargins() = default;
 
-    STDMETHOD(get_Left)(LONG* out) override { return KOGetValue(m_Left, out); }
-    STDMETHOD(put_Left)(LONG value) override { return KOPutValue(m_Left, value); }
-    STDMETHOD(get_Right)(LONG* out) override { return KOGetValue(m_Right, out); }
-    STDMETHOD(put_Right)(LONG value) override { return KOPutValue(m_Right, value); }
-    STDMETHOD(get_Top)(LONG* out) override { return KOGetValue(m_Top, out); }
-    STDMETHOD(put_Top)(LONG value) override { return KOPutValue(m_Top, value); }
-    STDMETHOD(get_Bottom)(LONG* out) override { return KOGetValue(m_Bottom, out); }
-    STDMETHOD(put_Bottom)(LONG value) override { return KOPutValue(m_Bottom, value); }
-    // Created on first get; a failed creation is answered with its own code.
-    STDMETHOD(get_PageMarginConditionFormulas)(ITVOPageMarginConditionFormulas** out) override {
-        return KOGetOrCreateChildHr(m_spPageMarginConditionFormulas, CLSID_PageMarginConditionFormulas, out);
-    }
-    STDMETHOD(put_PageMarginConditionFormulas)(ITVOPageMarginConditionFormulas* value) override {
-        return KOPutChild(m_spPageMarginConditionFormulas, value);
-    }
+    // A copy passes the collection as held (a missing one clears the target's); a compare reads
+    // both collections through their getters, so each side has one afterwards. The collection
+    // is saved only when it holds a formula.
+    BEGIN_KO_MEMBERS(CKOPageMargins, ITVOPageMargins)
+        KO_LONG(Left, LONG, L"Left")
+        KO_LONG(Right, LONG, L"Right")
+        KO_LONG(Top, LONG, L"Top")
+        KO_LONG(Bottom, LONG, L"Bottom")
+        KO_CONDITION_FORMULAS(PageMarginConditionFormulas, ITVOPageMarginConditionFormulas,
+                              CLSID_PageMarginConditionFormulas, L"PageMarginConditionFormulas")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOPageMargins* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "Left", "Right", "Top", "Bottom", then the collection when it holds a formula.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

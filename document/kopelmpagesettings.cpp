@@ -32,16 +32,16 @@ void CKOPelmPageSettings::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     const CEnumXmlTag& sourceTags = CPaperSourceEnumTagMap::Instance();
     if (load) {
         ReadObjectMember(element, L"PageMargins", context, m_spPageMargins);
-        ReadEnumChild(element, L"PaperOrientation", orientationTags, &m_PaperOrientation);
-        ReadEnumChild(element, L"PaperSize", sizeTags, &m_PaperSize);
-        ReadEnumChild(element, L"PaperSource", sourceTags, &m_PaperSource);
+        ReadChild(element, L"PaperOrientation", &m_PaperOrientation, AsTag{orientationTags});
+        ReadChild(element, L"PaperSize", &m_PaperSize, AsTag{sizeTags});
+        ReadChild(element, L"PaperSource", &m_PaperSource, AsTag{sourceTags});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteObjectChild(element, L"PageMargins", m_spPageMargins, context);
-    WriteEnumChild(element, L"PaperOrientation", orientationTags, m_PaperOrientation, context);
-    WriteEnumChild(element, L"PaperSize", sizeTags, m_PaperSize, context);
-    WriteEnumChild(element, L"PaperSource", sourceTags, m_PaperSource, context);
+    WriteChild(element, L"PaperOrientation", m_PaperOrientation, AsTag{orientationTags}, context);
+    WriteChild(element, L"PaperSize", m_PaperSize, AsTag{sizeTags}, context);
+    WriteChild(element, L"PaperSource", m_PaperSource, AsTag{sourceTags}, context);
 }
 
 TABULON_OBJECT_ENTRY(PelmPageSettings, CKOPelmPageSettings);

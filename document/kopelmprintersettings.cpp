@@ -22,13 +22,13 @@ void CKOPelmPrinterSettings::ExchangeXml(IXMLDOMElement* element, bool load, Per
     using namespace _xml_util;
     const CEnumXmlTag& duplexTags = CPrinterDuplexEnumTagMap::Instance();
     if (load) {
-        ReadBstrChild(element, L"PrinterName", &m_PrinterName.m_str);
-        ReadEnumChild(element, L"PrinterDuplex", duplexTags, &m_PrinterDuplex);
+        ReadChild(element, L"PrinterName", &m_PrinterName.m_str);
+        ReadChild(element, L"PrinterDuplex", &m_PrinterDuplex, AsTag{duplexTags});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteBstrChild(element, L"PrinterName", m_PrinterName, context);
-    WriteEnumChild(element, L"PrinterDuplex", duplexTags, m_PrinterDuplex, context);
+    WriteChild(element, L"PrinterName", m_PrinterName, context);
+    WriteChild(element, L"PrinterDuplex", m_PrinterDuplex, AsTag{duplexTags}, context);
 }
 
 TABULON_OBJECT_ENTRY(PelmPrinterSettings, CKOPelmPrinterSettings);

@@ -95,79 +95,8 @@ STDMETHODIMP CKOPrintOptions::CopyFromPrinterSettingsAndPageSettings(ITVOPelmPri
     });
 }
 
-// The driver name goes through the target's setter and so through its display-driver rule.
 HRESULT CKOPrintOptions::CopyOrCompare(ITVOPrintOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    using I = ITVOPrintOptions;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_HERE);
-    m.String(m_SavedDriverName, &I::get_SavedDriverName, &I::put_SavedDriverName);
-    m.String(m_SavedPrinterName, &I::get_SavedPrinterName, &I::put_SavedPrinterName);
-    m.String(m_SavedPortName, &I::get_SavedPortName, &I::put_SavedPortName);
-    m.String(m_SavedPaperName, &I::get_SavedPaperName, &I::put_SavedPaperName);
-    m.String(m_DriverName, &I::get_DriverName, &I::put_DriverName);
-    m.String(m_PrinterName, &I::get_PrinterName, &I::put_PrinterName);
-    m.String(m_PortName, &I::get_PortName, &I::put_PortName);
-    m.Object(m_spPageMargins.p, &I::get_PageMargins, &I::put_PageMargins);
-    m.Value(m_PageContentWidth, &I::get_PageContentWidth, &I::put_PageContentWidth);
-    m.Value(m_PageContentHeight, &I::get_PageContentHeight, &I::put_PageContentHeight);
-    m.Value(m_PaperOrientation, &I::get_PaperOrientation, &I::put_PaperOrientation);
-    m.Value(m_PaperSize, &I::get_PaperSize, &I::put_PaperSize);
-    m.Value(m_PaperSource, &I::get_PaperSource, &I::put_PaperSource);
-    m.Value(m_PrinterDuplex, &I::get_PrinterDuplex, &I::put_PrinterDuplex);
-    m.Flag(m_DissociatePageSizeAndPrinterPaperSize, &I::get_DissociatePageSizeAndPrinterPaperSize,
-           &I::put_DissociatePageSizeAndPrinterPaperSize);
-    return m.Result();
-}
-
-// Loading stores the driver name as read, without the setter's rule; a missing string reads
-// empty, a missing number 0, and a missing or unknown tag keeps the member.
-void CKOPrintOptions::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    auto text = [&](const wchar_t* name, ATL::CComBSTR& member) {
-        if (load)
-            ReadBstrChild(element, name, &member.m_str);
-        else if (!member && !ContextOmitsEmptyValues(context))
-            WriteBstrChild(element, name, ATL::CComBSTR(L""), context);  // NULL is written as empty text
-        else
-            WriteBstrChild(element, name, member, context);
-    };
-    auto number = [&](const wchar_t* name, int& member) {
-        if (load) {
-            LONG value = member;
-            ReadLongChild(element, name, &value);
-            member = value;
-        } else {
-            WriteLongChild(element, name, member);
-        }
-    };
-    auto tag = [&](const wchar_t* name, const CEnumXmlTag& tags, auto& member) {
-        if (load)
-            ReadEnumChild(element, name, tags, &member);
-        else
-            WriteEnumChild(element, name, tags, member, context);
-    };
-
-    if (!load) WriteVersionAttribute(element, context, kCurrentVersion);
-    text(L"SavedDriverName", m_SavedDriverName);
-    text(L"SavedPrinterName", m_SavedPrinterName);
-    text(L"SavedPortName", m_SavedPortName);
-    text(L"SavedPaperName", m_SavedPaperName);
-    text(L"DriverName", m_DriverName);
-    text(L"PrinterName", m_PrinterName);
-    text(L"PortName", m_PortName);
-    if (load)
-        ReadObjectMember(element, L"PageMargins", context, m_spPageMargins);
-    else
-        WriteObjectChild(element, L"PageMargins", m_spPageMargins, context);
-    number(L"PageContentWidth", m_PageContentWidth);
-    number(L"PageContentHeight", m_PageContentHeight);
-    tag(L"PaperOrientation", CPaperOrientationEnumTagMap::Instance(), m_PaperOrientation);
-    tag(L"PaperSize", CPaperSizeEnumTagMap::Instance(), m_PaperSize);
-    tag(L"PaperSource", CPaperSourceEnumTagMap::Instance(), m_PaperSource);
-    tag(L"PrinterDuplex", CPrinterDuplexEnumTagMap::Instance(), m_PrinterDuplex);
-    if (load)
-        ReadBoolChild(element, L"DissociatePageSizeAndPrinterPaperSize", &m_DissociatePageSizeAndPrinterPaperSize);
-    else
-        WriteBoolChild(element, L"DissociatePageSizeAndPrinterPaperSize", m_DissociatePageSizeAndPrinterPaperSize);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
 }
 
 TABULON_OBJECT_ENTRY(PrintOptions, CKOPrintOptions);

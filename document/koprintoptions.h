@@ -62,46 +62,34 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOPrintOptions)
-        SAX_ELEMENT(L"SavedDriverName", m_SavedDriverName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"SavedPrinterName", m_SavedPrinterName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"SavedPortName", m_SavedPortName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"SavedPaperName", m_SavedPaperName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"DriverName", m_DriverName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"PrinterName", m_PrinterName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"PortName", m_PortName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_OBJECT(L"PageMargins", m_spPageMargins, ::_sax_util::g_SAXObjectSerializer<ITVOPageMargins>)
-        SAX_ELEMENT(L"PageContentWidth", m_PageContentWidth, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"PageContentHeight", m_PageContentHeight, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_ENUM(L"PaperOrientation", m_PaperOrientation, ::_xml_util::CPaperOrientationEnumTagMap)
-        SAX_ELEMENT_ENUM(L"PaperSize", m_PaperSize, ::_xml_util::CPaperSizeEnumTagMap)
-        SAX_ELEMENT_ENUM(L"PaperSource", m_PaperSource, ::_xml_util::CPaperSourceEnumTagMap)
-        SAX_ELEMENT_ENUM(L"PrinterDuplex", m_PrinterDuplex, ::_xml_util::CPrinterDuplexEnumTagMap)
-        SAX_ELEMENT(L"DissociatePageSizeAndPrinterPaperSize", m_DissociatePageSizeAndPrinterPaperSize,
-                    ::_sax_util::g_SAXVBoolSerializer)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CKOPrintOptions() = default;
+
+    // Every member as a child element named as its property. Loading stores the driver name as
+    // read, without the setter's rule; a missing string reads empty, a missing number 0, and a
+    // missing or unknown tag keeps the member. The copy goes through the target's setters, so
+    // the driver name takes the display-driver rule there.
+    BEGIN_KO_MEMBERS(CKOPrintOptions, ITVOPrintOptions)
+        KO_STRING(SavedDriverName, L"SavedDriverName", KONullAsEmpty)
+        KO_STRING(SavedPrinterName, L"SavedPrinterName", KONullAsEmpty)
+        KO_STRING(SavedPortName, L"SavedPortName", KONullAsEmpty)
+        KO_STRING(SavedPaperName, L"SavedPaperName", KONullAsEmpty)
+        KO_STRING_ROW(DriverName, L"DriverName", KONullAsEmpty)
+        KO_STRING(PrinterName, L"PrinterName", KONullAsEmpty)
+        KO_STRING(PortName, L"PortName", KONullAsEmpty)
+        // Never creates page margins.
+        KO_OBJECT(PageMargins, ITVOPageMargins, L"PageMargins")
+        KO_LONG(PageContentWidth, LONG, L"PageContentWidth")
+        KO_LONG(PageContentHeight, LONG, L"PageContentHeight")
+        KO_ENUM(PaperOrientation, VoPaperOrientationEnum, ::_xml_util::CPaperOrientationEnumTagMap, L"PaperOrientation")
+        KO_ENUM(PaperSize, VoPaperSizeEnum, ::_xml_util::CPaperSizeEnumTagMap, L"PaperSize")
+        KO_ENUM(PaperSource, VoPaperSourceEnum, ::_xml_util::CPaperSourceEnumTagMap, L"PaperSource")
+        KO_ENUM(PrinterDuplex, VoPrinterDuplexEnum, ::_xml_util::CPrinterDuplexEnumTagMap, L"PrinterDuplex")
+        KO_VBOOL(DissociatePageSizeAndPrinterPaperSize, L"DissociatePageSizeAndPrinterPaperSize")
+    END_KO_MEMBERS()
 
     STDMETHOD(get_DriverName)(BSTR* out) override { return KOGetString(m_DriverName, out); }
     // Any spelling of the display driver's name is stored as "DISPLAY".
     STDMETHOD(put_DriverName)(BSTR value) override;
-    KO_STRING_PROPERTY(PrinterName)
-    KO_STRING_PROPERTY(PortName)
-    // Never creates page margins.
-    STDMETHOD(get_PageMargins)(ITVOPageMargins** out) override { return KOGetChild(m_spPageMargins.p, out); }
-    STDMETHOD(put_PageMargins)(ITVOPageMargins* value) override { return KOPutChild(m_spPageMargins, value); }
-    KO_VALUE_PROPERTY(PageContentWidth, LONG)
-    KO_VALUE_PROPERTY(PageContentHeight, LONG)
-    KO_VALUE_PROPERTY(PaperOrientation, VoPaperOrientationEnum)
-    KO_VALUE_PROPERTY(PaperSize, VoPaperSizeEnum)
-    KO_VALUE_PROPERTY(PaperSource, VoPaperSourceEnum)
-    KO_VALUE_PROPERTY(PrinterDuplex, VoPrinterDuplexEnum)
-    KO_VALUE_PROPERTY(DissociatePageSizeAndPrinterPaperSize, VARIANT_BOOL)
-    KO_STRING_PROPERTY(SavedDriverName)
-    KO_STRING_PROPERTY(SavedPrinterName)
-    KO_STRING_PROPERTY(SavedPortName)
-    KO_STRING_PROPERTY(SavedPaperName)
     // Both objects are the caller's and are required; neither pointer is replaced.
     STDMETHOD(CopyToPrinterSettingsAndPageSettings)(ITVOPelmPrinterSettings** printerSettings,
                                                     ITVOPelmPageSettings** pageSettings) override;
@@ -109,7 +97,5 @@ public:
                                                       ITVOPelmPageSettings* pageSettings) override;
 
     HRESULT CopyOrCompare(ITVOPrintOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // Every member as a child element named as its property.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 

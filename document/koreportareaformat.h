@@ -37,14 +37,13 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CTVOAreaFormat)
-        SAX_CHAIN_ELEMENT_MAP(ITVOAreaFormatImpl<ITVOAreaFormat>)
-    END_SAX_ELEMENT_MAP()
+    BEGIN_KO_MEMBERS(CTVOAreaFormat, ITVOAreaFormat)
+        KO_BASE_PART(ITVOAreaFormatImpl<ITVOAreaFormat>)
+    END_KO_MEMBERS()
 
     virtual ~CTVOAreaFormat() = default;
 
     // Other is used through ITVOAreaFormat only, so a group area format takes (and is compared
     // by) the shared members alone.
     HRESULT CopyOrCompare(ITVOAreaFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -261,19 +261,19 @@ void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     if (load) {
         ReadObjectMember(element, L"Areas", context, m_spAreas);
         CComBSTR style;
-        ReadBstrChild(element, L"RuvozoVtyle", &style.m_str);
+        ReadChild(element, L"RuvozoVtyle", &style.m_str);
         m_RuvozoVtyle = VoRuvozoVtyleEnum(TagListToFlags(styleTags, style, m_RuvozoVtyle));
-        ReadEnumChild(element, L"RptrReportFlag", flagTags, &m_RptrReportFlag);
-        ReadEnumChild(element, L"ReportKind", kindTags, &m_ReportKind);
+        ReadChild(element, L"RptrReportFlag", &m_RptrReportFlag, AsTag{flagTags});
+        ReadChild(element, L"ReportKind", &m_ReportKind, AsTag{kindTags});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteObjectChild(element, L"Areas", m_spAreas, context);
     CComBSTR style;
     g_SAXRuvozoVtyleEnumSerializer.ValueToTag(&styleTags, m_RuvozoVtyle, &style.m_str);
-    WriteBstrChild(element, L"RuvozoVtyle", style, context);
-    WriteEnumChild(element, L"RptrReportFlag", flagTags, m_RptrReportFlag, context);
-    WriteEnumChild(element, L"ReportKind", kindTags, m_ReportKind, context);
+    WriteChild(element, L"RuvozoVtyle", style, context);
+    WriteChild(element, L"RptrReportFlag", m_RptrReportFlag, AsTag{flagTags}, context);
+    WriteChild(element, L"ReportKind", m_ReportKind, AsTag{kindTags}, context);
 }
 
 TABULON_OBJECT_ENTRY(ReportDefinition, CKOReportDefinition);

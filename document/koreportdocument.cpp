@@ -130,9 +130,9 @@ void CKOReportDocument::ExchangeXml(IXMLDOMElement* element, bool load, Persiste
     };
     auto number = [&](const wchar_t* name, LONG& member) {
         if (load)
-            ReadLongChild(element, name, &member);
+            ReadChild(element, name, &member);
         else
-            WriteLongChild(element, name, member);
+            WriteChild(element, name, member);
     };
     object(L"SummaryInfo", m_spSummaryInfo);
     object(L"HistoryInfos", m_spHistoryInfos);

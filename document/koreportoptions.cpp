@@ -53,32 +53,32 @@ void CKOReportOptions::ExchangeXml(IXMLDOMElement* element, bool load, Persisten
     const CEnumXmlTag& styleTags = CRuvozoVtyleEnumTagMap::Instance();
     auto flag = [&](const wchar_t* name, bool& member) {
         if (load)
-            ReadBoolChild(element, name, &member);
+            ReadChild(element, name, &member);
         else
-            WriteBoolChild(element, name, member);
+            WriteChild(element, name, member);
     };
     auto number = [&](const wchar_t* name, auto& member) {
         if (load) {
             LONG value = LONG(member);
-            ReadLongChild(element, name, &value);
+            ReadChild(element, name, &value);
             member = static_cast<std::remove_reference_t<decltype(member)>>(value);
         } else {
-            WriteLongChild(element, name, LONG(member));
+            WriteChild(element, name, LONG(member));
         }
     };
     auto text = [&](const wchar_t* name, ATL::CComBSTR& member) {
         if (load)
-            ReadBstrChild(element, name, &member.m_str);
+            ReadChild(element, name, &member.m_str);
         else if (!member && !ContextOmitsEmptyValues(context))
-            WriteBstrChild(element, name, ATL::CComBSTR(L""), context);  // these strings write NULL as empty text
+            WriteChild(element, name, ATL::CComBSTR(L""), context);  // these strings write NULL as empty text
         else
-            WriteBstrChild(element, name, member, context);
+            WriteChild(element, name, member, context);
     };
     auto tag = [&](const wchar_t* name, const CEnumXmlTag& tags, auto& member) {
         if (load)
-            ReadEnumChild(element, name, tags, &member);
+            ReadChild(element, name, &member, AsTag{tags});
         else
-            WriteEnumChild(element, name, tags, member, context);
+            WriteChild(element, name, member, AsTag{tags}, context);
     };
 
     if (!load) WriteVersionAttribute(element, context, kCurrentVersion);

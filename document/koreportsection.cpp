@@ -23,44 +23,14 @@ STDMETHODIMP CTVOSection::get_ReportObjects(ITVOReportObjects** out) {
                               out);
 }
 
-// A copy goes through the other's put_SectionCode, which shifts a negative code. A compare reads
-// both children through the getters, so each side has them afterwards.
 HRESULT CTVOSection::CopyOrCompare(ITVOSection* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    using I = ITVOSection;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
-    m.Value(m_SectionCode, &I::get_SectionCode, &I::put_SectionCode);
-    m.Value(m_Kind, &I::get_Kind, &I::put_Kind);
-    m.String(m_Name, &I::get_Name, &I::put_Name);
-    m.Value(m_Width, &I::get_Width, &I::put_Width);
-    m.Value(m_Height, &I::get_Height, &I::put_Height);
-    m.LazyObject(this, m_spFormat.p, &I::get_Format, &I::put_Format);
-    m.LazyObject(this, m_spReportObjects.p, &I::get_ReportObjects, &I::put_ReportObjects);
-    return m.Result();
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
 }
 
-// Loading stores the code as read and leaves a missing or foreign child NULL.
-void CTVOSection::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
+void CTVOSection::ExchangeKindXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     LONG kind = m_Kind;
-    if (load) {
-        ReadLongChild(element, L"SectionCode", &m_SectionCode);
-        ExchangeAreaKindXml(&kind, element, true, context);
-        m_Kind = VoAreaSectionKindEnum(kind);
-        ReadBstrChild(element, L"Name", &m_Name.m_str);
-        ReadLongChild(element, L"Width", &m_Width);
-        ReadLongChild(element, L"Height", &m_Height);
-        ReadObjectMember(element, L"Format", context, m_spFormat);
-        ReadObjectMember(element, L"Objects", context, m_spReportObjects);
-        return;
-    }
-    WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteLongChild(element, L"SectionCode", m_SectionCode);
-    ExchangeAreaKindXml(&kind, element, false, context);
-    WriteBstrChild(element, L"Name", m_Name, context);
-    WriteLongChild(element, L"Width", m_Width);
-    WriteLongChild(element, L"Height", m_Height);
-    WriteObjectChild(element, L"Format", m_spFormat, context);
-    WriteObjectChild(element, L"Objects", m_spReportObjects, context);
+    _xml_util::ExchangeAreaKindXml(&kind, element, load, context);
+    m_Kind = VoAreaSectionKindEnum(kind);
 }
 
 TABULON_OBJECT_ENTRY(Section, CTVOSection);

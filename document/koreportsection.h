@@ -6,6 +6,7 @@
 #include "atl/atl.h"
 #include "cloneable.h"
 #include "isxmlserializableimpl.h"
+#include "member_table.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "sax_handler_impl.h"
@@ -49,19 +50,25 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // Both kind entries share the pending pair text, so "AreaPairType" must come first.
-    BEGIN_SAX_ELEMENT_MAP(CTVOSection)
-        SAX_ELEMENT(L"SectionCode", m_SectionCode, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_AUX(L"AreaPairType", m_Kind, m_PendingAreaPairType, ::g_SAXAreaKindEnumSerializer, nullptr, nullptr)
-        SAX_ELEMENT_AUX(L"AreaType", m_Kind, m_PendingAreaPairType, ::g_SAXAreaKindEnumSerializer, nullptr, nullptr)
-        SAX_ELEMENT(L"Name", m_Name, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Width", m_Width, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Height", m_Height, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_OBJECT(L"Format", m_spFormat, ::_sax_util::g_SAXObjectSerializer<ITVOSectionFormat>)
-        SAX_ELEMENT_OBJECT(L"Objects", m_spReportObjects, ::_sax_util::g_SAXObjectSerializer<ITVOReportObjects>)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CTVOSection() = default;
+
+    // A copy goes through the other's put_SectionCode, which shifts a negative code; loading
+    // stores the code as read and leaves a missing or foreign child NULL. A compare reads both
+    // children through the getters, so each side has them afterwards.
+    BEGIN_KO_MEMBERS(CTVOSection, ITVOSection)
+        KO_LONG_ROW(SectionCode, L"SectionCode")
+        // The kind is two DOM elements in one exchange, and two SAX entries that share the
+        // pending pair text, so "AreaPairType" must come first.
+        KO_XML_HOOK(ExchangeKindXml)
+        KO_SAX_AUX(L"AreaPairType", m_Kind, m_PendingAreaPairType, ::g_SAXAreaKindEnumSerializer)
+        KO_SAX_AUX(L"AreaType", m_Kind, m_PendingAreaPairType, ::g_SAXAreaKindEnumSerializer)
+        KO_LONG(Kind, VoAreaSectionKindEnum, nullptr, KOSaxName{nullptr})
+        KO_STRING(Name, L"Name")
+        KO_LONG(Width, LONG, L"Width")
+        KO_LONG(Height, LONG, L"Height")
+        KO_LAZY_OBJECT_ROW(Format, ITVOSectionFormat, L"Format")
+        KO_LAZY_OBJECT_ROW(ReportObjects, ITVOReportObjects, L"Objects")
+    END_KO_MEMBERS()
 
     STDMETHOD(get_SectionCode)(LONG* out) override { return KOGetValue(m_SectionCode, out); }
     // Codes below zero are taken as unsigned 16-bit codes; loading and reading store as given.
@@ -69,10 +76,6 @@ public:
         m_SectionCode = value < 0 ? LONG(int64_t(value) + 65536) : value;
         return S_OK;
     }
-    KO_VALUE_PROPERTY(Kind, VoAreaSectionKindEnum)
-    KO_STRING_PROPERTY(Name)
-    KO_VALUE_PROPERTY(Height, LONG)
-    KO_VALUE_PROPERTY(Width, LONG)
     STDMETHOD(get_Format)(ITVOSectionFormat** out) override;
     STDMETHOD(put_Format)(ITVOSectionFormat* value) override { return KOPutChild(m_spFormat, value); }
     STDMETHOD(get_ReportObjects)(ITVOReportObjects** out) override;
@@ -81,6 +84,7 @@ public:
     STDMETHOD(DeclareNamespaces)(NamespaceSink* sink) override { return DeclareAreaKindNamespace(sink); }
 
     HRESULT CopyOrCompare(ITVOSection* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "SectionCode", the kind, "Name", "Width", "Height", "Format", "Objects".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
+
+private:
+    void ExchangeKindXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -3,9 +3,9 @@
 // override these settings.
 #pragma once
 
-#include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
+#include "condition_formula_member.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
@@ -59,46 +59,26 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // The same names and order as the DOM path. The serializers reset nothing, so a member
-    // whose element does not arrive keeps its value.
-    BEGIN_SAX_ELEMENT_MAP(CTVOSectionFormat)
-        SAX_ELEMENT(L"CssClass", m_CssClass, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"BackColor", m_BackgroundColor, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Suppress", m_EnableSuppress, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"NewPageAfter", m_EnableNewPageAfter, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"NewPageBefore", m_EnableNewPageBefore, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"KeepTogether", m_EnableKeepTogether, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"PrintAtBottomOfPage", m_EnablePrintAtBottomOfPage, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"ResetPageNumberAfter", m_EnableResetPageNumberAfter, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"SuppressIfBlank", m_EnableSuppressIfBlank, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"UnderlaySection", m_EnableUnderlaySection, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT_OBJECT(L"ConditionFormulas", m_spConditionFormulas,
-                           ::g_SAXConditionFormulasSerializer<ITVOSectionAreaFormatConditionFormulas>)
-        SAX_ELEMENT_ENUM(L"PageOrientation", m_PageOrientation, ::_xml_util::CPaperOrientationEnumTagMap)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CTVOSectionFormat() = default;
 
-    KO_FLAG_PROPERTY(EnableSuppress)
-    KO_FLAG_PROPERTY(EnablePrintAtBottomOfPage)
-    KO_FLAG_PROPERTY(EnableNewPageAfter)
-    KO_FLAG_PROPERTY(EnableNewPageBefore)
-    KO_FLAG_PROPERTY(EnableKeepTogether)
-    KO_FLAG_PROPERTY(EnableSuppressIfBlank)
-    KO_FLAG_PROPERTY(EnableResetPageNumberAfter)
-    KO_FLAG_PROPERTY(EnableUnderlaySection)
-    KO_STRING_PROPERTY(CssClass)
-    KO_VALUE_PROPERTY(BackgroundColor, OLE_COLOR)
-    // Created on first get, before out is tested; a failed creation is answered with its own
-    // code and no error information.
-    STDMETHOD(get_ConditionFormulas)(ITVOSectionAreaFormatConditionFormulas** out) override {
-        return KOGetOrCreateChildHr(m_spConditionFormulas, CLSID_SectionAreaFormatConditionFormulas, out);
-    }
-    STDMETHOD(put_ConditionFormulas)(ITVOSectionAreaFormatConditionFormulas* value) override {
-        return KOPutChild(m_spConditionFormulas, value);
-    }
-    KO_VALUE_PROPERTY(PageOrientation, VoPaperOrientationEnum)
+    // Loading sets every member: a missing element loads false, 0 or an empty class name, and
+    // the orientation keeps its value for a missing text or one that is no tag. The SAX path
+    // resets nothing, so there a member whose element does not arrive keeps its value.
+    BEGIN_KO_MEMBERS(CTVOSectionFormat, ITVOSectionFormat)
+        KO_STRING(CssClass, L"CssClass")
+        KO_LONG(BackgroundColor, OLE_COLOR, L"BackColor")
+        KO_FLAG(EnableSuppress, L"Suppress")
+        KO_FLAG(EnableNewPageAfter, L"NewPageAfter")
+        KO_FLAG(EnableNewPageBefore, L"NewPageBefore")
+        KO_FLAG(EnableKeepTogether, L"KeepTogether")
+        KO_FLAG(EnablePrintAtBottomOfPage, L"PrintAtBottomOfPage")
+        KO_FLAG(EnableResetPageNumberAfter, L"ResetPageNumberAfter")
+        KO_FLAG(EnableSuppressIfBlank, L"SuppressIfBlank")
+        KO_FLAG(EnableUnderlaySection, L"UnderlaySection")
+        KO_CONDITION_FORMULAS(ConditionFormulas, ITVOSectionAreaFormatConditionFormulas,
+                              CLSID_SectionAreaFormatConditionFormulas, L"ConditionFormulas")
+        KO_ENUM(PageOrientation, VoPaperOrientationEnum, ::_xml_util::CPaperOrientationEnumTagMap, L"PageOrientation")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOSectionFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -19,15 +19,15 @@ void CKOSortInfo::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceCon
     using namespace _xml_util;
     const CEnumXmlTag& directionTags = CSortDirectionEnumTagMap::Instance();
     if (load) {
-        ReadLongChild(element, L"GroupNumber", &m_GroupNumber);
-        ReadBstrChild(element, L"SortFieldName", &m_SortFieldName.m_str);
-        ReadEnumChild(element, L"SortDirection", directionTags, &m_SortDirection);
+        ReadChild(element, L"GroupNumber", &m_GroupNumber);
+        ReadChild(element, L"SortFieldName", &m_SortFieldName.m_str);
+        ReadChild(element, L"SortDirection", &m_SortDirection, AsTag{directionTags});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteLongChild(element, L"GroupNumber", m_GroupNumber);
-    WriteBstrChild(element, L"SortFieldName", m_SortFieldName, context);
-    WriteEnumChild(element, L"SortDirection", directionTags, m_SortDirection, context);
+    WriteChild(element, L"GroupNumber", m_GroupNumber);
+    WriteChild(element, L"SortFieldName", m_SortFieldName, context);
+    WriteChild(element, L"SortDirection", m_SortDirection, AsTag{directionTags}, context);
 }
 
 TABULON_OBJECT_ENTRY(SortInfo, CKOSortInfo);

@@ -23,15 +23,4 @@ STDMETHODIMP CKOSortInfos::Find(LONG groupNumber, LONG* index) {
     KO_METHOD_END
 }
 
-void CKOSortInfos::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    CXmlSerializableVector<ITVOSortInfo> items(m_store.m_coll);
-    if (load) {
-        ReadXmlContainer(element, L"", L"SortInfo", items, context);
-        return;
-    }
-    WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteXmlContainer(element, L"", L"SortInfo", items, context);
-}
-
 TABULON_OBJECT_ENTRY(SortInfos, CKOSortInfos);

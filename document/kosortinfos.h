@@ -39,16 +39,15 @@ public:
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
     END_COM_MAP()
 
-    // The items stand directly in the collection's element, one "SortInfo" each. Items are read
-    // back asked for ITVOSortInfo, so an object of another class becomes a NULL item.
-    BEGIN_SAX_ELEMENT_MAP(CKOSortInfos)
-        SAX_ELEMENT_OBJECT(L"SortInfo", m_store.m_coll, ::_sax_util::g_SAXPtrVectorSerializer<ITVOSortInfo>)
-    END_SAX_ELEMENT_MAP()
+    // The items stand directly in the collection's element, one "SortInfo" each, on both paths.
+    // Items are read back asked for ITVOSortInfo, so an object of another class becomes a NULL
+    // item.
+    BEGIN_KO_MEMBERS(CKOSortInfos, ITVOSortInfos)
+        KO_ITEMS_ROW(m_store.m_coll, ITVOSortInfo, L"SortInfo")
+    END_KO_MEMBERS()
 
     virtual ~CKOSortInfos() = default;
 
     STDMETHOD(Find)(LONG groupNumber, LONG* index) override;
 
-    // The items as "SortInfo" object elements directly in element.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -17,29 +17,7 @@ HRESULT CTVOGroupAreaFormat::CopyOrCompare(ITVOAreaFormat* other, VARIANT_BOOL d
         *equal = VARIANT_FALSE;
         return S_OK;
     }
-    using G = ITVOGroupAreaFormat;
-    CopyOrCompareMembers<G> members(group, deep, equal, mode, __FILE__, kBadModeLine);
-    members.Run([&] { return CopyOrCompareAreaFormatBase(group, deep, equal, mode); });
-    members.Flag(m_EnableRepeatGroupHeader, &G::get_EnableRepeatGroupHeader, &G::put_EnableRepeatGroupHeader);
-    members.Flag(m_EnableKeepGroupTogether, &G::get_EnableKeepGroupTogether, &G::put_EnableKeepGroupTogether);
-    members.Value(m_VisibleGroupNumberPerPage, &G::get_VisibleGroupNumberPerPage, &G::put_VisibleGroupNumberPerPage);
-    return members.Result();
-}
-
-// The shared members first, then the group's own; loading sets every one.
-void CTVOGroupAreaFormat::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    if (!load) WriteVersionAttribute(element, context, kCurrentVersion);
-    ExchangeAreaFormatBaseXml(element, load, context);
-    if (load) {
-        ReadBoolChild(element, L"RepeatGroupHeader", &m_EnableRepeatGroupHeader);
-        ReadBoolChild(element, L"KeepGroupTogether", &m_EnableKeepGroupTogether);
-        ReadLongChild(element, L"VisibleGroupNumberPerPage", &m_VisibleGroupNumberPerPage);
-        return;
-    }
-    WriteBoolChild(element, L"RepeatGroupHeader", m_EnableRepeatGroupHeader);
-    WriteBoolChild(element, L"KeepGroupTogether", m_EnableKeepGroupTogether);
-    WriteLongChild(element, L"VisibleGroupNumberPerPage", m_VisibleGroupNumberPerPage);
+    return KOCopyOrCompareMembers(*this, group.p, deep, equal, mode, __FILE__, kBadModeLine);
 }
 
 TABULON_OBJECT_ENTRY(GroupAreaFormat, CTVOGroupAreaFormat);

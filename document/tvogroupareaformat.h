@@ -46,20 +46,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CTVOGroupAreaFormat)
-        SAX_CHAIN_ELEMENT_MAP(ITVOAreaFormatImpl<ITVOGroupAreaFormat>)
-        SAX_ELEMENT(L"RepeatGroupHeader", m_EnableRepeatGroupHeader, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"KeepGroupTogether", m_EnableKeepGroupTogether, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"VisibleGroupNumberPerPage", m_VisibleGroupNumberPerPage, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The shared members first, then the group's own; loading sets every one.
+    BEGIN_KO_MEMBERS(CTVOGroupAreaFormat, ITVOGroupAreaFormat)
+        KO_BASE_PART(ITVOAreaFormatImpl<ITVOGroupAreaFormat>)
+        KO_FLAG(EnableRepeatGroupHeader, L"RepeatGroupHeader")
+        KO_FLAG(EnableKeepGroupTogether, L"KeepGroupTogether")
+        KO_LONG(VisibleGroupNumberPerPage, LONG, L"VisibleGroupNumberPerPage")
+    END_KO_MEMBERS()
 
     virtual ~CTVOGroupAreaFormat() = default;
 
-    KO_FLAG_PROPERTY(EnableRepeatGroupHeader)
-    KO_FLAG_PROPERTY(EnableKeepGroupTogether)
-    KO_VALUE_PROPERTY(VisibleGroupNumberPerPage, LONG)
-
     // Only with another group area format: a plain one is unequal, and is no copy target.
     HRESULT CopyOrCompare(ITVOAreaFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -34,14 +34,14 @@ void CTVOMultiColumnArea::ExchangeXml(IXMLDOMElement* element, bool load, Persis
     if (!load) WriteVersionAttribute(element, context, kCurrentVersion);
     ExchangeAreaPartXml(element, load, context);
     if (load) {
-        ReadLongChild(element, L"HorizontalGap", &m_HorizontalGap);
-        ReadLongChild(element, L"DetailHeight", &m_DetailHeight);
-        ReadLongChild(element, L"DetailWidth", &m_DetailWidth);
+        ReadChild(element, L"HorizontalGap", &m_HorizontalGap);
+        ReadChild(element, L"DetailHeight", &m_DetailHeight);
+        ReadChild(element, L"DetailWidth", &m_DetailWidth);
         return;
     }
-    WriteLongChild(element, L"HorizontalGap", m_HorizontalGap);
-    WriteLongChild(element, L"DetailHeight", m_DetailHeight);
-    WriteLongChild(element, L"DetailWidth", m_DetailWidth);
+    WriteChild(element, L"HorizontalGap", m_HorizontalGap);
+    WriteChild(element, L"DetailHeight", m_DetailHeight);
+    WriteChild(element, L"DetailWidth", m_DetailWidth);
 }
 
 TABULON_OBJECT_ENTRY(MultiColumnArea, CTVOMultiColumnArea);

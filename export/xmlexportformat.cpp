@@ -37,17 +37,17 @@ HRESULT CXMLExportFormat::CopyOrCompare(ITVOXMLExportFormat* other, VARIANT_BOOL
 void CXMLExportFormat::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     using namespace _xml_util;
     if (load) {
-        ReadBstrChild(element, L"Name", &m_Name.m_str);
-        ReadBstrChild(element, L"Description", &m_Description.m_str);
-        ReadBstrChild(element, L"FileExtension", &m_FileExtension.m_str);
-        ReadBoolChild(element, L"ExportBlobField", &m_ExportBlobField);
+        ReadChild(element, L"Name", &m_Name.m_str);
+        ReadChild(element, L"Description", &m_Description.m_str);
+        ReadChild(element, L"FileExtension", &m_FileExtension.m_str);
+        ReadChild(element, L"ExportBlobField", &m_ExportBlobField, AsVariantBool{});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteBstrChild(element, L"Name", m_Name, context);
-    WriteBstrChild(element, L"Description", m_Description, context);
-    WriteBstrChild(element, L"FileExtension", m_FileExtension, context);
-    WriteBoolChild(element, L"ExportBlobField", m_ExportBlobField);
+    WriteChild(element, L"Name", m_Name, context);
+    WriteChild(element, L"Description", m_Description, context);
+    WriteChild(element, L"FileExtension", m_FileExtension, context);
+    WriteChild(element, L"ExportBlobField", m_ExportBlobField, AsVariantBool{});
 }
 
 TABULON_OBJECT_ENTRY(XMLExportFormat, CXMLExportFormat);

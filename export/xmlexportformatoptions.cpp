@@ -21,11 +21,11 @@ HRESULT CXMLExportFormatOptions::CopyOrCompare(ITVOXMLExportFormatOptions* other
 void CXMLExportFormatOptions::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
     using namespace _xml_util;
     if (load) {
-        ReadLongChild(element, L"ExportSelection", &m_ExportSelection);
+        ReadChild(element, L"ExportSelection", &m_ExportSelection);
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteLongChild(element, L"ExportSelection", m_ExportSelection);
+    WriteChild(element, L"ExportSelection", m_ExportSelection);
 }
 
 TABULON_OBJECT_ENTRY(XMLExportFormatOptions, CXMLExportFormatOptions);

@@ -33,12 +33,12 @@ void CXMLExportFormats::ExchangeXml(IXMLDOMElement* element, bool load, Persiste
     if (load) {
         ReadXmlContainer(element, kContainerName, kItemName, items, context);
         // A document without the element gives 0, not the -1 of a new collection.
-        ReadLongChild(element, L"DefaultExportSelection", &m_DefaultExportSelection);
+        ReadChild(element, L"DefaultExportSelection", &m_DefaultExportSelection);
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
     WriteXmlContainer(element, kContainerName, kItemName, items, context);
-    WriteLongChild(element, L"DefaultExportSelection", m_DefaultExportSelection);
+    WriteChild(element, L"DefaultExportSelection", m_DefaultExportSelection);
 }
 
 TABULON_OBJECT_ENTRY(XMLExportFormats, CXMLExportFormats);

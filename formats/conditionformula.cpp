@@ -24,15 +24,15 @@ void CConditionFormula::ExchangeXml(IXMLDOMElement* element, bool load, Persiste
     const CEnumXmlTag& syntaxTags = CFormulaSyntaxEnumTagMap::Instance();
     const CEnumXmlTag& nullTreatmentTags = CFormulaNullTreatmentEnumTagMap::Instance();
     if (load) {
-        ReadEnumChild(element, L"Syntax", syntaxTags, &m_Syntax);
-        ReadBstrChild(element, L"Text", &m_Text.m_str);
-        ReadEnumChild(element, L"FormulaNullTreatment", nullTreatmentTags, &m_FormulaNullTreatment);
+        ReadChild(element, L"Syntax", &m_Syntax, AsTag{syntaxTags});
+        ReadChild(element, L"Text", &m_Text.m_str);
+        ReadChild(element, L"FormulaNullTreatment", &m_FormulaNullTreatment, AsTag{nullTreatmentTags});
         return;
     }
     WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteEnumChild(element, L"Syntax", syntaxTags, m_Syntax, context);
-    WriteBstrChild(element, L"Text", m_Text, context);
-    WriteEnumChild(element, L"FormulaNullTreatment", nullTreatmentTags, m_FormulaNullTreatment, context);
+    WriteChild(element, L"Syntax", m_Syntax, AsTag{syntaxTags}, context);
+    WriteChild(element, L"Text", m_Text, context);
+    WriteChild(element, L"FormulaNullTreatment", m_FormulaNullTreatment, AsTag{nullTreatmentTags}, context);
 }
 
 TABULON_OBJECT_ENTRY(ConditionFormula, CConditionFormula);

@@ -40,7 +40,7 @@ TEST(XmlDomValues, StringsWriteAndReadBack) {
         CComPtr<IXMLDOMElement> root = NewRoot();
         CComPtr<PersistenceContext> context = NewContext(c.flags);
         CComBSTR value(c.value);
-        WriteBstrChild(root, L"Name", value, context);
+        WriteChild(root, L"Name", value, context);
         Views views = BothViews(root);
         for (IXMLDOMElement* view : {views.memory.p, views.text.p}) {
             SCOPED_TRACE(view == views.memory.p ? "in memory" : "through text");
@@ -50,7 +50,7 @@ TEST(XmlDomValues, StringsWriteAndReadBack) {
                 EXPECT_EQ(AttributeOf(child, L"xsi:nil"), c.nil ? L"true" : L"(none)");
             }
             CComBSTR read(L"previous");
-            ReadBstrChild(view, L"Name", &read);
+            ReadChild(view, L"Name", &read);
             if (c.readBack) {
                 ASSERT_TRUE(read.m_str != nullptr);
                 EXPECT_EQ(std::wstring(read, read.Length()), c.readBack);
@@ -58,7 +58,7 @@ TEST(XmlDomValues, StringsWriteAndReadBack) {
                 EXPECT_TRUE(read.m_str == nullptr);
             }
             _bstr_t shared(L"previous");
-            ReadBstrTChild(view, L"Name", shared);
+            ReadChild(view, L"Name", &shared);
             EXPECT_EQ(static_cast<const wchar_t*>(shared) == nullptr, c.readBack == nullptr);
         }
     }
@@ -66,11 +66,11 @@ TEST(XmlDomValues, StringsWriteAndReadBack) {
 
 TEST(XmlDomValues, SharedStringHolder) {
     CComPtr<IXMLDOMElement> root = NewRoot();
-    WriteBstrTChild(root, L"Null", _bstr_t(), nullptr);
-    WriteBstrTChild(root, L"Text", _bstr_t(L"x&y"), nullptr);
+    WriteChild(root, L"Null", _bstr_t(), nullptr);
+    WriteChild(root, L"Text", _bstr_t(L"x&y"), nullptr);
     EXPECT_EQ(AttributeOf(FindChildElement(root, L"Null"), L"xsi:nil"), L"true");
     _bstr_t text;
-    ReadBstrTChild(ThroughText(root), L"Text", text);
+    ReadChild(ThroughText(root), L"Text", &text);
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(text)), L"x&y");
 }
 
@@ -79,10 +79,10 @@ TEST(XmlDomValues, NumbersWriteAndReadBack) {
     const SHORT shorts[] = {0, 7, -32768, 32767};
     const double doubles[] = {0.0, 0.5, -1.25, 0.1 + 0.2, 1e300, -4.9e-324, 123456789.125, 1.0 / 3.0};
     CComPtr<IXMLDOMElement> root = NewRoot();
-    for (size_t i = 0; i < std::size(longs); ++i) WriteLongChild(root, (L"L" + std::to_wstring(i)).c_str(), longs[i]);
-    for (size_t i = 0; i < std::size(shorts); ++i) WriteShortChild(root, (L"S" + std::to_wstring(i)).c_str(), shorts[i]);
+    for (size_t i = 0; i < std::size(longs); ++i) WriteChild(root, (L"L" + std::to_wstring(i)).c_str(), longs[i]);
+    for (size_t i = 0; i < std::size(shorts); ++i) WriteChild(root, (L"S" + std::to_wstring(i)).c_str(), shorts[i]);
     for (size_t i = 0; i < std::size(doubles); ++i)
-        WriteDoubleChild(root, (L"D" + std::to_wstring(i)).c_str(), doubles[i]);
+        WriteChild(root, (L"D" + std::to_wstring(i)).c_str(), doubles[i]);
     EXPECT_EQ(ChildText(root, L"L4"), L"-2147483648");
     EXPECT_EQ(ChildText(root, L"S2"), L"-32768");
     EXPECT_EQ(ChildText(root, L"D1"), L"0.5");  // a point, no grouping
@@ -91,17 +91,17 @@ TEST(XmlDomValues, NumbersWriteAndReadBack) {
     for (IXMLDOMElement* view : {views.memory.p, views.text.p}) {
         for (size_t i = 0; i < std::size(longs); ++i) {
             LONG v = 99;
-            ReadLongChild(view, (L"L" + std::to_wstring(i)).c_str(), &v);
+            ReadChild(view, (L"L" + std::to_wstring(i)).c_str(), &v);
             EXPECT_EQ(v, longs[i]);
         }
         for (size_t i = 0; i < std::size(shorts); ++i) {
             SHORT v = 99;
-            ReadShortChild(view, (L"S" + std::to_wstring(i)).c_str(), &v);
+            ReadChild(view, (L"S" + std::to_wstring(i)).c_str(), &v);
             EXPECT_EQ(v, shorts[i]);
         }
         for (size_t i = 0; i < std::size(doubles); ++i) {
             double v = 99;
-            ReadDoubleChild(view, (L"D" + std::to_wstring(i)).c_str(), &v);
+            ReadChild(view, (L"D" + std::to_wstring(i)).c_str(), &v);
             EXPECT_EQ(v, doubles[i]) << i;
         }
     }
@@ -132,15 +132,15 @@ TEST(XmlDomValues, NumberTexts) {
         CComPtr<IXMLDOMElement> root = Parse(c.xml);
         ASSERT_TRUE(root);
         LONG value = 777;
-        EXPECT_EQ(Raised([&] { ReadLongChild(root, L"N", &value); }), c.hr);
+        EXPECT_EQ(Raised([&] { ReadChild(root, L"N", &value); }), c.hr);
         EXPECT_EQ(value, c.hr == S_OK ? c.value : 777);  // a failed read stores nothing
         double d = 7.5;
-        HRESULT hr = Raised([&] { ReadDoubleChild(root, L"N", &d); });
+        HRESULT hr = Raised([&] { ReadChild(root, L"N", &d); });
         if (c.hr == DISP_E_OVERFLOW) EXPECT_EQ(hr, S_OK);  // fits a double
         else EXPECT_EQ(hr, c.hr);
     }
     SHORT s = 5;
-    EXPECT_EQ(Raised([&] { ReadShortChild(Parse(L"<Root><N>40000</N></Root>"), L"N", &s); }), DISP_E_OVERFLOW);
+    EXPECT_EQ(Raised([&] { ReadChild(Parse(L"<Root><N>40000</N></Root>"), L"N", &s); }), DISP_E_OVERFLOW);
     EXPECT_EQ(s, 5);
 }
 
@@ -160,18 +160,18 @@ TEST(XmlDomValues, Booleans) {
     for (const BoolCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.xml)));
         bool b = !c.value;
-        ReadBoolChild(Parse(c.xml), L"B", &b);
+        ReadChild(Parse(c.xml), L"B", &b);
         EXPECT_EQ(b, c.value);
         VARIANT_BOOL vb = 1;
-        ReadBoolChild(Parse(c.xml), L"B", &vb);
+        ReadChild(Parse(c.xml), L"B", &vb, AsVariantBool{});
         EXPECT_EQ(vb, c.value ? VARIANT_TRUE : VARIANT_FALSE);
     }
     // Written as words, also when empty values are left out.
     CComPtr<IXMLDOMElement> root = NewRoot();
     CComPtr<PersistenceContext> omit = NewContext(PersistFlagOmitEmpty);
-    WriteBoolChild(root, L"Yes", true);
-    WriteBoolChild(root, L"No", false);
-    WriteBoolChild(root, L"Odd", VARIANT_BOOL(1));
+    WriteChild(root, L"Yes", true);
+    WriteChild(root, L"No", false);
+    WriteChild(root, L"Odd", VARIANT_BOOL(1), AsVariantBool{});
     EXPECT_EQ(ChildText(root, L"Yes"), L"true");
     EXPECT_EQ(ChildText(root, L"No"), L"false");
     EXPECT_EQ(ChildText(root, L"Odd"), L"true");
@@ -179,18 +179,18 @@ TEST(XmlDomValues, Booleans) {
 
 TEST(XmlDomValues, PlainVariants) {
     CComPtr<IXMLDOMElement> root = NewRoot();
-    WriteVariantChild(root, L"Number", CComVariant(2.5));
-    WriteVariantChild(root, L"Empty", CComVariant());
-    EXPECT_EQ(Raised([&] { WriteVariantChild(root, L"Null", MakeVariant(VT_NULL)); }), DISP_E_TYPEMISMATCH);
+    WriteChild(root, L"Number", CComVariant(2.5));
+    WriteChild(root, L"Empty", CComVariant());
+    EXPECT_EQ(Raised([&] { WriteChild(root, L"Null", MakeVariant(VT_NULL)); }), DISP_E_TYPEMISMATCH);
     Views views = BothViews(root);
     for (IXMLDOMElement* view : {views.memory.p, views.text.p}) {
         CComVariant v;
-        ReadVariantChild(view, L"Number", &v);
+        ReadChild(view, L"Number", &v);
         ASSERT_EQ(v.vt, VT_BSTR);  // unconverted
         EXPECT_STREQ(v.bstrVal, L"2.5");
-        ReadVariantChild(view, L"Empty", &v);
+        ReadChild(view, L"Empty", &v);
         EXPECT_EQ(v.vt, VT_EMPTY);
-        ReadVariantChild(view, L"Missing", &v);
+        ReadChild(view, L"Missing", &v);
         EXPECT_EQ(v.vt, VT_EMPTY);
     }
 }
@@ -218,7 +218,7 @@ TEST(XmlDomValues, EnumMembers) {
     for (const EnumCase& c : cases) {
         SCOPED_TRACE(c.label);
         CComPtr<IXMLDOMElement> root = NewRoot();
-        WriteEnumChild(root, L"E", *c.map, c.value, NewContext(c.flags));
+        WriteChild(root, L"E", c.value, AsTag{*c.map}, NewContext(c.flags));
         CComPtr<IXMLDOMElement> child = FindChildElement(root, L"E");
         if (c.text && std::wstring(c.text) == L"(missing)") {
             EXPECT_FALSE(child);
@@ -230,34 +230,34 @@ TEST(XmlDomValues, EnumMembers) {
             }
         }
         LONG member = c.before;
-        ReadEnumChild(ThroughText(root), L"E", *c.map, &member);
+        ReadChild(ThroughText(root), L"E", &member, AsTag{*c.map});
         EXPECT_EQ(member, c.readBack);
     }
     // Texts that are no tag: the member stays, unless the map has a default tag.
     LONG member = 4;
-    ReadEnumChild(Parse(L"<Root><E>dashed</E></Root>"), L"E", *lines, &member);
+    ReadChild(Parse(L"<Root><E>dashed</E></Root>"), L"E", &member, AsTag{*lines});
     EXPECT_EQ(member, 4);
-    ReadEnumChild(Parse(L"<Root><E>NoSuchStyle</E></Root>"), L"E", *styles, &member);
+    ReadChild(Parse(L"<Root><E>NoSuchStyle</E></Root>"), L"E", &member, AsTag{*styles});
     EXPECT_EQ(member, 255);
     enum Shade { kNone = 0, kDotted = 4 } shade = kNone;
-    ReadEnumChild(Parse(L"<Root><E>Dotted</E></Root>"), L"E", *lines, &shade);
+    ReadChild(Parse(L"<Root><E>Dotted</E></Root>"), L"E", &shade, AsTag{*lines});
     EXPECT_EQ(shade, kDotted);
 }
 
 TEST(XmlDomValues, FlagSets) {
     const CEnumXmlTag& styles = CRuvozoVtyleEnumTagMap::Instance();
     CComPtr<IXMLDOMElement> root = NewRoot();
-    WriteFlagsChild(root, L"F", styles, 259, nullptr);
+    WriteChild(root, L"F", 259, AsTagList{styles}, nullptr);
     LONG flags = 0;
-    ReadFlagsChild(ThroughText(root), L"F", styles, &flags);
+    ReadChild(ThroughText(root), L"F", &flags, AsTagList{styles});
     EXPECT_EQ(flags, 259);
     flags = 1;
-    ReadFlagsChild(Parse(L"<Root><F> Table ,WithChart</F></Root>"), L"F", styles, &flags);
+    ReadChild(Parse(L"<Root><F> Table ,WithChart</F></Root>"), L"F", &flags, AsTagList{styles});
     EXPECT_EQ(flags, 259);
-    ReadFlagsChild(Parse(L"<Root><F>Nothing,Known</F></Root>"), L"F", styles, &flags);
+    ReadChild(Parse(L"<Root><F>Nothing,Known</F></Root>"), L"F", &flags, AsTagList{styles});
     EXPECT_EQ(flags, 255);  // nothing matched: the map's default
     flags = 7;
-    ReadFlagsChild(Parse(L"<Root><F xsi:nil=\"true\"/></Root>"), L"F", styles, &flags);
+    ReadChild(Parse(L"<Root><F xsi:nil=\"true\"/></Root>"), L"F", &flags, AsTagList{styles});
     EXPECT_EQ(flags, 7);  // a NULL list keeps the member
 }
 
@@ -275,7 +275,7 @@ TEST(XmlDomValues, ElementsOfADocumentWithoutOwner) {
     CComPtr<IXMLDOMDocument> document;
     ASSERT_EQ(CreateXmlDocument(&document), S_OK);
     // The document itself has no owner document to make children with.
-    EXPECT_EQ(Raised([&] { WriteLongChild(document, L"N", 1); }), E_POINTER);
+    EXPECT_EQ(Raised([&] { WriteChild(document, L"N", 1); }), E_POINTER);
     EXPECT_EQ(Raised([&] { SetElementText(nullptr, nullptr); }), E_POINTER);
 }
 
@@ -362,7 +362,7 @@ TEST(XmlDomValues, ContextThatIsNoPersistenceContext) {
     auto* notAContext = reinterpret_cast<PersistenceContext*>(record.p);
     EXPECT_FALSE(ContextOmitsEmptyValues(notAContext));
     CComPtr<IXMLDOMElement> root = NewRoot();
-    WriteBstrChild(root, L"S", nullptr, notAContext);
+    WriteChild(root, L"S", nullptr, notAContext);
     EXPECT_EQ(AttributeOf(FindChildElement(root, L"S"), L"xsi:nil"), L"true");
     WriteVersionAttribute(root, notAContext, L"2");
     EXPECT_EQ(AttributeOf(root, L"version"), L"2");
@@ -404,7 +404,7 @@ TEST(XmlDomNames, StartUpHookBuildsAndTerminationReleases) {
     // After termination the next use builds a fresh set, and persistence works on.
     TerminateXmlNames();
     CComPtr<IXMLDOMElement> root = NewRoot();
-    WriteBstrChild(root, L"S", nullptr, nullptr);
+    WriteChild(root, L"S", nullptr, nullptr);
     EXPECT_EQ(AttributeOf(FindChildElement(root, L"S"), L"xsi:nil"), L"true");
     EXPECT_EQ(InitializeXmlNames(), S_OK);
 }

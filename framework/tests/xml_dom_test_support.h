@@ -104,10 +104,10 @@ public:
 
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         if (load) {
-            ReadLongChild(element, L"Value", &m_value);
+            ReadChild(element, L"Value", &m_value);
         } else {
             WriteVersionAttribute(element, context, kCurrentVersion);
-            WriteLongChild(element, L"Value", m_value);
+            WriteChild(element, L"Value", m_value);
         }
     }
 

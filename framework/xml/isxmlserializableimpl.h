@@ -6,7 +6,8 @@
 // - its interface map (BEGIN_COM_MAP), whose IIDs GetSupportedIIDs lists in map order;
 // - static const wchar_t* GetXmlClassName(), the class name "VireoRuvozov.<coclass>"
 //   (DECLARE_KO_CLASS_NAME);
-// - ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context), which saves
+// - member rows (member_table.h), or
+//   ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context), which saves
 //   (load false) or loads the members with the helpers of this directory and raises its failures
 //   (an HRESULT answer is taken as well). Saving starts with
 //   WriteVersionAttribute(element, context, kCurrentVersion).
@@ -22,6 +23,7 @@
 #include "atl/objroot.h"
 #include "classname.h"
 #include "ko_error_x.h"
+#include "member_table.h"
 #include "xml_dom_objects.h"
 
 namespace _xml_util {
@@ -38,9 +40,12 @@ inline ATL::CComPtr<IXMLDOMElement> NodeAsElement(IUnknown* node) {
     return element;
 }
 
+// A class without an ExchangeXml of its own exchanges its member rows (member_table.h).
 template <class T>
 void Exchange(T* object, IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    if constexpr (std::is_same_v<decltype(object->ExchangeXml(element, load, context)), HRESULT>) {
+    if constexpr (!requires { object->ExchangeXml(element, load, context); }) {
+        KOExchangeMembers(*object, element, load, context);
+    } else if constexpr (std::is_same_v<decltype(object->ExchangeXml(element, load, context)), HRESULT>) {
         CheckResult(object->ExchangeXml(element, load, context));
     } else {
         object->ExchangeXml(element, load, context);

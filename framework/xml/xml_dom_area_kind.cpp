@@ -9,8 +9,8 @@ void ExchangeAreaKindXml(LONG* kind, IXMLDOMElement* element, bool load, Persist
     if (load) {
         CComBSTR pairType;
         CComBSTR areaType;
-        ReadBstrChild(element, kAreaPairTypeElement, &pairType);
-        ReadBstrChild(element, kAreaTypeElement, &areaType);
+        ReadChild(element, kAreaPairTypeElement, &pairType);
+        ReadChild(element, kAreaTypeElement, &areaType);
         *kind = pairType.Length() > 0 && areaType.Length() > 0 ? ParseAreaKind(pairType, areaType) : 0;
         return;
     }
@@ -20,8 +20,8 @@ void ExchangeAreaKindXml(LONG* kind, IXMLDOMElement* element, bool load, Persist
     SetAttribute(element, names.xmlnsVos, names.vosNamespace);
     CComBSTR pairType(texts.pairType);
     CComBSTR areaType(texts.areaType);
-    WriteBstrChild(element, kAreaPairTypeElement, pairType, context);
-    WriteBstrChild(element, kAreaTypeElement, areaType, context);
+    WriteChild(element, kAreaPairTypeElement, pairType, context);
+    WriteChild(element, kAreaTypeElement, areaType, context);
 }
 
 }  // namespace _xml_util

@@ -199,7 +199,7 @@ void GetElementText(IXMLDOMElement* element, BSTR* text) {
 
 // ---------------------------------------------------------------- child values
 
-void WriteVariantChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
     CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
     if (value.vt == VT_BSTR && !value.bstrVal) {
         SetAttribute(child, Names().xsiNil, Names().nilTrue);
@@ -217,7 +217,7 @@ void WriteVariantChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& 
     AppendChildNode(parent, child);
 }
 
-void ReadVariantChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
     if (!value) _com_issue_error(E_POINTER);
     CheckResult(VariantClear(value));
     if (CComPtr<IXMLDOMElement> child = FindChildElement(parent, name)) GetElementValue(child, value);
@@ -228,7 +228,7 @@ namespace {
 // The child's value as vt; the output is untouched when the text does not convert.
 CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
     CComVariant value;
-    ReadVariantChild(parent, name, &value);
+    ReadChild(parent, name, &value);
     if (value.vt != vt) CheckResult(VariantChangeTypeEx(&value, &value, kXmlLcid, 0, vt));
     return value;
 }
@@ -240,20 +240,20 @@ void WriteNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt, T va
     if constexpr (std::is_same_v<T, LONG>) v.lVal = value;
     else if constexpr (std::is_same_v<T, SHORT>) v.iVal = value;
     else v.dblVal = value;
-    WriteVariantChild(parent, name, v);
+    WriteChild(parent, name, static_cast<const VARIANT&>(v));
 }
 
 }  // namespace
 
-void WriteBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, PersistenceContext* context) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, PersistenceContext* context) {
     if (!value && ContextOmitsEmptyValues(context)) return;
     VARIANT v;
     v.vt = VT_BSTR;
     v.bstrVal = value;
-    WriteVariantChild(parent, name, v);
+    WriteChild(parent, name, v);
 }
 
-void ReadBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member) {
     if (!member) _com_issue_error(E_POINTER);
     CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
     SysFreeString(*member);
@@ -261,94 +261,93 @@ void ReadBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member) {
     value.vt = VT_EMPTY;
 }
 
-void WriteBstrTChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context) {
-    WriteBstrChild(parent, name, static_cast<wchar_t*>(value), context);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context) {
+    WriteChild(parent, name, static_cast<wchar_t*>(value), context);
 }
 
-void ReadBstrTChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t& member) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t* member) {
+    if (!member) _com_issue_error(E_POINTER);
     CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
-    member = _bstr_t(value.bstrVal, false);
+    *member = _bstr_t(value.bstrVal, false);
     value.vt = VT_EMPTY;
 }
 
-void WriteLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG value) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value) {
     WriteNumberChild(parent, name, VT_I4, value);
 }
 
-void ReadLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value) {
     if (!value) _com_issue_error(E_POINTER);
     *value = ReadConvertedChild(parent, name, VT_I4).lVal;
 }
 
-void WriteShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value) {
     WriteNumberChild(parent, name, VT_I2, value);
 }
 
-void ReadShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value) {
     if (!value) _com_issue_error(E_POINTER);
     *value = ReadConvertedChild(parent, name, VT_I2).iVal;
 }
 
-void WriteDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double value) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, double value) {
     WriteNumberChild(parent, name, VT_R8, value);
 }
 
-void ReadDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, double* value) {
     if (!value) _com_issue_error(E_POINTER);
     *value = ReadConvertedChild(parent, name, VT_R8).dblVal;
 }
 
-void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {
     CComBSTR text(value ? L"true" : L"false");
-    WriteBstrChild(parent, name, text, nullptr);
+    WriteChild(parent, name, text.m_str, nullptr);
 }
 
-void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
     if (!value) _com_issue_error(E_POINTER);
     CComVariant text;
-    ReadVariantChild(parent, name, &text);
+    ReadChild(parent, name, &text);
     *value = text.vt == VT_BSTR && text.bstrVal && _wcsicmp(text.bstrVal, L"true") == 0;
 }
 
-void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value) {
-    WriteBoolChild(parent, name, value != VARIANT_FALSE);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value, AsVariantBool) {
+    WriteChild(parent, name, value != VARIANT_FALSE);
 }
 
-void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, AsVariantBool) {
     if (!value) _com_issue_error(E_POINTER);
     bool b = false;
-    ReadBoolChild(parent, name, &b);
+    ReadChild(parent, name, &b);
     *value = b ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
 // ---------------------------------------------------------------- enums and flag sets
 
-void WriteEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG value,
-                    PersistenceContext* context) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context) {
     CComBSTR tag;
-    tag.Attach(map.ValueToTag(value));
-    WriteBstrChild(parent, name, tag, context);
+    tag.Attach(tags.map.ValueToTag(value));
+    WriteChild(parent, name, tag.m_str, context);
 }
 
-void ReadEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* value) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value, AsTag tags) {
     if (!value) _com_issue_error(E_POINTER);
     CComBSTR text;
-    ReadBstrChild(parent, name, &text);
-    *value = map.TagToValue(text, *value);
+    ReadChild(parent, name, &text);
+    *value = tags.map.TagToValue(text, *value);
 }
 
-void WriteFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG flags,
-                     PersistenceContext* context) {
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG flags, AsTagList tags, PersistenceContext* context) {
     CComBSTR list;
-    list.Attach(map.FlagsToTagList(flags));
-    WriteBstrChild(parent, name, list, context);
+    list.Attach(tags.map.FlagsToTagList(flags));
+    WriteChild(parent, name, list.m_str, context);
 }
 
-void ReadFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* flags) {
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* flags, AsTagList tags) {
     if (!flags) _com_issue_error(E_POINTER);
     CComBSTR text;
-    ReadBstrChild(parent, name, &text);
-    *flags = TagListToFlags(map, text, *flags);
+    ReadChild(parent, name, &text);
+    *flags = TagListToFlags(tags.map, text, *flags);
 }
 
 // ---------------------------------------------------------------- context and version

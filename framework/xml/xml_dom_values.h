@@ -63,66 +63,68 @@ void SetElementText(IXMLDOMElement* element, BSTR text);
 void GetElementText(IXMLDOMElement* element, BSTR* text);
 
 // ---------------------------------------------------------------- child values
-void WriteVariantChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value);
+// One WriteChild and one ReadChild per value kind, chosen by the member's type; a VARIANT_BOOL
+// (the same type as SHORT) and enums name their kind with a tag argument.
+
+// The tag map of an enum member, written as its tag.
+struct AsTag {
+    const CEnumXmlTag& map;
+};
+// The tag map of a flag-set member, written as a tag list ("Table, WithChart").
+struct AsTagList {
+    const CEnumXmlTag& map;
+};
+// A VARIANT_BOOL member: written from any non-zero value as "true", read as 0xFFFF or 0.
+struct AsVariantBool {};
+
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value);
 // The child's value unconverted; VT_EMPTY when it is missing.
-void ReadVariantChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value);
 
-void WriteBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, PersistenceContext* context);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, PersistenceContext* context);
 // Frees *member and replaces it with the child's text.
-void ReadBstrChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member);
-void WriteBstrTChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context);
-void ReadBstrTChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t& member);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t* member);
 
-void WriteLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG value);
-void ReadLongChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value);
-void WriteShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value);
-void ReadShortChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value);
-void WriteDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double value);
-void ReadDoubleChild(IXMLDOMNode* parent, const wchar_t* name, double* value);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, double value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, double* value);
 // "true" or "false"; reads true only for a text equal to "true" ignoring case.
-void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool value);
-void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, bool* value);
-// VARIANT_BOOL members: written from any non-zero value as "true", read as 0xFFFF or 0.
-void WriteBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value);
-void ReadBoolChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, bool value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value, AsVariantBool);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, AsVariantBool);
+
+// An enum passed without its tag map would be written as a number.
+template <class E>
+    requires std::is_enum_v<E>
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, E value) = delete;
 
 // ---------------------------------------------------------------- enums and flag sets
 // The value's tag (else the map's default tag, else a NULL string) as a string child.
-void WriteEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG value,
-                    PersistenceContext* context);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context);
 // The value whose tag the child holds; the map's default value or the member's own value for a
 // text that is no tag (see CEnumXmlTag::TagToValue).
-void ReadEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* value);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value, AsTag tags);
 // A flag set as a tag list ("Table, WithChart").
-void WriteFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG flags,
-                     PersistenceContext* context);
-void ReadFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, LONG* flags);
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG flags, AsTagList tags, PersistenceContext* context);
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* flags, AsTagList tags);
 
-template <class E>
-    requires std::is_enum_v<E>
-void WriteEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, E value,
-                    PersistenceContext* context) {
-    WriteEnumChild(parent, name, map, LONG(value), context);
+template <class E, class Tags>
+    requires std::is_enum_v<E> && (std::is_same_v<Tags, AsTag> || std::is_same_v<Tags, AsTagList>)
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, E value, Tags tags, PersistenceContext* context) {
+    WriteChild(parent, name, LONG(value), tags, context);
 }
-template <class E>
-    requires std::is_enum_v<E>
-void ReadEnumChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, E* value) {
+template <class E, class Tags>
+    requires std::is_enum_v<E> && (std::is_same_v<Tags, AsTag> || std::is_same_v<Tags, AsTagList>)
+void ReadChild(IXMLDOMNode* parent, const wchar_t* name, E* value, Tags tags) {
     LONG v = LONG(*value);
-    ReadEnumChild(parent, name, map, &v);
+    ReadChild(parent, name, &v, tags);
     *value = E(v);
-}
-template <class E>
-    requires std::is_enum_v<E>
-void WriteFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, E flags,
-                     PersistenceContext* context) {
-    WriteFlagsChild(parent, name, map, LONG(flags), context);
-}
-template <class E>
-    requires std::is_enum_v<E>
-void ReadFlagsChild(IXMLDOMNode* parent, const wchar_t* name, const CEnumXmlTag& map, E* flags) {
-    LONG v = LONG(*flags);
-    ReadFlagsChild(parent, name, map, &v);
-    *flags = E(v);
 }
 
 // ---------------------------------------------------------------- context and version

@@ -13,7 +13,7 @@ add_executable(test_argdump ${CMAKE_CURRENT_SOURCE_DIR}/module/argdump.cpp)
 
 add_dependencies(platform_tests test_com_module test_com_module_refusing test_com_module_noentry
                  test_com_client test_argdump regsvr)
-target_include_directories(platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/module ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_include_directories(platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/module)
 target_compile_definitions(platform_tests PRIVATE
   TEST_COM_MODULE="$<TARGET_FILE:test_com_module>"
   TEST_COM_MODULE_REFUSING="$<TARGET_FILE:test_com_module_refusing>"

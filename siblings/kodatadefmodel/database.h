@@ -34,11 +34,11 @@ public:
 
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         if (load) {
-            _xml_util::ReadBstrChild(element, L"Name", &m_bsName);
+            _xml_util::ReadChild(element, L"Name", &m_bsName);
             _xml_util::ReadObjectMember(element, L"Fields", context, m_spFields);
         } else {
             _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteBstrChild(element, L"Name", m_bsName, context);
+            _xml_util::WriteChild(element, L"Name", m_bsName, context);
             _xml_util::WriteObjectChild(element, L"Fields", m_spFields, context);
         }
     }

@@ -37,10 +37,10 @@ public:
 
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         if (load) {
-            _xml_util::ReadBstrChild(element, L"Name", &m_bsName);
+            _xml_util::ReadChild(element, L"Name", &m_bsName);
         } else {
             _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteBstrChild(element, L"Name", m_bsName, context);
+            _xml_util::WriteChild(element, L"Name", m_bsName, context);
         }
         static_cast<X*>(this)->ExchangeOwn(element, load, context);
     }
@@ -80,8 +80,8 @@ public:
         m.String(m_bsTableName, &ITVODatabaseField::get_TableName, &ITVODatabaseField::put_TableName);
     }
     void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) _xml_util::ReadBstrChild(element, L"TableName", &m_bsTableName);
-        else _xml_util::WriteBstrChild(element, L"TableName", m_bsTableName, context);
+        if (load) _xml_util::ReadChild(element, L"TableName", &m_bsTableName);
+        else _xml_util::WriteChild(element, L"TableName", m_bsTableName, context);
     }
 
 private:
@@ -109,11 +109,11 @@ public:
     void ExchangeOwn(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         const auto& syntaxTags = _xml_util::CFormulaSyntaxEnumTagMap::Instance();
         if (load) {
-            _xml_util::ReadBstrChild(element, L"Text", &m_bsText);
-            _xml_util::ReadEnumChild(element, L"Syntax", syntaxTags, &m_syntax);
+            _xml_util::ReadChild(element, L"Text", &m_bsText);
+            _xml_util::ReadChild(element, L"Syntax", &m_syntax, _xml_util::AsTag{syntaxTags});
         } else {
-            _xml_util::WriteBstrChild(element, L"Text", m_bsText, context);
-            _xml_util::WriteEnumChild(element, L"Syntax", syntaxTags, m_syntax, context);
+            _xml_util::WriteChild(element, L"Text", m_bsText, context);
+            _xml_util::WriteChild(element, L"Syntax", m_syntax, _xml_util::AsTag{syntaxTags}, context);
         }
     }
 

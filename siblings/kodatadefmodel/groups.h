@@ -97,13 +97,13 @@ public:
 
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         if (load) {
-            _xml_util::ReadBstrChild(element, L"FreeFormText", &m_bsFreeForm);
-            _xml_util::ReadBstrChild(element, L"FormulaText", &m_bsFormula);
+            _xml_util::ReadChild(element, L"FreeFormText", &m_bsFreeForm);
+            _xml_util::ReadChild(element, L"FormulaText", &m_bsFormula);
             _xml_util::ReadObjectMember(element, L"FilterItems", context, m_spItems);
         } else {
             _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteBstrChild(element, L"FreeFormText", m_bsFreeForm, context);
-            _xml_util::WriteBstrChild(element, L"FormulaText", m_bsFormula, context);
+            _xml_util::WriteChild(element, L"FreeFormText", m_bsFreeForm, context);
+            _xml_util::WriteChild(element, L"FormulaText", m_bsFormula, context);
             _xml_util::WriteObjectChild(element, L"FilterItems", m_spItems, context);
         }
     }
@@ -351,11 +351,11 @@ public:
         const auto& directionTags = _xml_util::CSortDirectionEnumTagMap::Instance();
         if (load) {
             _xml_util::ReadObjectMember(element, L"Field", context, m_spField);
-            _xml_util::ReadEnumChild(element, L"Direction", directionTags, &m_direction);
+            _xml_util::ReadChild(element, L"Direction", &m_direction, _xml_util::AsTag{directionTags});
         } else {
             _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
             _xml_util::WriteObjectChild(element, L"Field", m_spField, context);
-            _xml_util::WriteEnumChild(element, L"Direction", directionTags, m_direction, context);
+            _xml_util::WriteChild(element, L"Direction", m_direction, _xml_util::AsTag{directionTags}, context);
         }
     }
 

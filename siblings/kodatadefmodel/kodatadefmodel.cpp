@@ -38,11 +38,11 @@ public:
 
     void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
         if (load) {
-            _xml_util::ReadBstrChild(element, L"UserName", &m_bsUserName);
+            _xml_util::ReadChild(element, L"UserName", &m_bsUserName);
             _xml_util::ReadEncryptedBstrChild(element, L"Password", &m_bsPassword);
         } else {
             _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteBstrChild(element, L"UserName", m_bsUserName, context);
+            _xml_util::WriteChild(element, L"UserName", m_bsUserName, context);
             _xml_util::WriteEncryptedBstrChild(element, L"Password", m_bsPassword, context);
         }
     }

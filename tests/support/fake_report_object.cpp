@@ -237,13 +237,13 @@ private:
             LONG* const numbers[] = {&m_Left, &m_Top, &m_Width, &m_Height};
             const wchar_t* const names[] = {L"Left", L"Top", L"Width", L"Height"};
             if (load) {
-                ReadBstrChild(element, L"Name", &m_Name.m_str);
-                for (int i = 0; i < 4; ++i) ReadLongChild(element, names[i], numbers[i]);
+                ReadChild(element, L"Name", &m_Name.m_str);
+                for (int i = 0; i < 4; ++i) ReadChild(element, names[i], numbers[i]);
                 return S_OK;
             }
             WriteVersionAttribute(element, context, kCurrentVersion);
-            WriteBstrChild(element, L"Name", m_Name, context);
-            for (int i = 0; i < 4; ++i) WriteLongChild(element, names[i], *numbers[i]);
+            WriteChild(element, L"Name", m_Name, context);
+            for (int i = 0; i < 4; ++i) WriteChild(element, names[i], *numbers[i]);
             return S_OK;
         });
     }

@@ -7,6 +7,7 @@
 
 #include "atl/comptr.h"
 #include "copyorcompare.h"
+#include "member_table.h"
 #include "sax_condition_formulas.h"
 #include "tabulon.h"
 
@@ -48,3 +49,35 @@ void ConditionFormulasMember(CopyOrCompareMembers<I>& members, std::type_identit
     if (!members.Done()) members.Step((members.Other()->*get)(&theirs));
     if (!members.Done()) members.Same(AreEqual<C>(mine, theirs));
 }
+
+namespace ko_kinds {
+
+// The condition-formula collection member (CComPtr<C>): saved only when it holds a formula,
+// copied and compared as above.
+template <class C>
+struct ConditionFormulas {
+    static void Load(::ATL::CComPtr<C>& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext* context) {
+        _xml_util::ReadObjectMember(e, name, context, m);
+    }
+    static void Save(const ::ATL::CComPtr<C>& m, IXMLDOMElement* e, const wchar_t* name, unsigned,
+                     PersistenceContext* context) {
+        _xml_util::WriteObjectChild(e, name, HoldsConditionFormulas(m.p) ? m.p : nullptr, context);
+    }
+    template <class B, class M>
+    static void Sax(B& b, const wchar_t* name, const M* m) {
+        b.Entry(name, m, ::g_SAXConditionFormulasSerializer<C>, &::uuidof<C>(), nullptr);
+    }
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I* self, const ::ATL::CComPtr<C>& m, Get get, Put put) {
+        ConditionFormulasMember(c, self, m.p, get, put);
+    }
+};
+
+}  // namespace ko_kinds
+
+// A condition-formula collection held in m_sp<name>, created by its getter on first get (a
+// failed creation answered with its own code, no error information).
+#define KO_CONDITION_FORMULAS(name, iface, clsid, dom, ...)                                         \
+    STDMETHOD(get_##name)(iface * *out) override { return KOGetOrCreateChildHr(m_sp##name, clsid, out); } \
+    STDMETHOD(put_##name)(iface * value) override { return KOPutChild(m_sp##name, value); }         \
+    KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::ConditionFormulas<iface>, dom, __VA_ARGS__)
