@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "client/client.h"
 #include "client/generatedsize.h"
@@ -214,12 +215,21 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
     hr = definition->FindSectionByName(CComBSTR(wanted), &section);
     STEP("ReportDefinition.FindSectionByName(\"detailsection2\")", hr);
     if (hr != S_OK || !section) {
-        std::printf("  no section named %s in this report; taking the detail area's first\n", Narrow(wanted).c_str());
-        CComPtr<ITVOSections> sections;
-        if (detail) detail->get_Sections(&sections);
-        if (sections) sections->get_Item(CComVariant(LONG(0)), &section);
+        std::printf("  no section named %s in this report; taking the first of the detail area, else of any area\n",
+                    Narrow(wanted).c_str());
+        // A small generated report may leave its detail area without a section.
+        std::vector<CComPtr<ITVOArea>> candidates{detail};
+        for (LONG i = 0; i < areaCount; ++i) {
+            CComPtr<ITVOArea> area;
+            if (SUCCEEDED(areas->get_Item(CComVariant(i), &area)) && area) candidates.push_back(area);
+        }
+        for (ITVOArea* area : candidates) {
+            CComPtr<ITVOSections> sections;
+            if (area && !section) area->get_Sections(&sections);
+            if (sections) sections->get_Item(CComVariant(LONG(0)), &section);
+        }
         if (!section) {
-            Complain(path + " has no detail section for the walk to go on with");
+            Complain(path + " has no section for the walk to go on with");
             return kFailed;
         }
     }
