@@ -33,13 +33,13 @@ public:
     END_SAX_ELEMENT_MAP()
 
     STDMETHOD(get_Database)(ITVODatabase** out) override {
-        return KOGetOrCreateChild(m_spDatabase, CLSID_Database, L"Database", __FILE__,
-                                  kDataDocumentDatabaseLine, out);
+        return KOGetOrCreateChild(m_spDatabase, CLSID_Database, L"Database",
+                                  KO_AT(kDataDocumentDatabaseLine), out);
     }
     STDMETHOD(put_Database)(ITVODatabase* value) override { return KOPutChild(m_spDatabase, value); }
     STDMETHOD(get_DataDefinition)(ITVODataDefinition** out) override {
-        return KOGetOrCreateChild(m_spDataDefinition, CLSID_DataDefinition, L"DataDefinition", __FILE__,
-                                  kDataDocumentDataDefinitionLine, out);
+        return KOGetOrCreateChild(m_spDataDefinition, CLSID_DataDefinition, L"DataDefinition",
+                                  KO_AT(kDataDocumentDataDefinitionLine), out);
     }
     STDMETHOD(put_DataDefinition)(ITVODataDefinition* value) override { return KOPutChild(m_spDataDefinition, value); }
 

@@ -51,7 +51,7 @@ public:
     STDMETHOD(get_Name)(BSTR* out) override { return KOGetDocumentString(m_Name, out); }
     STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_Name, value); }
     STDMETHOD(get_UID)(ITVOPropertyBag** out) override {
-        return KOGetOrCreateChild(m_spUID, CLSID_PropertyBag, L"PropertyBag", __FILE__, kDocumentUIDLine, out);
+        return KOGetOrCreateChild(m_spUID, CLSID_PropertyBag, L"PropertyBag", KO_AT(kDocumentUIDLine), out);
     }
     STDMETHOD(put_UID)(ITVOPropertyBag* value) override { return KOPutChild(m_spUID, value); }
     STDMETHOD(get_Options)(LONG* out) override { return KOGetValue(m_Options, out); }

@@ -22,7 +22,7 @@ STDMETHODIMP CKOExcelViewDocument::get_ExcelViewInfos(ITVOExcelViewInfos** out) 
 HRESULT CKOExcelViewDocument::CopyOrCompare(ITVOExcelViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                             int mode) {
     using I = ITVOExcelViewDocument;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_AT(kBadModeLine));
     m.LazyObject(this, m_spExcelStorage.p, &I::get_ExcelStorage, &I::put_ExcelStorage);
     m.LazyObject(this, m_spExcelViewInfos.p, &I::get_ExcelViewInfos, &I::put_ExcelViewInfos);
     return m.Result();

@@ -22,7 +22,7 @@ STDMETHODIMP CKOExcelViewInfo::SetDestination(BSTR sheet, BSTR table, BSTR range
 HRESULT CKOExcelViewInfo::CopyOrCompare(ITVOExcelViewInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                         int mode) {
     using I = ITVOExcelViewInfo;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<I> m(other, deep, equal, mode, KO_AT(kBadModeLine));
     m.LazyObject(this, m_spGroupPath.p, &I::get_GroupPath, &I::put_GroupPath);
     m.Flag(m_LinkedData, &I::get_LinkedData, &I::put_LinkedData);
     m.Flag(m_SelectedData, &I::get_SelectedData, &I::put_SelectedData);

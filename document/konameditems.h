@@ -9,10 +9,9 @@
 #include "cloneablecollection.h"
 #include "isxmlserializableimpl.h"
 #include "kocomptrcollectiondispatchimpl.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
-#include "xml_dom_containers.h"
-#include "xml_dom_values.h"
 
 template <class T, class I, class Item, const IID* piid, const CLSID* pclsid>
 class CKONamedItems
@@ -24,20 +23,9 @@ class CKONamedItems
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<T, pclsid> {
 public:
-    BEGIN_SAX_ELEMENT_MAP(T)
-        SAX_ELEMENT_OBJECT(T::kItemElement, m_store.m_coll, ::_sax_util::g_SAXPtrVectorSerializer<Item>)
-    END_SAX_ELEMENT_MAP()
+    BEGIN_KO_MEMBERS(T, I)
+        KO_ITEMS_ROW(m_store.m_coll, Item, T::kItemElement)
+    END_KO_MEMBERS()
 
     virtual ~CKONamedItems() = default;
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        using namespace _xml_util;
-        CXmlSerializableVector<Item> items(this->m_store.m_coll);
-        if (load) {
-            ReadXmlContainer(element, L"", T::kItemElement, items, context);
-            return;
-        }
-        WriteVersionAttribute(element, context, kCurrentVersion);
-        WriteXmlContainer(element, L"", T::kItemElement, items, context);
-    }
 };

@@ -39,24 +39,24 @@ STDMETHODIMP CKOPrintOptions::CopyToPrinterSettingsAndPageSettings(ITVOPelmPrint
     ITVOPelmPageSettings* page = *pageSettings;
     return KOGuardMethod([&]() -> HRESULT {
         VoPrinterDuplexEnum duplex{};
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PrinterDuplex(&duplex));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, printer->put_PrinterDuplex(duplex));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PrinterDuplex(&duplex));
+        ThrowIfFailedWithErrorInfo(KO_HERE, printer->put_PrinterDuplex(duplex));
         ATL::CComBSTR printerName;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PrinterName(&printerName));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, printer->put_PrinterName(printerName));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PrinterName(&printerName));
+        ThrowIfFailedWithErrorInfo(KO_HERE, printer->put_PrinterName(printerName));
         VoPaperOrientationEnum orientation{};
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PaperOrientation(&orientation));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->put_PaperOrientation(orientation));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PaperOrientation(&orientation));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->put_PaperOrientation(orientation));
         VoPaperSizeEnum size{};
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PaperSize(&size));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->put_PaperSize(size));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PaperSize(&size));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->put_PaperSize(size));
         VoPaperSourceEnum source{};
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PaperSource(&source));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->put_PaperSource(source));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PaperSource(&source));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->put_PaperSource(source));
         // Shared, not cloned: the page settings see later changes to these margins.
         ATL::CComPtr<ITVOPageMargins> margins;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, get_PageMargins(&margins));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->put_PageMargins(margins));
+        ThrowIfFailedWithErrorInfo(KO_HERE, get_PageMargins(&margins));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->put_PageMargins(margins));
         return S_OK;
     });
 }
@@ -66,31 +66,31 @@ STDMETHODIMP CKOPrintOptions::CopyFromPrinterSettingsAndPageSettings(ITVOPelmPri
     if (!printer || !page) return E_POINTER;
     return KOGuardMethod([&]() -> HRESULT {
         VoPrinterDuplexEnum duplex = static_cast<VoPrinterDuplexEnum>(0);
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, printer->get_PrinterDuplex(&duplex));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PrinterDuplex(duplex));
+        ThrowIfFailedWithErrorInfo(KO_HERE, printer->get_PrinterDuplex(&duplex));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PrinterDuplex(duplex));
         ATL::CComBSTR printerName;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, printer->get_PrinterName(&printerName));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PrinterName(printerName));
+        ThrowIfFailedWithErrorInfo(KO_HERE, printer->get_PrinterName(&printerName));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PrinterName(printerName));
         VoPaperOrientationEnum orientation = static_cast<VoPaperOrientationEnum>(0);
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PaperOrientation(&orientation));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PaperOrientation(orientation));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PaperOrientation(&orientation));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PaperOrientation(orientation));
         // A user-defined paper has no size of its own to take; ours stays.
         VoPaperSizeEnum size = static_cast<VoPaperSizeEnum>(0);
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PaperSize(&size));
-        if (LONG(size) != 256) ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PaperSize(size));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PaperSize(&size));
+        if (LONG(size) != 256) ThrowIfFailedWithErrorInfo(KO_HERE, put_PaperSize(size));
         // The page settings give the content size of the paper upright; landscape turns it.
         LONG width = 0, height = 0;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PageContentWidth(&width));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PageContentHeight(&height));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PageContentWidth(&width));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PageContentHeight(&height));
         const bool landscape = LONG(orientation) == 2;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PageContentWidth(landscape ? height : width));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PageContentHeight(landscape ? width : height));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PageContentWidth(landscape ? height : width));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PageContentHeight(landscape ? width : height));
         VoPaperSourceEnum source = static_cast<VoPaperSourceEnum>(7);
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PaperSource(&source));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PaperSource(source));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PaperSource(&source));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PaperSource(source));
         ATL::CComPtr<ITVOPageMargins> margins;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, page->get_PageMargins(&margins));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, put_PageMargins(margins));
+        ThrowIfFailedWithErrorInfo(KO_HERE, page->get_PageMargins(&margins));
+        ThrowIfFailedWithErrorInfo(KO_HERE, put_PageMargins(margins));
         return S_OK;
     });
 }

@@ -8,14 +8,7 @@ constexpr int kBadModeLine = 56;
 }  // namespace
 
 HRESULT CTVOArea::CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    CopyOrCompareMembers<ITVOArea> m(other, deep, equal, mode, __FILE__, kBadModeLine);
-    CopyOrCompareAreaPart(m);
-    return m.Result();
-}
-
-void CTVOArea::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-    ExchangeAreaPartXml(element, load, context);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(Area, CTVOArea);

@@ -36,9 +36,9 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CTVOArea)
-        SAX_CHAIN_ELEMENT_MAP(AreaPart)
-    END_SAX_ELEMENT_MAP()
+    BEGIN_KO_MEMBERS(CTVOArea, ITVOArea)
+        KO_BASE_PART(AreaPart)
+    END_KO_MEMBERS()
 
     virtual ~CTVOArea() = default;
 
@@ -46,5 +46,4 @@ public:
 
     // The area part alone, so a multi-column area is equal to a plain area of the same part.
     HRESULT CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

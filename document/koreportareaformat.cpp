@@ -9,7 +9,7 @@ constexpr int kBadModeLine = 55;
 }  // namespace
 
 HRESULT CTVOAreaFormat::CopyOrCompare(ITVOAreaFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(AreaFormat, CTVOAreaFormat);

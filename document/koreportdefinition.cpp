@@ -2,9 +2,6 @@
 
 #include "copyorcompare.h"
 #include "objectmap.h"
-#include "sax_serializers.h"
-#include "xml_dom_objects.h"
-#include "xml_dom_values.h"
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
@@ -32,7 +29,7 @@ constexpr AreaSearchLines kFirstAreaLines = {390, 395, 398};
 constexpr AreaSearchLines kLastAreaLines = {435, 440, 443};
 constexpr AreaSearchLines kGroupAreaLines = {478, 485, 488};
 
-void Check(LONG line, HRESULT hr) { ThrowIfFailedWithErrorInfo(__FILE__, line, hr); }
+void Check(LONG line, HRESULT hr) { ThrowIfFailedWithErrorInfo(KO_AT(line), hr); }
 
 template <class C>
 LONG CountOf(C* collection, LONG line) {
@@ -86,7 +83,7 @@ bool ForEachSection(ITVOAreas* areas, const SectionSearchLines& lines, Visit&& v
 }  // namespace
 
 STDMETHODIMP CKOReportDefinition::get_Areas(ITVOAreas** out) {
-    return KOGetOrCreateChild(m_spAreas, CLSID_Areas, L"Areas", __FILE__, kAreasLine, out);
+    return KOGetOrCreateChild(m_spAreas, CLSID_Areas, L"Areas", KO_AT(kAreasLine), out);
 }
 
 // ---------------------------------------------------------------- name searches
@@ -234,46 +231,11 @@ HRESULT CKOReportDefinition::FindGroupArea(LONG index, bool header, ITVOArea** o
     KO_METHOD_END
 }
 
-// ---------------------------------------------------------------- copy, compare, DOM
+// ---------------------------------------------------------------- copy and compare
 
-// A copy passes the areas as held (their clone when deep); a compare reads both sides' areas
-// through the getters, so each side has a collection afterwards.
 HRESULT CKOReportDefinition::CopyOrCompare(ITVOReportDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                            int mode) {
-    using I = ITVOReportDefinition;
-    CopyOrCompareMembers<I> m(other, deep, equal, mode, __FILE__, kBadModeLine);
-    m.LazyObject(this, m_spAreas.p, &I::get_Areas, &I::put_Areas);
-    m.Value(m_RuvozoVtyle, &I::get_RuvozoVtyle, &I::put_RuvozoVtyle);
-    m.Value(m_RptrReportFlag, &I::get_RptrReportFlag, &I::put_RptrReportFlag);
-    m.Value(m_ReportKind, &I::get_ReportKind, &I::put_ReportKind);
-    return m.Result();
-}
-
-// The style is written as the tag of its low byte (the default tag for a byte without one),
-// followed by ",WithChart" for bit 0x100, and read as a flag list; a missing child reads as an
-// empty text and so, like a text without a tag, as no style (255). The other two read 0 for a
-// text that is no tag.
-void CKOReportDefinition::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    const CEnumXmlTag& styleTags = CRuvozoVtyleEnumTagMap::Instance();
-    const CEnumXmlTag& flagTags = CRptrReportFlagEnumTagMap::Instance();
-    const CEnumXmlTag& kindTags = CReportKindEnumTagMap::Instance();
-    if (load) {
-        ReadObjectMember(element, L"Areas", context, m_spAreas);
-        CComBSTR style;
-        ReadChild(element, L"RuvozoVtyle", &style.m_str);
-        m_RuvozoVtyle = VoRuvozoVtyleEnum(TagListToFlags(styleTags, style, m_RuvozoVtyle));
-        ReadChild(element, L"RptrReportFlag", &m_RptrReportFlag, AsTag{flagTags});
-        ReadChild(element, L"ReportKind", &m_ReportKind, AsTag{kindTags});
-        return;
-    }
-    WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteObjectChild(element, L"Areas", m_spAreas, context);
-    CComBSTR style;
-    g_SAXRuvozoVtyleEnumSerializer.ValueToTag(&styleTags, m_RuvozoVtyle, &style.m_str);
-    WriteChild(element, L"RuvozoVtyle", style, context);
-    WriteChild(element, L"RptrReportFlag", m_RptrReportFlag, AsTag{flagTags}, context);
-    WriteChild(element, L"ReportKind", m_ReportKind, AsTag{kindTags}, context);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(ReportDefinition, CKOReportDefinition);

@@ -3,15 +3,34 @@
 // standard areas by kind).
 #pragma once
 
-#include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
+
+namespace ko_kinds {
+// The report style: written as the tag of its low byte (the default tag for a byte without
+// one), followed by ",WithChart" for bit 0x100, and read as a flag list; a missing child reads
+// as an empty text and so, like a text without a tag, as no style (255).
+struct ReportStyle : TagList<_xml_util::CRuvozoVtyleEnumTagMap> {
+    template <class M>
+    static void Save(const M& m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext* context) {
+        ATL::CComBSTR style;
+        style.Attach(::SAXReportStyleTags::ValueToTag(&_xml_util::CRuvozoVtyleEnumTagMap::Instance(), LONG(m)));
+        WriteChild(e, name, style.m_str, context);
+    }
+    template <class B, class M>
+    static void Sax(B& b, const wchar_t* name, const M* m) {
+        const CEnumXmlTag* map = &_xml_util::CRuvozoVtyleEnumTagMap::Instance();
+        b.Entry(name, m, ::g_SAXRuvozoVtyleEnumSerializer, map, map);
+    }
+};
+}  // namespace ko_kinds
 
 struct CKOReportDefinitionProperties {
     ATL::CComPtr<ITVOAreas> m_spAreas;
@@ -48,13 +67,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOReportDefinition)
-        SAX_ELEMENT_OBJECT(L"Areas", m_spAreas, ::_sax_util::g_SAXObjectSerializer<ITVOAreas>)
-        SAX_ELEMENT_ENUM_WITH(L"RuvozoVtyle", m_RuvozoVtyle, ::g_SAXRuvozoVtyleEnumSerializer,
-                              ::_xml_util::CRuvozoVtyleEnumTagMap)
-        SAX_ELEMENT_ENUM(L"RptrReportFlag", m_RptrReportFlag, ::_xml_util::CRptrReportFlagEnumTagMap)
-        SAX_ELEMENT_ENUM(L"ReportKind", m_ReportKind, ::_xml_util::CReportKindEnumTagMap)
-    END_SAX_ELEMENT_MAP()
+    // A missing or foreign "Areas" leaves the collection NULL. A copy passes the areas as held
+    // (their clone when deep); a compare reads both sides' areas through the getters, so each
+    // side has a collection afterwards. "RptrReportFlag" and "ReportKind" read 0 for a text that
+    // is no tag.
+    BEGIN_KO_MEMBERS(CKOReportDefinition, ITVOReportDefinition)
+        KO_LAZY_OBJECT_ROW(Areas, ITVOAreas, L"Areas")
+        KO_VALUE(RuvozoVtyle, VoRuvozoVtyleEnum, ::ko_kinds::ReportStyle, L"RuvozoVtyle")
+        KO_ENUM(RptrReportFlag, VoRptrReportFlagEnum, ::_xml_util::CRptrReportFlagEnumTagMap, L"RptrReportFlag")
+        KO_ENUM(ReportKind, VoReportKindEnum, ::_xml_util::CReportKindEnumTagMap, L"ReportKind")
+    END_KO_MEMBERS()
 
     virtual ~CKOReportDefinition() = default;
 
@@ -64,9 +86,6 @@ public:
     STDMETHOD(reserved3)() override { return E_NOTIMPL; }
     STDMETHOD(reserved2)() override { return E_NOTIMPL; }
     STDMETHOD(reserved1)() override { return E_NOTIMPL; }
-    KO_VALUE_PROPERTY(RuvozoVtyle, VoRuvozoVtyleEnum)
-    KO_VALUE_PROPERTY(RptrReportFlag, VoRptrReportFlagEnum)
-    KO_VALUE_PROPERTY(ReportKind, VoReportKindEnum)
 
     // Case-insensitive; a section or object without a name is never found. Neither creates the
     // areas, but both leave the collections they pass created.
@@ -85,8 +104,6 @@ public:
     STDMETHOD(get_GroupFooterArea)(LONG index, ITVOArea** out) override;
 
     HRESULT CopyOrCompare(ITVOReportDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "Areas", "RuvozoVtyle", "RptrReportFlag", "ReportKind".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 
 private:
     HRESULT FindFirstAreaByKind(VoAreaSectionKindEnum kind, ITVOArea** out);

@@ -20,43 +20,43 @@ constexpr LONG kExcelViewDocumentLine = 294;
 }  // namespace
 
 STDMETHODIMP CKOReportDocument::get_ReportDefinition(ITVOReportDefinition** out) {
-    return KOGetOrCreateChild(m_spReportDefinition, CLSID_ReportDefinition, L"ReportDefinition", __FILE__,
-                              kReportDefinitionLine, out);
+    return KOGetOrCreateChild(m_spReportDefinition, CLSID_ReportDefinition, L"ReportDefinition",
+                              KO_AT(kReportDefinitionLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_SummaryInfo(ITVOSummaryInfo** out) {
-    return KOGetOrCreateChild(m_spSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo", __FILE__,
-                              kSummaryInfoLine, out);
+    return KOGetOrCreateChild(m_spSummaryInfo, CLSID_SummaryInfo, L"SummaryInfo",
+                              KO_AT(kSummaryInfoLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_HistoryInfos(ITVOHistoryInfos** out) {
-    return KOGetOrCreateChild(m_spHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos", __FILE__,
-                              kHistoryInfosLine, out);
+    return KOGetOrCreateChild(m_spHistoryInfos, CLSID_HistoryInfos, L"HistoryInfos",
+                              KO_AT(kHistoryInfosLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_ReportOptions(ITVOReportOptions** out) {
-    return KOGetOrCreateChild(m_spReportOptions, CLSID_ReportOptions, L"ReportOptions", __FILE__,
-                              kReportOptionsLine, out);
+    return KOGetOrCreateChild(m_spReportOptions, CLSID_ReportOptions, L"ReportOptions",
+                              KO_AT(kReportOptionsLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_XMLExportFormats(ITVOXMLExportFormats** out) {
-    return KOGetOrCreateChild(m_spXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats", __FILE__,
-                              kXMLExportFormatsLine, out);
+    return KOGetOrCreateChild(m_spXMLExportFormats, CLSID_XMLExportFormats, L"XMLExportFormats",
+                              KO_AT(kXMLExportFormatsLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_PrintOptions(ITVOPrintOptions** out) {
-    return KOGetOrCreateChild(m_spPrintOptions, CLSID_PrintOptions, L"PrintOptions", __FILE__,
-                              kPrintOptionsLine, out);
+    return KOGetOrCreateChild(m_spPrintOptions, CLSID_PrintOptions, L"PrintOptions",
+                              KO_AT(kPrintOptionsLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_CubeViewDocument(ITVOCubeViewDocument** out) {
-    return KOGetOrCreateChild(m_spCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument", __FILE__,
-                              kCubeViewDocumentLine, out);
+    return KOGetOrCreateChild(m_spCubeViewDocument, CLSID_CubeViewDocument, L"CubeViewDocument",
+                              KO_AT(kCubeViewDocumentLine), out);
 }
 
 STDMETHODIMP CKOReportDocument::get_ExcelViewDocument(ITVOExcelViewDocument** out) {
-    return KOGetOrCreateChild(m_spExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument", __FILE__,
-                              kExcelViewDocumentLine, out);
+    return KOGetOrCreateChild(m_spExcelViewDocument, CLSID_ExcelViewDocument, L"ExcelViewDocument",
+                              KO_AT(kExcelViewDocumentLine), out);
 }
 
 // The document part, the data-document part, then the children: a copy passes them as held (a
@@ -64,7 +64,7 @@ STDMETHODIMP CKOReportDocument::get_ExcelViewDocument(ITVOExcelViewDocument** ou
 // that both sides hold every child afterwards.
 HRESULT CKOReportDocument::CopyOrCompare(ITVODocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
     HRESULT hr = S_OK;
-    if (!CopyOrCompareProceed(other, equal, mode, __FILE__, kBadModeLine, &hr)) return hr;
+    if (!CopyOrCompareProceed(other, equal, mode, KO_AT(kBadModeLine), &hr)) return hr;
     ATL::CComPtr<ITVOReportDocument> target;
     if (FAILED(other->QueryInterface(IID_ITVOReportDocument, reinterpret_cast<void**>(&target))) || !target) {
         if (mode == KOCopyMode) return E_NOINTERFACE;
@@ -73,7 +73,7 @@ HRESULT CKOReportDocument::CopyOrCompare(ITVODocument* other, VARIANT_BOOL deep,
     }
 
     using I = ITVOReportDocument;
-    CopyOrCompareMembers<I> m(target, deep, equal, mode, __FILE__, kBadModeLine);
+    CopyOrCompareMembers<I> m(target, deep, equal, mode, KO_AT(kBadModeLine));
     m.Run([&] { return CopyOrCompareDataDocumentBase(target, deep, equal, mode); });
     if (m.Copying()) {
         m.Object(m_spSummaryInfo.p, &I::get_SummaryInfo, &I::put_SummaryInfo);

@@ -15,16 +15,16 @@ constexpr LONG kReportObjectsLine = 192;
 }  // namespace
 
 STDMETHODIMP CTVOSection::get_Format(ITVOSectionFormat** out) {
-    return KOGetOrCreateChild(m_spFormat, CLSID_SectionFormat, L"RuvozoVectionFormat", __FILE__, kFormatLine, out);
+    return KOGetOrCreateChild(m_spFormat, CLSID_SectionFormat, L"RuvozoVectionFormat", KO_AT(kFormatLine), out);
 }
 
 STDMETHODIMP CTVOSection::get_ReportObjects(ITVOReportObjects** out) {
-    return KOGetOrCreateChild(m_spReportObjects, CLSID_ReportObjects, L"ReportObjects", __FILE__, kReportObjectsLine,
+    return KOGetOrCreateChild(m_spReportObjects, CLSID_ReportObjects, L"ReportObjects", KO_AT(kReportObjectsLine),
                               out);
 }
 
 HRESULT CTVOSection::CopyOrCompare(ITVOSection* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 void CTVOSection::ExchangeKindXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {

@@ -8,7 +8,7 @@ constexpr int kBadModeLine = 63;
 }  // namespace
 
 HRESULT CTVOSectionFormat::CopyOrCompare(ITVOSectionFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, __FILE__, kBadModeLine);
+    return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(SectionFormat, CTVOSectionFormat);

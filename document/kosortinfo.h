@@ -2,13 +2,13 @@
 // the direction.
 #pragma once
 
-#include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
 
@@ -44,22 +44,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOSortInfo)
-        SAX_ELEMENT(L"GroupNumber", m_GroupNumber, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"SortFieldName", m_SortFieldName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_ENUM(L"SortDirection", m_SortDirection, ::_xml_util::CSortDirectionEnumTagMap)
-    END_SAX_ELEMENT_MAP()
+    // A missing field name loads empty, a missing group number 0; a direction that is missing,
+    // nil or no tag keeps its current value.
+    BEGIN_KO_MEMBERS(CKOSortInfo, ITVOSortInfo)
+        KO_LONG(GroupNumber, LONG, L"GroupNumber")
+        KO_STRING(SortFieldName, L"SortFieldName")
+        KO_ENUM(SortDirection, VoSortDirectionEnum, ::_xml_util::CSortDirectionEnumTagMap, L"SortDirection")
+    END_KO_MEMBERS()
 
     virtual ~CKOSortInfo() = default;
 
-    STDMETHOD(get_GroupNumber)(LONG* out) override { return KOGetValue(m_GroupNumber, out); }
-    STDMETHOD(put_GroupNumber)(LONG value) override { return KOPutValue(m_GroupNumber, value); }
-    STDMETHOD(get_SortFieldName)(BSTR* out) override { return KOGetString(m_SortFieldName, out); }
-    STDMETHOD(put_SortFieldName)(BSTR value) override { return KOPutString(m_SortFieldName, value); }
-    STDMETHOD(get_SortDirection)(VoSortDirectionEnum* out) override { return KOGetValue(m_SortDirection, out); }
-    STDMETHOD(put_SortDirection)(VoSortDirectionEnum value) override { return KOPutValue(m_SortDirection, value); }
-
+    // No children: the deep flag changes nothing.
     HRESULT CopyOrCompare(ITVOSortInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // The members as child elements "GroupNumber", "SortFieldName" and "SortDirection".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -10,14 +10,9 @@ constexpr int kBadModeLine = 59;
 
 HRESULT CTVOGroupAreaFormat::CopyOrCompare(ITVOAreaFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
     HRESULT hr = S_OK;
-    if (!CopyOrCompareProceed(other, equal, mode, __FILE__, kBadModeLine, &hr)) return hr;
     ATL::CComPtr<ITVOGroupAreaFormat> group;
-    if (FAILED(other->QueryInterface(IID_ITVOGroupAreaFormat, reinterpret_cast<void**>(&group))) || !group) {
-        if (mode == KOCopyMode) return E_NOINTERFACE;
-        *equal = VARIANT_FALSE;
-        return S_OK;
-    }
-    return KOCopyOrCompareMembers(*this, group.p, deep, equal, mode, __FILE__, kBadModeLine);
+    if (!CopyOrCompareProceedAs(other, equal, mode, KO_AT(kBadModeLine), &group, &hr)) return hr;
+    return KOCopyOrCompareMembers(*this, group.p, deep, equal, mode, KO_AT(kBadModeLine));
 }
 
 TABULON_OBJECT_ENTRY(GroupAreaFormat, CTVOGroupAreaFormat);

@@ -2,7 +2,6 @@
 // detail cell.
 #pragma once
 
-#include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
 #include "isxmlserializableimpl.h"
@@ -47,24 +46,19 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CTVOMultiColumnArea)
-        SAX_CHAIN_ELEMENT_MAP(AreaPart)
-        SAX_ELEMENT(L"HorizontalGap", m_HorizontalGap, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"DetailHeight", m_DetailHeight, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"DetailWidth", m_DetailWidth, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The area part, then the measures, always written; a missing measure loads as 0.
+    BEGIN_KO_MEMBERS(CTVOMultiColumnArea, ITVOMultiColumnArea)
+        KO_BASE_PART(AreaPart)
+        KO_LONG(HorizontalGap, LONG, L"HorizontalGap")
+        KO_LONG(DetailHeight, LONG, L"DetailHeight")
+        KO_LONG(DetailWidth, LONG, L"DetailWidth")
+    END_KO_MEMBERS()
 
     virtual ~CTVOMultiColumnArea() = default;
-
-    KO_VALUE_PROPERTY(DetailWidth, LONG)
-    KO_VALUE_PROPERTY(DetailHeight, LONG)
-    KO_VALUE_PROPERTY(HorizontalGap, LONG)
 
     STDMETHOD(DeclareNamespaces)(NamespaceSink* sink) override { return DeclareAreaKindNamespace(sink); }
 
     // Only with another multi-column area: any other area compares unequal and is refused as a
     // copy target, before anything is touched.
     HRESULT CopyOrCompare(ITVOArea* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // The area part, then "HorizontalGap", "DetailHeight", "DetailWidth".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -45,14 +45,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CXMLExportFormat)
-        SAX_ELEMENT(L"Name", m_Name, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Description", m_Description, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"FileExtension", m_FileExtension, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"ExportBlobField", m_ExportBlobField, ::_sax_util::g_SAXVBoolSerializer)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CXMLExportFormat() = default;
+
+    // Strings compare case-sensitively (NULL equals empty); the blob flag as a boolean, so 1 and
+    // VARIANT_TRUE are the same, and a copy hands over VARIANT_TRUE for either.
+    BEGIN_KO_MEMBERS(CXMLExportFormat, ITVOXMLExportFormat)
+        KO_STRING_ROW(Name, L"Name")
+        KO_STRING_ROW(Description, L"Description")
+        KO_STRING_ROW(FileExtension, L"FileExtension")
+        KO_VBOOL(ExportBlobField, L"ExportBlobField")
+    END_KO_MEMBERS()
 
     // The string getters report a NULL out pointer with error information.
     STDMETHOD(get_Name)(BSTR* out) override;
@@ -61,9 +63,6 @@ public:
     STDMETHOD(put_Description)(BSTR value) override { return KOPutString(m_Description, value); }
     STDMETHOD(get_FileExtension)(BSTR* out) override;
     STDMETHOD(put_FileExtension)(BSTR value) override { return KOPutString(m_FileExtension, value); }
-    KO_VALUE_PROPERTY(ExportBlobField, VARIANT_BOOL)
 
     HRESULT CopyOrCompare(ITVOXMLExportFormat* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "Name", "Description", "FileExtension" and "ExportBlobField".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -18,14 +18,4 @@ HRESULT CXMLExportFormatOptions::CopyOrCompare(ITVOXMLExportFormatOptions* other
     return S_OK;
 }
 
-void CXMLExportFormatOptions::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    if (load) {
-        ReadChild(element, L"ExportSelection", &m_ExportSelection);
-        return;
-    }
-    WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteChild(element, L"ExportSelection", m_ExportSelection);
-}
-
 TABULON_OBJECT_ENTRY(XMLExportFormatOptions, CXMLExportFormatOptions);

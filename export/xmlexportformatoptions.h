@@ -42,14 +42,13 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CXMLExportFormatOptions)
-        SAX_ELEMENT(L"ExportSelection", m_ExportSelection, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CXMLExportFormatOptions() = default;
 
-    // Stored without a range check.
-    KO_VALUE_PROPERTY(ExportSelection, LONG)
+    // Stored without a range check. CopyOrCompare is the class's own: a copy answers what the
+    // target's setter answers.
+    BEGIN_KO_MEMBERS(CXMLExportFormatOptions, ITVOXMLExportFormatOptions)
+        KO_LONG(ExportSelection, LONG, L"ExportSelection")
+    END_KO_MEMBERS()
 
     STDMETHOD(reserved5)() override { return S_OK; }
     STDMETHOD(reserved4)() override { return S_OK; }
@@ -59,6 +58,4 @@ public:
 
     HRESULT CopyOrCompare(ITVOXMLExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override;
-    // "ExportSelection".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

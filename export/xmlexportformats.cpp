@@ -5,11 +5,6 @@
 #include "xml_dom_values.h"
 #include "xml_names.h"
 
-namespace {
-constexpr wchar_t kContainerName[] = L"VireoRuvozov.XMLExportFormats";
-constexpr wchar_t kItemName[] = L"VireoRuvozov.XMLExportFormat";
-}  // namespace
-
 // Any mode but copy compares, as for every collection. The selection goes after the items, so
 // a copy that fails on an item leaves the target's selection as it was.
 HRESULT CXMLExportFormats::CopyOrCompare(ITVOXMLExportFormats* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
@@ -25,20 +20,6 @@ HRESULT CXMLExportFormats::CopyOrCompare(ITVOXMLExportFormats* other, VARIANT_BO
     }
     if (theirs != m_DefaultExportSelection) *equal = VARIANT_FALSE;
     return S_OK;
-}
-
-void CXMLExportFormats::ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    using namespace _xml_util;
-    CXmlSerializableVector<ITVOXMLExportFormat> items(m_store.m_coll);
-    if (load) {
-        ReadXmlContainer(element, kContainerName, kItemName, items, context);
-        // A document without the element gives 0, not the -1 of a new collection.
-        ReadChild(element, L"DefaultExportSelection", &m_DefaultExportSelection);
-        return;
-    }
-    WriteVersionAttribute(element, context, kCurrentVersion);
-    WriteXmlContainer(element, kContainerName, kItemName, items, context);
-    WriteChild(element, L"DefaultExportSelection", m_DefaultExportSelection);
 }
 
 TABULON_OBJECT_ENTRY(XMLExportFormats, CXMLExportFormats);

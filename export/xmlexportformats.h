@@ -14,6 +14,9 @@
 #include "tabulon.h"
 
 class CXMLExportFormats;
+
+// The DOM container element of the items.
+inline constexpr wchar_t kXmlExportFormatsContainer[] = L"VireoRuvozov.XMLExportFormats";
 using CXMLExportFormatsCollection =
     CloneableCollection<CXMLExportFormats,
                         IKOComPtrCollectionDispatchImpl<ITVOXMLExportFormat, ITVOXMLExportFormats,
@@ -48,22 +51,20 @@ public:
     // The items stand directly in the collection's element, one "VireoRuvozov.XMLExportFormat"
     // each. Items are read back asked for ITVOXMLExportFormat, so an object of another class
     // becomes a NULL item.
-    BEGIN_SAX_ELEMENT_MAP(CXMLExportFormats)
-        SAX_ELEMENT_OBJECT(L"VireoRuvozov.XMLExportFormat", m_store.m_coll,
-                           ::_sax_util::g_SAXPtrVectorSerializer<ITVOXMLExportFormat>)
-        SAX_ELEMENT(L"DefaultExportSelection", m_DefaultExportSelection, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CXMLExportFormats() = default;
 
-    // Not checked against the count: nothing here interprets the number.
-    KO_VALUE_PROPERTY(DefaultExportSelection, LONG)
+    // A "VireoRuvozov.XMLExportFormats" element holding the items, then
+    // "DefaultExportSelection" (a document without it loads 0, not the -1 of a new collection);
+    // on the SAX path the items stand bare. CopyOrCompare is the class's own.
+    BEGIN_KO_MEMBERS(CXMLExportFormats, ITVOXMLExportFormats)
+        KO_ITEMS_IN_ROW(m_store.m_coll, ITVOXMLExportFormat, kXmlExportFormatsContainer, L"VireoRuvozov.XMLExportFormat")
+        // Not checked against the count: nothing here interprets the number.
+        KO_LONG(DefaultExportSelection, LONG, L"DefaultExportSelection")
+    END_KO_MEMBERS()
 
     // The items as the collection copies and compares them, and the default selection with
     // them, so that a clone or copy is what its source is.
     HRESULT CopyOrCompare(ITVOXMLExportFormats* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // A "VireoRuvozov.XMLExportFormats" element holding the items, then "DefaultExportSelection".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 
 private:
     LONG m_DefaultExportSelection = -1;

@@ -48,26 +48,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CConditionFormula)
-        SAX_ELEMENT_ENUM(L"Syntax", m_Syntax, ::_xml_util::CFormulaSyntaxEnumTagMap)
-        SAX_ELEMENT(L"Text", m_Text, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_ENUM(L"FormulaNullTreatment", m_FormulaNullTreatment, ::_xml_util::CFormulaNullTreatmentEnumTagMap)
-    END_SAX_ELEMENT_MAP()
-
     virtual ~CConditionFormula() = default;
 
-    STDMETHOD(get_Syntax)(VoFormulaSyntaxEnum* out) override { return KOGetValue(m_Syntax, out); }
-    STDMETHOD(put_Syntax)(VoFormulaSyntaxEnum value) override { return KOPutValue(m_Syntax, value); }
-    STDMETHOD(get_Text)(BSTR* out) override { return KOGetString(m_Text, out); }
-    STDMETHOD(put_Text)(BSTR value) override { return KOPutString(m_Text, value); }
-    STDMETHOD(get_FormulaNullTreatment)(VoFormulaNullTreatmentEnum* out) override {
-        return KOGetValue(m_FormulaNullTreatment, out);
-    }
-    STDMETHOD(put_FormulaNullTreatment)(VoFormulaNullTreatmentEnum value) override {
-        return KOPutValue(m_FormulaNullTreatment, value);
-    }
+    // A missing element or a text that is no tag keeps the enum's current value; a missing
+    // "Text" reads as an empty text. No children, so the deep flag changes nothing.
+    BEGIN_KO_MEMBERS(CConditionFormula, ITVOConditionFormula)
+        KO_ENUM(Syntax, VoFormulaSyntaxEnum, ::_xml_util::CFormulaSyntaxEnumTagMap, L"Syntax")
+        KO_STRING(Text, L"Text")
+        KO_ENUM(FormulaNullTreatment, VoFormulaNullTreatmentEnum, ::_xml_util::CFormulaNullTreatmentEnumTagMap,
+                L"FormulaNullTreatment")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOConditionFormula* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // The members as child elements "Syntax", "Text" and "FormulaNullTreatment".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -44,6 +44,9 @@ struct ConditionFormulasData {
     using FormulaMap = ConditionFormulaMap;
     FormulaMap m_Formulas;
     SAXPendingConditionId m_PendingFormulaKey;
+
+    // The state as one row's field.
+    ConditionFormulasData& FormulaState() noexcept { return *this; }
 };
 
 // The DOM view of the formulas: one "Formula" item per entry with the kind's tag in "ID" and the
@@ -79,6 +82,32 @@ private:
     const _xml_util::CEnumXmlTag& m_kinds;
     _xml_util::CXmlSerializableMap<LONG, ITVOConditionFormula> m_writer;
 };
+
+namespace ko_kinds {
+
+// The formulas of a collection whose kinds Tags names: on the DOM path the items named by the
+// row straight under the collection's element, in ascending kind order; on the SAX path the
+// keyed entry named by the row ("Formula/[ID,Value]"), the pending key as its auxiliary member.
+template <class Tags>
+struct ConditionFormulaMap {
+    static void Load(ConditionFormulasData& d, IXMLDOMElement* e, const wchar_t* item, PersistenceContext* context) {
+        CConditionFormulaXmlMap view(d.m_Formulas, Tags::Instance());
+        _xml_util::ReadXmlContainer(e, nullptr, item, view, context);
+    }
+    static void Save(ConditionFormulasData& d, IXMLDOMElement* e, const wchar_t* item, unsigned,
+                     PersistenceContext* context) {
+        CConditionFormulaXmlMap view(d.m_Formulas, Tags::Instance());
+        _xml_util::WriteXmlContainer(e, nullptr, item, view, context);
+    }
+    template <class B>
+    static void Sax(B& b, const wchar_t* name, const ConditionFormulasData* d) {
+        const _xml_util::CEnumXmlTag* tags = &Tags::Instance();
+        b.EntryWithAux(name, &d->m_Formulas, &d->m_PendingFormulaKey, ::g_SAXEnum2ConditionFormulaMapSerializer, tags,
+                       tags);
+    }
+};
+
+}  // namespace ko_kinds
 
 template <class T, class I, const IID* piid, class KindEnum>
 class ITVOConditionFormulasImpl
@@ -240,33 +269,19 @@ public:
         }
     }
 
-    // ---------------------------------------------------------------- DOM persistence
-    // The "Formula" items straight under the collection's element, in ascending kind order.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        CConditionFormulaXmlMap view(m_Formulas, T::TagMap());
-        if (load) {
-            _xml_util::ReadXmlContainer(element, nullptr, L"Formula", view, context);
-            return;
-        }
-        _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-        _xml_util::WriteXmlContainer(element, nullptr, L"Formula", view, context);
-    }
-
 protected:
     ITVOConditionFormulasImpl() = default;
 };
 
 // The members that each collection class adds: registration, class name, the source file that
-// its assertions name, the tag map of its kinds and its SAX element map, whose one entry holds
-// every formula as a "Formula" element with the kind's tag in "ID" and the formula in "Value".
-#define DECLARE_KO_CONDITION_FORMULAS(coclass, tagMap)                                     \
-    DECLARE_TABULON_REGISTRY()                                                              \
-    DECLARE_KO_CLASS_NAME(coclass)                                                          \
-    BEGIN_SAX_ELEMENT_MAP(C##coclass)                                                       \
-        SAX_ELEMENT_AUX(L"Formula/[ID,Value]", m_Formulas, m_PendingFormulaKey,             \
-                        ::g_SAXEnum2ConditionFormulaMapSerializer, &::_xml_util::tagMap::Instance(), \
-                        &::_xml_util::tagMap::Instance())                                   \
-    END_SAX_ELEMENT_MAP()                                                                   \
-    static const char* SourceFile() noexcept { return __FILE__; }                           \
-    static int SourceLine() noexcept { return __LINE__; }                                   \
-    static const ::_xml_util::CEnumXmlTag& TagMap() { return ::_xml_util::tagMap::Instance(); }
+// its assertions name, and its one row: every formula as a "Formula" element with the kind's
+// tag in "ID" and the formula in "Value".
+#define DECLARE_KO_CONDITION_FORMULAS(coclass, tagMap)                                        \
+    DECLARE_TABULON_REGISTRY()                                                                 \
+    DECLARE_KO_CLASS_NAME(coclass)                                                             \
+    BEGIN_KO_MEMBERS(C##coclass, ITVOConditionFormulas)                                        \
+        KO_FIELD_ROW(FormulaState(), ::ko_kinds::ConditionFormulaMap<::_xml_util::tagMap>, L"Formula", \
+                     KOSaxName{L"Formula/[ID,Value]"})                                         \
+    END_KO_MEMBERS()                                                                           \
+    static const char* SourceFile() noexcept { return __FILE__; }                              \
+    static int SourceLine() noexcept { return __LINE__; }

@@ -51,7 +51,9 @@ NorLib500::CSmartRefCountPtr<NorLib500::SResCollection> GetModuleResources();
 // The browser compatibility keys, by CLSID text without braces.
 void SetActiveXCompatibilityFlags(const wchar_t* clsid) noexcept;
 void RemoveActiveXCompatibilityFlags(const wchar_t* clsid) noexcept;
-inline constexpr size_t kActiveXCompatibilityCount = 119;
+#define TABULON_COUNT_COMPATIBILITY_ENTRY(clsid, coclass) +1
+inline constexpr size_t kActiveXCompatibilityCount = 0 TABULON_COMPATIBILITY_LIST(TABULON_COUNT_COMPATIBILITY_ENTRY);
+#undef TABULON_COUNT_COMPATIBILITY_ENTRY
 extern const wchar_t* const kActiveXCompatibilityList[kActiveXCompatibilityCount];
 
 // Starts the registration tool, silently and without waiting, for the server registered for

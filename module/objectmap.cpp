@@ -16,7 +16,6 @@ namespace {
 const TabulonClassRow kClassRows[] = {TABULON_CLASS_TABLE(TABULON_CLASS_ROW)};
 #undef TABULON_CLASS_ROW
 
-static_assert(sizeof kClassRows / sizeof kClassRows[0] == kTabulonClassCount);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "extendederror/extendederror.h"
 #include "fake_report_object.h"
 #include "persisting_module_test.h"
@@ -39,36 +40,9 @@ using xml_test::XmlOf;
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-// The class object of the extended error object, made from the library directly.
-class ExtendedErrorFactory final : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        return CreateExtendedErrorInfoObject(riid, out);
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-
-private:
-    std::atomic<ULONG> m_refs{0};
-};
+using com_test::Equal;
+using com_test::SameObject;
+using com_test::TakeBstr;
 
 // What the thread's error information says (taken off the thread).
 struct ErrorReport {
@@ -134,7 +108,7 @@ protected:
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        CComPtr<IClassFactory> factory = new ExtendedErrorFactory();
+        CComPtr<IClassFactory> factory = com_test::NewExtendedErrorClassObject();
         ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                         &m_errorCookie),
                   S_OK);
@@ -253,25 +227,5 @@ protected:
 private:
     DWORD m_errorCookie = 0;
 };
-
-inline CComBSTR TakeBstr(BSTR b) {
-    CComBSTR s;
-    s.Attach(b);
-    return s;
-}
-
-inline bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
-
-template <class I>
-bool Equal(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
-}
 
 }  // namespace definition_test

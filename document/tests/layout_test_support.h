@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "fake_report_object.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
@@ -58,19 +59,8 @@ protected:
     FakeReportObjectClass m_fakeClass;
 };
 
-template <class I>
-bool Equal(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
-}
-
-inline bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
+using com_test::Equal;
+using com_test::SameObject;
 
 inline CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
     CComPtr<ITVOConditionFormula> f = LoadedModuleTest::Create<ITVOConditionFormula>(CLSID_ConditionFormula);

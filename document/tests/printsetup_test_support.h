@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -87,12 +88,7 @@ inline LONG CountOf(ITVOConditionFormulas* c) {
     return n;
 }
 
-template <class I>
-bool Equal(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
-}
+using com_test::Equal;
 
 // ---------------------------------------------------------------- DOM path
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "class_data.h"
 #include "extendederror/extendederror.h"
 #include "persisting_module_test.h"
@@ -89,37 +90,6 @@ inline const std::vector<NamedClass>& AllNamedClasses() {
     return table.classes;
 }
 
-// The class object of the extended error object, made from the library directly.
-class ErrorObjectFactory final : public IClassFactory {
-public:
-    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
-    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        return CreateExtendedErrorInfoObject(riid, out);
-    }
-    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
-
-private:
-    std::atomic<ULONG> m_refs{0};
-};
-
 class ReportDocumentTest : public PersistingModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override { return {&CLSID_ReportDocument}; }
@@ -137,7 +107,7 @@ protected:
             if (moduleClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK)
                 Register(*c.clsid, factory);
         }
-        Register(CLSID_ExtendedErrorInfo, ATL::CComPtr<IClassFactory>(new ErrorObjectFactory()));
+        Register(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject());
         const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
         for (const char* library : {"kodatadefmodel.so", "kocubedefmodel.so", "commonobjmodel.so"}) {
             HMODULE module = LoadLibraryW(Wide((dir / library).string().c_str()).c_str());
@@ -202,15 +172,7 @@ inline CComBSTR TakeBstr(BSTR b) {
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-inline IUnknown* Identity(IUnknown* p) {
-    if (!p) return nullptr;
-    IUnknown* u = nullptr;
-    p->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u));
-    if (u) u->Release();
-    return u;
-}
-
-inline bool SameObject(IUnknown* a, IUnknown* b) { return Identity(a) == Identity(b); }
+using com_test::SameObject;
 
 // What the thread's error information says (taken off the thread).
 struct ErrorReport {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -48,22 +49,11 @@ protected:
     }
 };
 
-inline CComBSTR TakeBstr(BSTR b) {
-    CComBSTR s;
-    s.Attach(b);
-    return s;
-}
+using com_test::TakeBstr;
 
-inline bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
+using com_test::SameObject;
 
 template <class I>
 bool AreEqualObjects(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
+    return com_test::Equal(a, b);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "persisting_module_test.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
@@ -33,25 +34,9 @@ using xml_test::SaxSave;
 using xml_test::VersionOf;
 using xml_test::XmlOf;
 
-CComBSTR TakeBstr(BSTR b) {
-    CComBSTR s;
-    s.Attach(b);
-    return s;
-}
-
-bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
-
-template <class I>
-bool Equal(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
-}
+using com_test::Equal;
+using com_test::SameObject;
+using com_test::TakeBstr;
 
 class ExcelViewTest : public PersistingModuleTest {
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "persisting_module_test.h"
@@ -45,18 +46,11 @@ protected:
     }
 };
 
-inline bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
+using com_test::SameObject;
 
 template <class I>
 bool AreEqualObjects(I* a, I* b) {
-    VARIANT_BOOL equal = VARIANT_FALSE;
-    EXPECT_EQ(a->Equals(b, &equal), S_OK);
-    return equal == VARIANT_TRUE;
+    return com_test::Equal(a, b);
 }
 
 // Whether the object answers iid.

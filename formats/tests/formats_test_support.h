@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "com_test_helpers.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "platform/loader.h"
@@ -54,18 +55,8 @@ protected:
     }
 };
 
-inline CComBSTR TakeBstr(BSTR b) {
-    CComBSTR s;
-    s.Attach(b);
-    return s;
-}
-
-inline bool SameObject(IUnknown* a, IUnknown* b) {
-    CComPtr<IUnknown> ua, ub;
-    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
-    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
-    return ua == ub;
-}
+using com_test::SameObject;
+using com_test::TakeBstr;
 
 inline CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text, LONG syntax = 1, LONG nullTreatment = 0) {
     CComPtr<ITVOConditionFormula> f = FormatsTest::Create<ITVOConditionFormula>(CLSID_ConditionFormula);

@@ -20,6 +20,7 @@
 #include "atl/comptr.h"
 #include "koassert_x.h"
 #include "kobstr_x.h"
+#include "source_line.h"
 #include "variantutil_x.h"
 
 enum KOCopyOrCompareMode { KOCopyMode = 0, KOCompareMode = 1 };
@@ -31,9 +32,6 @@ template <class C, class T>
 struct KOGetterValue<HRESULT (C::*)(T*)> {
     using type = T;
 };
-
-// The source file and line that a bad mode is reported with.
-#define KO_HERE __FILE__, __LINE__
 
 // The checks every CopyOrCompare makes before its members. Answers true to go on; otherwise
 // *hr is the answer. A mode that is neither copy nor compare is an assertion naming the
@@ -56,6 +54,25 @@ inline bool CopyOrCompareProceed(const void* other, VARIANT_BOOL* equal, int mod
     }
     if (equal) *equal = VARIANT_TRUE;
     return true;
+}
+
+// The same for a class whose members only another object of interface D has: any other object
+// compares unequal and is refused as a copy target (E_NOINTERFACE), before anything is touched.
+// Answers true with *target (held by the caller) set to go on; otherwise *hr is the answer.
+template <class D, class I>
+bool CopyOrCompareProceedAs(I* other, VARIANT_BOOL* equal, int mode, const char* file, int line, D** target,
+                            HRESULT* hr) {
+    *target = nullptr;
+    if (!CopyOrCompareProceed(other, equal, mode, file, line, hr)) return false;
+    if (SUCCEEDED(other->QueryInterface(::uuidof<D>(), reinterpret_cast<void**>(target))) && *target) return true;
+    if (*target) (*target)->Release();
+    *target = nullptr;
+    if (mode == KOCopyMode) {
+        *hr = E_NOINTERFACE;
+    } else {
+        *equal = VARIANT_FALSE;
+    }
+    return false;
 }
 
 template <class I>

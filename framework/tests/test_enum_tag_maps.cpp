@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enum_tag_maps.h"
+#include "enum_tag_texts.h"
 #include "platform/oleauto.h"
 
 using namespace _xml_util;
@@ -224,6 +225,34 @@ TEST(EnumTagMap, EveryMapIsBuiltInOrderWithItsDefaults) {
     EXPECT_TRUE(seen.unusualDefault.empty());
     EXPECT_TRUE(seen.unordered.empty());
     EXPECT_EQ(CPaperSizeEnumTagMap::Instance().Pairs().size(), 43u);  // the largest map
+}
+
+// The maps come from idl/; each must hold exactly the texts that documents were written with.
+TEST(EnumTagMap, EveryMapHoldsTheTextsThatStoredDocumentsUse) {
+    struct Visit {
+        size_t index = 0;
+        std::vector<std::string> names;
+    } visit;
+    ForEachXmlTagMap(
+        [](const char* name, const CEnumXmlTag& map, void* context) {
+            auto& v = *static_cast<Visit*>(context);
+            v.names.push_back(name);
+            const size_t i = v.index++;
+            if (i >= std::size(tag_texts::kMaps)) return;
+            const tag_texts::Map& kept = tag_texts::kMaps[i];
+            SCOPED_TRACE(kept.name);
+            EXPECT_STREQ(name, kept.name);
+            EXPECT_EQ(map.DefaultValue(), kept.defaultValue);
+            auto text = [](const wchar_t* tag) { return std::wstring(tag ? tag : L"(null)"); };
+            EXPECT_EQ(text(map.DefaultTag()), text(kept.defaultTag));
+            ASSERT_EQ(map.Pairs().size(), kept.pairs.size());
+            for (size_t k = 0; k < kept.pairs.size(); ++k) {
+                EXPECT_EQ(map.Pairs()[k].value, kept.pairs[k].value) << k;
+                EXPECT_EQ(std::wstring(map.Pairs()[k].tag), kept.pairs[k].tag) << kept.pairs[k].value;
+            }
+        },
+        &visit);
+    EXPECT_EQ(visit.names.size(), std::size(tag_texts::kMaps));
 }
 
 TEST(EnumTagMap, RebuiltAfterTerminateAndSharedAcrossThreads) {

@@ -328,22 +328,22 @@ HRESULT RebindFields(ITVOFields* source, ITVOFields* target, LONG start, const F
 // The two texts of source set on target, then its items copied with the filter-item rule.
 void CopyFilter(ITVOFilter* source, ITVOFilter* target, const FieldCollections& collections, int line) {
     CComBSTR freeForm, formula;
-    ThrowIfFailedWithErrorInfo(__FILE__, line, source->get_FreeFormText(&freeForm));
-    ThrowIfFailedWithErrorInfo(__FILE__, line, source->get_FormulaText(&formula));
-    ThrowIfFailedWithErrorInfo(__FILE__, line, target->put_FreeFormText(freeForm));
-    ThrowIfFailedWithErrorInfo(__FILE__, line, target->put_FormulaText(formula));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), source->get_FreeFormText(&freeForm));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), source->get_FormulaText(&formula));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), target->put_FreeFormText(freeForm));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), target->put_FormulaText(formula));
     CComPtr<ITVOFilterItems> sourceItems, targetItems;
-    ThrowIfFailedWithErrorInfo(__FILE__, line, source->get_FilterItems(&sourceItems));
-    ThrowIfFailedWithErrorInfo(__FILE__, line, target->get_FilterItems(&targetItems));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), source->get_FilterItems(&sourceItems));
+    ThrowIfFailedWithErrorInfo(KO_AT(line), target->get_FilterItems(&targetItems));
     ThrowIfFailedWithErrorInfo(
-        __FILE__, line,
+        KO_AT(line),
         CopyRemappedFields<ITVOFilterItems, ITVOFilterElement>(sourceItems, targetItems, collections, FilterItemRule));
 }
 
 template <class C>
 void Fetch(HRESULT hr, const CComPtr<C>& fetched, int line) {
-    ThrowIfFailedWithErrorInfo(__FILE__, line, hr);
-    if (!fetched) ThrowIfFailedWithErrorInfo(__FILE__, line, E_POINTER);
+    ThrowIfFailedWithErrorInfo(KO_AT(line), hr);
+    if (!fetched) ThrowIfFailedWithErrorInfo(KO_AT(line), E_POINTER);
 }
 
 }  // namespace
@@ -383,28 +383,28 @@ HRESULT RemapDataDefinitionCopy(ITVODataDefinition* source, ITVODataDefinition* 
         target.tables = tables;
 
         // Formula fields hold no references that need re-binding.
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__, formulas->CopyTo(target.formulaFields, VARIANT_TRUE));
+        ThrowIfFailedWithErrorInfo(KO_HERE, formulas->CopyTo(target.formulaFields, VARIANT_TRUE));
 
         // Every field that lookups find by name is in the copy before any reference is re-bound.
         LONG parameterStart = 0, summaryStart = 0, runningTotalStart = 0;
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    AppendPlainClones(parameters, target.parameterFields, &parameterStart));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    AppendPlainClones(summaries, target.summaryFields, &summaryStart));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    AppendPlainClones(runningTotals, target.runningTotalFields, &runningTotalStart));
 
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    RebindFields(parameters, target.parameterFields, parameterStart, target,
                                                 voFieldKindParameterField, RebindParameterField));
         ThrowIfFailedWithErrorInfo(
-            __FILE__, __LINE__, CopyRemappedFields<ITVOGroups, ITVOGroup>(groups, target.groups, target, GroupRule));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+            KO_HERE, CopyRemappedFields<ITVOGroups, ITVOGroup>(groups, target.groups, target, GroupRule));
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    RebindFields(summaries, target.summaryFields, summaryStart, target,
                                                 voFieldKindSummaryField, RebindSummaryField));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    CopyRemappedFields<ITVOSorts, ITVOSort>(sorts, newSorts, target, SortRule));
-        ThrowIfFailedWithErrorInfo(__FILE__, __LINE__,
+        ThrowIfFailedWithErrorInfo(KO_HERE,
                                    RebindFields(runningTotals, target.runningTotalFields, runningTotalStart, target,
                                                 voFieldKindRunningTotalField, RebindRunningTotalField));
 

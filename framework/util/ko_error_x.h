@@ -8,6 +8,7 @@
 #include "extendederror/extendederror.h"
 #include "koassert_x.h"
 #include "platform/comdef.h"
+#include "source_line.h"
 
 // The module whose file names the source of our errors; NULL is the executable. The module
 // frame sets it at load.

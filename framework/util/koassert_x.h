@@ -3,9 +3,10 @@
 #pragma once
 
 #include "norlib500/sassert.h"
+#include "source_line.h"
 
 #define KO_ASSERT(expr)                                                     \
     do {                                                                    \
         if (::NorLib500::ShouldAssert() && !(expr))                         \
-            ::NorLib500::SAssert(__FILE__, __LINE__, #expr);                \
+            ::NorLib500::SAssert(KO_HERE, #expr);                           \
     } while (0)

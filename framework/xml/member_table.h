@@ -24,8 +24,9 @@
 // puts a base part's SAX map at its place.
 //
 // The rows are static: each is a constexpr function of the class, collected once into a static
-// array; a row holds the plain functions that load, save, map and copy its member, so a walk
-// makes one indirect call per member and allocates nothing of its own.
+// array; a row holds the plain functions that load, save, map and copy its member. The DOM and
+// copy walks visit the rows as constants, so they call those functions directly and allocate
+// nothing of their own.
 #pragma once
 
 #include <array>
@@ -265,11 +266,13 @@ struct LazyObject : Object<I> {
     }
 };
 
-// The items of a collection (std::vector<CComPtr<I>>), each an object element named by the row,
-// directly in the collection's element on both paths.
-template <class I>
-struct Items {
-    static constexpr const wchar_t* Container = L"";
+inline constexpr wchar_t kNoContainer[] = L"";
+
+// The items of a collection (std::vector<CComPtr<I>>), each an object element named by the row:
+// on the DOM path inside a Container element (directly in the collection's element for an
+// empty name), on the SAX path directly in the collection's element.
+template <class I, const wchar_t* Container>
+struct ItemsIn {
     template <class M>
     static void Load(M& m, IXMLDOMElement* e, const wchar_t* item, PersistenceContext* context) {
         CXmlSerializableVector<I> items(m);
@@ -285,6 +288,9 @@ struct Items {
         b.Entry(name, m, ::_sax_util::g_SAXPtrVectorSerializer<I>, &::uuidof<I>(), nullptr);
     }
 };
+
+template <class I>
+using Items = ItemsIn<I, kNoContainer>;
 
 }  // namespace ko_kinds
 
@@ -418,15 +424,33 @@ constexpr auto KOCollectRows() {
     }(std::make_integer_sequence<int, End>{});
 }
 
+// Calls f(row) for each row of X in order. The rows are constants here, so the compiler calls
+// their functions directly.
+template <class X, int N, class F>
+inline void KOVisitRow(F& f) {
+    if constexpr (KOHasRow<X, N>) {
+        static constexpr KOMemberRow<X> row = X::_koRow(KORowIndex<N>{});
+        f(row);
+    }
+}
+template <class X, class F>
+inline void KOForEachRow(F&& f) {
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (KOVisitRow<X, N>(f), ...);
+    }(std::make_integer_sequence<int, X::_koRowEnd>{});
+}
+
 // The DOM exchange of X's rows alone.
 template <class X>
 void KOExchangeRows(X& self, IXMLDOMElement* element, bool load, PersistenceContext* context) {
-    for (const KOMemberRow<X>& row : X::_KOMembers()) {
-        if (load) {
+    if (load) {
+        KOForEachRow<X>([&](const KOMemberRow<X>& row) {
             if (row.load) row.load(self, element, row, context);
-        } else if (row.save) {
-            row.save(self, element, row, context);
-        }
+        });
+    } else {
+        KOForEachRow<X>([&](const KOMemberRow<X>& row) {
+            if (row.save) row.save(self, element, row, context);
+        });
     }
 }
 
@@ -448,10 +472,9 @@ template <class X, class I>
 HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode, const char* file,
                                int line) {
     CopyOrCompareMembers<I> members(other, deep, equal, mode, file, line);
-    for (const KOMemberRow<X>& row : X::_KOMembers()) {
-        if (members.Done()) break;
-        if (row.copyOrCompare) row.copyOrCompare(self, &members);
-    }
+    KOForEachRow<X>([&](const KOMemberRow<X>& row) {
+        if (row.copyOrCompare && !members.Done()) row.copyOrCompare(self, &members);
+    });
     return members.Result();
 }
 
@@ -528,6 +551,13 @@ public:                                    \
     KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::TagList<tags>, dom, __VA_ARGS__)
 // The items of a collection held in field (a vector of CComPtr<iface>).
 #define KO_ITEMS_ROW(field, iface, dom, ...) KO_FIELD_ROW(field, ::ko_kinds::Items<iface>, dom, __VA_ARGS__)
+// The same inside a DOM container element named by the constant container (a wchar_t array).
+#define KO_ITEMS_IN_ROW(field, iface, container, dom, ...) \
+    KO_ITEMS_IN_ROW_N_(__LINE__, field, iface, container, dom, __VA_ARGS__)
+#define KO_ITEMS_IN_ROW_N_(line, field, iface, container, dom, ...) KO_ITEMS_IN_ROW_AT_(line, field, iface, container, dom, __VA_ARGS__)
+#define KO_ITEMS_IN_ROW_AT_(line, field, iface, container, dom, ...)       \
+    using _koItems##line = ::ko_kinds::ItemsIn<iface, container>;          \
+    KO_FIELD_ROW(field, _koItems##line, dom, __VA_ARGS__)
 #define KO_OBJECT_ROW(name, iface, dom, ...) \
     KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::Object<iface>, dom, __VA_ARGS__)
 // A child created by the class's own getter (written by the class), compared through it.
@@ -570,3 +600,7 @@ public:                                    \
     }
 #define KO_SAX_CHAIN_N_(n, base) KO_SAX_CHAIN_AT_(n, base)
 #define KO_SAX_CHAIN(base) KO_SAX_CHAIN_N_(__COUNTER__, base)
+
+// A member of any kind (a ko_kinds type) held in m_<name>, with the plain get_/put_ pair of type.
+#define KO_VALUE(name, type, kind, dom, ...) \
+    KO_VALUE_PROPERTY(name, type) KO_PROPERTY_ROW(name, m_##name, kind, dom, __VA_ARGS__)

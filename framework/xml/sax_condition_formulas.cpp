@@ -10,13 +10,12 @@ const _xml_util::CEnumXmlTag* TagMap(const void* param) { return static_cast<con
 
 }  // namespace
 
-void CSAXEnum2ConditionFormulaMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size,
-                                                   const void*, XmlWriter* writer, PersistenceContext* context,
-                                                   const void* writeParam) const {
-    Require(member && size == sizeof(ConditionFormulaMap) && writeParam);
+void SAXConditionFormulaMapCodec::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*,
+                                             XmlWriter* writer, PersistenceContext* context, const void* writeParam) {
+    Require(writeParam != nullptr);
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [id, formula] : *static_cast<const ConditionFormulaMap*>(member)) {
+    for (const auto& [id, formula] : m) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (formula) formula->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         if (!serialize) continue;
@@ -33,22 +32,9 @@ void CSAXEnum2ConditionFormulaMapSerializer::Write(const wchar_t* entryName, con
     EndWrite(path, w, context);
 }
 
-void CSAXEnum2ConditionFormulaMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    Require(member && size == sizeof(ConditionFormulaMap));
-    static_cast<ConditionFormulaMap*>(member)->clear();
-}
-
-void CSAXEnum2ConditionFormulaMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*,
-                                                          void*, ULONG, void*, ValueKind* kind) const {
-    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindObject);
-    if (kind) *kind = k;
-}
-
-void CSAXEnum2ConditionFormulaMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member,
-                                                      ULONG size, void* aux, const void* value, ValueKind kind,
-                                                      const void* readParam) const {
-    Require(member && size == sizeof(ConditionFormulaMap) && entryName && aux && readParam &&
-            (kind == ValueKindString || kind == ValueKindObject));
+void SAXConditionFormulaMapCodec::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m, ULONG, void* aux,
+                                           const void* value, ValueKind kind, const void* readParam) {
+    Require(entryName && aux && readParam && (kind == ValueKindString || kind == ValueKindObject));
     SAXPendingConditionId& pending = *static_cast<SAXPendingConditionId*>(aux);
     if (kind == ValueKindString) {
         LONG id = 0;
@@ -62,7 +48,7 @@ void CSAXEnum2ConditionFormulaMapSerializer::SetValue(const wchar_t* entryName, 
     if (FAILED(object->QueryInterface(IID_ITVOConditionFormula, reinterpret_cast<void**>(&formula))) || !formula)
         return;
     try {
-        static_cast<ConditionFormulaMap*>(member)->try_emplace(pending.id, std::move(formula));
+        m.try_emplace(pending.id, std::move(formula));
     } catch (...) {
         RaiseError(E_FAIL);
     }

@@ -35,23 +35,18 @@ inline bool HoldsConditionFormulas(IUnknown* collection) {
 // ITVOConditionFormulas). A collection that is missing, answers no ITVOConditionFormulas or
 // holds no formula is written as a NULL object; reading is that of the object serializer.
 template <class I>
-class CSAXConditionFormulasSerializerT : public _sax_util::CSAXObjectSerializerT<I> {
+struct SAXConditionFormulasCodec : _sax_util::codecs::Object<I> {
     static_assert(std::is_base_of_v<ITVOConditionFormulas, I>, "a condition-formula collection interface");
-    using Member = typename _sax_util::CSAXObjectSerializerT<I>::Member;
 
-public:
-    constexpr CSAXConditionFormulasSerializerT() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        _sax_util::Require(member && size == sizeof(Member));
+    static void Write(const wchar_t* entryName, const ::ATL::CComPtr<I>& m, XmlWriter* writer,
+                      PersistenceContext* context, const void*) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
-        I* collection = static_cast<const Member*>(member)->p;
-        if (HoldsConditionFormulas(collection))
-            collection->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        if (HoldsConditionFormulas(m.p)) m->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         _sax_util::Check(_sax_util::RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
     }
 };
+template <class I>
+using CSAXConditionFormulasSerializerT = _sax_util::CSAXSerializer<SAXConditionFormulasCodec<I>>;
 using CSAXConditionFormulasSerializer = CSAXConditionFormulasSerializerT<ITVOConditionFormulas>;
 
 // The collection's map, entry "Formula/[ID,Value]" with the collection enum's tag map as read
@@ -59,23 +54,24 @@ using CSAXConditionFormulasSerializer = CSAXConditionFormulasSerializerT<ITVOCon
 // as a "Formula" element holding "ID" (the kind's tag) and "Value" (the formula); formulas
 // without IVOXmlSerialize are left out. Reading, "ID" must come before its "Value"; a kind
 // already held keeps its first formula.
-class CSAXEnum2ConditionFormulaMapSerializer : public _sax_util::CSAXMapSerializerBase {
-public:
+struct SAXConditionFormulaMapCodec : _sax_util::CSAXMapSerializerBase {
+    using Member = ConditionFormulaMap;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, ConditionFormulaMap>;
     template <class A>
     static constexpr bool kAcceptsAux = std::is_same_v<A, SAXPendingConditionId>;
+    static constexpr ValueKind kKind = ValueKindNone;
 
-    constexpr CSAXEnum2ConditionFormulaMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void* writeParam);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+        return KindOf(entryName, elementName, ValueKindString, ValueKindObject);
+    }
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
+using CSAXEnum2ConditionFormulaMapSerializer = _sax_util::CSAXSerializer<SAXConditionFormulaMapCodec>;
 
 template <class I>
 inline constexpr CSAXConditionFormulasSerializerT<I> g_SAXConditionFormulasSerializer{};

@@ -17,8 +17,6 @@ XmlWriter* RequireWriter(XmlWriter* writer) {
 
 namespace {
 
-const _xml_util::CEnumXmlTag* TagMap(const void* param) { return static_cast<const _xml_util::CEnumXmlTag*>(param); }
-
 // A copy of a delivered string with its full length; NULL stays NULL.
 // A deep copy for a vector or map; E_FAIL when it cannot be made.
 ::ATL::CComVariant CopyVariantForStore(const void* value) {
@@ -43,28 +41,20 @@ void CSAXElementSerializer::EndElement(const wchar_t*, const wchar_t*, void*, UL
 
 // ---------------------------------------------------------------- scalars
 
-void CSAXDoubleSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                 XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(double));
-    double v;
-    std::memcpy(&v, member, sizeof v);
-    Check(RequireWriter(writer)->WriteDouble(entryName, v, context, 0));
+namespace codecs {
+
+void Double::Write(const wchar_t* entryName, const double& m, XmlWriter* writer, PersistenceContext* context,
+                   const void*) {
+    Check(RequireWriter(writer)->WriteDouble(entryName, m, context, 0));
 }
 
-void CSAXDoubleSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                        ValueKind* kind) const {
-    if (kind) *kind = ValueKindDouble;
+void Double::Set(double& m, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindDouble && value);
+    std::memcpy(&m, value, sizeof(double));
 }
 
-void CSAXDoubleSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                    const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(double) && kind == ValueKindDouble && value);
-    std::memcpy(member, value, sizeof(double));
-}
-
-void CSAXBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                               XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && (size == 1 || size == 4));
+void Bool::Write(const wchar_t* entryName, const void* member, ULONG size, XmlWriter* writer,
+                 PersistenceContext* context, const void*) {
     bool set;
     if (size == 1) {
         BYTE b;
@@ -78,14 +68,8 @@ void CSAXBoolSerializer::Write(const wchar_t* entryName, const void* member, ULO
     Check(RequireWriter(writer)->WriteBool(entryName, set ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
 }
 
-void CSAXBoolSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                      ValueKind* kind) const {
-    if (kind) *kind = ValueKindBool;
-}
-
-void CSAXBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                  const void* value, ValueKind kind, const void*) const {
-    Require(member && (size == 1 || size == 4) && kind == ValueKindBool && value);
+void Bool::Set(void* member, ULONG size, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindBool && value);
     BYTE b;
     std::memcpy(&b, value, 1);
     if (size == 1) {
@@ -96,69 +80,44 @@ void CSAXBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, 
     }
 }
 
-void CSAXVBoolSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(VARIANT_BOOL));
-    VARIANT_BOOL v;
-    std::memcpy(&v, member, sizeof v);
-    Check(RequireWriter(writer)->WriteBool(entryName, v ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
+void VariantBool::Write(const wchar_t* entryName, const VARIANT_BOOL& m, XmlWriter* writer,
+                        PersistenceContext* context, const void*) {
+    Check(RequireWriter(writer)->WriteBool(entryName, m ? VARIANT_TRUE : VARIANT_FALSE, context, 0));
 }
 
-void CSAXVBoolSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                   const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(VARIANT_BOOL) && kind == ValueKindBool && value);
+void VariantBool::Set(VARIANT_BOOL& m, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindBool && value);
     BYTE b;
     std::memcpy(&b, value, 1);
-    const VARIANT_BOOL v = b ? VARIANT_TRUE : VARIANT_FALSE;
-    std::memcpy(member, &v, sizeof v);
+    m = b ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-void CSAXVariantSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(VARIANT));
-    Check(RequireWriter(writer)->WriteVariant(entryName, *static_cast<const VARIANT*>(member), context, 0));
+void Variant::Write(const wchar_t* entryName, const VARIANT& m, XmlWriter* writer, PersistenceContext* context,
+                    const void*) {
+    Check(RequireWriter(writer)->WriteVariant(entryName, m, context, 0));
 }
 
-void CSAXVariantSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                         ValueKind* kind) const {
-    if (kind) *kind = ValueKindVariant;
-}
-
-void CSAXVariantSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                     const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(VARIANT) && (kind == ValueKindVariant || kind == ValueKindObject));
-    VARIANT* target = static_cast<VARIANT*>(member);
+void Variant::Set(VARIANT& target, const void* value, ValueKind kind, const void*) {
+    Require(kind == ValueKindVariant || kind == ValueKindObject);
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
         const VARIANT* source = static_cast<const VARIANT*>(value);
-        if (source == target) return;
-        HRESULT hr = VariantCopy(target, source);
+        if (source == &target) return;
+        HRESULT hr = VariantCopy(&target, source);
         if (FAILED(hr)) RaiseError(hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : hr);
         return;
     }
-    Check(VariantClear(target));
+    Check(VariantClear(&target));
     if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
         object->AddRef();
-        target->vt = VT_UNKNOWN;
-        target->punkVal = object;
+        target.vt = VT_UNKNOWN;
+        target.punkVal = object;
     }
 }
 
-void CSAXAtlBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                  XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR));
-    Check(RequireWriter(writer)->WriteString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str, context, 0));
-}
-
-void CSAXAtlBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                         ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXAtlBSTRSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                     const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR) && kind == ValueKindString);
-    ::ATL::CComBSTR& target = *static_cast<::ATL::CComBSTR*>(member);
+template <bool Encrypted>
+void String<Encrypted>::SetString(::ATL::CComBSTR& target, const void* value, ValueKind kind) {
+    Require(kind == ValueKindString);
     if (value == target.m_str) return;
     BSTR copy = nullptr;
     try {
@@ -168,69 +127,32 @@ void CSAXAtlBSTRSerializer::SetValue(const wchar_t*, const wchar_t*, void* membe
     }
     target.Attach(copy);
 }
-
-void CSAXAtlEncryptedBSTRSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                           XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(::ATL::CComBSTR));
-    Check(RequireWriter(writer)->WriteEncryptedString(entryName, static_cast<const ::ATL::CComBSTR*>(member)->m_str,
-                                                      context, 0));
-}
-
-void CSAXAtlEncryptedBSTRSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                                  ValueKind* kind) const {
-    if (kind) *kind = ValueKindEncryptedString;
-}
+template struct String<false>;
+template struct String<true>;
 
 // ---------------------------------------------------------------- enums
 
-void CSAXEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                               XmlWriter* writer, PersistenceContext* context, const void* writeParam) const {
-    Require(member && size == 4 && writeParam);
-    LONG v;
-    std::memcpy(&v, member, 4);
-    ::ATL::CComBSTR tag;
-    ValueToTag(TagMap(writeParam), v, &tag);
-    Check(RequireWriter(writer)->WriteString(entryName, tag, context, 0));
-}
-
-void CSAXEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                      ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXEnumSerializer::SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*,
-                                  const void* value, ValueKind kind, const void* readParam) const {
-    Require(member && size == 4 && readParam && kind == ValueKindString);
-    LONG current;
-    std::memcpy(&current, member, 4);
-    const LONG v = TagToValue(TagMap(readParam), static_cast<const wchar_t*>(value), current);
-    std::memcpy(member, &v, 4);
-}
-
-void CSAXEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR EnumTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     try {
-        *out = map->ValueToTag(value);
+        return map->ValueToTag(value);
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-LONG CSAXEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const {
+LONG EnumTags::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) {
     return map->TagToValue(text, fallback);
 }
 
-void CSAXBitwiseEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR FlagTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     try {
-        *out = map->FlagsToTagList(value);
+        return map->FlagsToTagList(value);
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-LONG CSAXBitwiseEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text,
-                                           LONG fallback) const {
+LONG FlagTags::TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) {
     try {
         return map->TagListToFlags(text, fallback);
     } catch (const std::bad_alloc&) {
@@ -238,33 +160,28 @@ LONG CSAXBitwiseEnumSerializer::TagToValue(const _xml_util::CEnumXmlTag* map, co
     }
 }
 
+}  // namespace codecs
+
 // ---------------------------------------------------------------- vectors
 
-ValueKind CSAXAtlBSTRVectorSerializer::ItemKind() const { return ValueKindString; }
+namespace codecs {
 
-void CSAXAtlBSTRVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
-                                            PersistenceContext* context) const {
+void BstrItems::WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context) {
     Check(writer->WriteStringEx(itemName, item.m_str, VARIANT_TRUE, context, 0));
 }
 
-void CSAXAtlBSTRVectorSerializer::Append(Vector& vector, const void* value, ValueKind, const void*) const {
-    ::ATL::CComBSTR item;
+void BstrItems::Append(std::vector<Item>& vector, const void* value, ValueKind, const void*) {
+    Item item;
     item.Attach(CopyDelivered(value));
     vector.push_back(std::move(item));
 }
 
-ValueKind CSAXAtlVariantVectorSerializer::ItemKind() const { return ValueKindVariant; }
-
-bool CSAXAtlVariantVectorSerializer::AcceptsKind(ValueKind kind) const {
-    return kind == ValueKindVariant || kind == ValueKindObject;
-}
-
-void CSAXAtlVariantVectorSerializer::WriteItem(XmlWriter* writer, const wchar_t* itemName,
-                                               const ::ATL::CComVariant& item, PersistenceContext* context) const {
+void VariantItems::WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item,
+                             PersistenceContext* context) {
     Check(writer->WriteVariant(itemName, item, context, 0));
 }
 
-void CSAXAtlVariantVectorSerializer::Append(Vector& vector, const void* value, ValueKind kind, const void*) const {
+void VariantItems::Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void*) {
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
         vector.push_back(CopyVariantForStore(value));
@@ -272,12 +189,14 @@ void CSAXAtlVariantVectorSerializer::Append(Vector& vector, const void* value, V
     }
     IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
     if (!object) return;
-    ::ATL::CComVariant item;
+    Item item;
     object->AddRef();
     item.vt = VT_UNKNOWN;
     item.punkVal = object;
     vector.push_back(std::move(item));
 }
+
+}  // namespace codecs
 
 // ---------------------------------------------------------------- string-keyed maps
 
@@ -333,12 +252,6 @@ void CSAXMapSerializerBase::SetPendingKey(void* aux, const void* text) {
 
 namespace {
 
-template <class Map>
-void ClearMap(void* member, ULONG size) {
-    Require(member && size == sizeof(Map));
-    static_cast<Map*>(member)->clear();
-}
-
 // Runs a store and turns every failure but a raised one into E_FAIL.
 template <class Store>
 void Storing(Store&& store) {
@@ -353,12 +266,13 @@ void Storing(Store&& store) {
 
 }  // namespace
 
-void CSAXAtlBSTR2ObjectMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                            XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrObjectMap));
+namespace codecs {
+
+void BstrObjectMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                               PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, object] : *static_cast<const SAXBstrObjectMap*>(member)) {
+    for (const auto& [key, object] : m) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (object) object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         if (!serialize) continue;
@@ -369,21 +283,9 @@ void CSAXAtlBSTR2ObjectMapSerializer::Write(const wchar_t* entryName, const void
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2ObjectMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrObjectMap>(member, size);
-}
-
-void CSAXAtlBSTR2ObjectMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
-                                                   ULONG, void*, ValueKind* kind) const {
-    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindObject);
-    if (kind) *kind = k;
-}
-
-void CSAXAtlBSTR2ObjectMapSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
-                                               ULONG size, void* aux, const void* value, ValueKind kind,
-                                               const void*) const {
-    Require(member && size == sizeof(SAXBstrObjectMap) && entryName && aux &&
-            (kind == ValueKindString || kind == ValueKindObject));
+void BstrObjectMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m, ULONG, void* aux,
+                             const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && (kind == ValueKindString || kind == ValueKindObject));
     if (kind == ValueKindString) {
         SetPendingKey(aux, value);
         return;
@@ -392,17 +294,14 @@ void CSAXAtlBSTR2ObjectMapSerializer::SetValue(const wchar_t* entryName, const w
     if (!object) return;
     ::ATL::CComPtr<IUnknown> identity;
     if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return;
-    Storing([&] {
-        static_cast<SAXBstrObjectMap*>(member)->try_emplace(*static_cast<const ::ATL::CComBSTR*>(aux), identity);
-    });
+    Storing([&] { m.try_emplace(*static_cast<const ::ATL::CComBSTR*>(aux), identity); });
 }
 
-void CSAXAtlBSTR2VariantMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                             XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrVariantMap));
+void BstrVariantMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                                PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, value] : *static_cast<const SAXBstrVariantMap*>(member)) {
+    for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
         Check(w->WriteVariant(path.value.c_str(), value, context, 0));
         EndItem(path, w, context);
@@ -410,25 +309,13 @@ void CSAXAtlBSTR2VariantMapSerializer::Write(const wchar_t* entryName, const voi
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2VariantMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrVariantMap>(member, size);
-}
-
-void CSAXAtlBSTR2VariantMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*,
-                                                    void*, ULONG, void*, ValueKind* kind) const {
-    const ValueKind k = KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
-    if (kind) *kind = k;
-}
-
-void CSAXAtlBSTR2VariantMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
-                                                void* aux, const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(SAXBstrVariantMap) && entryName && aux &&
-            (kind == ValueKindString || kind == ValueKindVariant || kind == ValueKindObject));
+void BstrVariantMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& map, ULONG, void* aux,
+                              const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && (kind == ValueKindString || kind == ValueKindVariant || kind == ValueKindObject));
     if (kind == ValueKindString) {
         SetPendingKey(aux, value);
         return;
     }
-    auto& map = *static_cast<SAXBstrVariantMap*>(member);
     const ::ATL::CComBSTR& key = *static_cast<const ::ATL::CComBSTR*>(aux);
     if (kind == ValueKindVariant) {
         Require(value != nullptr);
@@ -446,12 +333,11 @@ void CSAXAtlBSTR2VariantMapSerializer::SetValue(const wchar_t* entryName, const 
     });
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                          XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == sizeof(SAXBstrBstrMap));
+void BstrBstrMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                             PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
-    for (const auto& [key, value] : *static_cast<const SAXBstrBstrMap*>(member)) {
+    for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
         Check(w->WriteString(path.value.c_str(), value.m_str, context, 0));
         EndItem(path, w, context);
@@ -459,21 +345,16 @@ void CSAXAtlBSTR2BSTRMapSerializer::Write(const wchar_t* entryName, const void* 
     EndWrite(path, w, context);
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::Reset(const wchar_t*, void* member, ULONG size, void*) const {
-    ClearMap<SAXBstrBstrMap>(member, size);
-}
-
-void CSAXAtlBSTR2BSTRMapSerializer::StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*,
-                                                 ULONG, void* aux, ValueKind* kind) const {
+ValueKind BstrBstrMap::StartEntry(const wchar_t* entryName, const wchar_t* elementName, void* aux) {
     Require(entryName && elementName && aux);
     if (KindOf(entryName, elementName, ValueKindString, ValueKindNone) == ValueKindString)
         static_cast<::ATL::CComBSTR*>(aux)->Empty();
-    if (kind) *kind = ValueKindString;
+    return ValueKindString;
 }
 
-void CSAXAtlBSTR2BSTRMapSerializer::SetValue(const wchar_t* entryName, const wchar_t*, void* member, ULONG size,
-                                             void* aux, const void* value, ValueKind kind, const void*) const {
-    Require(member && size == sizeof(SAXBstrBstrMap) && entryName && aux && kind == ValueKindString);
+void BstrBstrMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m, ULONG, void* aux,
+                           const void* value, ValueKind kind, const void*) {
+    Require(entryName && aux && kind == ValueKindString);
     ::ATL::CComBSTR& pending = *static_cast<::ATL::CComBSTR*>(aux);
     if (pending.Length() == 0) {
         SetPendingKey(aux, value);
@@ -482,10 +363,12 @@ void CSAXAtlBSTR2BSTRMapSerializer::SetValue(const wchar_t* entryName, const wch
     Storing([&] {
         ::ATL::CComBSTR text;
         text.Attach(CopyDelivered(value));
-        static_cast<SAXBstrBstrMap*>(member)->insert_or_assign(pending, std::move(text));
+        m.insert_or_assign(pending, std::move(text));
     });
     pending.Empty();
 }
+
+}  // namespace codecs
 
 }  // namespace _sax_util
 
@@ -493,28 +376,27 @@ using namespace _sax_util;
 
 // ---------------------------------------------------------------- report style and area kind
 
-void CSAXRuvozoVtyleEnumSerializer::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const {
-    *out = nullptr;
+BSTR SAXReportStyleTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value) {
     const wchar_t* low = map->FindTag(value & 0xFF);
     if (!low) low = map->DefaultTag();
     const bool withChart = (value & 0x100) != 0;
-    if (!low && !withChart) return;
+    if (!low && !withChart) return nullptr;
     try {
         std::wstring text = low ? low : L"";
         if (withChart) {
             if (!text.empty()) text += L',';
             text += L"WithChart";
         }
-        *out = SysAllocStringLen(text.data(), UINT(text.size()));
-        if (!*out) throw std::bad_alloc();
+        BSTR out = SysAllocStringLen(text.data(), UINT(text.size()));
+        if (!out) throw std::bad_alloc();
+        return out;
     } catch (const std::bad_alloc&) {
         RaiseError(E_OUTOFMEMORY);
     }
 }
 
-void CSAXAreaKindEnumSerializer::Write(const wchar_t* entryName, const void* member, ULONG size, const void*,
-                                       XmlWriter* writer, PersistenceContext* context, const void*) const {
-    Require(member && size == 4);
+void SAXAreaKindCodec::WriteEntry(const wchar_t* entryName, const void* member, ULONG, const void*,
+                                  XmlWriter* writer, PersistenceContext* context, const void*) {
     if (!entryName) return;
     LONG kind;
     std::memcpy(&kind, member, 4);
@@ -534,15 +416,9 @@ void CSAXAreaKindEnumSerializer::Write(const wchar_t* entryName, const void* mem
     Check(RequireWriter(writer)->WriteString(entryName, value, context, 0));
 }
 
-void CSAXAreaKindEnumSerializer::StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*,
-                                              ValueKind* kind) const {
-    if (kind) *kind = ValueKindString;
-}
-
-void CSAXAreaKindEnumSerializer::SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member,
-                                          ULONG size, void* aux, const void* value, ValueKind kind,
-                                          const void*) const {
-    Require(member && size == 4 && entryName && elementName && aux && kind == ValueKindString);
+void SAXAreaKindCodec::SetEntry(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG, void* aux,
+                                const void* value, ValueKind kind, const void*) {
+    Require(entryName && elementName && aux && kind == ValueKindString);
     if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0) {
         try {
             static_cast<::ATL::CComBSTR*>(aux)->Attach(CopyDelivered(value));

@@ -77,183 +77,221 @@ protected:
     ~CSAXElementSerializer() = default;
 };
 
-// ---------------------------------------------------------------- scalars
+// ---------------------------------------------------------------- one template, one codec per type
+// CSAXSerializer<C> is the serializer of codec C, which says once, in static functions over its
+// member, what the member type does:
+//
+//     struct C {
+//         using Member = T;                  // void: any member for which SizeOk(size) holds,
+//         static bool SizeOk(ULONG size);    //   handed over as void* with its size
+//         template <class M> static constexpr bool kAccepts = ...;   // the entry macros' check
+//         static constexpr ValueKind kKind = ...;                    // what StartElement answers
+//         static void Write(const wchar_t* entryName, const Member& m, XmlWriter* writer,
+//                           PersistenceContext* context, const void* writeParam);
+//         static void Set(Member& m, const void* value, ValueKind kind, const void* readParam);
+//     };
+//
+// and optionally Interface (object members), kAcceptsAux, Reset(Member&) (a member with
+// something to empty), StartEntry(entryName, elementName, aux) (a kind that depends on the
+// element) and, for a codec that needs the entry and the auxiliary member, WriteEntry/SetEntry
+// in place of Write/Set. The template checks that the member exists and has the codec's size
+// before the codec writes, resets or stores.
+template <class C>
+struct CSAXCodecInterface {};
+template <class C>
+    requires requires { typename C::Interface; }
+struct CSAXCodecInterface<C> {
+    using Interface = typename C::Interface;
+};
 
-template <class T>
-class CSAXIntegerSerializer : public CSAXElementSerializer {
-    static_assert(std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) <= 4);
+template <class C>
+class CSAXSerializer : public CSAXElementSerializer, public CSAXCodecInterface<C> {
+    using Member = typename C::Member;
+    static constexpr bool kRaw = std::is_void_v<Member>;
+    using Slot = std::conditional_t<kRaw, void, Member>;
+
+    static bool SizeOk(ULONG size) {
+        if constexpr (kRaw)
+            return C::SizeOk(size);
+        else
+            return size == sizeof(Member);
+    }
+    template <class P>
+    static decltype(auto) Typed(P* member) {
+        if constexpr (kRaw)
+            return member;
+        else
+            return *static_cast<std::conditional_t<std::is_const_v<P>, const Slot, Slot>*>(member);
+    }
 
 public:
     template <class M>
-    static constexpr bool kAccepts = kIsIntegerMember<M, sizeof(T)>;
+    static constexpr bool kAccepts = C::template kAccepts<M>;
+    template <class A>
+    static constexpr bool kAcceptsAux = [] {
+        if constexpr (requires { C::template kAcceptsAux<A>; })
+            return C::template kAcceptsAux<A>;
+        else
+            return false;
+    }();
 
-    constexpr CSAXIntegerSerializer() = default;
+    constexpr CSAXSerializer() = default;
 
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        Require(member && size == sizeof(T));
-        T v;
-        std::memcpy(&v, member, sizeof v);
-        Check(RequireWriter(writer)->WriteLong(entryName, LONG(v), context, 0));
+    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
+               PersistenceContext* context, const void* writeParam) const override {
+        Require(member && SizeOk(size));
+        if constexpr (requires { &C::WriteEntry; }) {
+            C::WriteEntry(entryName, Typed(member), size, aux, writer, context, writeParam);
+        } else if constexpr (kRaw) {
+            C::Write(entryName, member, size, writer, context, writeParam);
+        } else {
+            C::Write(entryName, Typed(member), writer, context, writeParam);
+        }
     }
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
-        if (kind) *kind = ValueKindLong;
+    void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
+        if constexpr (requires(Slot& m) { C::Reset(m); }) {
+            Require(member && SizeOk(size));
+            C::Reset(Typed(member));
+        }
     }
-    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
-                  const void*) const override {
-        Require(member && size == sizeof(T) && kind == ValueKindLong && value);
-        LONG v;
-        std::memcpy(&v, value, sizeof v);
-        const T stored = static_cast<T>(v);  // the low bytes, no range check
-        std::memcpy(member, &stored, sizeof stored);
+    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*, ULONG, void* aux,
+                      ValueKind* kind) const override {
+        if constexpr (requires { C::StartEntry(entryName, elementName, aux); }) {
+            const ValueKind k = C::StartEntry(entryName, elementName, aux);
+            if (kind) *kind = k;
+        } else if (kind) {
+            *kind = C::kKind;
+        }
+    }
+    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                  const void* value, ValueKind kind, const void* readParam) const override {
+        Require(member && SizeOk(size));
+        if constexpr (requires { &C::SetEntry; }) {
+            C::SetEntry(entryName, elementName, Typed(member), size, aux, value, kind, readParam);
+        } else if constexpr (kRaw) {
+            C::Set(member, size, value, kind, readParam);
+        } else {
+            C::Set(Typed(member), value, kind, readParam);
+        }
     }
 };
 
-template <class T>
-class CSAXUIntegerSerializer : public CSAXElementSerializer {
-    static_assert(std::is_integral_v<T> && std::is_unsigned_v<T> && sizeof(T) <= 4);
+namespace codecs {
 
-public:
+// A signed (Unsigned false) or unsigned integer of T's size, written as a long, stored as the
+// low bytes of what arrives, without a range check.
+template <class T, bool Unsigned>
+struct Integer {
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T> != Unsigned && sizeof(T) <= 4);
+    using Member = void;
+    using Wide = std::conditional_t<Unsigned, ULONG, LONG>;
+    static bool SizeOk(ULONG size) { return size == sizeof(T); }
     template <class M>
     static constexpr bool kAccepts = kIsIntegerMember<M, sizeof(T)>;
-
-    constexpr CSAXUIntegerSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        Require(member && size == sizeof(T));
+    static constexpr ValueKind kKind = Unsigned ? ValueKindULong : ValueKindLong;
+    static void Write(const wchar_t* entryName, const void* member, ULONG, XmlWriter* writer,
+                      PersistenceContext* context, const void*) {
         T v;
         std::memcpy(&v, member, sizeof v);
-        Check(RequireWriter(writer)->WriteULong(entryName, ULONG(v), context, 0));
+        if constexpr (Unsigned)
+            Check(RequireWriter(writer)->WriteULong(entryName, ULONG(v), context, 0));
+        else
+            Check(RequireWriter(writer)->WriteLong(entryName, LONG(v), context, 0));
     }
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
-        if (kind) *kind = ValueKindULong;
-    }
-    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
-                  const void*) const override {
-        Require(member && size == sizeof(T) && kind == ValueKindULong && value);
-        ULONG v;
+    static void Set(void* member, ULONG, const void* value, ValueKind kind, const void*) {
+        Require(kind == kKind && value);
+        Wide v;
         std::memcpy(&v, value, sizeof v);
         const T stored = static_cast<T>(v);
         std::memcpy(member, &stored, sizeof stored);
     }
 };
 
-class CSAXDoubleSerializer : public CSAXElementSerializer {
-public:
+struct Double {
+    using Member = double;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, double>;
-
-    constexpr CSAXDoubleSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr ValueKind kKind = ValueKindDouble;
+    static void Write(const wchar_t* entryName, const double& m, XmlWriter* writer, PersistenceContext* context,
+                      const void*);
+    static void Set(double& m, const void* value, ValueKind kind, const void*);
 };
 
 // A flag held as one byte or as a 4-byte integer: written VARIANT_TRUE when non-zero; reading
 // stores the delivered byte (1 or 0), widened in a 4-byte member.
-class CSAXBoolSerializer : public CSAXElementSerializer {
-public:
+struct Bool {
+    using Member = void;
+    static bool SizeOk(ULONG size) { return size == 1 || size == 4; }
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, bool> || kIsIntegerMember<M, 1, 4>;
-
-    constexpr CSAXBoolSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr ValueKind kKind = ValueKindBool;
+    static void Write(const wchar_t* entryName, const void* member, ULONG size, XmlWriter* writer,
+                      PersistenceContext* context, const void*);
+    static void Set(void* member, ULONG size, const void* value, ValueKind kind, const void*);
 };
 
 // A VARIANT_BOOL: written VARIANT_TRUE when non-zero; reading stores VARIANT_TRUE or VARIANT_FALSE.
-class CSAXVBoolSerializer : public CSAXBoolSerializer {
-public:
+struct VariantBool {
+    using Member = VARIANT_BOOL;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, VARIANT_BOOL>;
-
-    constexpr CSAXVBoolSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr ValueKind kKind = ValueKindBool;
+    static void Write(const wchar_t* entryName, const VARIANT_BOOL& m, XmlWriter* writer,
+                      PersistenceContext* context, const void*);
+    static void Set(VARIANT_BOOL& m, const void* value, ValueKind kind, const void*);
 };
 
 // Reads a VARIANT (kind 7, deep copy) or an object (kind 2, held as VT_UNKNOWN).
-class CSAXVariantSerializer : public CSAXElementSerializer {
-public:
+struct Variant {
+    using Member = VARIANT;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, VARIANT> || std::is_same_v<M, ::ATL::CComVariant>;
-
-    constexpr CSAXVariantSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr ValueKind kKind = ValueKindVariant;
+    static void Write(const wchar_t* entryName, const VARIANT& m, XmlWriter* writer, PersistenceContext* context,
+                      const void*);
+    static void Set(VARIANT& m, const void* value, ValueKind kind, const void*);
 };
 
-class CSAXAtlBSTRSerializer : public CSAXElementSerializer {
-public:
+// Kind 3: a copy of the delivered string (NULL stays NULL); the member's own pointer changes
+// nothing. Encrypted: kept as plain text and written scrambled (the writer scrambles it); the
+// reader unscrambles it and delivers the plain text as a string.
+template <bool Encrypted>
+struct String {
+    using Member = ::ATL::CComBSTR;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, ::ATL::CComBSTR>;
-
-    constexpr CSAXAtlBSTRSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    // Kind 3: a copy of the delivered string (NULL stays NULL); the member's own pointer changes nothing.
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
-};
-
-// A string kept as plain text and written scrambled (the writer scrambles it); the reader
-// unscrambles it and delivers the plain text as a string.
-class CSAXAtlEncryptedBSTRSerializer : public CSAXAtlBSTRSerializer {
-public:
-    constexpr CSAXAtlEncryptedBSTRSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
+    static constexpr ValueKind kKind = Encrypted ? ValueKindEncryptedString : ValueKindString;
+    static void Write(const wchar_t* entryName, const ::ATL::CComBSTR& m, XmlWriter* writer,
+                      PersistenceContext* context, const void*) {
+        if constexpr (Encrypted)
+            Check(RequireWriter(writer)->WriteEncryptedString(entryName, m.m_str, context, 0));
+        else
+            Check(RequireWriter(writer)->WriteString(entryName, m.m_str, context, 0));
+    }
+    static void Set(::ATL::CComBSTR& m, const void* value, ValueKind kind, const void*) { SetString(m, value, kind); }
+    static void SetString(::ATL::CComBSTR& m, const void* value, ValueKind kind);
 };
 
 // Writes the object's IVOXmlSerialize face (NULL when there is no object or it has none). The
 // read parameter is the IID the delivered object is asked for: I's own IID, or any IID when I
 // is IUnknown. A NULL object empties the member; a failing request is raised and leaves it empty.
 template <class I>
-class CSAXObjectSerializerT : public CSAXElementSerializer {
-public:
+struct Object {
     using Interface = I;
     using Member = ::ATL::CComPtr<I>;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, Member>;
-
-    constexpr CSAXObjectSerializerT() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        Require(member && size == sizeof(Member));
+    static constexpr ValueKind kKind = ValueKindObject;
+    static void Write(const wchar_t* entryName, const Member& m, XmlWriter* writer, PersistenceContext* context,
+                      const void*) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
-        if (I* object = static_cast<const Member*>(member)->p)
-            object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
+        if (I* object = m.p) object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         Check(RequireWriter(writer)->WriteObject(entryName, serialize, context, 0));
     }
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override {
-        if (kind) *kind = ValueKindObject;
-    }
-    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
-                  const void* readParam) const override {
-        Require(member && size == sizeof(Member) && kind == ValueKindObject && readParam);
+    static void Set(Member& slot, const void* value, ValueKind kind, const void* readParam) {
+        Require(kind == ValueKindObject && readParam);
         const IID& iid = *static_cast<const IID*>(readParam);
         if constexpr (!std::is_same_v<I, IUnknown>) Require(iid == ::uuidof<I>());
-        Member& slot = *static_cast<Member*>(member);
         slot.Release();
         IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
         if (!object) return;
@@ -266,164 +304,153 @@ public:
         slot.Attach(static_cast<I*>(asked));
     }
 };
-using CSAXObjectSerializer = CSAXObjectSerializerT<IUnknown>;
 
-// ---------------------------------------------------------------- enums
-
-// A 4-byte enum written as its tag (a NULL string for a value without one) and read back from
-// its tag, the member's current value standing for a text that matches no tag. The read and
-// write parameters are the enum's tag map.
-class CSAXEnumSerializer : public CSAXElementSerializer {
-public:
+// A 4-byte enum written as its tag (Tags::ValueToTag; a NULL string for a value without one) and
+// read back from its tag (Tags::TagToValue), the member's current value standing for a text that
+// matches no tag. The read and write parameters are the enum's tag map. Only a string is taken:
+// any other kind would hand a number where the text is expected.
+template <class Tags>
+struct Enum {
+    using Member = void;
+    static bool SizeOk(ULONG size) { return size == 4; }
     template <class M>
     static constexpr bool kAccepts = kIsIntegerMember<M, 4>;
-
-    constexpr CSAXEnumSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    // Only a string is taken: any other kind would hand a number where the text is expected.
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
-
-    // *out set to NULL first, then to a new string (or NULL for a value without a tag).
-    virtual void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const;
-    virtual LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const;
+    static constexpr ValueKind kKind = ValueKindString;
+    static void Write(const wchar_t* entryName, const void* member, ULONG, XmlWriter* writer,
+                      PersistenceContext* context, const void* writeParam) {
+        Require(writeParam != nullptr);
+        LONG v;
+        std::memcpy(&v, member, 4);
+        ::ATL::CComBSTR tag;
+        tag.Attach(Tags::ValueToTag(static_cast<const _xml_util::CEnumXmlTag*>(writeParam), v));
+        Check(RequireWriter(writer)->WriteString(entryName, tag, context, 0));
+    }
+    static void Set(void* member, ULONG, const void* value, ValueKind kind, const void* readParam) {
+        Require(readParam && kind == ValueKindString);
+        LONG current;
+        std::memcpy(&current, member, 4);
+        const LONG v = Tags::TagToValue(static_cast<const _xml_util::CEnumXmlTag*>(readParam),
+                                        static_cast<const wchar_t*>(value), current);
+        std::memcpy(member, &v, 4);
+    }
 };
 
+// The tag texts of an enum (new strings; E_OUTOFMEMORY raised when one cannot be made).
+struct EnumTags {
+    static BSTR ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value);
+    static LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback);
+};
 // A flag set written as the list of its tags ("A, B") and read from a comma-separated list.
-class CSAXBitwiseEnumSerializer : public CSAXEnumSerializer {
-public:
-    constexpr CSAXBitwiseEnumSerializer() = default;
-
-    void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const override;
-    LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback) const override;
+struct FlagTags {
+    static BSTR ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value);
+    static LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback);
 };
+
+}  // namespace codecs
+
+template <class T>
+using CSAXIntegerSerializer = CSAXSerializer<codecs::Integer<T, false>>;
+template <class T>
+using CSAXUIntegerSerializer = CSAXSerializer<codecs::Integer<T, true>>;
+template <class I>
+using CSAXObjectSerializerT = CSAXSerializer<codecs::Object<I>>;
+using CSAXEnumSerializer = CSAXSerializer<codecs::Enum<codecs::EnumTags>>;
+using CSAXBitwiseEnumSerializer = CSAXSerializer<codecs::Enum<codecs::FlagTags>>;
 
 // ---------------------------------------------------------------- vectors
 
-// A vector member named by a container path: "Container/Item" writes the items inside one
-// "Container" element (an empty one for an empty vector), "Item" writes them bare.
-template <class Item>
-class CSAXVectorSerializer : public CSAXElementSerializer {
-public:
-    using Vector = std::vector<Item>;
-    template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, Vector>;
+namespace codecs {
 
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void*, XmlWriter* writer,
-               PersistenceContext* context, const void*) const override {
-        Require(member && size == sizeof(Vector) && entryName);
+// A vector member named by a container path: "Container/Item" writes the items inside one
+// "Container" element (an empty one for an empty vector), "Item" writes them bare. Items is the
+// item codec: Item, kItemKind, AcceptsKind, WriteItem and Append.
+template <class Items>
+struct Vector {
+    using Member = std::vector<typename Items::Item>;
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = Items::kItemKind;
+
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*) {
+        Require(entryName != nullptr);
         XmlWriter* w = RequireWriter(writer);
         std::wstring container, item;
         SplitContainerPath(entryName, &container, &item);
         if (!container.empty()) Check(w->StartElement(container.c_str(), context, 0));
-        for (const Item& i : *static_cast<const Vector*>(member)) WriteItem(w, item.c_str(), i, context);
+        for (const auto& i : m) Items::WriteItem(w, item.c_str(), i, context);
         if (!container.empty()) Check(w->EndElement(container.c_str(), context));
     }
-    void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
-        Require(member && size == sizeof(Vector));
-        static_cast<Vector*>(member)->clear();
-    }
+    static void Reset(Member& m) { m.clear(); }
     // The container element carries no value; items carry the item kind.
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void*, void*, ULONG, void*,
-                      ValueKind* kind) const override {
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
         Require(entryName && elementName);
         const bool container = std::wcschr(entryName, L'/') && !std::wcschr(elementName, L'/');
-        if (kind) *kind = container ? ValueKindNone : ItemKind();
+        return container ? ValueKindNone : Items::kItemKind;
     }
-    void SetValue(const wchar_t*, const wchar_t*, void* member, ULONG size, void*, const void* value, ValueKind kind,
-                  const void* readParam) const override {
-        Require(member && size == sizeof(Vector) && AcceptsKind(kind));
+    static void Set(Member& m, const void* value, ValueKind kind, const void* readParam) {
+        Require(Items::AcceptsKind(kind));
         try {
-            Append(*static_cast<Vector*>(member), value, kind, readParam);
+            Items::Append(m, value, kind, readParam);
         } catch (const _com_error&) {
             throw;
         } catch (...) {
             RaiseError(E_FAIL);
         }
     }
-
-protected:
-    constexpr CSAXVectorSerializer() = default;
-
-    virtual ValueKind ItemKind() const = 0;
-    virtual bool AcceptsKind(ValueKind kind) const { return kind == ItemKind(); }
-    virtual void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item,
-                           PersistenceContext* context) const = 0;
-    virtual void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const = 0;
 };
 
-template <class T>
-class CSAXIntegerVectorSerializer : public CSAXVectorSerializer<T> {
-    static_assert(std::is_same_v<T, int>, "integer vectors hold 32-bit ints");
-
-public:
-    constexpr CSAXIntegerVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override { return ValueKindLong; }
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const T& item, PersistenceContext* context) const override {
+struct IntItems {
+    using Item = int;
+    static constexpr ValueKind kItemKind = ValueKindLong;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, int item, PersistenceContext* context) {
         Check(writer->WriteLong(itemName, LONG(item), context, 0));
     }
-    void Append(std::vector<T>& vector, const void* value, ValueKind, const void*) const override {
+    static void Append(std::vector<int>& vector, const void* value, ValueKind, const void*) {
         Require(value != nullptr);
         LONG v;
         std::memcpy(&v, value, sizeof v);
-        vector.push_back(T(v));
+        vector.push_back(int(v));
     }
 };
 
-class CSAXAtlBSTRVectorSerializer : public CSAXVectorSerializer<::ATL::CComBSTR> {
-public:
-    constexpr CSAXAtlBSTRVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override;
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComBSTR& item,
-                   PersistenceContext* context) const override;
-    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+struct BstrItems {
+    using Item = ::ATL::CComBSTR;
+    static constexpr ValueKind kItemKind = ValueKindString;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context);
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void* readParam);
 };
 
 // Items are VARIANTs (kind 7, deep copies) or objects (kind 2, held as VT_UNKNOWN; a NULL
 // object appends nothing).
-class CSAXAtlVariantVectorSerializer : public CSAXVectorSerializer<::ATL::CComVariant> {
-public:
-    constexpr CSAXAtlVariantVectorSerializer() = default;
-
-protected:
-    ValueKind ItemKind() const override;
-    bool AcceptsKind(ValueKind kind) const override;
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComVariant& item,
-                   PersistenceContext* context) const override;
-    void Append(Vector& vector, const void* value, ValueKind kind, const void* readParam) const override;
+struct VariantItems {
+    using Item = ::ATL::CComVariant;
+    static constexpr ValueKind kItemKind = ValueKindVariant;
+    static bool AcceptsKind(ValueKind kind) { return kind == ValueKindVariant || kind == ValueKindObject; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context);
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind kind, const void* readParam);
 };
 
 // The item store of a collection. Each arriving object is asked for the read parameter (IItem's
 // own IID, or any IID when IItem is IUnknown); a NULL object or a failed request appends an
 // empty slot, so the items keep their places.
 template <class IItem>
-class CSAXAtlPtrVectorSerializerT : public CSAXVectorSerializer<::ATL::CComPtr<IItem>> {
-    using Base = CSAXVectorSerializer<::ATL::CComPtr<IItem>>;
-
-public:
-    using Interface = IItem;
-    constexpr CSAXAtlPtrVectorSerializerT() = default;
-
-protected:
-    ValueKind ItemKind() const override { return ValueKindObject; }
-    void WriteItem(XmlWriter* writer, const wchar_t* itemName, const ::ATL::CComPtr<IItem>& item,
-                   PersistenceContext* context) const override {
+struct PtrItems {
+    using Item = ::ATL::CComPtr<IItem>;
+    static constexpr ValueKind kItemKind = ValueKindObject;
+    static bool AcceptsKind(ValueKind kind) { return kind == kItemKind; }
+    static void WriteItem(XmlWriter* writer, const wchar_t* itemName, const Item& item, PersistenceContext* context) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (item) item->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         Check(writer->WriteObjectEx(itemName, serialize, VARIANT_TRUE, context, 0));
     }
-    void Append(typename Base::Vector& vector, const void* value, ValueKind, const void* readParam) const override {
+    static void Append(std::vector<Item>& vector, const void* value, ValueKind, const void* readParam) {
         Require(readParam != nullptr);
         const IID& iid = *static_cast<const IID*>(readParam);
         if constexpr (!std::is_same_v<IItem, IUnknown>) Require(iid == ::uuidof<IItem>());
-        ::ATL::CComPtr<IItem> slot;
+        Item slot;
         if (IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value))) {
             void* asked = nullptr;
             if (SUCCEEDED(object->QueryInterface(iid, &asked)))
@@ -434,6 +461,20 @@ protected:
         vector.push_back(std::move(slot));
     }
 };
+
+template <class IItem>
+struct PtrVector : Vector<PtrItems<IItem>> {
+    using Interface = IItem;
+};
+
+}  // namespace codecs
+
+template <class T>
+using CSAXIntegerVectorSerializer = CSAXSerializer<codecs::Vector<codecs::IntItems>>;
+using CSAXAtlBSTRVectorSerializer = CSAXSerializer<codecs::Vector<codecs::BstrItems>>;
+using CSAXAtlVariantVectorSerializer = CSAXSerializer<codecs::Vector<codecs::VariantItems>>;
+template <class IItem>
+using CSAXAtlPtrVectorSerializerT = CSAXSerializer<codecs::PtrVector<IItem>>;
 using CSAXAtlPtrVectorSerializer = CSAXAtlPtrVectorSerializerT<IUnknown>;
 
 // ---------------------------------------------------------------- string-keyed maps
@@ -446,16 +487,13 @@ using SAXBstrObjectMap = std::map<::ATL::CComBSTR, ::ATL::CComPtr<IUnknown>, SAX
 using SAXBstrVariantMap = std::map<::ATL::CComBSTR, ::ATL::CComVariant, SAXBstrLess>;
 using SAXBstrBstrMap = std::map<::ATL::CComBSTR, ::ATL::CComBSTR, SAXBstrLess>;
 
-// A map member named by a keyed item path ("[Container/]Item/[Key,Value]"). Each pair is
-// written as an "Item" element holding the key element and the value element; reading, the
-// key arrives first and waits in the auxiliary member (the pending key) for its value.
-class CSAXMapSerializerBase : public CSAXElementSerializer {
-public:
+// What the codecs of map members share. A map member is named by a keyed item path
+// ("[Container/]Item/[Key,Value]"). Each pair is written as an "Item" element holding the key
+// element and the value element; reading, the key arrives first and waits in the auxiliary
+// member (the pending key) for its value.
+struct CSAXMapSerializerBase {
     template <class A>
     static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
-
-protected:
-    constexpr CSAXMapSerializerBase() = default;
 
     // The parsed entry name; E_UNEXPECTED for a name that is no keyed item path.
     static SAXElementPath ParsePath(const wchar_t* entryName);
@@ -472,59 +510,62 @@ protected:
     static void SetPendingKey(void* aux, const void* text);
 };
 
+namespace codecs {
+
 // Values are objects, asked for IUnknown; an existing key keeps its first object. Items whose
 // value has no IVOXmlSerialize are not written.
-class CSAXAtlBSTR2ObjectMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrObjectMap : CSAXMapSerializerBase {
+    using Member = SAXBstrObjectMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrObjectMap>;
-
-    constexpr CSAXAtlBSTR2ObjectMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindNone;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+        return KindOf(entryName, elementName, ValueKindString, ValueKindObject);
+    }
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
 
 // Values are VARIANTs (kind 7) or objects (kind 2, as VT_UNKNOWN); a later value replaces an
 // earlier one of the same key.
-class CSAXAtlBSTR2VariantMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrVariantMap : CSAXMapSerializerBase {
+    using Member = SAXBstrVariantMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrVariantMap>;
-
-    constexpr CSAXAtlBSTR2VariantMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindNone;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+        return KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
+    }
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
 
 // Keys and values are strings. Every element answers kind 3; the key element's start clears
 // the pending key, the first text then becomes the key and the next one its value.
-class CSAXAtlBSTR2BSTRMapSerializer : public CSAXMapSerializerBase {
-public:
+struct BstrBstrMap : CSAXMapSerializerBase {
+    using Member = SAXBstrBstrMap;
     template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, SAXBstrBstrMap>;
-
-    constexpr CSAXAtlBSTR2BSTRMapSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void Reset(const wchar_t* entryName, void* member, ULONG size, void* aux) const override;
-    void StartElement(const wchar_t* entryName, const wchar_t* elementName, void* attributes, void* member, ULONG size,
-                      void* aux, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr bool kAccepts = std::is_same_v<M, Member>;
+    static constexpr ValueKind kKind = ValueKindString;
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
+    static void Reset(Member& m) { m.clear(); }
+    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void* aux);
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
+
+}  // namespace codecs
+
+using CSAXAtlBSTR2ObjectMapSerializer = CSAXSerializer<codecs::BstrObjectMap>;
+using CSAXAtlBSTR2VariantMapSerializer = CSAXSerializer<codecs::BstrVariantMap>;
+using CSAXAtlBSTR2BSTRMapSerializer = CSAXSerializer<codecs::BstrBstrMap>;
 
 // ---------------------------------------------------------------- the instances
 
@@ -534,12 +575,12 @@ inline constexpr CSAXUIntegerSerializer<unsigned int> g_SAXUIntSerializer{};
 inline constexpr CSAXIntegerSerializer<signed char> g_SAXCharSerializer{};
 inline constexpr CSAXIntegerSerializer<short> g_SAXShortSerializer{};
 inline constexpr CSAXIntegerSerializer<int> g_SAXIntSerializer{};
-inline constexpr CSAXDoubleSerializer g_SAXDoubleSerializer{};
-inline constexpr CSAXBoolSerializer g_SAXBoolSerializer{};
-inline constexpr CSAXVBoolSerializer g_SAXVBoolSerializer{};
-inline constexpr CSAXVariantSerializer g_SAXVariantSerializer{};
-inline constexpr CSAXAtlBSTRSerializer g_SAXBSTRSerializer{};
-inline constexpr CSAXAtlEncryptedBSTRSerializer g_SAXEncryptedBSTRSerializer{};
+inline constexpr CSAXSerializer<codecs::Double> g_SAXDoubleSerializer{};
+inline constexpr CSAXSerializer<codecs::Bool> g_SAXBoolSerializer{};
+inline constexpr CSAXSerializer<codecs::VariantBool> g_SAXVBoolSerializer{};
+inline constexpr CSAXSerializer<codecs::Variant> g_SAXVariantSerializer{};
+inline constexpr CSAXSerializer<codecs::String<false>> g_SAXBSTRSerializer{};
+inline constexpr CSAXSerializer<codecs::String<true>> g_SAXEncryptedBSTRSerializer{};
 // One per interface of the member (CComPtr<I>).
 template <class I>
 inline constexpr CSAXObjectSerializerT<I> g_SAXObjectSerializer{};
@@ -561,32 +602,29 @@ inline constexpr CSAXAtlBSTR2BSTRMapSerializer g_SAXBSTR2BSTRMapSerializer{};
 
 // The report style: the tag of the low byte (the map's default tag for a byte without one),
 // then ",WithChart" when bit 0x100 is set; read as a flag list ("Table,WithChart" is 259).
-class CSAXRuvozoVtyleEnumSerializer : public _sax_util::CSAXBitwiseEnumSerializer {
-public:
-    constexpr CSAXRuvozoVtyleEnumSerializer() = default;
-
-    void ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value, BSTR* out) const override;
+struct SAXReportStyleTags : _sax_util::codecs::FlagTags {
+    static BSTR ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value);
 };
+using CSAXRuvozoVtyleEnumSerializer = _sax_util::CSAXSerializer<_sax_util::codecs::Enum<SAXReportStyleTags>>;
 
 // The kind of an area or section, written as two elements of one map, "AreaPairType" and
 // "AreaType", which point at the same member and the same auxiliary string: the pair text read
 // last, which waits for the type text. "AreaPairType" must therefore arrive first; an
 // "AreaType" without a pair text before it gives kind 0. A kind without texts is not written.
-class CSAXAreaKindEnumSerializer : public _sax_util::CSAXElementSerializer {
-public:
+struct SAXAreaKindCodec {
+    using Member = void;
+    static bool SizeOk(ULONG size) { return size == 4; }
     template <class M>
     static constexpr bool kAccepts = _sax_util::kIsIntegerMember<M, 4>;
     template <class A>
     static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
-
-    constexpr CSAXAreaKindEnumSerializer() = default;
-
-    void Write(const wchar_t* entryName, const void* member, ULONG size, const void* aux, XmlWriter* writer,
-               PersistenceContext* context, const void* writeParam) const override;
-    void StartElement(const wchar_t*, const wchar_t*, void*, void*, ULONG, void*, ValueKind* kind) const override;
-    void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
-                  const void* value, ValueKind kind, const void* readParam) const override;
+    static constexpr ValueKind kKind = ValueKindString;
+    static void WriteEntry(const wchar_t* entryName, const void* member, ULONG size, const void* aux,
+                           XmlWriter* writer, PersistenceContext* context, const void* writeParam);
+    static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
+                         const void* value, ValueKind kind, const void* readParam);
 };
+using CSAXAreaKindEnumSerializer = _sax_util::CSAXSerializer<SAXAreaKindCodec>;
 
 inline constexpr CSAXRuvozoVtyleEnumSerializer g_SAXRuvozoVtyleEnumSerializer{};
 inline constexpr CSAXAreaKindEnumSerializer g_SAXAreaKindEnumSerializer{};

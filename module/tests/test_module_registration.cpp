@@ -12,6 +12,7 @@
 #include "class_data.h"
 #include "module_test_support.h"
 #include "process.h"
+#include "tabulon_classes.h"
 #include "testhooks.h"
 #include "testmodel.h"
 
@@ -109,6 +110,175 @@ TEST(Registration, CompatibilityListKeepsItsOrderAndTexts) {
     }
     EXPECT_EQ(i, 119u);
     EXPECT_EQ(entry(i), nullptr);
+}
+
+// ---------------------------------------------------------------- the registry file
+// The registry file that the registration tool writes for the module, after registration and
+// after unregistration, is the text kept in module/tests/saved (the module's path stands as
+// "$MODULE", its folder as "$MODULE_DIR"), so that no change inside the module alters what it registers unnoticed.
+// TABULON_WRITE_SAVED_TEXTS=1 writes the files anew (only for a change that means to alter them).
+TEST(Registration, RegistryFileKeepsItsTextEitherWay) {
+    const std::string dir = test_support::temp_dir() + "/kept-registry";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ScopedEnv registry("TABULON_REGISTRY", dir + "/registry");  // the tool's own, fresh registry
+    ScopedEnv tool("TABULON_REGSVR", ARGDUMP_PATH);              // unregistration starts nothing real
+    ScopedEnv dump("TABULON_TEST_ARGDUMP", dir + "/argdump");
+    const bool write = std::getenv("TABULON_WRITE_SAVED_TEXTS") != nullptr;
+    const std::string module = TABULON_MODULE_PATH;
+    for (const char* step : {"registered", "unregistered"}) {
+        SCOPED_TRACE(step);
+        std::vector<std::string> args = {REGSVR_PATH, "/s", module};
+        if (std::string(step) == "unregistered") args.insert(args.begin() + 1, "/u");
+        const test_support::RunResult r = test_support::run(args);
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::string text = test_support::read_file(dir + "/registry");
+        ASSERT_FALSE(text.empty());
+        for (size_t at = text.find(module); at != std::string::npos; at = text.find(module, at))
+            text.replace(at, module.size(), "$MODULE");
+        const std::string moduleDir = std::filesystem::path(module).parent_path().string();
+        for (size_t at = text.find(moduleDir); at != std::string::npos; at = text.find(moduleDir, at))
+            text.replace(at, moduleDir.size(), "$MODULE_DIR");
+        const std::string kept = std::string(TABULON_SAVED_REGISTRY) + "/" + step + ".txt";
+        if (write) std::ofstream(kept, std::ios::binary) << text;
+        EXPECT_EQ(text, test_support::read_file(kept)) << kept;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/argdump"));
+}
+
+// ---------------------------------------------------------------- the tables that idl/ gives
+// The class table, the compatibility list and the described-only classes as the module is built
+// with them (from the coclasses of tabulon.idl).
+struct GeneratedClass {
+    std::wstring coclass;
+    std::wstring clsid;
+    UINT script;
+    std::wstring help;
+};
+#define TABULON_GENERATED_CLASS(coclass, clsid, script, help) {L## #coclass, L##clsid, script, L##help},
+const GeneratedClass kGeneratedClasses[] = {TABULON_CLASS_TABLE(TABULON_GENERATED_CLASS)};
+#undef TABULON_GENERATED_CLASS
+#define TABULON_GENERATED_DESCRIBED(coclass, clsid) {L## #coclass, L##clsid, 0, L""},
+const GeneratedClass kGeneratedDescribedOnly[] = {TABULON_DESCRIBED_ONLY_CLASSES(TABULON_GENERATED_DESCRIBED)};
+#undef TABULON_GENERATED_DESCRIBED
+struct GeneratedEntry {
+    const wchar_t* clsid;
+    const char* coclass;
+};
+#define TABULON_GENERATED_ENTRY(clsid, coclass) {clsid, coclass},
+const GeneratedEntry kGeneratedCompatibility[] = {TABULON_COMPATIBILITY_LIST(TABULON_GENERATED_ENTRY)};
+#undef TABULON_GENERATED_ENTRY
+
+CLSID ClsidOf(const std::wstring& text) {
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromString((L"{" + text + L"}").c_str(), &clsid), S_OK) << Narrow(text);
+    return clsid;
+}
+
+TEST(GeneratedTables, HoldTheClassesTheirScriptsHelpStringsAndTheCompatibilityOrder) {
+    ASSERT_EQ(std::size(kGeneratedClasses), std::size(kMapClasses));
+    const std::set<std::wstring> withoutProgId(std::begin(kClassesWithoutProgId), std::end(kClassesWithoutProgId));
+    std::map<std::wstring, std::wstring> oddHelp;
+    for (const HelpString& h : kOddHelpStrings) oddHelp[h.coclass] = h.help;
+    for (size_t i = 0; i < std::size(kMapClasses); ++i) {
+        const GeneratedClass& row = kGeneratedClasses[i];
+        SCOPED_TRACE(Narrow(row.coclass));
+        EXPECT_EQ(row.coclass, kMapClasses[i].coclass);
+        EXPECT_EQ(row.clsid, kMapClasses[i].clsid);
+        EXPECT_EQ(row.script, withoutProgId.count(row.coclass) ? 300u : 301u);
+        EXPECT_EQ(row.help, oddHelp.count(row.coclass) ? oddHelp[row.coclass] : row.coclass + L" Class");
+    }
+
+    std::set<std::pair<std::wstring, std::wstring>> described, expectedDescribed;
+    for (const GeneratedClass& c : kGeneratedDescribedOnly) described.insert({c.coclass, c.clsid});
+    for (const ClassName& c : kDescribedOnly) expectedDescribed.insert({c.coclass, c.clsid});
+    EXPECT_EQ(described, expectedDescribed);
+
+    std::map<std::wstring, std::wstring> clsids;
+    for (const ClassName& c : kMapClasses) clsids[c.coclass] = c.clsid;
+    for (const ClassName& c : kDescribedOnly) clsids[c.coclass] = c.clsid;
+    ASSERT_EQ(std::size(kGeneratedCompatibility), std::size(kCompatibilityOrder));
+    for (size_t i = 0; i < std::size(kCompatibilityOrder); ++i) {
+        const wchar_t* coclass = kCompatibilityOrder[i];
+        SCOPED_TRACE(coclass ? Narrow(coclass) : "no class");
+        EXPECT_EQ(kGeneratedCompatibility[i].coclass ? Widen(kGeneratedCompatibility[i].coclass) : L"(none)",
+                  coclass ? coclass : L"(none)");
+        EXPECT_EQ(std::wstring(kGeneratedCompatibility[i].clsid), coclass ? clsids.at(coclass) : kClassOfNoLibrary);
+    }
+}
+
+TEST(GeneratedTables, AreWhatTheModuleRegistersAndAnswers) {
+    ScopedEnv tool("TABULON_REGSVR", ARGDUMP_PATH);
+    test_support::RunResult r = Regsvr({TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    LoadedModule module(TABULON_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    const std::wstring path = Widen(TABULON_MODULE_PATH);
+
+    // A row whose class the module has answers a class factory and is registered by its script
+    // with its help string; the others answer none and are not registered for this module.
+    std::set<std::wstring> rowKeys;
+    size_t implemented = 0;
+    for (const GeneratedClass& row : kGeneratedClasses) {
+        SCOPED_TRACE(Narrow(row.coclass));
+        const std::wstring key = L"CLSID\\{" + row.clsid + L"}";
+        const std::wstring progId = L"VireoRuvozov." + row.coclass;
+        rowKeys.insert(L"{" + row.clsid + L"}");
+        IUnknown* factory = nullptr;
+        const HRESULT hr = module.GetClassObject(ClsidOf(row.clsid), IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        if (hr != S_OK) {
+            EXPECT_EQ(hr, CLASS_E_CLASSNOTAVAILABLE);
+            EXPECT_NE(Text(HKEY_CLASSES_ROOT, key + L"\\InprocServer32"), path);
+            continue;
+        }
+        factory->Release();
+        ++implemented;
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key), row.help);
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\InprocServer32"), path);
+        if (row.script == 301) {
+            EXPECT_EQ(Text(HKEY_CLASSES_ROOT, key + L"\\ProgID"), progId);
+            EXPECT_EQ(Text(HKEY_CLASSES_ROOT, progId), row.help);
+            EXPECT_EQ(Text(HKEY_CLASSES_ROOT, progId + L"\\CLSID"), L"{" + row.clsid + L"}");
+        } else {
+            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key + L"\\ProgID"));
+            EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, progId));
+        }
+    }
+    EXPECT_GT(implemented, 0u);
+    // Nothing beyond the rows is registered for the module.
+    for (const std::wstring& name : Subkeys(HKEY_CLASSES_ROOT, L"CLSID")) {
+        if (Text(HKEY_CLASSES_ROOT, L"CLSID\\" + name + L"\\InprocServer32") == path) {
+            EXPECT_TRUE(rowKeys.count(name)) << Narrow(name);
+        }
+    }
+    for (const GeneratedClass& c : kGeneratedDescribedOnly) {
+        SCOPED_TRACE(Narrow(c.coclass));
+        void* factory = reinterpret_cast<void*>(1);
+        EXPECT_EQ(module.GetClassObject(ClsidOf(c.clsid), IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(factory, nullptr);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\{" + c.clsid + L"}"));
+    }
+
+    // The compatibility keys written are those of the list, and the frame walks the list in its order.
+    std::set<std::wstring> listed;
+    for (const GeneratedEntry& e : kGeneratedCompatibility) {
+        listed.insert(L"{" + std::wstring(e.clsid) + L"}");
+        EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, CompatibilityKey(e.clsid), L"Compatibility Flags"), DWORD(0x400))
+            << Narrow(e.clsid);
+    }
+    const std::vector<std::wstring> present = Subkeys(HKEY_LOCAL_MACHINE, kCompatibilityKey);
+    EXPECT_EQ(std::set<std::wstring>(present.begin(), present.end()), listed);
+    LoadedModule frame(TEST_MODULE_PATH);
+    ASSERT_NE(frame.get(), nullptr) << PlatformLoaderErrorText();
+    auto entry = frame.proc<TabulonTestCompatibilityEntryFn>("TabulonTestCompatibilityEntry");
+    for (UINT i = 0; i < std::size(kGeneratedCompatibility); ++i) {
+        ASSERT_NE(entry(i), nullptr);
+        EXPECT_EQ(std::wstring(entry(i)), kGeneratedCompatibility[i].clsid) << i;
+    }
+    EXPECT_EQ(entry(UINT(std::size(kGeneratedCompatibility))), nullptr);
+
+    r = Regsvr({"/u", TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
 }
 
 // ---------------------------------------------------------------- class keys and type library

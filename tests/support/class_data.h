@@ -126,6 +126,33 @@ inline constexpr ClassName kMapClasses[] = {
     {L"ExportOptionsList", L"05020ED3-DFC7-4651-BE51-E68809D69D9C"},
 };
 
+// The classes of script 300, which register no ProgID; the others register "VireoRuvozov.<coclass>".
+inline constexpr const wchar_t* kClassesWithoutProgId[] = {
+    L"ReportDocument", L"SimpleTextObject", L"SubreportLinks", L"SubreportLink", L"ExcelViewDocument",
+    L"ExcelViewInfos", L"ExcelViewInfo", L"MultiColumnArea", L"GroupAreaFormat", L"CrossTabStyle",
+    L"CrossTabFormat", L"TextObjectFormat", L"DrillDownRequestContext", L"ExcelExportFormatOptions",
+    L"ExportOptions", L"PageRequestContext", L"PDFExportFormatOptions", L"PromptingRequestInfo",
+    L"ReportPartFetchOptions", L"ReportPartRequestContext", L"DrillReportPartRequestContext",
+    L"ReportPartNavigationRequestContext", L"ReportPartNavigationResult", L"RequestContext",
+    L"FindTextRequestContext", L"FindGroupRequestContext", L"RuvozoVtateInfo", L"RTFWordExportFormatOptions",
+    L"HTMLExportFormatOptions", L"SubreportRequestContext", L"TotallerNodeID", L"TotallerRequestContext",
+    L"DataOnlyExcelExportFormatOptions", L"TextExportFormatOptions", L"CharacterSeparatedValuesExportFormatOptions",
+    L"EditableRTFExportFormatOptions", L"XMLExportFormatOptions", L"RPTExportFormatOptions", L"SortInfos",
+    L"SortInfo", L"XMLExportFormat", L"XMLExportFormats", L"GetExportInfoRequestContext",
+    L"PaginatedTextExportFormatOptions", L"ExportOptionsList",
+};
+
+// The classes whose class key holds another help string than "<coclass> Class".
+struct HelpString {
+    const wchar_t* coclass;
+    const wchar_t* help;
+};
+inline constexpr HelpString kOddHelpStrings[] = {
+    {L"CommonFieldFormat", L"C0mmonFieldFormat Class"},
+    {L"ConditionFormula", L"C0nditionFormula Class"},
+    {L"CommonFieldFormatConditionFormulas", L"C0mmonFieldFormatConditionFormulas Class"},
+};
+
 // The classes that the compatibility list leaves out.
 inline constexpr const wchar_t* kNotCompatibilityListed[] = {
     L"CrossTabChartDefinition", L"PelmPrinterSettings", L"PelmPageSettings", L"CrossTabStyle", L"CrossTabFormat", L"RPTExportFormatOptions", L"PaginatedTextExportFormatOptions", L"ExportOptionsList",

@@ -2,7 +2,6 @@
 // the test's classes by their XML class name (several of them register no ProgID to be found by).
 #pragma once
 
-#include <atomic>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "loaded_module_test.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
+#include "platform/unknown_impl.h"
 #include "xml_test_helpers.h"
 
 struct NamedClass {
@@ -18,26 +18,12 @@ struct NamedClass {
 };
 
 // Creates the classes it is given by their XML class name.
-class NamedClassFactory final : public PersistObjectFactory {
+class NamedClassFactory : public PersistObjectFactory {
 public:
+    using Interfaces = InterfaceList<PersistObjectFactory>;
+
     explicit NamedClassFactory(std::vector<NamedClass> classes) : m_classes(std::move(classes)) {}
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_PersistObjectFactory) {
-            *out = static_cast<PersistObjectFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-    STDMETHOD_(ULONG, Release)() override {
-        ULONG n = --m_refs;
-        if (n == 0) delete this;
-        return n;
-    }
     STDMETHOD(CreateObject)(BSTR typeName, BSTR, REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -47,9 +33,11 @@ public:
         return CLASS_E_CLASSNOTAVAILABLE;
     }
 
+protected:
+    ~NamedClassFactory() = default;
+
 private:
     std::vector<NamedClass> m_classes;
-    std::atomic<ULONG> m_refs{0};
 };
 
 class PersistingModuleTest : public LoadedModuleTest {
@@ -59,7 +47,7 @@ protected:
 
     void SetUp() override {
         LoadedModuleTest::SetUp();
-        m_factory = new NamedClassFactory(NamedClasses());
+        m_factory.Attach(new UnknownImpl<NamedClassFactory>(NamedClasses()));
     }
     void TearDown() override {
         m_factory.Release();

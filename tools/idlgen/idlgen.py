@@ -9,9 +9,16 @@ Turns an interface description (.idl) into
                   with types, flags and defaults, help string, vtable slot, and a typed thunk that
                   calls the C++ method), the enums and the coclasses, plus a static initialiser
                   that announces the records to the platform (PlatformRegisterTypeLibRecords).
-Imported files get their header written beside (header only).
+Imported files get their header written beside (header only). With --tables, for the module that
+the library describes:
+  <base>_classes.h  <BASE>_CLASS_TABLE(X): X(coclass, CLSID, registry script, help string) in
+                  object-map order; <BASE>_COMPATIBILITY_LIST(X): X(L"CLSID", "coclass" or nullptr)
+                  in registration order; <BASE>_DESCRIBED_ONLY_CLASSES(X): X(coclass, CLSID);
+  <base>_tagmaps.h  <BASE>_XML_TAG_MAPS(X): X(map class, default value, default tag) in build
+                  order, and per map <BASE>_XML_TAG_PAIRS_<map class>(P): P(value, L"tag") in
+                  ascending value order.
 
-Usage: idlgen.py INPUT.idl --out-dir DIR [-I DIR]... [--depfile FILE]
+Usage: idlgen.py INPUT.idl --out-dir DIR [-I DIR]... [--depfile FILE] [--tables]
 
 The format (close to MIDL, smaller):
 
@@ -57,6 +64,39 @@ The format (close to MIDL, smaller):
   wide strings or opaque pointers) but not callable through the dispatch path.
   Interfaces and enums may also stand outside the library block: they go into the header, and into
   the type information only when a type of the library uses them.
+
+The module's tables (--tables); none of these attributes changes the header or the type information.
+
+  Classes: with --tables every coclass of the library carries objectmap or describedonly.
+      [uuid(...), helpstring("..."), objectmap(16, 301), registryhelp("C0mmon Class"),
+       nocompatibility, compatibilityafter(Other)]   coclass Foo { ... };
+    objectmap(row, script)   the module implements the class: its row of the object map (the rows
+                             run from 1 without gaps) and its registry script, 300 (class key) or
+                             301 (class key and ProgID)
+    describedonly            the type library describes the class; the module does not implement it
+    registryhelp("text")     the help string of the class key, when it is not "<coclass> Class"
+                             (plain ASCII; not on a describedonly class)
+    nocompatibility          the class stays out of the browser compatibility list
+    compatibilityafter(C)    the class stands in that list right after coclass C, not in name order
+  Library attribute compatibilityclsid("GUID", C): a CLSID of no coclass, in the compatibility list
+  right after coclass C. The list holds every coclass but the nocompatibility ones (described-only
+  ones included), ordered by name with letters compared without regard to case; entries placed
+  after one coclass keep the order of their declarations.
+
+  Enum tag maps: a block outside the library lists the maps in the order in which the module
+  builds them, each with the enum whose constants give its pairs (a map without one is empty):
+      tagmaps { CLineStyleEnumTagMap = VoLineStyleEnum; CCursorTypeEnumTagMap; };
+  A constant's tag is its name without the enum's tag prefix, "vo" and the enum name without "Vo"
+  and "Enum" (voLineStyleDashed of VoLineStyleEnum: "Dashed"); a map has default value -1 and no
+  default tag unless the enum says otherwise.
+    enum attributes      tagprefix("voX")    the prefix, where the enum name does not give it
+                         tagdefault(const)   default value and default tag: those of the constant
+    constant attributes  tag("text")         the constant's tag, where its name does not give it
+                         notag               the constant gives no pair (its value has another
+                                             constant's tag, or none)
+  Refused: a constant that does not begin with the prefix and has neither tag nor notag, two tagged
+  constants of one value, one tag for two constants, an empty tag, a tagdefault constant without a
+  tag, a map listed twice, and tag attributes on an enum that no map carries.
 """
 
 import argparse
@@ -189,6 +229,7 @@ class Library:
         self.types = []     # definitions in order (Interface, Enum, CoClass)
         self.filename = None
         self.base = None    # output base name of its file
+        self.compat_extra = []  # (CLSID, coclass it follows, where) of compatibilityclsid
 
 
 class Interface:
@@ -270,6 +311,9 @@ class Enum:
         self.flags = 0
         self.consts = []    # (name, value, help)
         self.lib = None
+        self.tag_prefix = None
+        self.tag_default = None  # (constant name, where)
+        self.const_tags = {}     # constant name -> ('tag', text, where) or ('notag', None, where)
 
 
 class CoClass:
@@ -282,6 +326,11 @@ class CoClass:
         self.attrs = set()
         self.impls = []     # (interface name, set of attrs, where)
         self.lib = None
+        self.objectmap = None        # (row, script, where)
+        self.described_only = False
+        self.registry_help = None
+        self.no_compat = False
+        self.compat_after = None     # (coclass name, where)
 
     def default_interface(self):
         candidates = [(i, a) for i, a in self.resolved_impls if 'source' not in a]
@@ -359,6 +408,7 @@ class Parser:
         self.imports = []
         self.library = None
         self.outside = []   # interfaces and enums declared outside the library block
+        self.tagmaps = []   # (map class, enum name or None, where) of the tagmaps blocks
 
     # helpers
     def expect(self, kind, value=None):
@@ -457,6 +507,10 @@ class Parser:
                         break
                 self.expect('op', ';')
                 continue
+            if t.kind == 'id' and t.value == 'tagmaps':
+                self.lx.next()
+                self.parse_tagmaps()
+                continue
             typedef = self.accept('id', 'typedef')
             attrs = self.attrs()
             kw = self.ident()
@@ -473,6 +527,15 @@ class Parser:
         for t in self.outside:
             t.lib, t.outside = self.library, True
         return self
+
+    def parse_tagmaps(self):
+        self.expect('op', '{')
+        while not self.accept('op', '}'):
+            name = self.ident()
+            enum = self.ident().value if self.accept('op', '=') else None
+            self.tagmaps.append((name.value, enum, name.where))
+            self.expect('op', ';')
+        self.accept('op', ';')
 
     def parse_item(self, kw, attrs, typedef):
         if typedef and kw.value != 'enum':
@@ -499,6 +562,13 @@ class Parser:
                 lib.help = string_arg(a)
             elif a.name in ('hidden', 'restricted', 'control'):
                 lib.flags |= {'restricted': 1, 'control': 2, 'hidden': 4}[a.name]
+            elif a.name == 'compatibilityclsid':
+                if len(a.args) != 2 or a.args[0][0] != 'str':
+                    fail(a.where, "compatibilityclsid takes a CLSID string and a coclass")
+                m = GUID_RE.match(a.args[0][1].strip())
+                if not m:
+                    fail(a.where, f"bad GUID {a.args[0][1]!r}")
+                lib.compat_extra.append((m.group(1).upper(), name_arg(a, 1), a.where))
             else:
                 fail(a.where, f"unknown library attribute {a.name!r}")
         if lib.uuid is None:
@@ -637,6 +707,12 @@ class Parser:
                 e.flags |= 0x200
             elif a.name in ('v1_enum', 'public'):
                 pass
+            elif a.name == 'tagprefix':
+                e.tag_prefix = string_arg(a)
+            elif a.name == 'tagdefault':
+                if len(a.args) != 1:
+                    fail(a.where, "tagdefault takes one constant")
+                e.tag_default = (name_arg(a, 0), a.where)
             else:
                 fail(a.where, f"unknown enum attribute {a.name!r}")
         self.expect('op', '{')
@@ -647,6 +723,18 @@ class Parser:
             for a in cattrs:
                 if a.name == 'helpstring':
                     chelp = string_arg(a)
+                elif a.name in ('tag', 'notag'):
+                    if cname.value in e.const_tags:
+                        fail(a.where, f"constant {cname.value} has more than one of tag and notag")
+                    if a.name == 'tag':
+                        text = string_arg(a)
+                        if not text:
+                            fail(a.where, f"the tag of {cname.value} is empty")
+                        e.const_tags[cname.value] = ('tag', text, a.where)
+                    else:
+                        if a.args:
+                            fail(a.where, "notag takes no value")
+                        e.const_tags[cname.value] = ('notag', None, a.where)
                 else:
                     fail(a.where, f"unknown enum constant attribute {a.name!r}")
             value = self.expr() if self.accept('op', '=') else None
@@ -673,10 +761,38 @@ class Parser:
                 c.attrs.add(a.name)
             elif a.name == 'version':
                 pass
+            elif a.name == 'objectmap':
+                if len(a.args) != 2 or any(k != 'expr' for k, _ in a.args):
+                    fail(a.where, "objectmap takes a row and a registry script")
+                row, script = (evaluate(v, {}) for _, v in a.args)
+                if row < 1:
+                    fail(a.where, f"object map row {row} of {c.name}: rows count from 1")
+                if script not in (300, 301):
+                    fail(a.where, f"registry script {script} of {c.name}: only 300 and 301 exist")
+                c.objectmap = (row, script, a.where)
+            elif a.name in ('describedonly', 'nocompatibility'):
+                if a.args:
+                    fail(a.where, f"{a.name} takes no value")
+                if a.name == 'describedonly':
+                    c.described_only = True
+                else:
+                    c.no_compat = True
+            elif a.name == 'registryhelp':
+                c.registry_help = string_arg(a)
+                if not all(0x20 <= ord(ch) < 0x7F for ch in c.registry_help):
+                    fail(a.where, "a registry help string is plain ASCII")
+            elif a.name == 'compatibilityafter':
+                if len(a.args) != 1:
+                    fail(a.where, "compatibilityafter takes one coclass")
+                c.compat_after = (name_arg(a, 0), a.where)
             else:
                 fail(a.where, f"unknown coclass attribute {a.name!r}")
         if c.uuid is None:
             fail(where, f"coclass {c.name} has no uuid")
+        if c.objectmap and c.described_only:
+            fail(c.objectmap[2], f"coclass {c.name} cannot be both in the object map and described only")
+        if c.described_only and c.registry_help is not None:
+            fail(where, f"coclass {c.name} is described only: it registers no help string")
         self.expect('op', '{')
         while not self.accept('op', '}'):
             iattrs = self.attrs()
@@ -716,6 +832,13 @@ def parse_version(attr):
     if major > 0xFFFF or minor > 0xFFFF:
         fail(attr.where, "version out of range")
     return major, minor
+
+
+def name_arg(attr, index):
+    arg = attr.args[index] if index < len(attr.args) else None
+    if arg is None or arg[0] != 'expr' or arg[1][0] != 'name':
+        fail(attr.where, f"{attr.name} takes a name as its value {index + 1}")
+    return arg[1][1]
 
 
 def string_arg(attr):
@@ -1482,6 +1605,193 @@ class SourceWriter:
                 f"{len(t.resolved_impls)}}},")
 
 
+# ---------------------------------------------------------------- module tables
+
+
+def macro_prefix(lib):
+    return re.sub(r"[^A-Za-z0-9]", "_", lib.base).upper()
+
+
+def narrow_string(s):
+    return '"' + s.replace('\\', '\\\\').replace('"', '\\"').replace('?', '\\?') + '"'
+
+
+def continued(lines):
+    """Lines of a macro body: every line but the last ends in a backslash."""
+    return [line + " \\" for line in lines[:-1]] + lines[-1:]
+
+
+def enum_tags(e):
+    """The default value, default tag and (value, tag) pairs of the tag map of enum e."""
+    prefix = e.tag_prefix
+    if prefix is None:
+        if not (e.name.startswith('Vo') and e.name.endswith('Enum') and len(e.name) > 6):
+            fail(e.where, f"enum {e.name}: its name gives no tag prefix; give it a tagprefix")
+        prefix = 'vo' + e.name[2:-4]
+    pairs, tags = {}, {}
+    for name, value, _, where in e.consts:
+        kind, text, _ = e.const_tags.get(name, (None, None, None))
+        if kind == 'notag':
+            continue
+        if kind is None:
+            if not name.startswith(prefix) or len(name) == len(prefix):
+                fail(where, f"constant {name} does not begin with the tag prefix {prefix} of {e.name}: "
+                            f"give it a tag or notag, or the enum a tagprefix")
+            text = name[len(prefix):]
+        if value in pairs:
+            fail(where, f"constants {pairs[value][1]} and {name} of {e.name} both tag the value {value}; "
+                        f"mark one notag")
+        if text in tags:
+            fail(where, f"tag {text!r} of {name} is also that of {tags[text]}")
+        pairs[value] = (text, name)
+        tags[text] = name
+    default_value, default_tag = -1, None
+    if e.tag_default:
+        name, where = e.tag_default
+        const = next((c for c in e.consts if c[0] == name), None)
+        if const is None:
+            fail(where, f"tagdefault: {name} is no constant of {e.name}")
+        if pairs.get(const[1], (None, None))[1] != name:
+            fail(where, f"tagdefault: constant {name} has no tag")
+        default_value, default_tag = const[1], pairs[const[1]][0]
+    return default_value, default_tag, sorted((v, t) for v, (t, _) in pairs.items())
+
+
+class ModuleTables:
+    """What the module frame and the framework take from the description: the object map in row
+    order, the browser compatibility list, the described-only coclasses (all from the coclasses of
+    the main library) and the enum tag maps (from the tagmaps blocks of every file)."""
+
+    def __init__(self, prog, parser):
+        lib = parser.library
+        self.lib = lib
+        classes = [t for t in lib.types if isinstance(t, CoClass)]
+        rows = {}
+        for c in classes:
+            if not c.objectmap and not c.described_only:
+                fail(c.where, f"coclass {c.name} has neither objectmap nor describedonly")
+            if c.objectmap:
+                row, _, where = c.objectmap
+                if row in rows:
+                    fail(where, f"object map row {row} of {c.name} is also that of {rows[row].name}")
+                rows[row] = c
+        for n in range(1, len(rows) + 1):
+            if n not in rows:
+                fail(lib.where, f"object map row {n} is missing: the rows run from 1 to {len(rows)}")
+        self.rows = [rows[n] for n in range(1, len(rows) + 1)]
+        self.described = [c for c in classes if c.described_only]
+        self.compat = self.compatibility(lib, classes)
+        self.tagmaps = self.tag_maps(prog)
+
+    @staticmethod
+    def compatibility(lib, classes):
+        """(CLSID, coclass or None): the listed coclasses in name order, letters compared without
+        regard to case; then each compatibilityafter class and compatibilityclsid CLSID right
+        after its coclass (several after one coclass keep the order of their declarations)."""
+        by_name = {c.name: c for c in classes}
+        listed = [c for c in classes if not c.no_compat]
+        placed = [(c.uuid, c.name) for c in sorted((c for c in listed if not c.compat_after),
+                                                 key=lambda c: c.name.lower())]
+        pending = [(c.uuid, c.name, c.compat_after[0], c.compat_after[1]) for c in listed if c.compat_after]
+        by_clsid = {c.uuid: c for c in classes}
+        for guid, after, where in lib.compat_extra:
+            if guid in by_clsid:
+                fail(where, f"compatibilityclsid {guid} is the CLSID of coclass {by_clsid[guid].name}")
+            pending.append((guid, None, after, where))
+        for c in classes:
+            if c.no_compat and c.compat_after:
+                fail(c.compat_after[1], f"coclass {c.name} has both nocompatibility and compatibilityafter")
+        for _, name, after, where in pending:
+            if after not in by_name:
+                fail(where, f"{after}, which {name or 'the CLSID'} follows in the compatibility list, is no coclass")
+            if by_name[after].no_compat:
+                fail(where, f"{after}, which {name or 'the CLSID'} follows, is not in the compatibility list")
+        last_after = {}  # coclass -> CLSID of the last entry placed after it
+        while pending:
+            progress = False
+            for item in list(pending):
+                guid, name, after, _ = item
+                anchor = last_after.get(after) or next((g for g, n in placed if n == after), None)
+                if anchor is None:
+                    continue
+                at = next(i for i, (g, _) in enumerate(placed) if g == anchor)
+                placed.insert(at + 1, (guid, name))
+                last_after[after] = guid
+                pending.remove(item)
+                progress = True
+            if not progress:
+                fail(pending[0][3], "the compatibilityafter classes " +
+                     ", ".join(p[1] for p in pending if p[1]) + " follow each other round")
+        seen = set()
+        for guid, name in placed:
+            if guid in seen:
+                fail(lib.where, f"CLSID {guid} stands twice in the compatibility list")
+            seen.add(guid)
+        return placed
+
+    @staticmethod
+    def tag_maps(prog):
+        """(map class, enum or None, default value, default tag, pairs) in the order of the blocks."""
+        maps, seen, mapped = [], {}, set()
+        for p in prog.order:
+            for name, ename, where in p.tagmaps:
+                if name in seen:
+                    fail(where, f"tag map {name} is listed twice")
+                seen[name] = where
+                if ename is None:
+                    maps.append((name, None, -1, None, []))
+                    continue
+                e = prog.types.get(ename)
+                if not isinstance(e, Enum):
+                    fail(where, f"{ename}, the enum of tag map {name}, is no enum")
+                mapped.add(id(e))
+                maps.append((name, e) + enum_tags(e))
+        for p in prog.order:
+            for t in p.outside + p.library.types:
+                if isinstance(t, Enum) and id(t) not in mapped and (t.tag_prefix or t.tag_default or t.const_tags):
+                    fail(t.where, f"enum {t.name} has tag attributes but no tag map")
+        return maps
+
+    def classes_text(self, source_name):
+        p = macro_prefix(self.lib)
+        out = [f"// Generated by idlgen from {source_name}; do not edit.",
+               "// The classes of the module: its object map, its browser compatibility list and the coclasses",
+               "// that the type library only describes.",
+               "#pragma once", "",
+               "// X(coclass, CLSID, registry script, help string), in the order of the object map.",
+               f"#define {p}_CLASS_TABLE(X)"]
+        rows = []
+        for c in self.rows:
+            help_ = c.registry_help if c.registry_help is not None else c.name + " Class"
+            rows.append(f'    X({c.name}, "{c.uuid}", {c.objectmap[1]}, {narrow_string(help_)})')
+        out[-1:] = continued(out[-1:] + rows)
+        out += ["", "// X(CLSID text, coclass or nullptr for a CLSID of no class), in the order in which",
+                "// registration and unregistration walk them.", f"#define {p}_COMPATIBILITY_LIST(X)"]
+        entries = [f'    X(L"{g}", {narrow_string(n) if n else "nullptr"})' for g, n in self.compat]
+        out[-1:] = continued(out[-1:] + entries)
+        out += ["", "// X(coclass, CLSID) of the coclasses that the module does not implement.",
+                f"#define {p}_DESCRIBED_ONLY_CLASSES(X)"]
+        out[-1:] = continued(out[-1:] + [f'    X({c.name}, "{c.uuid}")' for c in self.described])
+        return "\n".join(out) + "\n"
+
+    def tagmaps_text(self, source_name):
+        p = macro_prefix(self.lib)
+        out = [f"// Generated by idlgen from {source_name}; do not edit.",
+               "// The enum tag maps of the tagmaps blocks, in the order in which the module builds them.",
+               "#pragma once", "",
+               "// X(map class, default value, default tag).",
+               f"#define {p}_XML_TAG_MAPS(X)"]
+        out[-1:] = continued(out[-1:] + [f"    X({name}, {dv}, {cxx_string(dt)})"
+                                        for name, _, dv, dt, _ in self.tagmaps])
+        out += ["", "// The pairs of each map, in ascending value order: P(value, tag)."]
+        for name, e, _, _, pairs in self.tagmaps:
+            out.append("")
+            out.append(f"// {name}: " + (f"{e.name}." if e else "no enum described; built empty."))
+            out.extend(continued([f"#define {p}_XML_TAG_PAIRS_{name}(P)"] +
+                                 [f"    P({v}, {cxx_string(t)})" for v, t in pairs]))
+        return "\n".join(out) + "\n"
+
+
 def write(path, text, always):
     if not always and os.path.exists(path):
         with open(path, encoding='utf-8') as f:
@@ -1499,6 +1809,8 @@ def main(argv):
     ap.add_argument("--out-dir", required=True)
     ap.add_argument("-I", dest="include", action="append", default=[])
     ap.add_argument("--depfile")
+    ap.add_argument("--tables", action="store_true",
+                    help="also write <base>_classes.h and <base>_tagmaps.h for the module")
     args = ap.parse_args(argv)
     try:
         prog = Program(args.include)
@@ -1514,11 +1826,19 @@ def main(argv):
             write(os.path.join(args.out_dir, p.library.base + ".h"),
                   header_text(p, os.path.basename(p.filename)), always=False)
         name = os.path.basename(args.input)
+        outputs = [header]
+        tables = ModuleTables(prog, main_parser) if args.tables else None
         write(header, header_text(main_parser, name), always=True)
         write(source, SourceWriter(lib).text(name), always=True)
+        if tables:
+            for suffix, text in (("_classes.h", tables.classes_text(name)), ("_tagmaps.h", tables.tagmaps_text(name))):
+                path = os.path.join(args.out_dir, lib.base + suffix)
+                write(path, text, always=True)
+                outputs.append(path)
         if args.depfile:
             deps = " ".join(p.filename.replace(" ", "\\ ") for p in prog.order)
-            write(args.depfile, f"{os.path.abspath(header).replace(' ', chr(92) + ' ')}: {deps}\n", always=True)
+            targets = " ".join(os.path.abspath(o).replace(' ', chr(92) + ' ') for o in outputs)
+            write(args.depfile, f"{targets}: {deps}\n", always=True)
     except IdlError as e:
         print(e, file=sys.stderr)
         return 1

@@ -1,10 +1,10 @@
 // The namespace sink: the declarations an object makes in IVOXmlSerialize::DeclareNamespaces, in
 // nested scopes.
-#include <atomic>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/unknown_impl.h"
 #include "sax_internal.h"
 
 namespace {
@@ -28,24 +28,9 @@ bool HasOnlyXmlChars(const wchar_t* s) {
     return true;
 }
 
-class NamespaceSinkImpl final : public NamespaceSink {
+class NamespaceSinkImpl : public NamespaceSink {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_NamespaceSink) {
-            *ppv = static_cast<NamespaceSink*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    using Interfaces = InterfaceList<NamespaceSink>;
 
     STDMETHODIMP GetNamespaceCount(LONG* count) override {
         if (!count) return E_POINTER;
@@ -131,10 +116,10 @@ public:
         }
     }
 
-private:
+protected:
     ~NamespaceSinkImpl() = default;
 
-    std::atomic<ULONG> refs_{1};
+private:
     std::vector<Declaration> declarations_;
     size_t scope_ = 0;
 };
@@ -145,7 +130,7 @@ STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
     if (!sink) return E_POINTER;
     *sink = nullptr;
     try {
-        *sink = new NamespaceSinkImpl();
+        *sink = new UnknownImpl<NamespaceSinkImpl>();
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

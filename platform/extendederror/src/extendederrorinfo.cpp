@@ -5,6 +5,7 @@
 #include "internal.h"
 #include "platform/errorinfoimpl.h"
 #include "platform/oleauto.h"
+#include "platform/unknown_impl.h"
 
 namespace exterr {
 
@@ -29,30 +30,12 @@ constexpr NamedMember kMembers[] = {
     {L"File", DISPID_EXTERR_FILE},       {L"Line", DISPID_EXTERR_LINE},     {L"InnerError", DISPID_EXTERR_INNERERROR},
 };
 
-class ExtendedErrorInfo final : public IExtendedErrorInfo, public ErrorInfoFieldsImpl {
+class ExtendedErrorInfo : public IExtendedErrorInfo, public ErrorInfoFieldsImpl {
 public:
-    ExtendedErrorInfo() { ++g_objects; }
+    // The IExtendedErrorInfo face is the identity, and IDispatch's.
+    using Interfaces = InterfaceList<IExtendedErrorInfo, IDispatch, ICreateErrorInfo, IErrorInfo>;
 
-    // IUnknown: the IExtendedErrorInfo face is the identity.
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IExtendedErrorInfo)
-            *ppv = static_cast<IExtendedErrorInfo*>(this);
-        else if (riid == IID_ICreateErrorInfo) *ppv = static_cast<ICreateErrorInfo*>(this);
-        else if (riid == IID_IErrorInfo) *ppv = static_cast<IErrorInfo*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG n = InterlockedDecrement(&m_refs);
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
+    ExtendedErrorInfo() { ++g_objects; }
 
     // IDispatch, without a type library: the six properties by name and DISPID.
     STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override {
@@ -136,12 +119,14 @@ public:
         return S_OK;
     }
 
-private:
+protected:
     ~ExtendedErrorInfo() {
         SysFreeString(m_file);
         if (m_inner) m_inner->Release();
         --g_objects;
     }
+
+private:
 
     bool leadsBackHere(IExtendedErrorInfo* start) {
         IUnknown* self = static_cast<IExtendedErrorInfo*>(this);
@@ -215,7 +200,6 @@ private:
         }
     }
 
-    LONG m_refs = 1;
     HRESULT m_hresult = S_OK;
     BSTR m_file = nullptr;
     LONG m_line = 0;
@@ -227,7 +211,7 @@ private:
 HRESULT createObject(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    auto* obj = new (std::nothrow) ExtendedErrorInfo();
+    auto* obj = new (std::nothrow) UnknownImpl<ExtendedErrorInfo>();
     if (!obj) return E_OUTOFMEMORY;
     HRESULT hr = obj->QueryInterface(riid, ppv);
     obj->Release();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/guid_text.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "registry_internal.h"
@@ -25,27 +26,6 @@ struct Apartment {
 thread_local Apartment t_apartment;
 
 // ---------------------------------------------------------------- GUID texts
-void guid_text(REFGUID g, wchar_t out[39]) {
-    static const wchar_t hex[] = L"0123456789ABCDEF";
-    size_t at = 0;
-    auto put = [&](uint64_t v, int digits) {
-        for (int i = digits - 1; i >= 0; --i) out[at++] = hex[(v >> (4 * i)) & 15];
-    };
-    out[at++] = L'{';
-    put(g.Data1, 8);
-    out[at++] = L'-';
-    put(g.Data2, 4);
-    out[at++] = L'-';
-    put(g.Data3, 4);
-    out[at++] = L'-';
-    put(g.Data4[0], 2);
-    put(g.Data4[1], 2);
-    out[at++] = L'-';
-    for (int i = 2; i < 8; ++i) put(g.Data4[i], 2);
-    out[at++] = L'}';
-    out[at] = 0;
-}
-
 bool parse_guid(LPCOLESTR s, GUID& g) {
     if (!s || std::wcslen(s) != 38 || s[0] != L'{' || s[37] != L'}') return false;
     auto digits = [&](size_t at, int n, uint64_t& v) {
@@ -112,11 +92,7 @@ bool read_text(HKEY root, const std::wstring& path, LPCWSTR name, std::wstring& 
     return ok;
 }
 
-std::wstring clsid_key(REFCLSID clsid) {
-    wchar_t text[39];
-    guid_text(clsid, text);
-    return std::wstring(L"CLSID\\") + text;
-}
+std::wstring clsid_key(REFCLSID clsid) { return L"CLSID\\" + GuidText(clsid); }
 
 // ---------------------------------------------------------------- activation state
 struct RegisteredClass {
@@ -428,17 +404,15 @@ STDAPI ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
 }
 
 STDAPI_(INT) StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, INT cchMax) {
-    if (!lpsz || cchMax < 39) return 0;
-    guid_text(rguid, lpsz);
-    return 39;
+    if (!lpsz || cchMax < kGuidTextLength + 1) return 0;
+    GuidToText(rguid, lpsz);
+    return kGuidTextLength + 1;
 }
 
 STDAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {
     if (!lplpsz) return E_INVALIDARG;
     *lplpsz = nullptr;
-    wchar_t text[39];
-    guid_text(rclsid, text);
-    return task_string(text, lplpsz);
+    return task_string(GuidText(rclsid), lplpsz);
 }
 
 STDAPI StringFromIID(REFIID rclsid, LPOLESTR* lplpsz) { return StringFromCLSID(rclsid, lplpsz); }

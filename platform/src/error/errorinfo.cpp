@@ -5,34 +5,17 @@
 #include <new>
 
 #include "platform/oleauto.h"
+#include "platform/unknown_impl.h"
 
 namespace {
 
-class ErrorObject final : public ErrorInfoFieldsImpl {
+class ErrorObject : public ErrorInfoFieldsImpl {
 public:
-    // IUnknown (both bases share one identity: the ICreateErrorInfo face)
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ICreateErrorInfo) *ppv = static_cast<ICreateErrorInfo*>(this);
-        else if (riid == IID_IErrorInfo) *ppv = static_cast<IErrorInfo*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG n = InterlockedDecrement(&m_refs);
-        if (n == 0) delete this;
-        return ULONG(n);
-    }
+    // Both bases share one identity: the ICreateErrorInfo face.
+    using Interfaces = InterfaceList<ICreateErrorInfo, IErrorInfo>;
 
-private:
+protected:
     ~ErrorObject() = default;
-
-    LONG m_refs = 1;
 };
 
 // The thread's pending error information; released when the thread ends.
@@ -51,7 +34,7 @@ thread_local ThreadErrorSlot t_error;
 
 STDAPI CreateErrorInfo(ICreateErrorInfo** pperrinfo) {
     if (!pperrinfo) return E_INVALIDARG;
-    *pperrinfo = new (std::nothrow) ErrorObject();
+    *pperrinfo = new (std::nothrow) UnknownImpl<ErrorObject>();
     return *pperrinfo ? S_OK : E_OUTOFMEMORY;
 }
 

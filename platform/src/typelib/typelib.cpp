@@ -16,6 +16,7 @@
 
 #include "platform/loader.h"
 #include "platform/oleauto.h"
+#include "platform/unknown_impl.h"
 #include "typelib_internal.h"
 
 namespace platform::typelib {
@@ -60,14 +61,6 @@ HRESULT default_to_variant(const TypeLibDefaultValue& dv, VARIANT* out) {
     }
     out->vt = dv.vt;
     return S_OK;
-}
-
-std::wstring guid_text(const GUID& g) {
-    wchar_t buf[40];
-    swprintf(buf, 40, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.Data1), unsigned(g.Data2),
-             unsigned(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-             g.Data4[7]);
-    return buf;
 }
 
 std::wstring version_text(WORD major, WORD minor) {
@@ -194,8 +187,10 @@ private:
     bool dispatchView_;
 };
 
-class TypeLibObject final : public ITypeLib {
+class TypeLibObject : public ITypeLib {
 public:
+    using Interfaces = InterfaceList<ITypeLib>;
+
     TypeLibObject(const TypeLibRecord* rec, HMODULE module) : rec_(rec), module_(module) {
         views_.reserve(rec->cTypes);
         for (UINT i = 0; i < rec->cTypes; ++i) {
@@ -216,23 +211,6 @@ public:
     const TypeLibRecord* rec() const { return rec_; }
     TypeInfoObject* view(UINT index) const { return views_[index].get(); }
     TypeInfoObject* interface_view(UINT index) const { return interfaceViews_[index].get(); }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ITypeLib) {
-            *ppv = static_cast<ITypeLib*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
 
     STDMETHODIMP_(UINT) GetTypeInfoCount() override { return rec_->cTypes; }
     STDMETHODIMP GetTypeInfo(UINT index, ITypeInfo** ppTInfo) override {
@@ -341,7 +319,6 @@ private:
         return nullptr;
     }
 
-    std::atomic<ULONG> refs_{1};
     const TypeLibRecord* rec_;
     HMODULE module_;
     std::vector<std::unique_ptr<TypeInfoObject>> views_;
@@ -710,7 +687,7 @@ struct StdoleAnnouncement {
 }  // namespace
 
 HRESULT make_typelib(const TypeLibRecord* rec, HMODULE module, ITypeLib** out) {
-    auto* lib = new (std::nothrow) TypeLibObject(rec, module);
+    auto* lib = new (std::nothrow) UnknownImpl<TypeLibObject>(rec, module);
     if (!lib) {
         if (module) FreeLibrary(module);
         return E_OUTOFMEMORY;

@@ -16,8 +16,6 @@ bool names_equal(const wchar_t* a, const wchar_t* b);
 // Builds the VARIANT of a [defaultvalue] (VT_BSTR values are allocated).
 HRESULT default_to_variant(const TypeLibDefaultValue& dv, VARIANT* out);
 
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-std::wstring guid_text(const GUID& g);
 // "maj.min" in hexadecimal, as the TypeLib registry keys name versions.
 std::wstring version_text(WORD major, WORD minor);
 

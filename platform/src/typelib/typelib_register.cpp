@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/guid_text.h"
 #include "platform/oleauto.h"
 #include "platform/registry.h"
 #include "platform/typelib.h"
@@ -136,7 +137,7 @@ std::wstring doc_name(ITypeInfo* info) {
 STDAPI QueryPathOfRegTypeLib(REFGUID guid, WORD wMaj, WORD wMin, LCID lcid, BSTR* lpbstrPathName) {
     if (!lpbstrPathName) return E_INVALIDARG;
     *lpbstrPathName = nullptr;
-    const std::wstring libKey = L"TypeLib\\" + guid_text(guid);
+    const std::wstring libKey = L"TypeLib\\" + GuidText(guid);
     std::wstring version;
     if (!find_version(libKey, wMaj, wMin, &version)) return TYPE_E_LIBNOTREGISTERED;
     const std::wstring base = libKey + L"\\" + version + L"\\";
@@ -188,7 +189,7 @@ STDAPI RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDi
         helpDir = cut == std::wstring::npos ? std::wstring() : helpDir.substr(0, cut);
     }
 
-    const std::wstring libText = guid_text(lib.guid);
+    const std::wstring libText = GuidText(lib.guid);
     const std::wstring version = version_text(lib.wMajorVerNum, lib.wMinorVerNum);
     const std::wstring verKey = L"TypeLib\\" + libText + L"\\" + version;
     if (!set_value(verKey, nullptr, title) ||
@@ -206,7 +207,7 @@ STDAPI RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDi
             if (registered_interface(*ta)) {
                 const bool dispOnly = ta->typekind == TKIND_DISPATCH && !(ta->wTypeFlags & TYPEFLAG_FDUAL);
                 const wchar_t* proxy = dispOnly ? kDispatchProxy : kOleAutomationProxy;
-                const std::wstring key = L"Interface\\" + guid_text(ta->guid);
+                const std::wstring key = L"Interface\\" + GuidText(ta->guid);
                 if (!set_value(key, nullptr, doc_name(info)) || !set_value(key + L"\\ProxyStubClsid", nullptr, proxy) ||
                     !set_value(key + L"\\ProxyStubClsid32", nullptr, proxy) ||
                     !set_value(key + L"\\TypeLib", nullptr, libText) ||
@@ -224,7 +225,7 @@ STDAPI RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDi
 STDAPI UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind) {
     const wchar_t* platform = syskind == SYS_WIN64 ? L"win64" : syskind == SYS_WIN32 ? L"win32" : nullptr;
     if (!platform) return E_INVALIDARG;
-    const std::wstring libText = guid_text(libID);
+    const std::wstring libText = GuidText(libID);
     const std::wstring libKey = L"TypeLib\\" + libText;
     const std::wstring version = version_text(wVerMajor, wVerMinor);
     const std::wstring verKey = libKey + L"\\" + version;
@@ -246,7 +247,7 @@ STDAPI UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lci
             TYPEATTR* ta = nullptr;
             if (SUCCEEDED(info->GetTypeAttr(&ta))) {
                 if (registered_interface(*ta)) {
-                    const std::wstring key = L"Interface\\" + guid_text(ta->guid);
+                    const std::wstring key = L"Interface\\" + GuidText(ta->guid);
                     std::wstring owner, ownerVersion;
                     if (read_string(HKEY_CLASSES_ROOT, key + L"\\TypeLib", nullptr, &owner) && owner == libText &&
                         read_string(HKEY_CLASSES_ROOT, key + L"\\TypeLib", L"Version", &ownerVersion) &&

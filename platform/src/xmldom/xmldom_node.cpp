@@ -2,6 +2,7 @@
 // elements with their attributes, text nodes, node lists.
 #include <new>
 
+#include "platform/unknown_impl.h"
 #include "xmldom_internal.h"
 
 namespace xmldom {
@@ -597,26 +598,11 @@ namespace {
 
 // A live view of a node's children that remembers where the last look-up ended, so walking the
 // list by index costs one step per item while nothing changes.
-class NodeList final : public IXMLDOMNodeList {
+class NodeList : public IXMLDOMNodeList {
 public:
-    explicit NodeList(NodeData* parent) : parent_(parent) { parent_->self->AddRef(); }
+    using Interfaces = InterfaceList<IXMLDOMNodeList>;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IXMLDOMNodeList) {
-            *ppv = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) delete this;
-        return left;
-    }
+    explicit NodeList(NodeData* parent) : parent_(parent) { parent_->self->AddRef(); }
 
     STDMETHODIMP get_item(LONG index, IXMLDOMNode** out) override { return give(*parent_, item(index), out); }
 
@@ -644,8 +630,10 @@ public:
         return S_OK;
     }
 
-private:
+protected:
     ~NodeList() { parent_->self->Release(); }
+
+private:
 
     void refresh() {
         Tree* t = parent_->tree;
@@ -681,7 +669,6 @@ private:
         return n;
     }
 
-    std::atomic<ULONG> refs_{1};
     NodeData* parent_;
     Tree* tree_ = nullptr;
     uint64_t stamp_ = 0;
@@ -695,7 +682,7 @@ private:
 
 HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
     if (!out) return E_POINTER;
-    *out = new (std::nothrow) NodeList(parent);
+    *out = new (std::nothrow) UnknownImpl<NodeList>(parent);
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/unknown_impl.h"
 #include "xmldom_internal.h"
 
 namespace xmldom {
@@ -584,26 +585,11 @@ HRESULT read_file_utf8(const char* path, std::string& out, ParseInfo& info) {
 
 namespace {
 
-class ParseError final : public IXMLDOMParseError {
+class ParseError : public IXMLDOMParseError {
 public:
-    explicit ParseError(const ParseInfo& info) : info_(info) {}
+    using Interfaces = InterfaceList<IXMLDOMParseError>;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IXMLDOMParseError) {
-            *ppv = static_cast<IXMLDOMParseError*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) delete this;
-        return left;
-    }
+    explicit ParseError(const ParseInfo& info) : info_(info) {}
 
     STDMETHODIMP get_errorCode(LONG* out) override { return number(info_.code, out); }
     STDMETHODIMP get_url(BSTR* out) override { return text(info_.url, out); }
@@ -613,8 +599,10 @@ public:
     STDMETHODIMP get_linepos(LONG* out) override { return number(info_.linepos, out); }
     STDMETHODIMP get_filepos(LONG* out) override { return number(info_.filepos, out); }
 
-private:
+protected:
     ~ParseError() = default;
+
+private:
     static HRESULT number(LONG v, LONG* out) {
         if (!out) return E_POINTER;
         *out = v;
@@ -626,7 +614,6 @@ private:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
-    std::atomic<ULONG> refs_{1};
     ParseInfo info_;
 };
 
@@ -635,7 +622,7 @@ private:
 HRESULT new_parse_error(const ParseInfo& info, IXMLDOMParseError** out) {
     if (!out) return E_POINTER;
     try {
-        *out = new ParseError(info);
+        *out = new UnknownImpl<ParseError>(info);
     } catch (const std::bad_alloc&) {
         *out = nullptr;
         return E_OUTOFMEMORY;

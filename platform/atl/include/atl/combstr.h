@@ -8,31 +8,10 @@
 #include <new>
 #include <utility>
 
+#include "platform/guid_text.h"
 #include "platform/oleauto.h"
 
 namespace ATL {
-
-// Braced upper-case text of a GUID, as the registry holds it: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
-inline void AtlGuidToText(REFGUID g, OLECHAR (&out)[39]) noexcept {
-    static const char hex[] = "0123456789ABCDEF";
-    int i = 0;
-    auto put = [&](uint64_t v, int digits) {
-        for (int d = digits - 1; d >= 0; --d) out[i++] = OLECHAR(hex[(v >> (4 * d)) & 0xF]);
-    };
-    out[i++] = L'{';
-    put(g.Data1, 8);
-    out[i++] = L'-';
-    put(g.Data2, 4);
-    out[i++] = L'-';
-    put(g.Data3, 4);
-    out[i++] = L'-';
-    put(g.Data4[0], 2);
-    put(g.Data4[1], 2);
-    out[i++] = L'-';
-    for (int k = 2; k < 8; ++k) put(g.Data4[k], 2);
-    out[i++] = L'}';
-    out[i] = 0;
-}
 
 class CComBSTR {
 public:
@@ -57,9 +36,9 @@ public:
         if (psz) SetNarrow(psz);
     }
     explicit CComBSTR(REFGUID guid) {
-        OLECHAR text[39];
-        AtlGuidToText(guid, text);
-        Set(text, 38);
+        OLECHAR text[kGuidTextLength + 1];
+        GuidToText(guid, text);
+        Set(text, kGuidTextLength);
     }
     CComBSTR(const CComBSTR& src) {
         if (src.m_str) Set(src.m_str, src.Length());

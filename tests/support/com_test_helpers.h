@@ -1,0 +1,60 @@
+// Small checks on COM objects that the model's tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "atl/atl.h"
+#include "extendederror/extendederror.h"
+#include "platform/com.h"
+#include "platform/unknown_impl.h"
+
+namespace com_test {
+
+// Owns a BSTR that a call handed out.
+inline ATL::CComBSTR TakeBstr(BSTR b) {
+    ATL::CComBSTR s;
+    s.Attach(b);
+    return s;
+}
+
+// Whether two pointers are faces of one object (two NULLs are).
+inline bool SameObject(IUnknown* a, IUnknown* b) {
+    ATL::CComPtr<IUnknown> ua, ub;
+    if (a) a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ua));
+    if (b) b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ub));
+    return ua == ub;
+}
+
+// Whether a's Equals finds b equal; the call itself must succeed.
+template <class I>
+bool Equal(I* a, I* b) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    EXPECT_EQ(a->Equals(b, &equal), S_OK);
+    return equal == VARIANT_TRUE;
+}
+
+// The class object of the extended error object, made from the library directly, for tests that
+// read the file and line of error information (they link extendederror).
+class ExtendedErrorClassObject : public IClassFactory {
+public:
+    using Interfaces = InterfaceList<IClassFactory>;
+
+    STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return CreateExtendedErrorInfoObject(riid, out);
+    }
+    STDMETHOD(LockServer)(BOOL) override { return S_OK; }
+
+protected:
+    ~ExtendedErrorClassObject() = default;
+};
+
+inline ATL::CComPtr<IClassFactory> NewExtendedErrorClassObject() {
+    ATL::CComPtr<IClassFactory> classObject;
+    classObject.Attach(new UnknownImpl<ExtendedErrorClassObject>());
+    return classObject;
+}
+
+}  // namespace com_test
