@@ -1,0 +1,190 @@
+// What every page-based export format's options share: creation, the page range, the interface
+// map, both persistence paths of a populated object, copies and comparisons within a class and
+// between two classes.
+#include <algorithm>
+
+#include "page_based_test_support.h"
+
+namespace {
+
+void PopulatePdf(IUnknown* object) {
+    CComPtr<ITVOPDFExportFormatOptions> o = As<ITVOPDFExportFormatOptions>(object);
+    EXPECT_EQ(o->put_CreateBookmarksFromGroupTree(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_PrintOnLoad(VARIANT_TRUE), S_OK);
+}
+
+}  // namespace
+
+const std::vector<PageBasedClass>& PageBasedClasses() {
+    static const std::vector<PageBasedClass> classes = {
+        {L"VireoRuvozov.PDFExportFormatOptions", &CLSID_PDFExportFormatOptions, &IID_ITVOPDFExportFormatOptions,
+         {L"CreateBookmarksFromGroupTree", L"PrintOnLoad"}, &PopulatePdf},
+    };
+    return classes;
+}
+
+namespace {
+
+using PageBasedOptionsTest = PageBasedExportTest;
+
+TEST_F(PageBasedOptionsTest, EachClassIsCreatedByItsClsidWithAnEmptyRangeAndItsInterfaceMap) {
+    for (const auto& c : PageBasedClasses()) {
+        SCOPED_TRACE(Narrow(c.className));
+        CComPtr<ITVOPageBasedExportFormatOptions> o = New(c);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(RangeOf(o), std::make_pair(LONG(0), LONG(0)));
+        CComBSTR name;
+        EXPECT_EQ(o->get_ClassName(&name), S_OK);
+        EXPECT_STREQ(name, c.className);
+
+        // The page-based interface is the class interface's own vtable.
+        CComPtr<IUnknown> own;
+        ASSERT_EQ(o->QueryInterface(*c.iid, reinterpret_cast<void**>(&own)), S_OK);
+        EXPECT_EQ(static_cast<IUnknown*>(o.p), own.p);
+        const std::vector<IID> map = {IID_ITVOPageBasedExportFormatOptions, *c.iid, IID_IDispatch,
+                                      IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
+                                      IID_IMarshal, IID_ITVOObject};
+        EXPECT_EQ(SupportedIIDs(o), map);
+        for (const IID* refused : {&IID_ISupportErrorInfo, &IID_ISPersistXmlContentReference})
+            EXPECT_FALSE(Answers(o, *refused));
+
+        for (HRESULT (ITVOPageBasedExportFormatOptions::*reserved)() :
+             {&ITVOPageBasedExportFormatOptions::reserved5, &ITVOPageBasedExportFormatOptions::reserved4,
+              &ITVOPageBasedExportFormatOptions::reserved3, &ITVOPageBasedExportFormatOptions::reserved2,
+              &ITVOPageBasedExportFormatOptions::reserved1})
+            EXPECT_EQ((o->*reserved)(), S_OK);
+        EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(o, New(c)));
+    }
+}
+
+TEST_F(PageBasedOptionsTest, ThePageRangeIsStoredAsGiven) {
+    for (const auto& c : PageBasedClasses()) {
+        SCOPED_TRACE(Narrow(c.className));
+        CComPtr<ITVOPageBasedExportFormatOptions> o = New(c);
+        for (auto range : {std::make_pair(LONG(-5), LONG(2)), std::make_pair(LONG(9), LONG(3)),
+                           std::make_pair(LONG(2147483647), LONG(-2147483647 - 1))}) {
+            EXPECT_EQ(o->put_StartPageNumber(range.first), S_OK);
+            EXPECT_EQ(o->put_EndPageNumber(range.second), S_OK);
+            EXPECT_EQ(RangeOf(o), range);
+        }
+        EXPECT_EQ(o->get_StartPageNumber(nullptr), E_POINTER);
+        EXPECT_EQ(o->get_EndPageNumber(nullptr), E_POINTER);
+    }
+}
+
+TEST_F(PageBasedOptionsTest, BothPathsWriteTheRangeFirstAndLoadAPopulatedObjectBack) {
+    for (const auto& c : PageBasedClasses()) {
+        SCOPED_TRACE(Narrow(c.className));
+        CComPtr<ITVOPageBasedExportFormatOptions> source = NewWith(c, 3, 7, true);
+        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, NewWith(c, 3, 7, false)));
+
+        CComPtr<IXMLDOMElement> root = NewRoot();
+        ASSERT_EQ(SaveInto(source, root), S_OK);
+        EXPECT_EQ(VersionOf(root), L"2");
+        EXPECT_EQ(ChildNames(root), WithRange(c.ownElements));
+        EXPECT_EQ(ChildText(root, L"StartPageNumber"), L"3");
+        EXPECT_EQ(ChildText(root, L"EndPageNumber"), L"7");
+        const std::wstring domText = XmlOf(root);
+        CComPtr<ITVOPageBasedExportFormatOptions> viaDom = New(c);
+        ASSERT_EQ(LoadFrom(viaDom, Parse(domText)), S_OK);
+        EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, viaDom));
+        CComPtr<IXMLDOMElement> again = NewRoot();
+        ASSERT_EQ(SaveInto(viaDom, again), S_OK);
+        EXPECT_EQ(XmlOf(again), domText);
+
+        const std::wstring saxText = SaxSave(source);
+        EXPECT_EQ(SaxElementNames(source), WithRange(c.ownElements)) << Narrow(saxText);
+        CComPtr<ITVOPageBasedExportFormatOptions> viaSax = New(c);
+        ASSERT_EQ(SaxLoad(saxText, viaSax), S_OK);
+        EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, viaSax));
+        EXPECT_EQ(SaxSave(viaSax), saxText);
+    }
+}
+
+TEST_F(PageBasedOptionsTest, ADomLoadWithoutTheRangeResetsItAndTheSaxPathKeepsIt) {
+    for (const auto& c : PageBasedClasses()) {
+        SCOPED_TRACE(Narrow(c.className));
+        CComPtr<ITVOPageBasedExportFormatOptions> o = NewWith(c, 4, 5, false);
+        ASSERT_EQ(LoadFrom(o, Parse(RootWith(L"<StartPageNumber>6</StartPageNumber>"))), S_OK);
+        EXPECT_EQ(RangeOf(o), std::make_pair(LONG(6), LONG(0)));
+
+        o = NewWith(c, 4, 5, false);
+        const std::wstring object = L"<Object type=\"" + std::wstring(c.className) + L"\" version=\"2\">";
+        ASSERT_EQ(SaxLoad(object + L"<EndPageNumber>8</EndPageNumber></Object>", o), S_OK);
+        EXPECT_EQ(RangeOf(o), std::make_pair(LONG(4), LONG(8)));
+
+        EXPECT_TRUE(FAILED(LoadFrom(o, Parse(RootWith(L"<StartPageNumber>x</StartPageNumber>")))));
+    }
+}
+
+TEST_F(PageBasedOptionsTest, CopiesAndComparisonsWithinAClassTakeTheRangeAndTheOwnMembers) {
+    for (const auto& c : PageBasedClasses()) {
+        SCOPED_TRACE(Narrow(c.className));
+        CComPtr<ITVOPageBasedExportFormatOptions> source = NewWith(c, 2, 9, true);
+        for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+            CComPtr<ITVOPageBasedExportFormatOptions> clone;
+            ASSERT_EQ(source->Clone(deep, &clone), S_OK);
+            EXPECT_FALSE(SameObject(clone, source));
+            EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, clone));
+            EXPECT_EQ(RangeOf(clone), std::make_pair(LONG(2), LONG(9)));
+
+            CComPtr<ITVOPageBasedExportFormatOptions> target = New(c);
+            ASSERT_EQ(source->CopyTo(target, deep), S_OK);
+            EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, target));
+            EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(target, source));
+        }
+        // Either end of the range alone makes a difference.
+        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, NewWith(c, 2, 8, true)));
+        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, NewWith(c, 1, 9, true)));
+
+        VARIANT_BOOL equal = VARIANT_TRUE;
+        EXPECT_EQ(source->Equals(nullptr, &equal), E_POINTER);
+        EXPECT_EQ(source->Equals(New(c), nullptr), E_POINTER);
+        EXPECT_EQ(source->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
+        EXPECT_EQ(source->Clone(VARIANT_TRUE, nullptr), E_POINTER);
+        EXPECT_EQ(source->CopyTo(source, VARIANT_TRUE), S_OK);
+
+        // ITVOObject speaks the page-based interface.
+        CComPtr<ITVOObject> object = As<ITVOObject>(source), other = As<ITVOObject>(New(c));
+        equal = VARIANT_TRUE;
+        EXPECT_EQ(object->Equals(other, &equal), S_OK);
+        EXPECT_EQ(equal, VARIANT_FALSE);
+        ASSERT_EQ(object->CopyTo(other, VARIANT_TRUE), S_OK);
+        EXPECT_EQ(object->Equals(other, &equal), S_OK);
+        EXPECT_EQ(equal, VARIANT_TRUE);
+        CComPtr<ITVOObject> cloned;
+        ASSERT_EQ(object->Clone(VARIANT_TRUE, &cloned), S_OK);
+        EXPECT_EQ(object->Equals(cloned, &equal), S_OK);
+        EXPECT_EQ(equal, VARIANT_TRUE);
+
+        // An object that is not page-based reaches the class's methods as NULL.
+        CComPtr<ITVOObject> notPageBased =
+            As<ITVOObject>(Create<ITVOXMLExportFormatOptions>(CLSID_XMLExportFormatOptions));
+        EXPECT_EQ(object->Equals(notPageBased, &equal), E_POINTER);
+        EXPECT_EQ(object->CopyTo(notPageBased, VARIANT_TRUE), E_POINTER);
+    }
+}
+
+TEST_F(PageBasedOptionsTest, TwoClassesNeverCompareEqualAndRefuseCopiesOntoEachOther) {
+    for (const auto& a : PageBasedClasses()) {
+        for (const auto& b : PageBasedClasses()) {
+            if (&a == &b) continue;
+            SCOPED_TRACE(Narrow(a.className) + " / " + Narrow(b.className));
+            CComPtr<ITVOPageBasedExportFormatOptions> left = NewWith(a, 1, 2, false);
+            CComPtr<ITVOPageBasedExportFormatOptions> right = NewWith(b, 1, 2, false);
+            VARIANT_BOOL equal = VARIANT_TRUE;
+            EXPECT_EQ(left->Equals(right, &equal), S_OK);
+            EXPECT_EQ(equal, VARIANT_FALSE);
+            EXPECT_EQ(As<ITVOObject>(left)->Equals(As<ITVOObject>(right), &equal), S_OK);
+            EXPECT_EQ(equal, VARIANT_FALSE);
+
+            CComPtr<ITVOPageBasedExportFormatOptions> source = NewWith(a, 5, 6, true);
+            EXPECT_EQ(source->CopyTo(right, VARIANT_TRUE), E_NOINTERFACE);
+            EXPECT_EQ(As<ITVOObject>(source)->CopyTo(As<ITVOObject>(right), VARIANT_FALSE), E_NOINTERFACE);
+            EXPECT_EQ(RangeOf(right), std::make_pair(LONG(1), LONG(2)));
+            EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(right, NewWith(b, 1, 2, false)));
+        }
+    }
+}
+
+}  // namespace
