@@ -78,6 +78,19 @@ public:
     virtual ~KOPageBasedExportFormatOptions() = default;
 };
 
+// The nine reserved methods that follow the one flag of the editable RTF and the report file
+// options; each does nothing.
+#define DECLARE_KO_PAGE_BASED_RESERVED_AFTER_ONE_FLAG() \
+    STDMETHOD(reserved9)() override { return S_OK; }    \
+    STDMETHOD(reserved8)() override { return S_OK; }    \
+    STDMETHOD(reserved7)() override { return S_OK; }    \
+    STDMETHOD(reserved6)() override { return S_OK; }    \
+    STDMETHOD(reserved5_b)() override { return S_OK; }  \
+    STDMETHOD(reserved4_b)() override { return S_OK; }  \
+    STDMETHOD(reserved3_b)() override { return S_OK; }  \
+    STDMETHOD(reserved2_b)() override { return S_OK; }  \
+    STDMETHOD(reserved1_b)() override { return S_OK; }
+
 // The copy-or-compare of a page-based class X with class interface I: only another object of
 // the same class takes part (any other compares unequal and is refused as a copy target with
 // E_NOINTERFACE, untouched); then the page range, then X's own rows in order.

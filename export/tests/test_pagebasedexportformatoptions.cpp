@@ -13,12 +13,71 @@ void PopulatePdf(IUnknown* object) {
     EXPECT_EQ(o->put_PrintOnLoad(VARIANT_TRUE), S_OK);
 }
 
+void PopulateRtfWord(IUnknown*) {}
+
+void PopulateEditableRtf(IUnknown* object) {
+    EXPECT_EQ(As<ITVOEditableRTFExportFormatOptions>(object)->put_InsertPageBreaks(VARIANT_TRUE), S_OK);
+}
+
+void PopulateExcel(IUnknown* object) {
+    CComPtr<ITVOExcelExportFormatOptions> o = As<ITVOExcelExportFormatOptions>(object);
+    EXPECT_EQ(o->put_BaseAreaType(voAreaSectionKindGroupFooter), S_OK);
+    EXPECT_EQ(o->put_ExcelTabHasColumnHeadings(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(o->put_UseConstantColWidth(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_BaseAreaGroupNumber(3), S_OK);
+    EXPECT_EQ(o->put_ConstantColWidth(-40), S_OK);
+    EXPECT_EQ(o->put_MaintainRelativeObjectPosition(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_ShowGridlines(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_ExportPageAreaPairType(voExportPageAreaKindForEachPage), S_OK);
+    EXPECT_EQ(o->put_ExportPageBreaks(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_ConvertDatesToStrings(VARIANT_TRUE), S_OK);
+}
+
+void PopulateHtml(IUnknown* object) {
+    CComPtr<ITVOHTMLExportFormatOptions> o = As<ITVOHTMLExportFormatOptions>(object);
+    EXPECT_EQ(o->put_BaseFile(CComBSTR(L"C:\\out\\report <1> & \"2\".html")), S_OK);
+    EXPECT_EQ(o->put_SeparatePages(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_PageNavigator(VARIANT_TRUE), S_OK);
+}
+
+void PopulatePaginatedText(IUnknown* object) {
+    CComPtr<ITVOPaginatedTextExportFormatOptions> o = As<ITVOPaginatedTextExportFormatOptions>(object);
+    EXPECT_EQ(o->put_InsertFromFeedCharacter(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(o->put_MinimumLinesPerPage(40), S_OK);
+    EXPECT_EQ(o->put_CharactersPerInch(-3), S_OK);
+    EXPECT_EQ(o->put_LinesPerInch(6), S_OK);
+    EXPECT_EQ(o->put_PageAreaExportType(voPageAreaExportTypeDoNotExport), S_OK);
+    EXPECT_EQ(o->put_ExportCharsetType(voExportCharsetTypeUTF8), S_OK);
+}
+
+void PopulateRpt(IUnknown* object) {
+    EXPECT_EQ(As<ITVORPTExportFormatOptions>(object)->put_DiscardUnselectedRecords(VARIANT_TRUE), S_OK);
+}
+
 }  // namespace
 
 const std::vector<PageBasedClass>& PageBasedClasses() {
     static const std::vector<PageBasedClass> classes = {
         {L"VireoRuvozov.PDFExportFormatOptions", &CLSID_PDFExportFormatOptions, &IID_ITVOPDFExportFormatOptions,
          {L"CreateBookmarksFromGroupTree", L"PrintOnLoad"}, &PopulatePdf},
+        {L"VireoRuvozov.RTFWordExportFormatOptions", &CLSID_RTFWordExportFormatOptions,
+         &IID_ITVORTFWordExportFormatOptions, {}, &PopulateRtfWord},
+        {L"VireoRuvozov.EditableRTFExportFormatOptions", &CLSID_EditableRTFExportFormatOptions,
+         &IID_ITVOEditableRTFExportFormatOptions, {L"InsertPageBreaks"}, &PopulateEditableRtf},
+        {L"VireoRuvozov.ExcelExportFormatOptions", &CLSID_ExcelExportFormatOptions, &IID_ITVOExcelExportFormatOptions,
+         {L"BaseAreaGroupNumber", L"BaseAreaType", L"ConstantColWidth", L"ExcelTabHasColumnHeadings",
+          L"UseConstantColWidth", L"ExportPageAreaPairType", L"ShowGridlines", L"MaintainRelativeObjectPosition",
+          L"ExportPageBreaks", L"ConvertDatesToStrings"},
+         &PopulateExcel},
+        {L"VireoRuvozov.HTMLExportFormatOptions", &CLSID_HTMLExportFormatOptions, &IID_ITVOHTMLExportFormatOptions,
+         {L"BaseFile", L"SeparatePages", L"PageNavigator"}, &PopulateHtml},
+        {L"VireoRuvozov.PaginatedTextExportFormatOptions", &CLSID_PaginatedTextExportFormatOptions,
+         &IID_ITVOPaginatedTextExportFormatOptions,
+         {L"MinimumLinesPerPage", L"CharactersPerInch", L"LinesPerInch", L"ExportCharsetType", L"PageAreaExportType",
+          L"InsertFromFeedCharacter"},
+         &PopulatePaginatedText},
+        {L"VireoRuvozov.RPTExportFormatOptions", &CLSID_RPTExportFormatOptions, &IID_ITVORPTExportFormatOptions,
+         {L"Discard"}, &PopulateRpt},
     };
     return classes;
 }
@@ -76,7 +135,8 @@ TEST_F(PageBasedOptionsTest, BothPathsWriteTheRangeFirstAndLoadAPopulatedObjectB
     for (const auto& c : PageBasedClasses()) {
         SCOPED_TRACE(Narrow(c.className));
         CComPtr<ITVOPageBasedExportFormatOptions> source = NewWith(c, 3, 7, true);
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, NewWith(c, 3, 7, false)));
+        EXPECT_EQ(AreEqualObjects<ITVOPageBasedExportFormatOptions>(source, NewWith(c, 3, 7, false)),
+                  c.ownElements.empty());
 
         CComPtr<IXMLDOMElement> root = NewRoot();
         ASSERT_EQ(SaveInto(source, root), S_OK);
