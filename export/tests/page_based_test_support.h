@@ -1,6 +1,7 @@
 // The page-based export format options under test: a row per class (its CLSID, class interface,
 // the elements it persists after the page range, and how to move every member of its own away
-// from its default), and a fixture that puts their class objects in place.
+// from its default), and a fixture that puts their class objects in place, with the plain text
+// options' (which are not page-based).
 #pragma once
 
 #include <string>
@@ -27,11 +28,13 @@ protected:
     std::vector<const CLSID*> Classes() const override {
         std::vector<const CLSID*> out = ExportTest::Classes();
         for (const auto& c : PageBasedClasses()) out.push_back(c.clsid);
+        out.push_back(&CLSID_TextExportFormatOptions);
         return out;
     }
     std::vector<NamedClass> NamedClasses() const override {
         std::vector<NamedClass> out = ExportTest::NamedClasses();
         for (const auto& c : PageBasedClasses()) out.push_back({c.className, c.clsid});
+        out.push_back({L"VireoRuvozov.TextExportFormatOptions", &CLSID_TextExportFormatOptions});
         return out;
     }
 

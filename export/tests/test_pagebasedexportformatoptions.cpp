@@ -218,10 +218,12 @@ TEST_F(PageBasedOptionsTest, CopiesAndComparisonsWithinAClassTakeTheRangeAndTheO
         EXPECT_EQ(equal, VARIANT_TRUE);
 
         // An object that is not page-based reaches the class's methods as NULL.
-        CComPtr<ITVOObject> notPageBased =
-            As<ITVOObject>(Create<ITVOXMLExportFormatOptions>(CLSID_XMLExportFormatOptions));
-        EXPECT_EQ(object->Equals(notPageBased, &equal), E_POINTER);
-        EXPECT_EQ(object->CopyTo(notPageBased, VARIANT_TRUE), E_POINTER);
+        for (const CLSID* notPageBasedClass : {&CLSID_TextExportFormatOptions, &CLSID_XMLExportFormatOptions}) {
+            CComPtr<ITVOObject> notPageBased = As<ITVOObject>(Create<IUnknown>(*notPageBasedClass));
+            EXPECT_EQ(object->Equals(notPageBased, &equal), E_POINTER);
+            EXPECT_EQ(object->CopyTo(notPageBased, VARIANT_TRUE), E_POINTER);
+            EXPECT_EQ(notPageBased->Equals(object, &equal), E_POINTER);
+        }
     }
 }
 
@@ -245,6 +247,101 @@ TEST_F(PageBasedOptionsTest, TwoClassesNeverCompareEqualAndRefuseCopiesOntoEachO
             EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(right, NewWith(b, 1, 2, false)));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+DISPID IdOf(IDispatch* d, const wchar_t* name) {
+    DISPID id = -999;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(name);
+    return id;
+}
+
+CComVariant GetProperty(IDispatch* d, DISPID id) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant result;
+    EXPECT_EQ(d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+    return result;
+}
+
+HRESULT PutProperty(IDispatch* d, DISPID id, const VARIANT& value) {
+    VARIANT arg = value;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&arg, &named, 1, 1};
+    return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+CComVariant Flag(bool on) { return CComVariant(on); }
+CComVariant Number(LONG n) { return CComVariant(n); }
+
+// Every property of every page-based class late-bound: its DISPID, its default (VT_EMPTY: not
+// checked here) and a value that it stores.
+TEST_F(PageBasedOptionsTest, PropertiesAnswerTheirDispidsDefaultsAndStoredValuesLateBound) {
+    const struct {
+        const CLSID* clsid;
+        const wchar_t* name;
+        DISPID id;
+        CComVariant initial, stored;
+    } kCases[] = {
+        {&CLSID_PDFExportFormatOptions, L"StartPageNumber", 1, Number(0), Number(-5)},
+        {&CLSID_PDFExportFormatOptions, L"EndPageNumber", 2, Number(0), Number(2)},
+        {&CLSID_PDFExportFormatOptions, L"CreateBookmarksFromGroupTree", 0x33, Flag(false), Flag(true)},
+        {&CLSID_PDFExportFormatOptions, L"PrintOnLoad", 0x34, Flag(false), Flag(true)},
+        {&CLSID_RTFWordExportFormatOptions, L"EndPageNumber", 2, Number(0), Number(11)},
+        {&CLSID_EditableRTFExportFormatOptions, L"InsertPageBreaks", 0x32, Flag(false), Flag(true)},
+        {&CLSID_ExcelExportFormatOptions, L"BaseAreaType", 0x33, Number(255), Number(6)},
+        {&CLSID_ExcelExportFormatOptions, L"ExcelTabHasColumnHeadings", 0x34, Flag(true), Flag(false)},
+        {&CLSID_ExcelExportFormatOptions, L"UseConstantColWidth", 0x35, Flag(false), Flag(true)},
+        {&CLSID_ExcelExportFormatOptions, L"BaseAreaGroupNumber", 0x36, Number(1), Number(-4)},
+        {&CLSID_ExcelExportFormatOptions, L"ConstantColWidth", 0x37, Number(720), Number(0)},
+        {&CLSID_ExcelExportFormatOptions, L"MaintainRelativeObjectPosition", 0x38, Flag(false), Flag(true)},
+        {&CLSID_ExcelExportFormatOptions, L"ShowGridlines", 0x39, Flag(false), Flag(true)},
+        {&CLSID_ExcelExportFormatOptions, L"ExportPageAreaPairType", 0x3A, Number(1), Number(7)},
+        {&CLSID_ExcelExportFormatOptions, L"ExportPageBreaks", 0x3B, Flag(false), Flag(true)},
+        {&CLSID_ExcelExportFormatOptions, L"ConvertDatesToStrings", 0x3C, Flag(false), Flag(true)},
+        {&CLSID_HTMLExportFormatOptions, L"BaseFile", 0x33, CComVariant(), CComVariant(L"index.html")},
+        {&CLSID_HTMLExportFormatOptions, L"SeparatePages", 0x34, Flag(false), Flag(true)},
+        {&CLSID_HTMLExportFormatOptions, L"PageNavigator", 0x35, Flag(false), Flag(true)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"InsertFromFeedCharacter", 0x33, Flag(false), Flag(true)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"MinimumLinesPerPage", 0x34, Number(0), Number(25)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"CharactersPerInch", 0x35, Number(12), Number(16)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"LinesPerInch", 0x36, Number(0), Number(8)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"PageAreaExportType", 0x37, Number(0), Number(2)},
+        {&CLSID_PaginatedTextExportFormatOptions, L"ExportCharsetType", 0x38, Number(1), Number(-1)},
+        {&CLSID_RPTExportFormatOptions, L"DiscardUnselectedRecords", 0x32, Flag(false), Flag(true)},
+        {&CLSID_TextExportFormatOptions, L"LinesPerPage", 1, Number(60), Number(0)},
+        {&CLSID_TextExportFormatOptions, L"CharactersPerInch", 2, Number(12), Number(40)},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(Narrow(k.name));
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        const DISPID id = IdOf(d, k.name);
+        EXPECT_EQ(id, k.id);
+        if (k.initial.vt != VT_EMPTY) {
+            CComVariant initial = GetProperty(d, id);
+            EXPECT_EQ(initial.vt, k.initial.vt);
+            EXPECT_TRUE(initial == k.initial);
+        }
+        ASSERT_EQ(PutProperty(d, id, k.stored), S_OK);
+        CComVariant stored = GetProperty(d, id);
+        EXPECT_EQ(stored.vt, k.stored.vt);
+        EXPECT_TRUE(stored == k.stored);
+    }
+
+    // The shared methods keep their DISPIDs; the reserved ones follow their slots.
+    CComPtr<IDispatch> rpt = Create<IDispatch>(CLSID_RPTExportFormatOptions);
+    const std::pair<const wchar_t*, DISPID> kMethods[] = {
+        {L"Clone", 1001},          {L"CopyTo", 1002},         {L"Equals", 1003},
+        {L"ClassName", 1004},      {L"reserved5", 0x60020008}, {L"reserved1", 0x6002000C},
+        {L"reserved9", 0x60030002}, {L"reserved1_b", 0x6003000A}};
+    for (const auto& [name, id] : kMethods) EXPECT_EQ(IdOf(rpt, name), id) << Narrow(name);
+    CComPtr<IDispatch> text = Create<IDispatch>(CLSID_TextExportFormatOptions);
+    EXPECT_EQ(IdOf(text, L"reserved3"), 0x60020008);
+    EXPECT_EQ(IdOf(text, L"reserved1"), 0x6002000A);
 }
 
 }  // namespace
