@@ -158,6 +158,46 @@ struct Long {
     }
 };
 
+// A 16-bit number.
+struct Short {
+    static void Load(SHORT& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) { ReadChild(e, name, &m); }
+    static void Save(SHORT m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, m);
+    }
+    template <class B, class M>
+    static void Sax(B& b, const wchar_t* name, const M* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXShortSerializer, nullptr, nullptr);
+    }
+    template <class I, class M, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
+        c.Value(m, get, put);
+    }
+};
+
+// One signed 32-bit half of a CY (the upper one when High) as a number of its own, taken from and
+// put into the 64-bit value, so that the text does not depend on the byte order. A missing DOM
+// element gives 0 for its half. The copy step copies and compares the whole value: the row of
+// the other half takes KONoCopy.
+template <bool High>
+struct CurrencyHalf {
+    static void Load(CY& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        LONG half = 0;
+        ReadChild(e, name, &half);
+        ::_sax_util::codecs::CurrencyHalf<High>::Put(m, half);
+    }
+    static void Save(const CY& m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, ::_sax_util::codecs::CurrencyHalf<High>::Get(m));
+    }
+    template <class B>
+    static void Sax(B& b, const wchar_t* name, const CY* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXCurrencyHalfSerializer<High>, nullptr, nullptr);
+    }
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const CY& m, Get get, Put put) {
+        c.Value(m, get, put);
+    }
+};
+
 struct Double {
     static void Load(double& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) { ReadChild(e, name, &m); }
     static void Save(double m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
@@ -173,11 +213,18 @@ struct Double {
     }
 };
 
-// A flag held as bool.
+// A flag held as bool, or as a 4-byte BOOL that loads as 1 or 0.
 struct Flag {
     static void Load(bool& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) { ReadChild(e, name, &m); }
-    static void Save(bool m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
-        WriteChild(e, name, m);
+    static void Load(BOOL& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        bool set = false;
+        ReadChild(e, name, &set);
+        m = set ? 1 : 0;
+    }
+    template <class M>
+    static void Save(const M& m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        static_assert(std::is_same_v<M, bool> || std::is_same_v<M, BOOL>);
+        WriteChild(e, name, m != M{});
     }
     template <class B, class M>
     static void Sax(B& b, const wchar_t* name, const M* m) {
