@@ -38,6 +38,10 @@ using xml_test::VersionOf;
 using xml_test::XmlOf;
 
 class ObjectFormatsTest : public PersistingModuleTest {
+public:
+    // A DOM load from text.
+    HRESULT LoadFromText(IUnknown* object, const std::wstring& xml) { return LoadFrom(object, Parse(xml)); }
+
 protected:
     std::vector<const CLSID*> Classes() const override {
         return {&CLSID_ObjectFormat,       &CLSID_Border,
