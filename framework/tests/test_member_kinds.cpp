@@ -18,7 +18,7 @@ struct KindsRecord {
     CY m_size{};
 
     BEGIN_KO_MEMBERS(KindsRecord, IUnknown)
-        KO_FIELD_ROW(m_flag, ::ko_kinds::Flag, L"Flag")
+        KO_FIELD_ROW(m_flag, ::ko_kinds::BoolFlag, L"Flag")
         KO_FIELD_ROW(m_short, ::ko_kinds::Short, L"Short")
         KO_FIELD_ROW(m_size, ::ko_kinds::CurrencyHalf<false>, L"Size.Low")
         KO_FIELD_ROW(m_size, ::ko_kinds::CurrencyHalf<true>, L"Size.High")
