@@ -10,6 +10,8 @@
 
 #include "export_test_support.h"
 
+using xml_test::SaxDocument;
+
 struct PageBasedClass {
     const wchar_t* className;  // the XML class name
     const CLSID* clsid;

@@ -74,9 +74,9 @@ TEST_F(ExcelExportFormatOptionsTest, DomEnumsTakeOnlyTheirExactTagsAndMissingNum
     }
     // The SAX path keeps an enum whose tag it does not know.
     CComPtr<ITVOExcelExportFormatOptions> o = NewExcel();
-    ASSERT_EQ(SaxLoad(L"<Object type=\"VireoRuvozov.ExcelExportFormatOptions\" version=\"2\">"
-                      L"<BaseAreaType>Nowhere</BaseAreaType><ExportPageAreaPairType>NoPageAreaPair"
-                      L"</ExportPageAreaPairType></Object>",
+    ASSERT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.ExcelExportFormatOptions",
+                                  L"<BaseAreaType>Nowhere</BaseAreaType>"
+                                  L"<ExportPageAreaPairType>NoPageAreaPair</ExportPageAreaPairType>"),
                       o),
               S_OK);
     EXPECT_EQ(BaseAreaOf(o), voAreaSectionKindWholeReport);

@@ -169,8 +169,7 @@ TEST_F(PageBasedOptionsTest, ADomLoadWithoutTheRangeResetsItAndTheSaxPathKeepsIt
         EXPECT_EQ(RangeOf(o), std::make_pair(LONG(6), LONG(0)));
 
         o = NewWith(c, 4, 5, false);
-        const std::wstring object = L"<Object type=\"" + std::wstring(c.className) + L"\" version=\"2\">";
-        ASSERT_EQ(SaxLoad(object + L"<EndPageNumber>8</EndPageNumber></Object>", o), S_OK);
+        ASSERT_EQ(SaxLoad(SaxDocument(c.className, L"<EndPageNumber>8</EndPageNumber>"), o), S_OK);
         EXPECT_EQ(RangeOf(o), std::make_pair(LONG(4), LONG(8)));
 
         EXPECT_TRUE(FAILED(LoadFrom(o, Parse(RootWith(L"<StartPageNumber>x</StartPageNumber>")))));

@@ -29,7 +29,6 @@ PaginatedValues ValuesOf(ITVOPaginatedTextExportFormatOptions* o) {
     return v;
 }
 
-const std::wstring kObject = L"<Object type=\"VireoRuvozov.PaginatedTextExportFormatOptions\" version=\"2\">";
 
 TEST_F(PaginatedTextExportFormatOptionsTest, NewOptionsAndTheirEnumTexts) {
     CComPtr<ITVOPaginatedTextExportFormatOptions> o = NewPaginated();
@@ -96,11 +95,12 @@ TEST_F(PaginatedTextExportFormatOptionsTest, TheSaxPathCarriesThePageRangeAndTak
     CComPtr<ITVOPaginatedTextExportFormatOptions> old = NewPaginated();
     old->put_StartPageNumber(2);
     old->put_EndPageNumber(3);
-    ASSERT_EQ(SaxLoad(kObject + L"<MinimumLinesPerPage>20</MinimumLinesPerPage>"
-                                L"<CharactersPerInch>10</CharactersPerInch><LinesPerInch>5</LinesPerInch>"
-                                L"<ExportCharsetType>UTF-8</ExportCharsetType>"
-                                L"<PageAreaExportType>OncePerReport</PageAreaExportType>"
-                                L"<InsertFromFeedCharacter>true</InsertFromFeedCharacter></Object>",
+    ASSERT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.PaginatedTextExportFormatOptions",
+                                  L"<MinimumLinesPerPage>20</MinimumLinesPerPage>"
+                                  L"<CharactersPerInch>10</CharactersPerInch><LinesPerInch>5</LinesPerInch>"
+                                  L"<ExportCharsetType>UTF-8</ExportCharsetType>"
+                                  L"<PageAreaExportType>OncePerReport</PageAreaExportType>"
+                                  L"<InsertFromFeedCharacter>true</InsertFromFeedCharacter>"),
                       old),
               S_OK);
     EXPECT_EQ(ValuesOf(old), (PaginatedValues{VARIANT_TRUE, 20, 10, 5, voPageAreaExportTypeOncePerReport,
