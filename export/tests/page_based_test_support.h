@@ -69,6 +69,15 @@ protected:
 
 };
 
+// changed and plain compare unequal either way round; a copy of changed onto plain makes them equal.
+inline void ExpectADifferenceThatACopyRemoves(ITVOPageBasedExportFormatOptions* changed,
+                                              ITVOPageBasedExportFormatOptions* plain, VARIANT_BOOL deep) {
+    EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
+    EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(plain, changed));
+    ASSERT_EQ(changed->CopyTo(plain, deep), S_OK);
+    EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
+}
+
 // The class interface of a page-based object.
 template <class I>
 CComPtr<I> As(IUnknown* object) {

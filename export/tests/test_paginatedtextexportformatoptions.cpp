@@ -111,7 +111,7 @@ TEST_F(PaginatedTextExportFormatOptionsTest, TheSaxPathCarriesThePageRangeAndTak
     EXPECT_EQ(end, 3);
 }
 
-TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifference) {
+TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifferenceThatACopyRemoves) {
     using Put = HRESULT (*)(ITVOPaginatedTextExportFormatOptions*);
     const std::pair<const char*, Put> kChanges[] = {
         {"MinimumLinesPerPage", [](ITVOPaginatedTextExportFormatOptions* o) { return o->put_MinimumLinesPerPage(1); }},
@@ -130,9 +130,7 @@ TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifference) {
         SCOPED_TRACE(name);
         CComPtr<ITVOPaginatedTextExportFormatOptions> changed = NewPaginated(), plain = NewPaginated();
         ASSERT_EQ(change(changed), S_OK);
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(plain, changed));
-        ASSERT_EQ(changed->CopyTo(plain, VARIANT_FALSE), S_OK);
+        ExpectADifferenceThatACopyRemoves(changed, plain, VARIANT_FALSE);
         EXPECT_EQ(ValuesOf(plain), ValuesOf(changed));
         VARIANT_BOOL equal = VARIANT_FALSE;
         EXPECT_EQ(As<ITVOObject>(changed)->Equals(As<ITVOObject>(plain), &equal), S_OK);
