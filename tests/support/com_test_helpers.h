@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "atl/atl.h"
 #include "extendederror/extendederror.h"
 #include "platform/com.h"
+#include "platform/errorinfo.h"
 #include "platform/unknown_impl.h"
 
 namespace com_test {
@@ -31,6 +34,44 @@ bool Equal(I* a, I* b) {
     VARIANT_BOOL equal = VARIANT_FALSE;
     EXPECT_EQ(a->Equals(b, &equal), S_OK);
     return equal == VARIANT_TRUE;
+}
+
+// What the thread's error information says (taken off the thread); the file, line and inner
+// error where it is the extended error object.
+struct ErrorReport {
+    bool present = false;
+    HRESULT hr = S_OK;
+    std::wstring description, file;
+    LONG line = 0;
+    bool hasInner = false;
+
+    // The file's name without directory and extension.
+    std::wstring FileTitle() const {
+        std::wstring title = file.substr(file.find_last_of(L"/\\") + 1);
+        return title.substr(0, title.find(L'.'));
+    }
+};
+
+inline ErrorReport TakeErrorReport() {
+    ErrorReport r;
+    ATL::CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return r;
+    r.present = true;
+    ATL::CComBSTR description;
+    info->GetDescription(&description);
+    if (description) r.description.assign(description, description.Length());
+    ATL::CComPtr<IExtendedErrorInfo> extended;
+    if (SUCCEEDED(info->QueryInterface(IID_IExtendedErrorInfo, reinterpret_cast<void**>(&extended)))) {
+        extended->get_HResult(&r.hr);
+        ATL::CComBSTR file;
+        extended->get_File(&file);
+        if (file) r.file.assign(file, file.Length());
+        extended->get_Line(&r.line);
+        ATL::CComPtr<IExtendedErrorInfo> inner;
+        extended->get_InnerError(&inner);
+        r.hasInner = inner != nullptr;
+    }
+    return r;
 }
 
 // The class object of the extended error object, made from the library directly, for tests that
