@@ -11,10 +11,12 @@
 #include <malloc.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -28,6 +30,50 @@
 #include "platform/typelib.h"
 
 using namespace tabulon_client;
+
+// ---- the heap, counted: every allocation of the process (the model's and the platform's
+// libraries included) goes through these, so that one run of an operation tells how many
+// blocks it asked for and how many bytes were live at its peak.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+struct HeapCount {
+    size_t allocations = 0;
+    size_t live = 0;
+    size_t peak = 0;
+};
+HeapCount g_heap;
+inline void* Counted(void* p) {
+    if (p) {
+        ++g_heap.allocations;
+        g_heap.live += malloc_usable_size(p);
+        if (g_heap.live > g_heap.peak) g_heap.peak = g_heap.live;
+    }
+    return p;
+}
+inline void Uncounted(void* p) {
+    if (p) g_heap.live -= malloc_usable_size(p);
+}
+}  // namespace
+
+extern "C" void* malloc(size_t n) { return Counted(__libc_malloc(n)); }
+extern "C" void* calloc(size_t n, size_t size) { return Counted(__libc_calloc(n, size)); }
+extern "C" void* realloc(void* p, size_t n) {
+    Uncounted(p);
+    void* q = __libc_realloc(p, n);
+    if (!q && p && n) {  // the old block stays
+        g_heap.live += malloc_usable_size(p);
+        return q;
+    }
+    return Counted(q);
+}
+extern "C" void free(void* p) {
+    Uncounted(p);
+    __libc_free(p);
+}
 
 namespace {
 
@@ -56,96 +102,103 @@ HRESULT NewRoot(IUnknown** root) {
     return CoCreateInstance(g_rootClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(root));
 }
 
-#define BENCH_CHECK(expr)                                                                    \
-    do {                                                                                     \
-        HRESULT hr_ = (expr);                                                                \
-        if (FAILED(hr_)) {                                                                   \
-            state.SkipWithError((std::string(#expr) + " failed: " + LastErrorText()).c_str()); \
-            return;                                                                          \
-        }                                                                                    \
-    } while (0)
-
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+// Every operation once; keep, when given, receives what a load made so that its memory can be
+// told apart from the peak on the way.
+using Once = HRESULT (*)(Size*, CComPtr<IUnknown>* keep);
+
 // ---- the reference
-void PugiParse(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        pugi::xml_document document;
-        pugi::xml_parse_result result = document.load_buffer(s->domUtf8.data(), s->domUtf8.size());
-        if (!result) state.SkipWithError("pugixml cannot parse the text");
-        benchmark::DoNotOptimize(document.first_child());
-    }
+HRESULT PugiParse(Size* s, CComPtr<IUnknown>*) {
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(s->domUtf8.data(), s->domUtf8.size());
+    if (!result) return E_FAIL;
+    benchmark::DoNotOptimize(document.first_child());
+    return S_OK;
 }
-void PugiPrint(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        StringWriter writer;
-        s->parsed.save(writer, "", pugi::format_raw);
-        benchmark::DoNotOptimize(writer.out.data());
-    }
+HRESULT PugiPrint(Size* s, CComPtr<IUnknown>*) {
+    StringWriter writer;
+    s->parsed.save(writer, "", pugi::format_raw);
+    benchmark::DoNotOptimize(writer.out.data());
+    return S_OK;
 }
 
 // ---- the model
+#define ONCE_CHECK(expr)          \
+    do {                          \
+        HRESULT hr_ = (expr);     \
+        if (FAILED(hr_)) return hr_; \
+    } while (0)
+
 // The saves end with the text as a BSTR, as the DOM and the SAX writer hand it out.
-void DomSaveText(benchmark::State& state, Size* s) {
+HRESULT DomSaveText(Size* s, CComPtr<IUnknown>*) {
     CComQIPtr<ISPersistXml> persist(s->root);
-    for (auto _ : state) {
-        CComPtr<IXMLDOMDocument> document;
-        CComPtr<IXMLDOMElement> root;
-        CComPtr<PersistenceContext> context;
-        BENCH_CHECK(CreateXmlDocument(&document));
-        BENCH_CHECK(document->createElement(CComBSTR(g_rootName), &root));
-        BENCH_CHECK(document->putref_documentElement(root));
-        BENCH_CHECK(CreatePersistenceContext(0, nullptr, &context));
-        BENCH_CHECK(persist->Save(root, FALSE, context));
-        CComBSTR xml;
-        BENCH_CHECK(document->get_xml(&xml));
-        benchmark::DoNotOptimize(xml.m_str);
-    }
+    CComPtr<IXMLDOMDocument> document;
+    CComPtr<IXMLDOMElement> root;
+    CComPtr<PersistenceContext> context;
+    ONCE_CHECK(CreateXmlDocument(&document));
+    ONCE_CHECK(document->createElement(CComBSTR(g_rootName), &root));
+    ONCE_CHECK(document->putref_documentElement(root));
+    ONCE_CHECK(CreatePersistenceContext(0, nullptr, &context));
+    ONCE_CHECK(persist->Save(root, FALSE, context));
+    CComBSTR xml;
+    ONCE_CHECK(document->get_xml(&xml));
+    benchmark::DoNotOptimize(xml.m_str);
+    return S_OK;
 }
-void DomLoadText(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        CComPtr<IUnknown> object;
-        BENCH_CHECK(NewRoot(&object));
-        CComQIPtr<ISPersistXml> persist(object);
-        CComPtr<IXMLDOMDocument> document;
-        CComPtr<IXMLDOMElement> root;
-        CComPtr<PersistenceContext> context;
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        BENCH_CHECK(CreateXmlDocument(&document));
-        BENCH_CHECK(document->loadXML(s->domBstr, &ok));
-        BENCH_CHECK(document->get_documentElement(&root));
-        BENCH_CHECK(CreatePersistenceContext(0, g_factory, &context));
-        BENCH_CHECK(persist->Load(root, context));
-    }
+HRESULT DomLoadText(Size* s, CComPtr<IUnknown>* keep) {
+    CComPtr<IUnknown> object;
+    ONCE_CHECK(NewRoot(&object));
+    CComQIPtr<ISPersistXml> persist(object);
+    CComPtr<IXMLDOMDocument> document;
+    CComPtr<IXMLDOMElement> root;
+    CComPtr<PersistenceContext> context;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ONCE_CHECK(CreateXmlDocument(&document));
+    ONCE_CHECK(document->loadXML(s->domBstr, &ok));
+    ONCE_CHECK(document->get_documentElement(&root));
+    ONCE_CHECK(CreatePersistenceContext(0, g_factory, &context));
+    ONCE_CHECK(persist->Load(root, context));
+    if (keep) *keep = object;
+    return S_OK;
 }
-void SaxSaveText(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        CComBSTR xml;
-        BENCH_CHECK(SaxSaveObject(s->root, nullptr, nullptr, &xml));
-        benchmark::DoNotOptimize(xml.m_str);
-    }
+HRESULT SaxSaveText(Size* s, CComPtr<IUnknown>*) {
+    CComBSTR xml;
+    ONCE_CHECK(SaxSaveObject(s->root, nullptr, nullptr, &xml));
+    benchmark::DoNotOptimize(xml.m_str);
+    return S_OK;
 }
-void SaxLoadText(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        CComPtr<IUnknown> root;
-        BENCH_CHECK(NewRoot(&root));
-        BENCH_CHECK(SaxLoad(s->saxText, root, g_factory));
-    }
+HRESULT SaxLoadText(Size* s, CComPtr<IUnknown>* keep) {
+    CComPtr<IUnknown> root;
+    ONCE_CHECK(NewRoot(&root));
+    ONCE_CHECK(SaxLoad(s->saxText, root, g_factory));
+    if (keep) *keep = root;
+    return S_OK;
 }
-void DeepClone(benchmark::State& state, Size* s) {
-    for (auto _ : state) {
-        CComPtr<ITVOObject> clone;
-        BENCH_CHECK(s->object->Clone(VARIANT_TRUE, &clone));
-    }
+HRESULT DeepClone(Size* s, CComPtr<IUnknown>* keep) {
+    CComPtr<ITVOObject> clone;
+    ONCE_CHECK(s->object->Clone(VARIANT_TRUE, &clone));
+    if (keep) *keep = clone;
+    return S_OK;
 }
-void Compare(benchmark::State& state, Size* s) {
+HRESULT Compare(Size* s, CComPtr<IUnknown>*) {
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    ONCE_CHECK(s->object->Equals(s->clone, &equal));
+    return equal ? S_OK : E_FAIL;
+}
+
+// Out of line, so that a profiler can collect the timed runs alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*Timed*').
+[[gnu::noinline]] void Timed(benchmark::State& state, Size* s, Once once) {
     for (auto _ : state) {
-        VARIANT_BOOL equal = VARIANT_FALSE;
-        BENCH_CHECK(s->object->Equals(s->clone, &equal));
-        if (!equal) state.SkipWithError("the clone does not compare equal");
+        const HRESULT hr = once(s, nullptr);
+        if (FAILED(hr)) {
+            state.SkipWithError(("failed: " + LastErrorText()).c_str());
+            return;
+        }
     }
 }
 
@@ -203,18 +256,18 @@ private:
 };
 ClassObjectsInPlace g_inPlace;
 
-void DomLoadInPlace(benchmark::State& state, Size* s) {
+HRESULT DomLoadInPlace(Size* s, CComPtr<IUnknown>* keep) {
     g_inPlace.Register();
-    DomLoadText(state, s);
+    return DomLoadText(s, keep);
 }
-void SaxLoadInPlace(benchmark::State& state, Size* s) {
+HRESULT SaxLoadInPlace(Size* s, CComPtr<IUnknown>* keep) {
     g_inPlace.Register();
-    SaxLoadText(state, s);
+    return SaxLoadText(s, keep);
 }
 
 struct Operation {
     const char* name;
-    void (*run)(benchmark::State&, Size*);
+    Once run;
 };
 const Operation kOperations[] = {
     {"pugixml parse", PugiParse}, {"pugixml print", PugiPrint}, {"DOM save", DomSaveText},
@@ -231,16 +284,25 @@ std::string BenchName(const char* op, const Size& s) { return std::string(op) + 
 // repetitions: on a shared machine the others only ever add time.
 class Capture : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
+    std::map<std::string, std::vector<double>> runs;  // per benchmark, in microseconds
+    void ReportRuns(const std::vector<Run>& reported) override {
+        for (const Run& r : reported) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            auto it = times.find(name);
-            if (it == times.end() || t < it->second) times[name] = t;
+            runs[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns(reported);
+    }
+    double Least(const std::string& name) const {
+        auto it = runs.find(name);
+        return it == runs.end() || it->second.empty() ? std::nan("") : *std::min_element(it->second.begin(), it->second.end());
+    }
+    // How far the second least lies above the least: small when the least is stable.
+    double Spread(const std::string& name) const {
+        auto it = runs.find(name);
+        if (it == runs.end() || it->second.size() < 2) return std::nan("");
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        return t[1] / t[0] - 1;
     }
 };
 
@@ -291,20 +353,37 @@ bool Measure(const Size& s, Memory* m) {
     return true;
 }
 
-double Time(const Capture& c, const char* op, const Size& s) {
-    auto it = c.times.find(BenchName(op, s));
-    return it == c.times.end() ? std::nan("") : it->second;
-}
+double Time(const Capture& c, const char* op, const Size& s) { return c.Least(BenchName(op, s)); }
 
 const char* Verdict(double value, double limit) {
     if (std::isnan(value)) return "not measured";
     return value <= limit ? "met" : "MISSED";
 }
 
+struct Footprint {
+    size_t allocations = 0;
+    size_t peak = 0;  // live bytes at the peak, above those before the run
+    size_t kept = 0;  // live bytes after it, what it made held
+};
+
+bool Probe(Once once, Size* s, Footprint* f) {
+    CComPtr<IUnknown> keep;
+    if (FAILED(once(s, std::addressof(keep)))) return false;  // a first run, so that caches and pools are in place
+    keep.Release();
+    const HeapCount before = g_heap;
+    g_heap.peak = g_heap.live;
+    const HRESULT hr = once(s, std::addressof(keep));
+    f->allocations = g_heap.allocations - before.allocations;
+    f->peak = g_heap.peak - before.live;
+    f->kept = g_heap.live > before.live ? g_heap.live - before.live : 0;
+    keep.Release();
+    return SUCCEEDED(hr);
+}
+
 void Summary(const Capture& c) {
     std::printf("\nRatios to the reference (least time per operation of the repetitions, microseconds)\n");
-    std::printf("%-6s %9s  %-27s %12s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
-                "reference", "ref. time", "ratio", "target", "");
+    std::printf("%-6s %9s  %-27s %12s %7s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
+                "spread", "reference", "ref. time", "ratio", "target", "");
     struct Row {
         const char* op;
         const char* ref;
@@ -324,8 +403,9 @@ void Summary(const Capture& c) {
     for (const Size& s : g_sizes) {
         for (const Row& r : kRows) {
             double t = Time(c, r.op, s), ref = Time(c, r.ref, s), ratio = t / ref;
-            std::printf("%-6s %9zu  %-27s %12.1f %-14s %12.1f %7.2fx  %-24s %s\n", s.label, s.elements, r.op, t, r.ref,
-                        ref, ratio, r.target, r.limit > 0 ? Verdict(ratio, r.limit) : "");
+            std::printf("%-6s %9zu  %-27s %12.1f %6.1f%% %-14s %12.1f %7.2fx  %-24s %s\n", s.label, s.elements, r.op, t,
+                        100 * c.Spread(BenchName(r.op, s)), r.ref, ref, ratio, r.target,
+                        r.limit > 0 ? Verdict(ratio, r.limit) : "");
         }
     }
 
@@ -362,6 +442,29 @@ void Summary(const Capture& c) {
         };
         std::printf("%-6s %12zu %22s %22s %22s %22s\n", s.label, m.text, cell(m.reference).c_str(), cell(m.dom).c_str(),
                     cell(m.peak).c_str(), cell(m.document).c_str());
+    }
+
+    std::printf("\nOne run of each operation: heap blocks asked for, and bytes live at the peak above those before\n"
+                "it (ratio to the UTF-8 text); a load's peak beyond what it keeps is the cost of the way there\n");
+    std::printf("%-6s %-27s %12s %10s %22s %22s %22s\n", "size", "operation", "allocations", "per elem.", "peak",
+                "kept", "peak beyond kept");
+    for (Size& s : g_sizes) {
+        const double text = double(s.domUtf8.size());
+        auto cell = [&](size_t bytes) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
+            return std::string(buf);
+        };
+        for (const Operation& op : kOperations) {
+            Footprint f;
+            if (!Probe(op.run, &s, &f)) {
+                std::printf("%-6s %-27s cannot be measured\n", s.label, op.name);
+                continue;
+            }
+            std::printf("%-6s %-27s %12zu %10.2f %22s %22s %22s\n", s.label, op.name, f.allocations,
+                        double(f.allocations) / double(s.elements), cell(f.peak).c_str(), cell(f.kept).c_str(),
+                        cell(f.peak - f.kept).c_str());
+        }
     }
 }
 
@@ -441,20 +544,28 @@ int main(int argc, char** argv) {
     } else if (!Prepare()) {
         std::printf("cannot build the documents: %s\n", LastErrorText().c_str());
     } else {
+        // Enough repetitions that their least is stable on a shared machine (the summary shows
+        // how far the second least lies above it); TABULON_BENCH_REPEATS sets another number.
+        const char* repeats = std::getenv("TABULON_BENCH_REPEATS");
+        const int count = repeats && std::atoi(repeats) > 0 ? std::atoi(repeats) : 10;
+        auto add = [&](const Operation& op, Size& s) {
+            benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(),
+                                         [once = op.run](benchmark::State& state, Size* size) { Timed(state, size, once); },
+                                         &s)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.1)
+                ->Repetitions(count)
+                ->ReportAggregatesOnly(false);
+        };
         for (Size& s : g_sizes)
-            for (const Operation& op : kOperations)
-                benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->Repetitions(3);
+            for (const Operation& op : kOperations) add(op, s);
         for (Size& s : g_sizes)
-            for (const Operation& op : kInPlaceOperations)
-                benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(), op.run, &s)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->Repetitions(3);
+            for (const Operation& op : kInPlaceOperations) add(op, s);
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
         g_inPlace.Revoke();
-        Summary(capture);
+        // TABULON_BENCH_NO_SUMMARY skips the tables (and the runs they measure), for profiling.
+        if (!std::getenv("TABULON_BENCH_NO_SUMMARY")) Summary(capture);
         result = 0;
     }
     for (Size& s : g_sizes) {

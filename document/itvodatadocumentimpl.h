@@ -1,6 +1,6 @@
 // The data-document part of a document class, over its document part: the database and the
-// data definition, with their accessors, copy and compare, DOM exchange and SAX element map.
-// The class interface I derives from ITVODataDocument.
+// data definition, with their accessors and their rows. The class interface I derives from
+// ITVODataDocument.
 //
 // A deep copy does not clone the data definition: a new one is filled from it so that every
 // field reference of the copy points at the copy's own fields and at the tables of the target
@@ -9,7 +9,7 @@
 
 #include "fieldutil.h"
 #include "itvodocumentimpl.h"
-#include "xml_names.h"
+#include "member_table.h"
 
 struct ITVODataDocumentImplProperties {
     ATL::CComPtr<ITVODatabase> m_spDatabase;
@@ -20,17 +20,48 @@ struct ITVODataDocumentImplProperties {
 inline constexpr LONG kDataDocumentDatabaseLine = 72;
 inline constexpr LONG kDataDocumentDataDefinitionLine = 100;
 
+// A new data definition filled from held, its database fields looked up in the tables of
+// other's database (which other's getter creates when the copy handed it none). Without a
+// data definition to copy there is nothing to re-bind: other is left without one.
+inline HRESULT CopyDataDefinitionRebound(ITVODataDefinition* held, ITVODataDocument* other) {
+    if (!held) return other->put_DataDefinition(nullptr);
+    ATL::CComPtr<ITVODataDefinition> copy;
+    HRESULT hr = CoCreateInstance(CLSID_DataDefinition, nullptr, KO_CHILD_CLSCTX, IID_ITVODataDefinition,
+                                  reinterpret_cast<void**>(&copy));
+    if (FAILED(hr)) return hr;
+    ATL::CComPtr<ITVODatabase> database;
+    if (FAILED(hr = other->get_Database(&database))) return hr;
+    if (FAILED(hr = RemapDataDefinitionCopy(held, copy, database))) return hr;
+    return other->put_DataDefinition(copy);
+}
+
+// The data definition: a deep copy fills a new one through the re-binding above, which runs
+// after the database has been handed over; a shallow copy and a compare take it as a child
+// that the document's getter creates.
+namespace ko_kinds {
+struct ReboundDataDefinition : LazyObject<ITVODataDefinition> {
+    template <class Get, class Put>
+    static void Copy(CopyOrCompareMembers<ITVODataDocument>& c, ITVODataDocument* self,
+                     const ATL::CComPtr<ITVODataDefinition>& m, Get get, Put put) {
+        if (c.Copying() && c.Deep())
+            c.Run([&] { return CopyDataDefinitionRebound(m.p, c.Other()); });
+        else
+            LazyObject::Copy(c, self, m, get, put);
+    }
+};
+}  // namespace ko_kinds
+
 template <class I, const IID* piid, const GUID* plibid>
 class ITVODataDocumentImpl : public ITVODocumentImpl<I, piid, plibid>, public ITVODataDocumentImplProperties {
 public:
     using DocumentPart = ITVODocumentImpl<I, piid, plibid>;
 
-    BEGIN_SAX_ELEMENT_MAP(ITVODataDocumentImpl)
-        SAX_CHAIN_ELEMENT_MAP(DocumentPart)
-        SAX_ELEMENT_OBJECT(L"Database", m_spDatabase, ::_sax_util::g_SAXObjectSerializer<ITVODatabase>)
-        SAX_ELEMENT_OBJECT(L"DataDefinition", m_spDataDefinition,
-                           ::_sax_util::g_SAXObjectSerializer<ITVODataDefinition>)
-    END_SAX_ELEMENT_MAP()
+    // The document part first, then the database and the data definition.
+    BEGIN_KO_MEMBERS(ITVODataDocumentImpl, ITVODataDocument)
+        KO_BASE_PART(DocumentPart)
+        KO_LAZY_OBJECT_ROW(Database, ITVODatabase, L"Database")
+        KO_PROPERTY_ROW(DataDefinition, m_spDataDefinition, ::ko_kinds::ReboundDataDefinition, L"DataDefinition")
+    END_KO_MEMBERS()
 
     STDMETHOD(get_Database)(ITVODatabase** out) override {
         return KOGetOrCreateChild(m_spDatabase, CLSID_Database, L"Database",
@@ -51,53 +82,4 @@ public:
 
 protected:
     ~ITVODataDocumentImpl() = default;
-
-    // The document part first; then, unless a compare has already found a difference, the
-    // database and the data definition. The caller has checked other, equal and mode.
-    HRESULT CopyOrCompareDataDocumentBase(ITVODataDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-        using D = ITVODataDocument;
-        CopyOrCompareMembers<D> m(other, deep, equal, mode, KO_HERE);
-        m.Run([&] { return this->CopyOrCompareDocumentBase(other, deep, equal, mode); });
-        if (!m.Copying()) {
-            m.LazyObject(this, m_spDatabase.p, &D::get_Database, &D::put_Database);
-            m.LazyObject(this, m_spDataDefinition.p, &D::get_DataDefinition, &D::put_DataDefinition);
-            return m.Result();
-        }
-        m.Object(m_spDatabase.p, &D::get_Database, &D::put_Database);
-        if (deep)
-            m.Run([&] { return CopyDataDefinitionRebound(other); });
-        else
-            m.Object(m_spDataDefinition.p, &D::get_DataDefinition, &D::put_DataDefinition);
-        return m.Result();
-    }
-
-    void ExchangeDataDocumentBaseXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        using namespace _xml_util;
-        if (load) {
-            this->ExchangeDocumentBaseXml(element, load, context);
-            ReadObjectMember(element, L"Database", context, m_spDatabase);
-            ReadObjectMember(element, L"DataDefinition", context, m_spDataDefinition);
-            return;
-        }
-        WriteVersionAttribute(element, context, kCurrentVersion);
-        this->ExchangeDocumentBaseXml(element, load, context);
-        WriteObjectChild(element, L"Database", m_spDatabase, context);
-        WriteObjectChild(element, L"DataDefinition", m_spDataDefinition, context);
-    }
-
-private:
-    // A new data definition filled from ours, its database fields looked up in the tables of
-    // other's database (which other's getter creates when the copy handed it none). Without a
-    // data definition of our own there is nothing to re-bind: other is left without one.
-    HRESULT CopyDataDefinitionRebound(ITVODataDocument* other) {
-        if (!m_spDataDefinition) return other->put_DataDefinition(nullptr);
-        ATL::CComPtr<ITVODataDefinition> copy;
-        HRESULT hr = CoCreateInstance(CLSID_DataDefinition, nullptr, KO_CHILD_CLSCTX, IID_ITVODataDefinition,
-                                      reinterpret_cast<void**>(&copy));
-        if (FAILED(hr)) return hr;
-        ATL::CComPtr<ITVODatabase> database;
-        if (FAILED(hr = other->get_Database(&database))) return hr;
-        if (FAILED(hr = RemapDataDefinitionCopy(m_spDataDefinition, copy, database))) return hr;
-        return other->put_DataDefinition(copy);
-    }
 };

@@ -1,6 +1,6 @@
 // The document part of a document class: name, remote id, identifier bag, options and
-// timestamp, with their accessors, their copy and compare, their DOM exchange and their SAX
-// element map. The class interface I derives from ITVODocument; the part implements the
+// timestamp, with their accessors and their rows (a document class reaches them through its
+// base-part row). The class interface I derives from ITVODocument; the part implements the
 // operations of ITVODocument except Clone, CopyTo, Equals and ClassName, which the class's
 // Cloneable gives.
 #pragma once
@@ -8,13 +8,9 @@
 #include "accessors.h"
 #include "atl/atl.h"
 #include "atl/comvariant.h"
-#include "copyorcompare.h"
 #include "kodatadefmodel.h"
-#include "sax_element_map.h"
-#include "sax_serializers.h"
-#include "xml_dom_objects.h"
-#include "xml_dom_typed_variant.h"
-#include "xml_dom_values.h"
+#include "member_table.h"
+#include "typed_variant_member.h"
 
 struct ITVODocumentImplData {
     ATL::CComBSTR m_RemoteID;
@@ -40,13 +36,15 @@ inline HRESULT KOGetDocumentString(const ATL::CComBSTR& member, BSTR* out) {
 template <class I, const IID* piid, const GUID* plibid>
 class ITVODocumentImpl : public ATL::IDispatchImpl<I, piid, plibid, 1, 0>, public ITVODocumentImplData {
 public:
-    BEGIN_SAX_ELEMENT_MAP(ITVODocumentImpl)
-        SAX_ELEMENT(L"Name", m_Name, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"RemoteID", m_RemoteID, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_OBJECT(L"UID", m_spUID, ::_sax_util::g_SAXObjectSerializer<ITVOPropertyBag>)
-        SAX_ELEMENT(L"Options", m_Options, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Timestamp", m_Timestamp, ::_sax_util::g_SAXVariantSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The part's members in one order on both paths and in the copy; a compare reads the
+    // identifier bags through both getters, so both sides hold one afterwards.
+    BEGIN_KO_MEMBERS(ITVODocumentImpl, ITVODocument)
+        KO_STRING_ROW(Name, L"Name")
+        KO_STRING_ROW(RemoteID, L"RemoteID")
+        KO_LAZY_OBJECT_ROW(UID, ITVOPropertyBag, L"UID")
+        KO_LONG(Options, LONG, L"Options")
+        KO_PROPERTY_ROW(Timestamp, m_Timestamp, ::ko_kinds::TypedVariant, L"Timestamp")
+    END_KO_MEMBERS()
 
     STDMETHOD(get_Name)(BSTR* out) override { return KOGetDocumentString(m_Name, out); }
     STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_Name, value); }
@@ -54,8 +52,6 @@ public:
         return KOGetOrCreateChild(m_spUID, CLSID_PropertyBag, L"PropertyBag", KO_AT(kDocumentUIDLine), out);
     }
     STDMETHOD(put_UID)(ITVOPropertyBag* value) override { return KOPutChild(m_spUID, value); }
-    STDMETHOD(get_Options)(LONG* out) override { return KOGetValue(m_Options, out); }
-    STDMETHOD(put_Options)(LONG value) override { return KOPutValue(m_Options, value); }
     STDMETHOD(get_RemoteID)(BSTR* out) override { return KOGetDocumentString(m_RemoteID, out); }
     STDMETHOD(put_RemoteID)(BSTR value) override { return KOPutString(m_RemoteID, value); }
 
@@ -65,16 +61,12 @@ public:
         VariantInit(out);
         return VariantCopy(out, &m_Timestamp);
     }
-    // A value that cannot be copied leaves the timestamp holding the failure as VT_ERROR.
+    // A value that cannot be copied leaves the old timestamp.
     STDMETHOD(put_Timestamp)(VARIANT value) override {
-        HRESULT hr = VariantCopy(&m_Timestamp, &value);
-        if (FAILED(hr)) {
-            VariantClear(&m_Timestamp);
-            m_Timestamp.vt = VT_ERROR;
-            m_Timestamp.scode = hr;
-            return SetErrorInfoAndReturn(MakeComError(hr));
-        }
-        return S_OK;
+        ATL::CComVariant fresh;
+        HRESULT hr = VariantCopy(&fresh, &value);
+        if (SUCCEEDED(hr)) hr = m_Timestamp.Attach(&fresh);
+        return FAILED(hr) ? SetErrorInfoAndReturn(MakeComError(hr)) : S_OK;
     }
 
     STDMETHOD(reservedDocument2)() override { return S_OK; }
@@ -83,36 +75,4 @@ public:
 
 protected:
     ~ITVODocumentImpl() = default;
-
-    // The document part's members in one order for both modes; the caller has checked other,
-    // equal and mode. A compare reads the identifier bags through both getters, so both sides
-    // hold one afterwards.
-    HRESULT CopyOrCompareDocumentBase(ITVODocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
-        using D = ITVODocument;
-        CopyOrCompareMembers<D> m(other, deep, equal, mode, KO_HERE);
-        m.String(m_Name, &D::get_Name, &D::put_Name);
-        m.String(m_RemoteID, &D::get_RemoteID, &D::put_RemoteID);
-        m.LazyObject(this, m_spUID.p, &D::get_UID, &D::put_UID);
-        m.Value(m_Options, &D::get_Options, &D::put_Options);
-        m.Variant(m_Timestamp, &D::get_Timestamp, &D::put_Timestamp);
-        return m.Result();
-    }
-
-    void ExchangeDocumentBaseXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        using namespace _xml_util;
-        if (load) {
-            ReadChild(element, L"Name", &m_Name.m_str);
-            ReadChild(element, L"RemoteID", &m_RemoteID.m_str);
-            ReadObjectMember(element, L"UID", context, m_spUID);
-            ReadChild(element, L"Options", &m_Options);
-            ReadTypedVariantChild(element, L"Timestamp", &m_Timestamp, context);
-            return;
-        }
-        WriteVersionAttribute(element, context, kCurrentVersion);
-        WriteChild(element, L"Name", m_Name, context);
-        WriteChild(element, L"RemoteID", m_RemoteID, context);
-        WriteObjectChild(element, L"UID", m_spUID, context);
-        WriteChild(element, L"Options", m_Options);
-        WriteTypedVariantChild(element, L"Timestamp", m_Timestamp, context);
-    }
 };

@@ -7,6 +7,7 @@
 #include "cloneable.h"
 #include "isxmlserializableimpl.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
 
@@ -41,21 +42,19 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOExcelViewDocument)
-        SAX_ELEMENT_OBJECT(L"Storage", m_spExcelStorage, ::_sax_util::g_SAXObjectSerializer<ITVOStorageObject>)
-        SAX_ELEMENT_OBJECT(L"ViewInfos", m_spExcelViewInfos, ::_sax_util::g_SAXObjectSerializer<ITVOExcelViewInfos>)
-    END_SAX_ELEMENT_MAP()
+    // The storage is never created here; the view infos are, so comparing leaves both documents
+    // holding a collection.
+    BEGIN_KO_MEMBERS(CKOExcelViewDocument, ITVOExcelViewDocument)
+        KO_OBJECT(ExcelStorage, ITVOStorageObject, L"Storage")
+        KO_LAZY_OBJECT_ROW(ExcelViewInfos, ITVOExcelViewInfos, L"ViewInfos")
+    END_KO_MEMBERS()
 
     virtual ~CKOExcelViewDocument() = default;
 
-    STDMETHOD(get_ExcelStorage)(ITVOStorageObject** out) override { return KOGetChild(m_spExcelStorage.p, out); }
-    STDMETHOD(put_ExcelStorage)(ITVOStorageObject* value) override { return KOPutChild(m_spExcelStorage, value); }
     STDMETHOD(get_ExcelViewInfos)(ITVOExcelViewInfos** out) override;
     STDMETHOD(put_ExcelViewInfos)(ITVOExcelViewInfos* value) override {
         return KOPutChild(m_spExcelViewInfos, value);
     }
 
     HRESULT CopyOrCompare(ITVOExcelViewDocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "Storage" and "ViewInfos" as object elements.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

@@ -8,6 +8,7 @@
 #include "cloneable.h"
 #include "isxmlserializableimpl.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
 
@@ -49,34 +50,24 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOExcelViewInfo)
-        SAX_ELEMENT_OBJECT(L"GroupPath", m_spGroupPath, ::_sax_util::g_SAXObjectSerializer<ITVOGroupPath>)
-        SAX_ELEMENT(L"LinkedData", m_LinkedData, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"SelectedData", m_SelectedData, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"Dirty", m_Dirty, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT_OBJECT(L"SearchFilter", m_spSearchFilter, ::_sax_util::g_SAXObjectSerializer<ITVOFilter>)
-        SAX_ELEMENT_OBJECT(L"SearchFields", m_spSearchFields, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
-        SAX_ELEMENT(L"Sheet", m_DestinationSheet, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Table", m_DestinationTable, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Range", m_DestinationRange, ::_sax_util::g_SAXBSTRSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The objects are never created here, so a compare reads them as held on both sides.
+    // Loading sets every member: a missing flag reads false (Dirty too), a missing string empty.
+    BEGIN_KO_MEMBERS(CKOExcelViewInfo, ITVOExcelViewInfo)
+        KO_OBJECT(GroupPath, ITVOGroupPath, L"GroupPath")
+        KO_FLAG(LinkedData, L"LinkedData")
+        KO_FLAG(SelectedData, L"SelectedData")
+        KO_FLAG(Dirty, L"Dirty")
+        KO_OBJECT(SearchFilter, ITVOFilter, L"SearchFilter")
+        KO_OBJECT(SearchFields, ITVOFields, L"SearchFields")
+        KO_STRING(DestinationSheet, L"Sheet")
+        KO_STRING(DestinationTable, L"Table")
+        KO_STRING(DestinationRange, L"Range")
+    END_KO_MEMBERS()
 
     virtual ~CKOExcelViewInfo() = default;
 
-    KO_OBJECT_PROPERTY(GroupPath, ITVOGroupPath)
-    KO_FLAG_PROPERTY(LinkedData)
-    KO_FLAG_PROPERTY(SelectedData)
-    KO_FLAG_PROPERTY(Dirty)
     STDMETHOD(SetDestination)(BSTR sheet, BSTR table, BSTR range) override;
-    KO_STRING_PROPERTY(DestinationSheet)
-    KO_STRING_PROPERTY(DestinationTable)
-    KO_STRING_PROPERTY(DestinationRange)
-    KO_OBJECT_PROPERTY(SearchFilter, ITVOFilter)
-    KO_OBJECT_PROPERTY(SearchFields, ITVOFields)
 
     HRESULT CopyOrCompare(ITVOExcelViewInfo* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "GroupPath", "LinkedData", "SelectedData", "Dirty", "SearchFilter", "SearchFields",
-    // "Sheet", "Table" and "Range".
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 

@@ -6,6 +6,7 @@
 #include "isxmlserializableimpl.h"
 #include "kocomptrcollectiondispatchimpl.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
 
@@ -35,15 +36,12 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // The items stand directly in the collection's element, one "ViewInfo" each. They are read
-    // back asked for ITVOExcelViewInfo, so that the vector only ever holds view infos: an object
-    // of another class becomes a NULL item.
-    BEGIN_SAX_ELEMENT_MAP(CKOExcelViewInfos)
-        SAX_ELEMENT_OBJECT(L"ViewInfo", m_store.m_coll, ::_sax_util::g_SAXPtrVectorSerializer<ITVOExcelViewInfo>)
-    END_SAX_ELEMENT_MAP()
+    // The items stand directly in the collection's element, one "ViewInfo" each, on both paths.
+    // They are read back asked for ITVOExcelViewInfo, so that the vector only ever holds view
+    // infos: an object of another class becomes a NULL item.
+    BEGIN_KO_MEMBERS(CKOExcelViewInfos, ITVOExcelViewInfos)
+        KO_ITEMS_ROW(m_store.m_coll, ITVOExcelViewInfo, L"ViewInfo")
+    END_KO_MEMBERS()
 
     virtual ~CKOExcelViewInfos() = default;
-
-    // The items as "ViewInfo" object elements directly in element.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

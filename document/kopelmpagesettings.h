@@ -9,6 +9,8 @@
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
+#include "not_compared_member.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
 #include "tabulon.h"
@@ -51,34 +53,22 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOPelmPageSettings)
-        SAX_ELEMENT_OBJECT(L"PageMargins", m_spPageMargins, ::_sax_util::g_SAXObjectSerializer<ITVOPageMargins>)
-        SAX_ELEMENT_ENUM(L"PaperOrientation", m_PaperOrientation, ::_xml_util::CPaperOrientationEnumTagMap)
-        SAX_ELEMENT_ENUM(L"PaperSize", m_PaperSize, ::_xml_util::CPaperSizeEnumTagMap)
-        SAX_ELEMENT_ENUM(L"PaperSource", m_PaperSource, ::_xml_util::CPaperSourceEnumTagMap)
-        SAX_ELEMENT(L"PageContentWidth", m_PageContentWidth, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"PageContentHeight", m_PageContentHeight, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The content sizes stay off the DOM path, and a compare leaves them out: settings that
+    // differ only in content size are equal, though a clone holds what its source holds. A
+    // missing or unknown paper tag keeps the current value.
+    BEGIN_KO_MEMBERS(CKOPelmPageSettings, ITVOPelmPageSettings)
+        // Never creates page margins.
+        KO_OBJECT(PageMargins, ITVOPageMargins, L"PageMargins")
+        KO_ENUM(PaperOrientation, VoPaperOrientationEnum, ::_xml_util::CPaperOrientationEnumTagMap, L"PaperOrientation")
+        KO_ENUM(PaperSize, VoPaperSizeEnum, ::_xml_util::CPaperSizeEnumTagMap, L"PaperSize")
+        KO_ENUM(PaperSource, VoPaperSourceEnum, ::_xml_util::CPaperSourceEnumTagMap, L"PaperSource")
+        KO_VALUE(PageContentWidth, LONG, ::ko_kinds::NotCompared<::ko_kinds::Long>, nullptr,
+                 KOSaxName{L"PageContentWidth"})
+        KO_VALUE(PageContentHeight, LONG, ::ko_kinds::NotCompared<::ko_kinds::Long>, nullptr,
+                 KOSaxName{L"PageContentHeight"})
+    END_KO_MEMBERS()
 
     virtual ~CKOPelmPageSettings() = default;
 
-    STDMETHOD(get_PaperOrientation)(VoPaperOrientationEnum* out) override { return KOGetValue(m_PaperOrientation, out); }
-    STDMETHOD(put_PaperOrientation)(VoPaperOrientationEnum value) override {
-        return KOPutValue(m_PaperOrientation, value);
-    }
-    STDMETHOD(get_PaperSize)(VoPaperSizeEnum* out) override { return KOGetValue(m_PaperSize, out); }
-    STDMETHOD(put_PaperSize)(VoPaperSizeEnum value) override { return KOPutValue(m_PaperSize, value); }
-    STDMETHOD(get_PaperSource)(VoPaperSourceEnum* out) override { return KOGetValue(m_PaperSource, out); }
-    STDMETHOD(put_PaperSource)(VoPaperSourceEnum value) override { return KOPutValue(m_PaperSource, value); }
-    // Never creates page margins.
-    STDMETHOD(get_PageMargins)(ITVOPageMargins** out) override { return KOGetChild(m_spPageMargins.p, out); }
-    STDMETHOD(put_PageMargins)(ITVOPageMargins* value) override { return KOPutChild(m_spPageMargins, value); }
-    STDMETHOD(put_PageContentWidth)(LONG value) override { return KOPutValue(m_PageContentWidth, value); }
-    STDMETHOD(get_PageContentWidth)(LONG* out) override { return KOGetValue(m_PageContentWidth, out); }
-    STDMETHOD(put_PageContentHeight)(LONG value) override { return KOPutValue(m_PageContentHeight, value); }
-    STDMETHOD(get_PageContentHeight)(LONG* out) override { return KOGetValue(m_PageContentHeight, out); }
-
     HRESULT CopyOrCompare(ITVOPelmPageSettings* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "PageMargins" and the three paper tags; the content sizes stay off this path.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

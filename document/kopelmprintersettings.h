@@ -9,6 +9,7 @@
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
 #include "tabulon.h"
@@ -47,19 +48,15 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CKOPelmPrinterSettings)
-        SAX_ELEMENT(L"PrinterName", m_PrinterName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_ENUM(L"PrinterDuplex", m_PrinterDuplex, ::_xml_util::CPrinterDuplexEnumTagMap)
-    END_SAX_ELEMENT_MAP()
+    // Loading sets both: a missing name reads empty; a missing or unknown duplex tag keeps the
+    // current value.
+    BEGIN_KO_MEMBERS(CKOPelmPrinterSettings, ITVOPelmPrinterSettings)
+        KO_STRING(PrinterName, L"PrinterName")
+        KO_ENUM(PrinterDuplex, VoPrinterDuplexEnum, ::_xml_util::CPrinterDuplexEnumTagMap, L"PrinterDuplex")
+    END_KO_MEMBERS()
 
     virtual ~CKOPelmPrinterSettings() = default;
 
-    STDMETHOD(get_PrinterName)(BSTR* out) override { return KOGetString(m_PrinterName, out); }
-    STDMETHOD(put_PrinterName)(BSTR value) override { return KOPutString(m_PrinterName, value); }
-    STDMETHOD(get_PrinterDuplex)(VoPrinterDuplexEnum* out) override { return KOGetValue(m_PrinterDuplex, out); }
-    STDMETHOD(put_PrinterDuplex)(VoPrinterDuplexEnum value) override { return KOPutValue(m_PrinterDuplex, value); }
-
+    // No children, so the deep flag changes nothing. Printer names are compared with their case.
     HRESULT CopyOrCompare(ITVOPelmPrinterSettings* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // "PrinterName" and "PrinterDuplex" (as its tag).
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };

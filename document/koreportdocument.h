@@ -10,6 +10,7 @@
 #include "itvodatadocumentimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "tabulon.h"
 
@@ -25,6 +26,32 @@ struct CKOReportDocumentProperties {
     LONG m_MajorVersion = 0;
     LONG m_MinorVersion = 0;
 };
+
+// The cube view document comes from another library: a copy asks what it hands back as its
+// clone for the interface before passing it on. Otherwise a child that the getter creates.
+namespace ko_kinds {
+template <class C>
+struct ForeignObject : LazyObject<C> {
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I* self, const ATL::CComPtr<C>& m, Get get, Put put) {
+        if (!c.Copying()) return LazyObject<C>::Copy(c, self, m, get, put);
+        c.Run([&] {
+            ATL::CComPtr<C> made = m;
+            if (made && c.Deep()) {
+                made.Release();
+                HRESULT hr = m->Clone(c.Deep(), &made);
+                if (FAILED(hr)) return hr;
+            }
+            ATL::CComPtr<C> handed;
+            if (made) {
+                HRESULT hr = made->QueryInterface(::uuidof<C>(), reinterpret_cast<void**>(&handed));
+                if (FAILED(hr)) return hr;
+            }
+            return (c.Other()->*put)(handed);
+        });
+    }
+};
+}  // namespace ko_kinds
 
 using CKOReportDocumentBase =
     ITVODataDocumentImpl<ITVOReportDocument, &IID_ITVOReportDocument, &LIBID_VireoRuvozovReportDefModelLib>;
@@ -55,24 +82,25 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // The SAX order differs from the DOM order: "HistoryInfos" comes last.
-    BEGIN_SAX_ELEMENT_MAP(CKOReportDocument)
-        SAX_CHAIN_ELEMENT_MAP(CKOReportDocumentBase)
-        SAX_ELEMENT_OBJECT(L"SummaryInfo", m_spSummaryInfo, ::_sax_util::g_SAXObjectSerializer<ITVOSummaryInfo>)
-        SAX_ELEMENT_OBJECT(L"ReportDefinition", m_spReportDefinition,
-                           ::_sax_util::g_SAXObjectSerializer<ITVOReportDefinition>)
-        SAX_ELEMENT_OBJECT(L"PrintOptions", m_spPrintOptions, ::_sax_util::g_SAXObjectSerializer<ITVOPrintOptions>)
-        SAX_ELEMENT_OBJECT(L"ReportOptions", m_spReportOptions, ::_sax_util::g_SAXObjectSerializer<ITVOReportOptions>)
-        SAX_ELEMENT_OBJECT(L"XMLExportFormats", m_spXMLExportFormats,
-                           ::_sax_util::g_SAXObjectSerializer<ITVOXMLExportFormats>)
-        SAX_ELEMENT_OBJECT(L"CubeViewDocument", m_spCubeViewDocument,
-                           ::_sax_util::g_SAXObjectSerializer<ITVOCubeViewDocument>)
-        SAX_ELEMENT(L"MajorVersion", m_MajorVersion, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"MinorVersion", m_MinorVersion, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_OBJECT(L"ExcelViewDocument", m_spExcelViewDocument,
-                           ::_sax_util::g_SAXObjectSerializer<ITVOExcelViewDocument>)
-        SAX_ELEMENT_OBJECT(L"HistoryInfos", m_spHistoryInfos, ::_sax_util::g_SAXObjectSerializer<ITVOHistoryInfos>)
-    END_SAX_ELEMENT_MAP()
+    // The document part, the data-document part, then the document's own children. A copy
+    // passes the children as held (a missing one clears the other's), a compare reads them
+    // through both documents' getters, so that both sides hold every child afterwards. The SAX
+    // path takes "HistoryInfos" last.
+    BEGIN_KO_MEMBERS(CKOReportDocument, ITVOReportDocument)
+        KO_BASE_PART(CKOReportDocumentBase)
+        KO_LAZY_OBJECT_ROW(SummaryInfo, ITVOSummaryInfo, L"SummaryInfo")
+        KO_LAZY_OBJECT_ROW(HistoryInfos, ITVOHistoryInfos, L"HistoryInfos", KOSaxName{nullptr})
+        KO_LAZY_OBJECT_ROW(ReportDefinition, ITVOReportDefinition, L"ReportDefinition")
+        KO_LAZY_OBJECT_ROW(PrintOptions, ITVOPrintOptions, L"PrintOptions")
+        KO_LAZY_OBJECT_ROW(ReportOptions, ITVOReportOptions, L"ReportOptions")
+        KO_LAZY_OBJECT_ROW(XMLExportFormats, ITVOXMLExportFormats, L"XMLExportFormats")
+        KO_PROPERTY_ROW(CubeViewDocument, m_spCubeViewDocument, ::ko_kinds::ForeignObject<ITVOCubeViewDocument>,
+                        L"CubeViewDocument")
+        KO_LONG(MajorVersion, LONG, L"MajorVersion")
+        KO_LONG(MinorVersion, LONG, L"MinorVersion")
+        KO_LAZY_OBJECT_ROW(ExcelViewDocument, ITVOExcelViewDocument, L"ExcelViewDocument")
+        KO_FIELD_ROW(m_spHistoryInfos, ::ko_kinds::Object<ITVOHistoryInfos>, nullptr, KOSaxName{L"HistoryInfos"})
+    END_KO_MEMBERS()
 
     virtual ~CKOReportDocument() = default;
 
@@ -89,8 +117,6 @@ public:
     }
     STDMETHOD(get_SummaryInfo)(ITVOSummaryInfo** out) override;
     STDMETHOD(put_SummaryInfo)(ITVOSummaryInfo* value) override { return KOPutChild(m_spSummaryInfo, value); }
-    KO_VALUE_PROPERTY(MajorVersion, LONG)
-    KO_VALUE_PROPERTY(MinorVersion, LONG)
     STDMETHOD(get_ExcelViewDocument)(ITVOExcelViewDocument** out) override;
     STDMETHOD(put_ExcelViewDocument)(ITVOExcelViewDocument* value) override {
         return KOPutChild(m_spExcelViewDocument, value);
@@ -104,10 +130,6 @@ public:
     STDMETHOD(get_HistoryInfos)(ITVOHistoryInfos** out) override;
     STDMETHOD(put_HistoryInfos)(ITVOHistoryInfos* value) override { return KOPutChild(m_spHistoryInfos, value); }
 
+    // Only with another report document: any other document is unequal, and is no copy target.
     HRESULT CopyOrCompare(ITVODocument* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // The document part, the data-document part, then the document's own children.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
-
-private:
-    HRESULT CopyCubeViewDocumentTo(ITVOReportDocument* other, VARIANT_BOOL deep);
 };

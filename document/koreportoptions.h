@@ -9,6 +9,7 @@
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
+#include "member_table.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
 #include "tabulon.h"
@@ -74,74 +75,49 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    // Here the two null conversions stand in the order of their properties; the DOM path and
-    // the copy take them the other way round.
-    BEGIN_SAX_ELEMENT_MAP(CKOReportOptions)
-        SAX_ELEMENT(L"EnableUseDummyData", m_EnableUseDummyData, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableVerifyOnEveryPrint", m_EnableVerifyOnEveryPrint, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableUseCaseInsensitiveSQLData", m_EnableUseCaseInsensitiveSQLData,
-                    ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT_ENUM(L"ConvertDateTimeType", m_ConvertDateTimeType, ::_xml_util::CConvertDateTimeTypeEnumTagMap)
-        SAX_ELEMENT(L"EnableTranslateDOSMemos", m_EnableTranslateDOSMemos, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableTranslateDOSStrings", m_EnableTranslateDOSStrings, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableUseIndexForSpeed", m_EnableUseIndexForSpeed, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableAsyncQuery", m_EnableAsyncQuery, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableSelectDistinctRecords", m_EnableSelectDistinctRecords, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableSaveSummariesWithReport", m_EnableSaveSummariesWithReport,
-                    ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnableSaveDataWithReport", m_EnableSaveDataWithReport, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"EnablePushDownGroupBy", m_EnablePushDownGroupBy, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"DisplayGroupContentView", m_DisplayGroupContentView, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT_ENUM(L"PreferredView", m_PreferredView, ::_xml_util::CReportDocumentViewEnumTagMap)
-        SAX_ELEMENT(L"CanSelectDistinctRecords", m_CanSelectDistinctRecords, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"CanSetTableLocation", m_CanSetTableLocation, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"MaxNumOfRecords", m_MaxNumOfRecords, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"InitialReportPartName", m_InitialReportPartName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"InitialDataContext", m_InitialDataContext, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"RowsetBatchSize", m_RowsetBatchSize, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"NumOfBrowsingRecords", m_NumOfBrowsingRecords, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"CubeBuilderType", m_CubeBuilderType, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT_ENUM(L"RuvozoVtyle", m_RuvozoVtyle, ::_xml_util::CRuvozoVtyleEnumTagMap)
-        SAX_ELEMENT(L"NumOfCachedBatches", m_NumOfCachedBatches, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"RefreshDVProperties", m_RefreshDVProperties, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"ErrorOnMaxNumOfRecords", m_ErrorOnMaxNumOfRecords, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"ConvertNullFieldToDefault", m_ConvertNullFieldToDefault, ::_sax_util::g_SAXBoolSerializer)
-        SAX_ELEMENT(L"ConvertOtherNullsToDefault", m_ConvertOtherNullsToDefault, ::_sax_util::g_SAXBoolSerializer)
-    END_SAX_ELEMENT_MAP()
+    // One order for the DOM path and the copy; the SAX path takes the two null conversions the
+    // other way round, in the order of their properties. Loading sets every member: a missing
+    // flag or number reads 0, a missing string empty; a missing or unknown tag keeps the
+    // date-time conversion and the view, and gives the report style its default "None". The two
+    // strings write NULL as empty text.
+    BEGIN_KO_MEMBERS(CKOReportOptions, ITVOReportOptions)
+        KO_FLAG(EnableUseDummyData, L"EnableUseDummyData")
+        KO_FLAG(EnableVerifyOnEveryPrint, L"EnableVerifyOnEveryPrint")
+        KO_FLAG(EnableUseCaseInsensitiveSQLData, L"EnableUseCaseInsensitiveSQLData")
+        KO_ENUM(ConvertDateTimeType, VoConvertDateTimeTypeEnum, ::_xml_util::CConvertDateTimeTypeEnumTagMap,
+                L"ConvertDateTimeType")
+        KO_FLAG(EnableTranslateDOSMemos, L"EnableTranslateDOSMemos")
+        KO_FLAG(EnableTranslateDOSStrings, L"EnableTranslateDOSStrings")
+        KO_FLAG(EnableUseIndexForSpeed, L"EnableUseIndexForSpeed")
+        KO_FLAG(EnableAsyncQuery, L"EnableAsyncQuery")
+        KO_FLAG(EnableSelectDistinctRecords, L"EnableSelectDistinctRecords")
+        KO_FLAG(EnableSaveSummariesWithReport, L"EnableSaveSummariesWithReport")
+        KO_FLAG(EnableSaveDataWithReport, L"EnableSaveDataWithReport")
+        KO_FLAG(EnablePushDownGroupBy, L"EnablePushDownGroupBy")
+        KO_FLAG(DisplayGroupContentView, L"DisplayGroupContentView")
+        KO_ENUM(PreferredView, VoReportDocumentViewEnum, ::_xml_util::CReportDocumentViewEnumTagMap, L"PreferredView")
+        KO_FLAG(CanSelectDistinctRecords, L"CanSelectDistinctRecords")
+        KO_FLAG(CanSetTableLocation, L"CanSetTableLocation")
+        KO_LONG(MaxNumOfRecords, LONG, L"MaxNumOfRecords")
+        KO_STRING(InitialReportPartName, L"InitialReportPartName", KONullAsEmpty)
+        KO_STRING(InitialDataContext, L"InitialDataContext", KONullAsEmpty)
+        KO_LONG(RowsetBatchSize, LONG, L"RowsetBatchSize")
+        KO_LONG(NumOfBrowsingRecords, LONG, L"NumOfBrowsingRecords")
+        KO_LONG(CubeBuilderType, VoCubeBuilderTypeEnum, L"CubeBuilderType")
+        KO_ENUM(RuvozoVtyle, VoRuvozoVtyleEnum, ::_xml_util::CRuvozoVtyleEnumTagMap, L"RuvozoVtyle")
+        KO_LONG(NumOfCachedBatches, LONG, L"NumOfCachedBatches")
+        KO_FLAG(RefreshDVProperties, L"RefreshDVProperties")
+        KO_FLAG(ErrorOnMaxNumOfRecords, L"ErrorOnMaxNumOfRecords")
+        KO_FLAG(ConvertOtherNullsToDefault, L"ConvertOtherNullsToDefault", KOSaxName{nullptr})
+        KO_FLAG(ConvertNullFieldToDefault, L"ConvertNullFieldToDefault", KOSaxName{nullptr})
+        // The two null conversions on the SAX path.
+        KO_FIELD_ROW(m_ConvertNullFieldToDefault, ::ko_kinds::Flag, nullptr, KOSaxName{L"ConvertNullFieldToDefault"})
+        KO_FIELD_ROW(m_ConvertOtherNullsToDefault, ::ko_kinds::Flag, nullptr, KOSaxName{L"ConvertOtherNullsToDefault"})
+    END_KO_MEMBERS()
 
     virtual ~CKOReportOptions() = default;
 
-    KO_VALUE_PROPERTY(PreferredView, VoReportDocumentViewEnum)
-    KO_FLAG_PROPERTY(DisplayGroupContentView)
-    KO_FLAG_PROPERTY(EnablePushDownGroupBy)
-    KO_FLAG_PROPERTY(EnableSaveDataWithReport)
-    KO_FLAG_PROPERTY(EnableSaveSummariesWithReport)
-    KO_FLAG_PROPERTY(EnableSelectDistinctRecords)
-    KO_FLAG_PROPERTY(EnableAsyncQuery)
-    KO_FLAG_PROPERTY(EnableUseIndexForSpeed)
-    KO_FLAG_PROPERTY(EnableTranslateDOSStrings)
-    KO_FLAG_PROPERTY(EnableTranslateDOSMemos)
-    KO_VALUE_PROPERTY(ConvertDateTimeType, VoConvertDateTimeTypeEnum)
-    KO_FLAG_PROPERTY(EnableUseCaseInsensitiveSQLData)
-    KO_FLAG_PROPERTY(EnableVerifyOnEveryPrint)
-    KO_FLAG_PROPERTY(EnableUseDummyData)
-    KO_FLAG_PROPERTY(CanSelectDistinctRecords)
-    KO_VALUE_PROPERTY(MaxNumOfRecords, LONG)
-    KO_FLAG_PROPERTY(CanSetTableLocation)
-    KO_STRING_PROPERTY(InitialReportPartName)
-    KO_STRING_PROPERTY(InitialDataContext)
-    KO_VALUE_PROPERTY(RowsetBatchSize, LONG)
-    KO_VALUE_PROPERTY(NumOfBrowsingRecords, LONG)
-    KO_VALUE_PROPERTY(CubeBuilderType, VoCubeBuilderTypeEnum)
-    KO_VALUE_PROPERTY(RuvozoVtyle, VoRuvozoVtyleEnum)
-    KO_VALUE_PROPERTY(NumOfCachedBatches, LONG)
-    KO_FLAG_PROPERTY(RefreshDVProperties)
-    KO_FLAG_PROPERTY(ErrorOnMaxNumOfRecords)
-    KO_FLAG_PROPERTY(ConvertNullFieldToDefault)
-    KO_FLAG_PROPERTY(ConvertOtherNullsToDefault)
-
+    // No children: the deep flag changes nothing.
     HRESULT CopyOrCompare(ITVOReportOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override;
-    // Every member as a child element named as its property.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context);
 };
 

@@ -470,7 +470,7 @@ TEST_F(ReportDocument, TimestampGetterOverwritesAnUninitialisedVariant) {
     VariantClear(&out);
 }
 
-TEST_F(ReportDocument, TimestampThatCannotBeCopiedIsKeptAsTheFailure) {
+TEST_F(ReportDocument, TimestampThatCannotBeCopiedLeavesTheOldOne) {
     CComPtr<D> d = NewDocument();
     ASSERT_EQ(d->put_Timestamp(CComVariant(LONG(7))), S_OK);
     VARIANT bad;
@@ -481,8 +481,8 @@ TEST_F(ReportDocument, TimestampThatCannotBeCopiedIsKeptAsTheFailure) {
     VARIANT out;
     VariantInit(&out);
     ASSERT_EQ(d->get_Timestamp(&out), S_OK);
-    EXPECT_EQ(out.vt, VT_ERROR);
-    EXPECT_EQ(out.scode, DISP_E_BADVARTYPE);
+    EXPECT_EQ(out.vt, VT_I4);
+    EXPECT_EQ(out.lVal, 7);
 }
 
 // ---------------------------------------------------------------- children

@@ -578,6 +578,11 @@ TEST(VariantUtil, VariantEquals) {
         {typed(VT_UI4, 0xFFFFFFFF), i4(-1), false},
         {typed(VT_BOOL, 0xFFFF), i4(-1), false},  // booleans are not numbers here
         {typed(VT_CY, 5), typed(VT_CY, 5), true},
+        // 64-bit integers by their whole value, as the SAX path reads them into a VARIANT.
+        {typed(VT_I8, 0x100000005), typed(VT_I8, 0x100000005), true},
+        {typed(VT_I8, 0x100000005), typed(VT_I8, 5), false},
+        {typed(VT_UI8, UINT64_MAX), typed(VT_UI8, UINT64_MAX), true},
+        {typed(VT_UI8, UINT64_MAX), typed(VT_UI8, UINT64_MAX - 1), false},
         {typed(VT_DATE, std::bit_cast<uint64_t>(1.5)), r8(1.5), false},
         {object(&m1), object(&m1b, VT_DISPATCH), true},
         {object(&m1), object(&m2), false},
@@ -589,10 +594,14 @@ TEST(VariantUtil, VariantEquals) {
         {object(nullptr), object(&p), false},
         {object(&p), i4(0), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
-        EXPECT_EQ(VariantEquals(c.a, c.b), c.equal);
-        EXPECT_EQ(VariantEquals(c.b, c.a), c.equal);
+    {
+        AssertCapture none;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+            EXPECT_EQ(VariantEquals(c.a, c.b), c.equal);
+            EXPECT_EQ(VariantEquals(c.b, c.a), c.equal);
+        }
+        EXPECT_EQ(AssertCapture::expressions(), Asserts{});  // every kind of value is known
     }
     EXPECT_EQ(m1.refs, 1);
     EXPECT_EQ(p.refs, 1);

@@ -422,6 +422,8 @@ bool VariantEquals(const VARIANT& a, const VARIANT& b) {
         case VT_R8:
         case VT_DATE: return x.dblVal == y.dblVal;
         case VT_CY: return x.cyVal.int64 == y.cyVal.int64;
+        case VT_I8:
+        case VT_UI8: return x.ullVal == y.ullVal;
         case VT_DECIMAL:
             return x.decVal.signscale == y.decVal.signscale && x.decVal.Hi32 == y.decVal.Hi32 &&
                    x.decVal.Lo64 == y.decVal.Lo64;

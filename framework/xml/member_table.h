@@ -20,8 +20,9 @@
 //
 // Options after the DOM name: KOSaxName{...} and the flags below. A NULL DOM name leaves the
 // member out of the DOM path. KO_XML_HOOK(fn) runs void fn(IXMLDOMElement*, bool load,
-// PersistenceContext*) at its place in the DOM walk, for what no row can say; KO_SAX_CHAIN(Base)
-// puts a base part's SAX map at its place.
+// PersistenceContext*) at its place in the DOM walk, for what no row can say; KO_SAX_AUX puts a
+// SAX entry with an auxiliary member; KO_BASE_PART(Base) puts a base part's rows at its place
+// (KO_SAX_CHAIN(Base) its SAX map alone).
 //
 // The rows are static: each is a constexpr function of the class, collected once into a static
 // array; a row holds the plain functions that load, save, map and copy its member. The DOM and
@@ -30,8 +31,8 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -163,54 +164,34 @@ struct Long {
     }
 };
 
-struct Double {
-    static void Load(double& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) { ReadChild(e, name, &m); }
-    static void Save(double m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
-        WriteChild(e, name, m);
+// A value of type T read and written as it is (Tags: the kind's tag argument, if any), mapped
+// with Serializer; copied as a flag (any non-zero value true) or as a value.
+template <class T, const auto& Serializer, bool CopiedAsFlag, class... Tags>
+struct Plain {
+    static void Load(T& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        ReadChild(e, name, &m, Tags{}...);
+    }
+    static void Save(T m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, m, Tags{}...);
     }
     template <class B, class M>
     static void Sax(B& b, const wchar_t* name, const M* m) {
-        b.Entry(name, m, ::_sax_util::g_SAXDoubleSerializer, nullptr, nullptr);
+        b.Entry(name, m, Serializer, nullptr, nullptr);
     }
     template <class I, class M, class Get, class Put>
     static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        c.Value(m, get, put);
+        if constexpr (CopiedAsFlag)
+            c.Flag(m, get, put);
+        else
+            c.Value(m, get, put);
     }
 };
 
+using Double = Plain<double, ::_sax_util::g_SAXDoubleSerializer, false>;
 // A flag held as bool.
-struct Flag {
-    static void Load(bool& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) { ReadChild(e, name, &m); }
-    static void Save(bool m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
-        WriteChild(e, name, m);
-    }
-    template <class B, class M>
-    static void Sax(B& b, const wchar_t* name, const M* m) {
-        b.Entry(name, m, ::_sax_util::g_SAXBoolSerializer, nullptr, nullptr);
-    }
-    template <class I, class M, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        c.Flag(m, get, put);
-    }
-};
-
+using Flag = Plain<bool, ::_sax_util::g_SAXBoolSerializer, true>;
 // A flag held as VARIANT_BOOL.
-struct VariantBool {
-    static void Load(VARIANT_BOOL& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
-        ReadChild(e, name, &m, AsVariantBool{});
-    }
-    static void Save(VARIANT_BOOL m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
-        WriteChild(e, name, m, AsVariantBool{});
-    }
-    template <class B, class M>
-    static void Sax(B& b, const wchar_t* name, const M* m) {
-        b.Entry(name, m, ::_sax_util::g_SAXVBoolSerializer, nullptr, nullptr);
-    }
-    template <class I, class M, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        c.Flag(m, get, put);
-    }
-};
+using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true, AsVariantBool>;
 
 // An enum written as its tag (Tags: the tag map class) or, Bitwise, as a tag list.
 template <class Tags, bool Bitwise = false>
@@ -376,12 +357,26 @@ struct KOHookFunctions {
     }
 };
 
-template <class X, auto Fn>
-constexpr KOMemberRow<X> KOMakeHookRow() {
+// A row on the DOM path whose F::Load and F::Save exchange a part of their own.
+template <class X, class F>
+constexpr KOMemberRow<X> KOMakeDomPartRow() {
     KOMemberRow<X> row;
     row.dom = L"";
-    row.load = &KOHookFunctions<X, Fn>::Load;
-    row.save = &KOHookFunctions<X, Fn>::Save;
+    row.load = &F::Load;
+    row.save = &F::Save;
+    return row;
+}
+
+template <class X, auto Fn>
+constexpr KOMemberRow<X> KOMakeHookRow() {
+    return KOMakeDomPartRow<X, KOHookFunctions<X, Fn>>();
+}
+
+// A row on the SAX path alone, whose entry puts what it maps.
+template <class X>
+constexpr KOMemberRow<X> KOMakeSaxOnlyRow(void (*entry)(SAXElementMapBuilder<X>&, const KOMemberRow<X>&)) {
+    KOMemberRow<X> row;
+    row.saxEntry = entry;
     return row;
 }
 
@@ -390,23 +385,9 @@ void KOSaxRow(SAXElementMapBuilder<X>& builder, const KOMemberRow<X>&) {
     X::_koSaxAux(KORowIndex<N>{}, builder);
 }
 
-template <class X, int N>
-constexpr KOMemberRow<X> KOMakeSaxRow() {
-    KOMemberRow<X> row;
-    row.saxEntry = &KOSaxRow<X, N>;
-    return row;
-}
-
 template <class X, class Base>
 void KOSaxChain(SAXElementMapBuilder<X>& builder, const KOMemberRow<X>&) {
     builder.template Chain<Base>();
-}
-
-template <class X, class Base>
-constexpr KOMemberRow<X> KOMakeSaxChainRow() {
-    KOMemberRow<X> row;
-    row.saxEntry = &KOSaxChain<X, Base>;
-    return row;
 }
 
 // A base part (a base class with rows of its own, declared with BEGIN_KO_MEMBERS over the part
@@ -420,7 +401,6 @@ struct KOBasePartFunctions {
     static void Save(X& self, IXMLDOMElement* element, const KOMemberRow<X>&, PersistenceContext* context) {
         KOExchangeRows(static_cast<Base&>(self), element, false, context);
     }
-    static void Sax(SAXElementMapBuilder<X>& builder, const KOMemberRow<X>&) { builder.template Chain<Base>(); }
     template <class I>
     static void Copy(X& self, void* members);
 };
@@ -517,11 +497,8 @@ void KOBasePartFunctions<X, Base>::Copy(X& self, void* members) {
 
 template <class X, class Base>
 constexpr KOMemberRow<X> KOMakeBasePartRow() {
-    KOMemberRow<X> row;
-    row.dom = L"";
-    row.load = &KOBasePartFunctions<X, Base>::Load;
-    row.save = &KOBasePartFunctions<X, Base>::Save;
-    row.saxEntry = &KOBasePartFunctions<X, Base>::Sax;
+    KOMemberRow<X> row = KOMakeDomPartRow<X, KOBasePartFunctions<X, Base>>();
+    row.saxEntry = &KOSaxChain<X, Base>;
     row.copyOrCompare = &KOBasePartFunctions<X, Base>::template Copy<typename X::_KOIface>;
     return row;
 }
@@ -606,7 +583,7 @@ public:                                    \
         builder.EntryWithAux(name, &live->field, &live->aux, serializer, nullptr, nullptr);         \
     }                                                                                               \
     static constexpr ::KOMemberRow<_KOSelf> _koRow(::KORowIndex<n - _koRowBase>) {                \
-        return ::KOMakeSaxRow<_KOSelf, n - _koRowBase>();                                           \
+        return ::KOMakeSaxOnlyRow<_KOSelf>(&::KOSaxRow<_KOSelf, n - _koRowBase>);                                           \
     }
 #define KO_SAX_AUX_N_(n, name, field, aux, serializer) KO_SAX_AUX_AT_(n, name, field, aux, serializer)
 #define KO_SAX_AUX(name, field, aux, serializer) KO_SAX_AUX_N_(__COUNTER__, name, field, aux, serializer)
@@ -622,7 +599,7 @@ public:                                    \
 // The base part's SAX map at this place, alone.
 #define KO_SAX_CHAIN_AT_(n, base)                                                                   \
     static constexpr ::KOMemberRow<_KOSelf> _koRow(::KORowIndex<n - _koRowBase>) {               \
-        return ::KOMakeSaxChainRow<_KOSelf, base>();                                               \
+        return ::KOMakeSaxOnlyRow<_KOSelf>(&::KOSaxChain<_KOSelf, base>);                                               \
     }
 #define KO_SAX_CHAIN_N_(n, base) KO_SAX_CHAIN_AT_(n, base)
 #define KO_SAX_CHAIN(base) KO_SAX_CHAIN_N_(__COUNTER__, base)

@@ -1,10 +1,10 @@
 // The SAX faces of a class, over its element map (sax_element_map.h):
 //   IVOXmlSerializeImpl<T>     writes the members on the caller's XmlWriter;
 //   IVOSAXEventHandlerImpl<T>  takes the caller's reader's events and stores the values.
-// T derives from both, declares its map with BEGIN_SAX_ELEMENT_MAP and its class name with
-// DECLARE_KO_CLASS_NAME, and lists IVOXmlSerialize and IVOSAXEventHandler in its COM map. The
-// classes whose kinds are written as "vos:" texts override DeclareNamespaces with
-// DeclareAreaKindNamespace.
+// T derives from both, declares its map with its member rows (member_table.h) or with
+// BEGIN_SAX_ELEMENT_MAP, its class name with DECLARE_KO_CLASS_NAME, and lists IVOXmlSerialize
+// and IVOSAXEventHandler in its COM map. The classes whose kinds are written as "vos:" texts
+// override DeclareNamespaces with DeclareAreaKindNamespace.
 //
 // Boundaries: a raised _com_error is answered as its HRESULT, a std::exception as
 // E_OUTOFMEMORY, with no error information.

@@ -104,6 +104,10 @@ struct CSAXCodecInterface<C> {
     using Interface = typename C::Interface;
 };
 
+// A codec that has something to empty in a member of type M (never for a raw codec, whose M is void).
+template <class C, class M>
+concept CSAXCodecResets = !std::is_void_v<M> && requires(M& m) { C::Reset(m); };
+
 template <class C>
 class CSAXSerializer : public CSAXElementSerializer, public CSAXCodecInterface<C> {
     using Member = typename C::Member;
@@ -149,7 +153,7 @@ public:
         }
     }
     void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
-        if constexpr (requires(Slot& m) { C::Reset(m); }) {
+        if constexpr (CSAXCodecResets<C, Slot>) {
             Require(member && SizeOk(size));
             C::Reset(Typed(member));
         }
@@ -512,50 +516,43 @@ struct CSAXMapSerializerBase {
 
 namespace codecs {
 
-// Values are objects, asked for IUnknown; an existing key keeps its first object. Items whose
-// value has no IVOXmlSerialize are not written.
-struct BstrObjectMap : CSAXMapSerializerBase {
-    using Member = SAXBstrObjectMap;
+// What the codecs of string-keyed maps share: the member, its reset, and the kinds of the key
+// (a string) and of the value (ValueKindOfValue) elements.
+template <class Map, ValueKind ValueKindOfValue>
+struct BstrKeyedMap : CSAXMapSerializerBase {
+    using Member = Map;
     template <class M>
     static constexpr bool kAccepts = std::is_same_v<M, Member>;
     static constexpr ValueKind kKind = ValueKindNone;
-    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
-                           PersistenceContext* context, const void*);
     static void Reset(Member& m) { m.clear(); }
     static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
-        return KindOf(entryName, elementName, ValueKindString, ValueKindObject);
+        return KindOf(entryName, elementName, ValueKindString, ValueKindOfValue);
     }
+};
+
+// Values are objects, asked for IUnknown; an existing key keeps its first object. Items whose
+// value has no IVOXmlSerialize are not written.
+struct BstrObjectMap : BstrKeyedMap<SAXBstrObjectMap, ValueKindObject> {
+    static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
+                           PersistenceContext* context, const void*);
     static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
                          const void* value, ValueKind kind, const void* readParam);
 };
 
 // Values are VARIANTs (kind 7) or objects (kind 2, as VT_UNKNOWN); a later value replaces an
 // earlier one of the same key.
-struct BstrVariantMap : CSAXMapSerializerBase {
-    using Member = SAXBstrVariantMap;
-    template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, Member>;
-    static constexpr ValueKind kKind = ValueKindNone;
+struct BstrVariantMap : BstrKeyedMap<SAXBstrVariantMap, ValueKindVariant> {
     static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                            PersistenceContext* context, const void*);
-    static void Reset(Member& m) { m.clear(); }
-    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
-        return KindOf(entryName, elementName, ValueKindString, ValueKindVariant);
-    }
     static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
                          const void* value, ValueKind kind, const void* readParam);
 };
 
 // Keys and values are strings. Every element answers kind 3; the key element's start clears
 // the pending key, the first text then becomes the key and the next one its value.
-struct BstrBstrMap : CSAXMapSerializerBase {
-    using Member = SAXBstrBstrMap;
-    template <class M>
-    static constexpr bool kAccepts = std::is_same_v<M, Member>;
-    static constexpr ValueKind kKind = ValueKindString;
+struct BstrBstrMap : BstrKeyedMap<SAXBstrBstrMap, ValueKindString> {
     static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                            PersistenceContext* context, const void*);
-    static void Reset(Member& m) { m.clear(); }
     static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void* aux);
     static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,
                          const void* value, ValueKind kind, const void* readParam);

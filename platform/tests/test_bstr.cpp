@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/oleauto.h"
+#include "platform/internal/bstr_resize.h"
+
+#include <climits>
+#include <cwchar>
+#include <string>
 
 TEST(Bstr, KeepsLengthAndEmbeddedNul) {
     const OLECHAR text[] = {L'a', 0, L'b'};
@@ -52,4 +57,27 @@ TEST(Loader, ExecutablePath) {
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     ASSERT_GT(n, 0u);
     EXPECT_NE(std::wcsstr(path, L"platform_tests"), nullptr);
+}
+
+// Growing and shrinking keeps the characters both lengths share, and the string stays a BSTR
+// (its length, its terminator, SysFreeString).
+TEST(Bstr, ResizeKeepsWhatBothLengthsHold) {
+    BSTR b = nullptr;
+    ASSERT_TRUE(SysResizeStringLen(&b, 3));
+    ASSERT_NE(b, nullptr);
+    std::wmemcpy(b, L"abc", 3);
+    EXPECT_EQ(SysStringLen(b), 3u);
+    EXPECT_EQ(b[3], L'\0');
+    ASSERT_TRUE(SysResizeStringLen(&b, 1 << 20));  // large enough to move or be remapped
+    EXPECT_EQ(SysStringLen(b), 1u << 20);
+    EXPECT_EQ(std::wstring(b, 3), L"abc");
+    EXPECT_EQ(b[1 << 20], L'\0');
+    ASSERT_TRUE(SysResizeStringLen(&b, 2));
+    EXPECT_EQ(SysStringLen(b), 2u);
+    EXPECT_STREQ(b, L"ab");
+    EXPECT_FALSE(SysResizeStringLen(nullptr, 1));
+    BSTR kept = b;
+    EXPECT_FALSE(SysResizeStringLen(&b, UINT_MAX));
+    EXPECT_EQ(b, kept);
+    SysFreeString(b);
 }

@@ -15,6 +15,7 @@
 #include "sax_handler_impl.h"
 #include "xml_name_constants.h"
 #include "komarshaler.h"
+#include "member_table.h"
 #include "platform/com.h"
 #include "platform/loader.h"
 
@@ -71,7 +72,7 @@ using _xml_util::ISXmlSerializableImpl;
     STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
 // A class whose objects carry no content of their own: any two are equal, and they persist only
-// their version.
+// their version (X's member rows are empty).
 template <class X, class I, const GUID* plibid, const CLSID* pclsid>
 class CSiblingPlainObject : public Cloneable<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I>,
                             public ISXmlSerializableImpl<X>,
@@ -81,11 +82,7 @@ class CSiblingPlainObject : public Cloneable<X, ::ATL::IDispatchImpl<I, &Interfa
                             public ::ATL::CComCoClass<X, pclsid> {
 public:
     HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<I> members(other, deep, equal, mode, KO_HERE);
-        return members.Result();
-    }
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (!load) _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
+        return KOCopyOrCompareMembers(static_cast<X&>(*this), other, deep, equal, mode, KO_HERE);
     }
 };
 
@@ -102,6 +99,6 @@ public:
             COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
             COM_INTERFACE_ENTRY(ITVOObject)                                             \
         END_COM_MAP()                                                                   \
-        BEGIN_SAX_ELEMENT_MAP(X)                                                        \
-        END_SAX_ELEMENT_MAP()                                                           \
+        BEGIN_KO_MEMBERS(X, I)                                                          \
+        END_KO_MEMBERS()                                                                \
     };

@@ -21,37 +21,17 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CTable)
-        SAX_ELEMENT(L"Name", m_bsName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_OBJECT(L"Fields", m_spFields, ::_sax_util::g_SAXObjectSerializer<ITVOFields>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_Name)(BSTR* out) override { return KOGetString(m_bsName, out); }
-    STDMETHOD(put_Name)(BSTR value) override { return KOPutString(m_bsName, value); }
-    STDMETHOD(get_Fields)(ITVOFields** out) override {
-        return KOGetOrCreateChild(m_spFields, CLSID_Fields, L"Fields", KO_HERE, out);
-    }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadChild(element, L"Name", &m_bsName);
-            _xml_util::ReadObjectMember(element, L"Fields", context, m_spFields);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteChild(element, L"Name", m_bsName, context);
-            _xml_util::WriteObjectChild(element, L"Fields", m_spFields, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CTable, ITVOTable)
+        KO_STRING(Name, L"Name")
+        DD_OWNED_CHILD(Fields, ITVOFields, CLSID_Fields, L"Fields")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOTable* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOTable> members(other, deep, equal, mode, KO_HERE);
-        members.String(m_bsName, &ITVOTable::get_Name, &ITVOTable::put_Name);
-        DD_OWNED_CHILD(members, ITVOTable, get_Fields);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
-    ::ATL::CComBSTR m_bsName;
+    ::ATL::CComBSTR m_Name;
     ::ATL::CComPtr<ITVOFields> m_spFields;
 };
 
@@ -82,27 +62,12 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CDatabase)
-        SAX_ELEMENT_OBJECT(L"Tables", m_spTables, ::_sax_util::g_SAXObjectSerializer<ITVOTables>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_Tables)(ITVOTables** out) override {
-        return KOGetOrCreateChild(m_spTables, CLSID_Tables, L"Tables", KO_HERE, out);
-    }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"Tables", context, m_spTables);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"Tables", m_spTables, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CDatabase, ITVODatabase)
+        DD_OWNED_CHILD(Tables, ITVOTables, CLSID_Tables, L"Tables")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVODatabase* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVODatabase> members(other, deep, equal, mode, KO_HERE);
-        DD_OWNED_CHILD(members, ITVODatabase, get_Tables);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:

@@ -8,9 +8,8 @@
 #include "cloneablecollection.h"
 #include "kocomptrcollectiondispatchimpl.h"
 #include "kodatadefmodel.h"
+#include "member_table.h"
 #include "siblingmodule.h"
-#include "xml_dom_containers.h"
-#include "xml_dom_encrypted.h"
 
 template <class I>
 using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_VireoRuvozovDataDefModelLib, 1, 0>;
@@ -29,18 +28,6 @@ class CDDCollection
       public IVOSAXEventHandlerImpl<X>,
       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
       public ::ATL::CComCoClass<X, pclsid> {
-public:
-    // The items in order, each an "Item" element (NULL items included).
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        _xml_util::CXmlSerializableVector<IItem> items(this->m_store.m_coll);
-        if (load) {
-            _xml_util::ReadXmlContainer(element, nullptr, L"Item", items, context);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteXmlContainer(element, nullptr, L"Item", items, context);
-        }
-    }
-
 protected:
     // The first item whose Name equals name (case-insensitively when options has 4), else -1.
     HRESULT FindItemByName(const wchar_t* name, LONG options, LONG* out) {
@@ -64,10 +51,12 @@ protected:
     }
 };
 
+// The items in order, each an "Item" element (NULL items included): directly in the
+// collection's element on the DOM path, inside "Items" on the SAX path.
 #define DD_COLLECTION_MAP(X, ICollection, IItem)                                        \
-    BEGIN_SAX_ELEMENT_MAP(X)                                                            \
-        SAX_ELEMENT_OBJECT(L"Items/Item", m_store.m_coll, ::_sax_util::g_SAXPtrVectorSerializer<IItem>) \
-    END_SAX_ELEMENT_MAP()                                                               \
+    BEGIN_KO_MEMBERS(X, ICollection)                                                    \
+        KO_ITEMS_ROW(m_store.m_coll, IItem, L"Item", KOSaxName{L"Items/Item"})          \
+    END_KO_MEMBERS()                                                                    \
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(ICollection)                                                \
         COM_INTERFACE_ENTRY(IDispatch)                                                  \
@@ -93,8 +82,21 @@ HRESULT CopyOrCompareOwnedChild(I* self, I* other, HRESULT (I::*get)(C**), VARIA
     return S_OK;
 }
 
-#define DD_OWNED_CHILD(members, I, getter)                                                        \
-    members.Run([&] {                                                                             \
-        return CopyOrCompareOwnedChild<I>(static_cast<I*>(this), members.Other(), &I::getter,   \
-                                          members.Deep(), members.Equal(), members.Copying());    \
-    })
+namespace ko_kinds {
+// An owned child (above): persisted as an object element, copied and compared in place.
+template <class C>
+struct OwnedChild : Object<C> {
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I* self, const ::ATL::CComPtr<C>&, Get get, Put) {
+        c.Run([&] { return CopyOrCompareOwnedChild<I>(self, c.Other(), get, c.Deep(), c.Equal(), c.Copying()); });
+    }
+};
+}  // namespace ko_kinds
+
+// An owned child held in m_sp<name>: its getter, which creates it (the error naming the
+// property), and its row.
+#define DD_OWNED_CHILD(name, iface, clsid, dom)                                                     \
+    STDMETHOD(get_##name)(iface * *out) override {                                                  \
+        return KOGetOrCreateChild(m_sp##name, clsid, KO_WIDE_TEXT(#name), KO_HERE, out);               \
+    }                                                                                               \
+    KO_ROW_N_(__COUNTER__, m_sp##name, ::ko_kinds::OwnedChild<iface>, &_KOIface::get_##name, nullptr, dom)

@@ -23,34 +23,15 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CFilterItem)
-        SAX_ELEMENT_OBJECT(L"Field", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_Field)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
-    STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"Field", context, m_spField);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"Field", m_spField, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CFilterItem, ITVOFilterItem)
+        KO_OBJECT(Field, ITVOField, L"Field")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOFilterElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         HRESULT hr = S_OK;
-        if (!CopyOrCompareProceed(other, equal, mode, KO_HERE, &hr)) return hr;
-        ::ATL::CComQIPtr<ITVOFilterItem> target(other);
-        if (!target) {
-            if (mode == KOCopyMode) return E_NOINTERFACE;
-            *equal = VARIANT_FALSE;
-            return S_OK;
-        }
-        CopyOrCompareMembers<ITVOFilterItem> members(target, deep, equal, mode, KO_HERE);
-        members.Object(m_spField.p, &ITVOFilterItem::get_Field, &ITVOFilterItem::put_Field);
-        return members.Result();
+        ::ATL::CComPtr<ITVOFilterItem> target;
+        if (!CopyOrCompareProceedAs(other, equal, mode, KO_HERE, &target, &hr)) return hr;
+        return KOCopyOrCompareMembers(*this, target.p, deep, equal, mode, KO_HERE);
     }
 
 private:
@@ -81,45 +62,20 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CFilter)
-        SAX_ELEMENT(L"FreeFormText", m_bsFreeForm, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"FormulaText", m_bsFormula, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT_OBJECT(L"FilterItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOFilterItems>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_FreeFormText)(BSTR* out) override { return KOGetString(m_bsFreeForm, out); }
-    STDMETHOD(put_FreeFormText)(BSTR value) override { return KOPutString(m_bsFreeForm, value); }
-    STDMETHOD(get_FilterItems)(ITVOFilterItems** out) override {
-        return KOGetOrCreateChild(m_spItems, CLSID_FilterItems, L"FilterItems", KO_HERE, out);
-    }
-    STDMETHOD(get_FormulaText)(BSTR* out) override { return KOGetString(m_bsFormula, out); }
-    STDMETHOD(put_FormulaText)(BSTR value) override { return KOPutString(m_bsFormula, value); }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadChild(element, L"FreeFormText", &m_bsFreeForm);
-            _xml_util::ReadChild(element, L"FormulaText", &m_bsFormula);
-            _xml_util::ReadObjectMember(element, L"FilterItems", context, m_spItems);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteChild(element, L"FreeFormText", m_bsFreeForm, context);
-            _xml_util::WriteChild(element, L"FormulaText", m_bsFormula, context);
-            _xml_util::WriteObjectChild(element, L"FilterItems", m_spItems, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CFilter, ITVOFilter)
+        KO_STRING(FreeFormText, L"FreeFormText")
+        KO_STRING(FormulaText, L"FormulaText")
+        DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOFilter* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOFilter> members(other, deep, equal, mode, KO_HERE);
-        members.String(m_bsFreeForm, &ITVOFilter::get_FreeFormText, &ITVOFilter::put_FreeFormText);
-        members.String(m_bsFormula, &ITVOFilter::get_FormulaText, &ITVOFilter::put_FormulaText);
-        DD_OWNED_CHILD(members, ITVOFilter, get_FilterItems);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
-    ::ATL::CComBSTR m_bsFreeForm;
-    ::ATL::CComBSTR m_bsFormula;
-    ::ATL::CComPtr<ITVOFilterItems> m_spItems;
+    ::ATL::CComBSTR m_FreeFormText;
+    ::ATL::CComBSTR m_FormulaText;
+    ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
 };
 
 class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroupOptionItem>, ITVOGroupOptionItem>,
@@ -140,31 +96,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CGroupOptionItem)
-        SAX_ELEMENT_OBJECT(L"FilterItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOFilterItems>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_FilterItems)(ITVOFilterItems** out) override {
-        return KOGetOrCreateChild(m_spItems, CLSID_FilterItems, L"FilterItems", KO_HERE, out);
-    }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"FilterItems", context, m_spItems);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"FilterItems", m_spItems, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CGroupOptionItem, ITVOGroupOptionItem)
+        DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOGroupOptionItem* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOGroupOptionItem> members(other, deep, equal, mode, KO_HERE);
-        DD_OWNED_CHILD(members, ITVOGroupOptionItem, get_FilterItems);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
-    ::ATL::CComPtr<ITVOFilterItems> m_spItems;
+    ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
 };
 
 class CGroupOptionItems
@@ -192,31 +133,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CGroupOptions)
-        SAX_ELEMENT_OBJECT(L"GroupOptionItems", m_spItems, ::_sax_util::g_SAXObjectSerializer<ITVOGroupOptionItems>)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_GroupOptionItems)(ITVOGroupOptionItems** out) override {
-        return KOGetOrCreateChild(m_spItems, CLSID_GroupOptionItems, L"GroupOptionItems", KO_HERE, out);
-    }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"GroupOptionItems", context, m_spItems);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"GroupOptionItems", m_spItems, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CGroupOptions, ITVOGroupOptions)
+        DD_OWNED_CHILD(GroupOptionItems, ITVOGroupOptionItems, CLSID_GroupOptionItems, L"GroupOptionItems")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOGroupOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOGroupOptions> members(other, deep, equal, mode, KO_HERE);
-        DD_OWNED_CHILD(members, ITVOGroupOptions, get_GroupOptionItems);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
-    ::ATL::CComPtr<ITVOGroupOptionItems> m_spItems;
+    ::ATL::CComPtr<ITVOGroupOptionItems> m_spGroupOptionItems;
 };
 
 // A group holds the field it groups on and an options object, which it creates on first get
@@ -239,14 +165,16 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CGroup)
-        SAX_ELEMENT_OBJECT(L"ConditionField", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
-        SAX_ELEMENT_OBJECT(L"Options", m_spOptions, ::_sax_util::g_SAXObjectSerializer<IDispatch>)
-        SAX_ELEMENT(L"OptionsSet", m_bOptionsSet, ::_sax_util::g_SAXBoolSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The options as held: an options object that was never made is written as none on the DOM
+    // path and made again on the first get after loading; the SAX path carries them with the
+    // flag that says whether they were set.
+    BEGIN_KO_MEMBERS(CGroup, ITVOGroup)
+        KO_OBJECT(ConditionField, ITVOField, L"ConditionField")
+        KO_XML_HOOK(ExchangeOptionsXml)
+        KO_FIELD_ROW(m_spOptions, ::ko_kinds::Object<IDispatch>, nullptr, KOSaxName{L"Options"})
+        KO_FIELD_ROW(m_bOptionsSet, ::ko_kinds::Flag, nullptr, KOSaxName{L"OptionsSet"})
+    END_KO_MEMBERS()
 
-    STDMETHOD(get_ConditionField)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
-    STDMETHOD(put_ConditionField)(ITVOField* value) override { return KOPutChild(m_spField, value); }
     STDMETHOD(get_Options)(IDispatch** out) override {
         if (!m_bOptionsSet && !m_spOptions) {
             KO_METHOD_BEGIN
@@ -262,28 +190,24 @@ public:
         return KOPutChild(m_spOptions, value);
     }
 
-    // The options as held: an options object that was never made is written as none and
-    // made again on the first get after loading.
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"ConditionField", context, m_spField);
-            _xml_util::ReadObjectMember(element, L"Options", context, m_spOptions);
-            m_bOptionsSet = _xml_util::FindChildElement(element, L"Options") != nullptr;
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"ConditionField", m_spField, context);
-            if (m_bOptionsSet || m_spOptions) _xml_util::WriteObjectChild(element, L"Options", m_spOptions, context);
-        }
-    }
-
+    // The condition field, then the options, which no row copies.
     HRESULT CopyOrCompare(ITVOGroup* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOGroup> members(other, deep, equal, mode, KO_HERE);
-        members.Object(m_spField.p, &ITVOGroup::get_ConditionField, &ITVOGroup::put_ConditionField);
-        members.Run([&] { return CopyOrCompareOptions(other, deep, equal, mode == KOCopyMode); });
-        return members.Result();
+        HRESULT hr = KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
+        if (FAILED(hr) || (mode != KOCopyMode && *equal == VARIANT_FALSE)) return hr;
+        hr = CopyOrCompareOptions(other, deep, equal, mode == KOCopyMode);
+        return FAILED(hr) ? hr : S_OK;
     }
 
 private:
+    void ExchangeOptionsXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
+        if (load) {
+            _xml_util::ReadObjectMember(element, L"Options", context, m_spOptions);
+            m_bOptionsSet = _xml_util::FindChildElement(element, L"Options") != nullptr;
+        } else if (m_bOptionsSet || m_spOptions) {
+            _xml_util::WriteObjectChild(element, L"Options", m_spOptions, context);
+        }
+    }
+
     // Options of the group-options class are cloned and compared by content, any other object
     // is shared and compared by identity.
     HRESULT CopyOrCompareOptions(ITVOGroup* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, bool copying) {
@@ -308,7 +232,7 @@ private:
         return S_OK;
     }
 
-    ::ATL::CComPtr<ITVOField> m_spField;
+    ::ATL::CComPtr<ITVOField> m_spConditionField;
     ::ATL::CComPtr<IDispatch> m_spOptions;
     bool m_bOptionsSet = false;
 };
@@ -337,38 +261,18 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CSort)
-        SAX_ELEMENT_OBJECT(L"Field", m_spField, ::_sax_util::g_SAXObjectSerializer<ITVOField>)
-        SAX_ELEMENT_ENUM(L"Direction", m_direction, ::_xml_util::CSortDirectionEnumTagMap)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_Field)(ITVOField** out) override { return KOGetChild(m_spField.p, out); }
-    STDMETHOD(put_Field)(ITVOField* value) override { return KOPutChild(m_spField, value); }
-    STDMETHOD(get_Direction)(VoSortDirectionEnum* out) override { return KOGetValue(m_direction, out); }
-    STDMETHOD(put_Direction)(VoSortDirectionEnum value) override { return KOPutValue(m_direction, value); }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        const auto& directionTags = _xml_util::CSortDirectionEnumTagMap::Instance();
-        if (load) {
-            _xml_util::ReadObjectMember(element, L"Field", context, m_spField);
-            _xml_util::ReadChild(element, L"Direction", &m_direction, _xml_util::AsTag{directionTags});
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteObjectChild(element, L"Field", m_spField, context);
-            _xml_util::WriteChild(element, L"Direction", m_direction, _xml_util::AsTag{directionTags}, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CSort, ITVOSort)
+        KO_OBJECT(Field, ITVOField, L"Field")
+        KO_ENUM(Direction, VoSortDirectionEnum, ::_xml_util::CSortDirectionEnumTagMap, L"Direction")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVOSort* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVOSort> members(other, deep, equal, mode, KO_HERE);
-        members.Object(m_spField.p, &ITVOSort::get_Field, &ITVOSort::put_Field);
-        members.Value(m_direction, &ITVOSort::get_Direction, &ITVOSort::put_Direction);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
     ::ATL::CComPtr<ITVOField> m_spField;
-    VoSortDirectionEnum m_direction = voSortDirectionAscendingOrder;
+    VoSortDirectionEnum m_Direction = voSortDirectionAscendingOrder;
 };
 
 class CSorts : public CDDCollection<CSorts, ITVOSorts, ITVOSort, &CLSID_Sorts> {

@@ -1,6 +1,7 @@
 // The data-definition model library: its object map and entry points.
 #include "database.h"
 #include "datadefinition.h"
+#include "encrypted_string_member.h"
 
 DD_PLAIN_CLASS(CPropertyBag, PropertyBag, ITVOPropertyBag)
 DD_PLAIN_CLASS(CSummaryInfo, SummaryInfo, ITVOSummaryInfo)
@@ -26,37 +27,18 @@ public:
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()
 
-    BEGIN_SAX_ELEMENT_MAP(CDatabaseLogOnInfos)
-        SAX_ELEMENT(L"UserName", m_bsUserName, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Password", m_bsPassword, ::_sax_util::g_SAXEncryptedBSTRSerializer)
-    END_SAX_ELEMENT_MAP()
-
-    STDMETHOD(get_UserName)(BSTR* out) override { return KOGetString(m_bsUserName, out); }
-    STDMETHOD(put_UserName)(BSTR value) override { return KOPutString(m_bsUserName, value); }
-    STDMETHOD(get_Password)(BSTR* out) override { return KOGetString(m_bsPassword, out); }
-    STDMETHOD(put_Password)(BSTR value) override { return KOPutString(m_bsPassword, value); }
-
-    void ExchangeXml(IXMLDOMElement* element, bool load, PersistenceContext* context) {
-        if (load) {
-            _xml_util::ReadChild(element, L"UserName", &m_bsUserName);
-            _xml_util::ReadEncryptedBstrChild(element, L"Password", &m_bsPassword);
-        } else {
-            _xml_util::WriteVersionAttribute(element, context, _xml_util::kCurrentVersion);
-            _xml_util::WriteChild(element, L"UserName", m_bsUserName, context);
-            _xml_util::WriteEncryptedBstrChild(element, L"Password", m_bsPassword, context);
-        }
-    }
+    BEGIN_KO_MEMBERS(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
+        KO_STRING(UserName, L"UserName")
+        KO_ENCRYPTED_STRING(Password, L"Password")
+    END_KO_MEMBERS()
 
     HRESULT CopyOrCompare(ITVODatabaseLogOnInfos* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        CopyOrCompareMembers<ITVODatabaseLogOnInfos> members(other, deep, equal, mode, KO_HERE);
-        members.String(m_bsUserName, &ITVODatabaseLogOnInfos::get_UserName, &ITVODatabaseLogOnInfos::put_UserName);
-        members.String(m_bsPassword, &ITVODatabaseLogOnInfos::get_Password, &ITVODatabaseLogOnInfos::put_Password);
-        return members.Result();
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
     }
 
 private:
-    ::ATL::CComBSTR m_bsUserName;
-    ::ATL::CComBSTR m_bsPassword;
+    ::ATL::CComBSTR m_UserName;
+    ::ATL::CComBSTR m_Password;
 };
 
 namespace {

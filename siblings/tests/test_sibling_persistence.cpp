@@ -241,6 +241,71 @@ TEST(SiblingPersistence, FullDataDefinitionLoadsBackEqualWithSharedReferences) {
     }
 }
 
+// The names of the child elements in document order.
+std::vector<std::wstring> ChildNames(IXMLDOMNode* node) {
+    std::vector<std::wstring> names;
+    CComPtr<IXMLDOMNode> child;
+    node->get_firstChild(&child);
+    while (child) {
+        CComQIPtr<IXMLDOMElement> element(child.p);
+        if (element) {
+            CComBSTR tag;
+            element->get_tagName(&tag);
+            names.push_back(Text(tag));
+        }
+        CComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(&next);
+        child = next;
+    }
+    return names;
+}
+
+// Where each path puts the members: a collection's items stand directly in its element on the
+// DOM path and inside "Items" on the SAX path; a field's name comes before its own members; a
+// group's options that were never made are left out of the DOM text, while the SAX text says
+// whether options were set.
+TEST(SiblingPersistence, EachPathPutsTheMembersInItsPlaces) {
+    CComPtr<ITVOField> column = MakeField(CLSID_DatabaseField, L"Amount");
+    CComQIPtr<ITVODatabaseField>(column.p)->put_TableName(CComBSTR(L"Orders"));
+    CComPtr<ITVOFields> fields = Create<ITVOFields>(CLSID_Fields);
+    fields->Add(column);
+    fields->Add(nullptr);
+    CComPtr<ITVOField> formula = MakeField(CLSID_FormulaField, L"Double");
+    CComQIPtr<ITVOFormulaField>(formula.p)->put_Text(CComBSTR(L"1"));
+    CComPtr<ITVOField> total = MakeField(CLSID_RunningTotalField, L"Running");
+    CComPtr<ITVOGroup> unmade = Create<ITVOGroup>(CLSID_Group);
+    CComPtr<ITVOGroup> none = Create<ITVOGroup>(CLSID_Group);
+    none->putref_Options(nullptr);
+
+    const struct {
+        const char* what;
+        IUnknown* object;
+        std::vector<std::wstring> dom;
+        std::vector<std::wstring> sax;  // in this order
+    } kCases[] = {
+        {"collection", fields, {L"Item", L"Item"},
+         {L"<Items>", L"<Item type=\"VireoRuvozov.DatabaseField\"", L"<Name>Amount</Name>",
+          L"<TableName>Orders</TableName>", L"<Item nil=\"true\"/>", L"</Items>"}},
+        {"formula field", formula, {L"Name", L"Text", L"Syntax"}, {L"<Name>Double</Name>", L"<Text>1</Text>", L"<Syntax>"}},
+        {"running total", total, {L"Name", L"SummarizedField", L"SecondField"},
+         {L"<Name>Running</Name>", L"<SummarizedField nil=\"true\"/>", L"<SecondField nil=\"true\"/>"}},
+        {"group, options never made", unmade, {L"ConditionField"},
+         {L"<ConditionField nil=\"true\"/>", L"<Options nil=\"true\"/>", L"<OptionsSet>false</OptionsSet>"}},
+        {"group, options set to none", none, {L"ConditionField", L"Options"},
+         {L"<ConditionField nil=\"true\"/>", L"<Options nil=\"true\"/>", L"<OptionsSet>true</OptionsSet>"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChildNames(Save(c.object)), c.dom);
+        const std::wstring sax = SaxSave(c.object);
+        size_t at = 0;
+        for (const std::wstring& piece : c.sax) {
+            at = sax.find(piece, at);
+            ASSERT_NE(at, std::wstring::npos) << Text(CComBSTR(piece.c_str())) << " in " << Text(CComBSTR(sax.c_str()));
+        }
+    }
+}
+
 TEST(SiblingPersistence, PasswordsAreWrittenOnlyScrambled) {
     const wchar_t* passwords[] = {L"s3cret-Pw", L"p\u00e4ss w\u00f6rd <&>", L""};
     for (const wchar_t* password : passwords) {

@@ -8,10 +8,9 @@
 #include "classname.h"
 #include "isxmlserializableimpl.h"
 #include "kobstr_x.h"
+#include "member_table.h"
 #include "platform/com.h"
 #include "sax_handler_impl.h"
-#include "xml_dom_values.h"
-#include "xml_names.h"
 
 namespace {
 
@@ -36,13 +35,15 @@ class CFakeReportObject final : public ITVOReportObject,
 public:
     DECLARE_KO_CLASS_NAME(FakeReportObject)
 
-    BEGIN_SAX_ELEMENT_MAP(CFakeReportObject)
-        SAX_ELEMENT(L"Name", m_Name, ::_sax_util::g_SAXBSTRSerializer)
-        SAX_ELEMENT(L"Left", m_Left, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Top", m_Top, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Width", m_Width, ::_sax_util::g_SAXIntSerializer)
-        SAX_ELEMENT(L"Height", m_Height, ::_sax_util::g_SAXIntSerializer)
-    END_SAX_ELEMENT_MAP()
+    // The members as child elements on both paths, with their accessors; a copy goes through
+    // the target's setters in this order.
+    BEGIN_KO_MEMBERS(CFakeReportObject, ITVOReportObject)
+        KO_STRING(Name, L"Name")
+        KO_LONG(Left, LONG, L"Left")
+        KO_LONG(Top, LONG, L"Top")
+        KO_LONG(Width, LONG, L"Width")
+        KO_LONG(Height, LONG, L"Height")
+    END_KO_MEMBERS()
 
     CFakeReportObject() { ++g_alive; }
     ~CFakeReportObject() { --g_alive; }
@@ -99,17 +100,13 @@ public:
         *out = clone.Detach();
         return S_OK;
     }
-    STDMETHOD(CopyTo)(ITVOReportObject* target, VARIANT_BOOL) override {
+    STDMETHOD(CopyTo)(ITVOReportObject* target, VARIANT_BOOL deep) override {
         if (!target) return E_POINTER;
         if (SameObject(target)) return S_OK;
-        HRESULT hr = target->put_Name(m_Name);
-        if (SUCCEEDED(hr)) hr = target->put_Left(m_Left);
-        if (SUCCEEDED(hr)) hr = target->put_Top(m_Top);
-        if (SUCCEEDED(hr)) hr = target->put_Width(m_Width);
-        if (SUCCEEDED(hr)) hr = target->put_Height(m_Height);
-        return hr;
+        return KOCopyOrCompareMembers(*this, target, deep, nullptr, KOCopyMode, KO_HERE);
     }
-    // Through the other's getters; names compare case-sensitively, NULL equal to empty.
+    // Through the other's getters, the four numbers read before they are compared; names
+    // compare case-sensitively, NULL equal to empty. A failure answers unequal.
     STDMETHOD(Equals)(ITVOReportObject* other, VARIANT_BOOL* equal) override {
         if (!equal) return E_POINTER;
         *equal = VARIANT_FALSE;
@@ -133,30 +130,6 @@ public:
         return S_OK;
     }
     STDMETHOD(get_ClassName)(BSTR* out) override { return KOGetXmlClassName<CFakeReportObject>(out); }
-
-    STDMETHOD(get_Name)(BSTR* out) override {
-        if (!out) return E_POINTER;
-        *out = m_Name.Copy();
-        return (!*out && m_Name.m_str) ? E_OUTOFMEMORY : S_OK;
-    }
-    STDMETHOD(put_Name)(BSTR value) override {
-        if (value == m_Name.m_str) return S_OK;
-        ATL::CComBSTR copy;
-        if (value) {
-            copy.Attach(SysAllocString(value));
-            if (!copy) return E_OUTOFMEMORY;
-        }
-        m_Name.Attach(copy.Detach());
-        return S_OK;
-    }
-    STDMETHOD(get_Left)(LONG* out) override { return Get(m_Left, out); }
-    STDMETHOD(put_Left)(LONG value) override { return Put(m_Left, value); }
-    STDMETHOD(get_Top)(LONG* out) override { return Get(m_Top, out); }
-    STDMETHOD(put_Top)(LONG value) override { return Put(m_Top, value); }
-    STDMETHOD(get_Width)(LONG* out) override { return Get(m_Width, out); }
-    STDMETHOD(put_Width)(LONG value) override { return Put(m_Width, value); }
-    STDMETHOD(get_Height)(LONG* out) override { return Get(m_Height, out); }
-    STDMETHOD(put_Height)(LONG value) override { return Put(m_Height, value); }
 
     STDMETHOD(get_SectionCode)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_SectionCode)(LONG) override { return E_NOTIMPL; }
@@ -206,15 +179,6 @@ public:
     }
 
 private:
-    static HRESULT Get(LONG member, LONG* out) {
-        if (!out) return E_POINTER;
-        *out = member;
-        return S_OK;
-    }
-    static HRESULT Put(LONG& member, LONG value) {
-        member = value;
-        return S_OK;
-    }
     template <class T>
     static HRESULT NoObject(T** out) {
         if (out) *out = nullptr;
@@ -227,23 +191,12 @@ private:
         return identity.p == static_cast<IUnknown*>(static_cast<ITVOReportObject*>(this));
     }
 
-    // The members as child elements "Name", "Left", "Top", "Width" and "Height".
     HRESULT Exchange(IUnknown* node, bool load, PersistenceContext* context) {
-        using namespace _xml_util;
         return KOGuardPersistence([&]() -> HRESULT {
             ATL::CComPtr<IXMLDOMElement> element;
             if (!node || FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))))
                 return E_INVALIDARG;
-            LONG* const numbers[] = {&m_Left, &m_Top, &m_Width, &m_Height};
-            const wchar_t* const names[] = {L"Left", L"Top", L"Width", L"Height"};
-            if (load) {
-                ReadChild(element, L"Name", &m_Name.m_str);
-                for (int i = 0; i < 4; ++i) ReadChild(element, names[i], numbers[i]);
-                return S_OK;
-            }
-            WriteVersionAttribute(element, context, kCurrentVersion);
-            WriteChild(element, L"Name", m_Name, context);
-            for (int i = 0; i < 4; ++i) WriteChild(element, names[i], *numbers[i]);
+            KOExchangeMembers(*this, element.p, load, context);
             return S_OK;
         });
     }

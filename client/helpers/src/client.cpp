@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "parse_error_info.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -108,7 +111,7 @@ public:
         // The type libraries name every class of the model: no registry lookup of a ProgID (two,
         // for a versioned one) for each object loaded.
         if (typeName && std::wcsncmp(typeName, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0) {
-            auto it = m_classes.find(typeName);
+            auto it = m_classes.find(std::wstring_view(typeName));
             if (it != m_classes.end()) return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
         }
         return m_progIds->CreateObject(typeName, version, riid, out);
@@ -118,7 +121,7 @@ private:
     ~ClassFactory() = default;
     std::atomic<ULONG> m_refs{1};
     CComPtr<PersistObjectFactory> m_progIds;
-    std::map<std::wstring, CLSID> m_classes;
+    std::map<std::wstring, CLSID, std::less<>> m_classes;  // found by a view of the type's text
 };
 
 HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }
@@ -127,15 +130,9 @@ HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document) {
     HRESULT hr = NewDocument(document);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    hr = (*document)->loadXML(CComBSTR(xml.c_str()), &ok);
+    hr = (*document)->loadXML(CComBSTR(int(xml.size()), xml.data()), &ok);
     if (FAILED(hr)) return hr;
-    if (ok != VARIANT_TRUE) {
-        CComPtr<IXMLDOMParseError> error;
-        LONG code = 0;
-        if (SUCCEEDED((*document)->get_parseError(&error)) && error) error->get_errorCode(&code);
-        return code < 0 ? HRESULT(code) : E_FAIL;
-    }
-    return S_OK;
+    return ok == VARIANT_TRUE ? S_OK : ReportParseError(*document);
 }
 
 }  // namespace
@@ -214,6 +211,12 @@ HRESULT SaxSave(IUnknown* object, std::wstring* xml) {
 }
 
 HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory* factory) {
+    // The reader reads up to the first NUL; one inside the text is refused as the parser refuses it.
+    if (xml.find(L'\0') != std::wstring::npos) {
+        CComPtr<IXMLDOMDocument> document;
+        HRESULT hr = ParseXml(xml, &document);
+        return FAILED(hr) ? hr : XML_E_INVALID_CHARACTER;
+    }
     return SaxLoadObjectInto(xml.c_str(), object, nullptr, factory);
 }
 

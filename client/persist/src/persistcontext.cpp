@@ -1,7 +1,7 @@
 #include "persist/persistcontext.h"
 
+#include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -264,9 +264,9 @@ public:
         if (!object) return E_POINTER;
         *object = nullptr;
         std::lock_guard<std::mutex> lock(mutex_);
-        auto found = contentIndex_.find(id);
-        if (found == contentIndex_.end()) return S_FALSE;
-        *object = contents_[found->second].object.get();
+        const size_t* found = contentIndex_.Find(id);
+        if (!found) return S_FALSE;
+        *object = contents_[*found].object.get();
         (*object)->AddRef();
         return S_OK;
     }
@@ -276,7 +276,12 @@ public:
         try {
             Content content;
             content.id = id;
-            content.identity = identity_of(object);
+            {
+                // A load records the object under its id just before: its identity is known.
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (const Entry* e = objects_.Find(id); e && e->object.get() == object) content.identity = e->identity;
+            }
+            if (!content.identity.get()) content.identity = identity_of(object);
             if (!content.identity.get()) return E_NOINTERFACE;
             content.object = Ref<IUnknown>(object);
             ISPersistXmlContentReference* reference = nullptr;
@@ -287,16 +292,17 @@ public:
             }
             Content replaced;
             std::lock_guard<std::mutex> lock(mutex_);
-            auto found = contentIndex_.find(id);
-            if (found != contentIndex_.end()) {
-                replaced = std::exchange(contents_[found->second], std::move(content));
+            if (size_t* found = contentIndex_.Find(id)) {
+                replaced = std::exchange(contents_[*found], std::move(content));
                 return S_OK;
             }
-            contentIndex_.emplace(id, contents_.size());
+            if (contents_.capacity() == contents_.size()) contents_.reserve(std::max<size_t>(256, contents_.size() * 2));
+            contentIndex_.Add(id, contents_.size());
             try {
                 contents_.push_back(std::move(content));
             } catch (...) {
-                contentIndex_.erase(id);
+                size_t ignored;
+                contentIndex_.Remove(id, &ignored);
                 throw;
             }
             return S_OK;
@@ -336,15 +342,73 @@ private:
         Ref<IUnknown> object;
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
     };
+    // Values by object id: ids are handed out one after the other, so most live in a vector at
+    // their own index; an id far beyond those (set by a caller) goes to a hash table instead.
+    template <class T>
+    class IdTable {
+    public:
+        size_t Size() const { return count_; }
+        T* Find(LONG id) {
+            if (id > 0 && size_t(id) < dense_.size() && dense_[size_t(id)].used) return &dense_[size_t(id)].value;
+            if (sparse_.empty()) return nullptr;
+            auto it = sparse_.find(id);
+            return it == sparse_.end() ? nullptr : &it->second;
+        }
+        const T* Find(LONG id) const { return const_cast<IdTable*>(this)->Find(id); }
+        // The id must not be present.
+        void Add(LONG id, T value) {
+            if (size_t(id) < dense_.size() + kDenseReach) {
+                if (size_t(id) >= dense_.size()) {
+                    if (dense_.capacity() <= size_t(id)) dense_.reserve(std::max<size_t>(size_t(id) + 1, dense_.capacity() * 2));
+                    dense_.resize(size_t(id) + 1);
+                }
+                dense_[size_t(id)] = Slot{std::move(value), true};
+            } else {
+                sparse_.emplace(id, std::move(value));
+            }
+            ++count_;
+        }
+        bool Remove(LONG id, T* removed) {
+            if (id > 0 && size_t(id) < dense_.size() && dense_[size_t(id)].used) {
+                *removed = std::exchange(dense_[size_t(id)], Slot{}).value;
+            } else {
+                auto it = sparse_.find(id);
+                if (it == sparse_.end()) return false;
+                *removed = std::move(it->second);
+                sparse_.erase(it);
+            }
+            --count_;
+            return true;
+        }
+        void clear() {
+            dense_.clear();
+            sparse_.clear();
+            count_ = 0;
+        }
+        void swap(IdTable& o) noexcept {
+            dense_.swap(o.dense_);
+            sparse_.swap(o.sparse_);
+            std::swap(count_, o.count_);
+        }
+
+    private:
+        static constexpr size_t kDenseReach = 4096;
+        struct Slot {
+            T value{};
+            bool used = false;
+        };
+        std::vector<Slot> dense_;
+        std::unordered_map<LONG, T> sparse_;
+        size_t count_ = 0;
+    };
+
     // The numbered and recorded objects, found by id and by identity alike: a save or load asks
     // for each of its objects, so a search through all of them would grow with the square.
     class Objects {
     public:
-        size_t Size() const { return byId_.size(); }
-        const Entry* Find(LONG id) const {
-            auto it = byId_.find(id);
-            return it == byId_.end() ? nullptr : &it->second;
-        }
+        Objects() { idOf_.reserve(256); }
+        size_t Size() const { return byId_.Size(); }
+        const Entry* Find(LONG id) const { return byId_.Find(id); }
         LONG IdOf(IUnknown* identity) const {
             auto it = idOf_.find(identity);
             return it == idOf_.end() ? 0 : it->second;
@@ -355,18 +419,15 @@ private:
             const LONG id = entry.id;
             idOf_.emplace(identity, id);
             try {
-                byId_.emplace(id, std::move(entry));
+                byId_.Add(id, std::move(entry));
             } catch (...) {
                 idOf_.erase(identity);
                 throw;
             }
         }
         bool Remove(LONG id, Entry* removed) {
-            auto it = byId_.find(id);
-            if (it == byId_.end()) return false;
-            idOf_.erase(it->second.identity.get());
-            *removed = std::move(it->second);
-            byId_.erase(it);
+            if (!byId_.Remove(id, removed)) return false;
+            idOf_.erase(removed->identity.get());
             return true;
         }
         void swap(Objects& o) noexcept {
@@ -375,7 +436,7 @@ private:
         }
 
     private:
-        std::unordered_map<LONG, Entry> byId_;
+        IdTable<Entry> byId_;
         std::unordered_map<IUnknown*, LONG> idOf_;
     };
 
@@ -408,7 +469,7 @@ private:
     Ref<PersistObjectFactory> factory_;
     Objects objects_;
     std::vector<Content> contents_;
-    std::unordered_map<LONG, size_t> contentIndex_;  // the position of each id's content
+    IdTable<size_t> contentIndex_;  // the position of each id's content
     LONG next_ = 1;
     BSTR version_ = nullptr;
     BSTR baseUri_ = nullptr;

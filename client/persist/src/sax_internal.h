@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "persist/saxpersist.h"
@@ -39,10 +40,10 @@ void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedFo
 // Appends s as an attribute value (without quotes); false for a character XML cannot carry.
 bool AppendAttributeValue(std::wstring& out, const wchar_t* s);
 // The text of the escaped form; false for a malformed one.
-bool DecodeEscapedForm(const std::wstring& in, std::wstring* out);
+bool DecodeEscapedForm(std::wstring_view in, std::wstring* out);
 
 // Without XML white space at both ends.
-std::wstring Trim(const std::wstring& s);
+std::wstring_view Trim(std::wstring_view s);
 
 // ---------------------------------------------------------------- values
 
@@ -54,19 +55,24 @@ std::wstring FormatFloat(float v);
 bool FormatDecimal(const DECIMAL& d, std::wstring* out);
 
 // Decimal digits with an optional sign, within [min, max]; white space around is allowed.
-bool ParseInt(const std::wstring& text, int64_t min, int64_t max, int64_t* out);
-bool ParseUInt(const std::wstring& text, uint64_t max, uint64_t* out);
-bool ParseDouble(const std::wstring& text, double* out);
-bool ParseFloat(const std::wstring& text, float* out);
+bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out);
+bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out);
+bool ParseDouble(std::wstring_view text, double* out);
+bool ParseFloat(std::wstring_view text, float* out);
 // "true" or "1", "false" or "0".
-bool ParseBool(const std::wstring& text, bool* out);
+bool ParseBool(std::wstring_view text, bool* out);
 // [-]digits[.digits], at most 28 digits after the point and a value below 2^96.
-bool ParseDecimal(const std::wstring& text, DECIMAL* out);
+bool ParseDecimal(std::wstring_view text, DECIMAL* out);
+
+// ---------------------------------------------------------------- reading order
+
+// The pairs that the reader orders until SaxSetElementPairs gives others.
+const SaxElementPair* DefaultElementPairs(ULONG* count) noexcept;
 
 // ---------------------------------------------------------------- scrambling
 
 std::wstring Scramble(const wchar_t* s, size_t n);
-bool Unscramble(const std::wstring& text, std::wstring* out);
+bool Unscramble(std::wstring_view text, std::wstring* out);
 
 // ---------------------------------------------------------------- holders
 

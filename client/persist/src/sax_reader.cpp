@@ -1,28 +1,38 @@
-// The reader: parses the document with the platform's XML DOM (which refuses what is not
-// well-formed, document type declarations included, and limits the nesting) and walks it,
-// reporting every element to the handler of the object it belongs to.
+// The reader: checks the caller's text for what the platform's XML DOM refuses (so that a bad
+// text reaches no handler), then walks it in place, reporting every element to the handler of
+// the object it belongs to. Names, attribute values and texts are views of the caller's text;
+// an element's path is built in one buffer that grows and shrinks with the walk.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
-#include <map>
-#include <optional>
-#include <set>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "persist/persistcontext.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
+#include "sax_scanner.h"
 
 namespace {
 
 using sax::Bstr;
 using sax::Ptr;
+using sax::Scanner;
 
-std::wstring Quote(const std::wstring& s) { return L"'" + s + L"'"; }
+std::wstring Quote(std::wstring_view s) {
+    std::wstring q;
+    q.reserve(s.size() + 2);
+    q += L'\'';
+    q += s;
+    q += L'\'';
+    return q;
+}
 
 // Where an element stands, for messages: the names from the root down to it, joined with "/"
 // only when a message needs them.
@@ -44,133 +54,53 @@ struct Where {
 
 std::wstring Quote(const Where& where) { return Quote(where.Text()); }
 
-std::wstring TagName(IXMLDOMElement* element) {
-    BSTR name = nullptr;
-    HRESULT hr = element->get_tagName(&name);
-    if (FAILED(hr)) sax::Fail(hr, L"an element without name");
-    std::wstring s = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-    SysFreeString(name);
-    return s;
-}
+// ---------------------------------------------------------------- pairs
 
-// The names of the attributes the reader asks for, allocated once rather than per question.
-class AttributeNames {
-public:
-    AttributeNames() {
-        for (size_t i = 0; i < kCount; ++i) {
-            bstrs_[i] = SysAllocString(kNames[i]);
-            if (!bstrs_[i]) {
-                for (BSTR b : bstrs_) SysFreeString(b);
-                throw std::bad_alloc();
-            }
-        }
-    }
-    AttributeNames(const AttributeNames&) = delete;
-    AttributeNames& operator=(const AttributeNames&) = delete;
-    ~AttributeNames() {
-        for (BSTR b : bstrs_) SysFreeString(b);
-    }
-    // NULL for a name that is not among them.
-    BSTR Find(const wchar_t* name) const {
-        for (size_t i = 0; i < kCount; ++i)
-            if (std::wcscmp(kNames[i], name) == 0) return bstrs_[i];
-        return nullptr;
-    }
-
-private:
-    static constexpr size_t kCount = 7;
-    static constexpr const wchar_t* kNames[kCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
-    BSTR bstrs_[kCount] = {};
+// The pairs of element names whose first the reader hands over before the second.
+struct PairTable {
+    std::mutex lock;
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    bool set = false;
 };
 
-// The attribute's value; false when the element has none.
-bool Attribute(IXMLDOMElement* element, const wchar_t* name, std::wstring* value) {
-    static const AttributeNames known;
-    BSTR n = known.Find(name);
-    std::optional<Bstr> other;
-    if (!n) n = other.emplace(name).get();
-    VARIANT v;
-    VariantInit(&v);
-    HRESULT hr = element->getAttribute(n, &v);
-    if (FAILED(hr)) sax::Fail(hr, std::wstring(L"attribute ") + name + L" cannot be read");
-    const bool present = hr == S_OK && v.vt == VT_BSTR;
-    if (present) value->assign(v.bstrVal ? v.bstrVal : L"", SysStringLen(v.bstrVal));
-    VariantClear(&v);
-    return present;
+PairTable& Pairs() {
+    static PairTable table;
+    return table;
 }
 
-bool IsNil(IXMLDOMElement* element) {
-    std::wstring nil;
-    return Attribute(element, L"nil", &nil) && sax::Trim(nil) == L"true";
-}
-
-// Hands each child node of element to visit, in order, with its type; visit answers false to
-// stop the walk, and the walk answers whether it went to the end.
-template <class Visit>
-bool ForEachChild(IXMLDOMElement* element, Visit visit) {
-    Ptr<IXMLDOMNode> node;
-    HRESULT hr = element->get_firstChild(node.out());
-    if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
-    while (node) {
-        DOMNodeType type = NODE_INVALID;
-        node->get_nodeType(&type);
-        if (!visit(node.get(), type)) return false;
-        Ptr<IXMLDOMNode> next;
-        hr = node->get_nextSibling(next.out());
-        if (FAILED(hr)) sax::Fail(hr, L"the children of an element cannot be read");
-        node = std::move(next);
+std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
+    PairTable& table = Pairs();
+    std::lock_guard<std::mutex> hold(table.lock);
+    if (!table.set) {
+        ULONG count = 0;
+        const SaxElementPair* pairs = sax::DefaultElementPairs(&count);
+        for (ULONG i = 0; i < count; ++i) table.pairs.emplace_back(pairs[i].first, pairs[i].second);
+        table.set = true;
     }
-    return true;
+    return table.pairs;
 }
 
-Ptr<IXMLDOMElement> AsElement(IXMLDOMNode* node) {
-    Ptr<IXMLDOMElement> element;
-    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.out_void()))) return Ptr<IXMLDOMElement>();
-    return element;
-}
+// ---------------------------------------------------------------- elements
 
-// The element children of element, in order.
-std::vector<Ptr<IXMLDOMElement>> ElementsOf(IXMLDOMElement* element) {
-    std::vector<Ptr<IXMLDOMElement>> elements;
-    ForEachChild(element, [&](IXMLDOMNode* node, DOMNodeType type) {
-        if (type == NODE_ELEMENT)
-            if (Ptr<IXMLDOMElement> child = AsElement(node)) elements.push_back(std::move(child));
-        return true;
-    });
-    return elements;
-}
+// The attributes the reader asks about.
+enum Attr { kNil, kRef, kType, kVersion, kId, kEnc, kVt, kAttrCount };
+constexpr std::wstring_view kAttrNames[kAttrCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
 
-// The text of a value element; false, with the text left incomplete, when it holds an element.
-bool TextOf(IXMLDOMElement* element, std::wstring* text) {
-    text->clear();
-    return ForEachChild(element, [&](IXMLDOMNode* node, DOMNodeType type) {
-        if (type == NODE_ELEMENT) return !AsElement(node);
-        if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
-            BSTR part = nullptr;
-            if (SUCCEEDED(node->get_text(&part)) && part) text->append(part, SysStringLen(part));
-            SysFreeString(part);
-        }
-        return true;
-    });
-}
+// A start tag as the reader needs it: views of the caller's text.
+struct Element {
+    std::wstring_view name;
+    size_t content = 0;  // after the start tag
+    bool empty = false;  // <name/>
+    std::wstring_view attributes[kAttrCount];
+    unsigned present = 0;
 
-// Among the children of one element the first of each pair comes before the second, whatever
-// the document's order: the type of an area kind needs its pair, a formula's value its id.
-void PutFirstOfPairsFirst(std::vector<Ptr<IXMLDOMElement>>& elements, std::vector<std::wstring>& names) {
-    static const std::pair<const wchar_t*, const wchar_t*> kPairs[] = {{L"AreaPairType", L"AreaType"}, {L"ID", L"Value"}};
-    for (const auto& [first, second] : kPairs) {
-        const auto f = std::find(names.begin(), names.end(), first);
-        const auto s = std::find(names.begin(), names.end(), second);
-        if (f == names.end() || s == names.end() || f < s) continue;
-        const size_t from = size_t(f - names.begin()), to = size_t(s - names.begin());
-        std::rotate(names.begin() + to, names.begin() + from, names.begin() + from + 1);
-        std::rotate(elements.begin() + to, elements.begin() + from, elements.begin() + from + 1);
-    }
-}
+    bool Has(Attr a) const { return (present >> a) & 1u; }
+};
 
 class Reader {
 public:
-    Reader(PersistenceContext* context, PersistObjectFactory* factory) {
+    Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
+        : scanner_(scanner), pairs_(CurrentPairs()) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -179,6 +109,7 @@ public:
             if (SUCCEEDED(context->QueryInterface(IID_PersistenceContext, fresh.out_void())) && fresh)
                 fresh->GetObjectFactory(factory_.out());
         }
+        path_.reserve(256);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -186,45 +117,79 @@ public:
         for (auto& [id, object] : ids_) object->Release();
     }
 
-    // The object that element describes (NULL for a nil element), created and loaded.
-    Ptr<IUnknown> ReadObject(IXMLDOMElement* element, const Where& where) {
-        if (IsNil(element)) return Ptr<IUnknown>();
-        std::wstring text;
-        if (Attribute(element, L"ref", &text)) {
+    // The root element's start tag.
+    Element Root() { return StartAt(scanner_.RootStart()); }
+
+    // The object that element describes (NULL for a nil element), created and loaded; end is
+    // where the element ends.
+    Ptr<IUnknown> ReadObject(const Element& element, const Where& where, size_t* end) {
+        if (IsNil(element)) {
+            *end = scanner_.Skip(element.content, element.empty);
+            return Ptr<IUnknown>();
+        }
+        if (element.Has(kRef)) {
+            const std::wstring_view text = Value(element, kRef);
             int64_t ref = 0;
             if (!sax::ParseInt(text, 1, INT32_MAX, &ref)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(text) + L" is no object id");
             auto found = ids_.find(LONG(ref));
             if (found == ids_.end())
                 sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
             found->second->AddRef();
+            *end = scanner_.Skip(element.content, element.empty);
             return Ptr<IUnknown>(found->second);
         }
-        std::wstring type, version;
-        if (!Attribute(element, L"type", &type) || sax::Trim(type).empty())
-            sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
-        const bool hasVersion = Attribute(element, L"version", &version);
+        std::wstring type;
+        if (element.Has(kType)) type = sax::Trim(Value(element, kType));
+        if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
+        std::wstring version;
+        const bool hasVersion = element.Has(kVersion);
+        if (hasVersion) version = Value(element, kVersion);
         const LONG id = ReadId(element, where);
-        Ptr<IUnknown> object = Create(sax::Trim(type), hasVersion ? &version : nullptr, where);
+        Ptr<IUnknown> object = Create(type, hasVersion ? &version : nullptr, where);
         Ptr<IVOSAXEventHandler> handler;
         HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
         if (FAILED(hr) || !handler)
-            sax::Fail(FAILED(hr) ? hr : E_NOINTERFACE, Quote(where) + L": class " + Quote(type) + L" cannot be read");
-        Load(element, handler.get(), id, object.get(), where);
+            sax::Fail(FAILED(hr) ? hr : E_NOINTERFACE, Quote(where) + L": class " + Quote(Value(element, kType)) + L" cannot be read");
+        *end = Load(element, handler.get(), id, object.get(), where);
         return object;
     }
 
     // Loads element into an existing object (the root of SaxLoadObjectInto).
-    void ReadInto(IXMLDOMElement* element, IUnknown* object, IVOSAXEventHandler* handler, const Where& where) {
-        std::wstring ignored;
-        if (IsNil(element) || Attribute(element, L"ref", &ignored))
+    void ReadInto(const Element& element, IUnknown* object, IVOSAXEventHandler* handler, const Where& where) {
+        if (IsNil(element) || element.Has(kRef))
             sax::Fail(E_INVALIDARG, Quote(where) + L": the root element describes no object");
         Load(element, handler, ReadId(element, where), object, where);
     }
 
 private:
-    LONG ReadId(IXMLDOMElement* element, const Where& where) {
-        std::wstring text;
-        if (!Attribute(element, L"id", &text)) return 0;
+    Element StartAt(size_t pos) { return Start(scanner_.Read(pos, &attributes_)); }
+
+    // The element of a start tag just read (its attributes are in attributes_).
+    Element Start(const Scanner::Token& token) {
+        Element e;
+        e.name = token.name;
+        e.content = token.next;
+        e.empty = token.empty;
+        for (const Scanner::Attribute& a : attributes_)
+            for (unsigned k = 0; k < kAttrCount; ++k)
+                if (!(e.present >> k & 1u) && a.name == kAttrNames[k]) {
+                    e.attributes[k] = a.raw;
+                    e.present |= 1u << k;
+                    break;
+                }
+        return e;
+    }
+
+    // The value of an attribute that element has; valid until the next call.
+    std::wstring_view Value(const Element& element, Attr a) {
+        return Scanner::AttributeValue(element.attributes[a], scratch_);
+    }
+
+    bool IsNil(const Element& element) { return element.Has(kNil) && sax::Trim(Value(element, kNil)) == L"true"; }
+
+    LONG ReadId(const Element& element, const Where& where) {
+        if (!element.Has(kId)) return 0;
+        const std::wstring_view text = Value(element, kId);
         int64_t id = 0;
         if (!sax::ParseInt(text, 1, INT32_MAX, &id)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(text) + L" is no object id");
         if (ids_.count(LONG(id)) || reading_.count(LONG(id)))
@@ -232,12 +197,17 @@ private:
         return LONG(id);
     }
 
-    void Load(IXMLDOMElement* element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
+    // Answers where the element ends.
+    size_t Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
         if (id) reading_.insert(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused its element");
-        ReadChildren(element, handler, std::wstring(), where);
+        // The object's paths start after the path of the element that holds it.
+        const size_t outer = path_.size();
+        path_ += L'\0';
+        const size_t end = ReadChildren(element, handler, path_.size(), where);
+        path_.resize(outer);
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
         if (id) {
@@ -245,6 +215,7 @@ private:
             object->AddRef();
             ids_.emplace(id, object);
         }
+        return end;
     }
 
     PersistObjectFactory* DefaultFactory() {
@@ -277,42 +248,88 @@ private:
                           (version ? L" version " + Quote(*version) : std::wstring()) + L" can be created");
     }
 
-    void ReadChildren(IXMLDOMElement* parent, IVOSAXEventHandler* handler, const std::wstring& prefix,
-                      const Where& where) {
-        std::vector<Ptr<IXMLDOMElement>> elements = ElementsOf(parent);
-        std::vector<std::wstring> names;
-        names.reserve(elements.size());
-        for (const auto& e : elements) names.push_back(TagName(e.get()));
-        PutFirstOfPairsFirst(elements, names);
-        for (size_t i = 0; i < elements.size(); ++i) {
-            const std::wstring path = prefix.empty() ? names[i] : prefix + L"/" + names[i];
-            ReadElement(elements[i].get(), handler, path, Where{&where, names[i]});
+    // The next element among the siblings from pos on that is named name; npos when none.
+    size_t FindSibling(size_t pos, std::wstring_view name) const {
+        for (;;) {
+            const Scanner::Token token = scanner_.Read(pos, nullptr);
+            if (token.type == Scanner::Token::End || token.type == Scanner::Token::Done) return std::wstring_view::npos;
+            if (token.type == Scanner::Token::Start) {
+                if (token.name == name) return pos;
+                pos = scanner_.Skip(token.next, token.empty);
+            } else {
+                pos = token.next;
+            }
         }
     }
 
-    void ReadElement(IXMLDOMElement* element, IVOSAXEventHandler* handler, const std::wstring& path,
-                     const Where& where) {
+    // The children of parent, in order but that the first of a pair comes before the second;
+    // answers where parent ends. origin is where the paths of the object begin in path_.
+    size_t ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+        if (parent.empty) return parent.content;
+        size_t pos = parent.content;
+        uint64_t looked = 0;        // pairs whose first was seen or looked for
+        std::vector<size_t> early;  // firsts of pairs read before their place
+        for (;;) {
+            const Scanner::Token token = scanner_.Read(pos, &attributes_);
+            if (token.type == Scanner::Token::End || token.type == Scanner::Token::Done) return token.next;
+            if (token.type != Scanner::Token::Start) {
+                pos = token.next;
+                continue;
+            }
+            if (!early.empty() && std::find(early.begin(), early.end(), pos) != early.end()) {
+                pos = scanner_.Skip(token.next, token.empty);
+                continue;
+            }
+            const Element element = Start(token);
+            for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
+                if (looked >> k & 1u) continue;
+                if (element.name == pairs_[k].first) {
+                    looked |= uint64_t(1) << k;
+                } else if (element.name == pairs_[k].second) {
+                    looked |= uint64_t(1) << k;
+                    const size_t first = FindSibling(scanner_.Skip(token.next, token.empty), pairs_[k].first);
+                    if (first == std::wstring_view::npos) continue;
+                    early.push_back(first);
+                    const Element before = StartAt(first);
+                    ReadElement(before, handler, origin, Where{&where, before.name});
+                }
+            }
+            pos = ReadElement(element, handler, origin, Where{&where, element.name});
+        }
+    }
+
+    // Answers where element ends.
+    size_t ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+        const size_t outer = path_.size();
+        if (outer > origin) path_ += L'/';
+        Scanner::AppendName(path_, element.name);
+        // The buffer may grow below: the path is taken anew for every call.
+        auto path = [&] { return path_.c_str() + origin; };
+        size_t end = 0;
         ValueKind kind = ValueKindNone;
-        HRESULT hr = handler->StartElement(path.c_str(), nullptr, &kind);
+        HRESULT hr = handler->StartElement(path(), nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
-        if (hr == S_FALSE) return;  // not the object's: skipped with everything inside
+        if (hr == S_FALSE) {  // not the object's: skipped with everything inside
+            path_.resize(outer);
+            return scanner_.Skip(element.content, element.empty);
+        }
         switch (kind) {
-            case ValueKindNone: ReadChildren(element, handler, path, where); break;
+            case ValueKindNone: end = ReadChildren(element, handler, origin, where); break;
             case ValueKindObject: {
-                Ptr<IUnknown> object = ReadObject(element, where);
-                Delivered(handler->ObjectValue(path.c_str(), object.get()), where);
+                Ptr<IUnknown> object = ReadObject(element, where, &end);
+                Delivered(handler->ObjectValue(path(), object.get()), where);
                 break;
             }
             case ValueKindVariant: {
                 VARIANT v;
                 VariantInit(&v);
                 try {
-                    ReadVariant(element, &v, where);
+                    end = ReadVariant(element, &v, where);
                 } catch (...) {
                     VariantClear(&v);
                     throw;
                 }
-                hr = handler->VariantValue(path.c_str(), v);
+                hr = handler->VariantValue(path(), v);
                 VariantClear(&v);
                 Delivered(hr, where);
                 break;
@@ -323,66 +340,102 @@ private:
             case ValueKindULong:
             case ValueKindDouble:
             case ValueKindBool: {
-                std::wstring text;
-                if (!TextOf(element, &text)) {
+                if (!TextOf(element, &text_, &end)) {
                     // An element that holds elements is a wrapper whatever it answers.
-                    ReadChildren(element, handler, path, where);
+                    end = ReadChildren(element, handler, origin, where);
                     break;
                 }
-                ReadValue(element, std::move(text), handler, path, kind, where);
+                ReadValue(element, text_, handler, path(), kind, where);
                 break;
             }
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
-        hr = handler->EndElement(path.c_str());
+        hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
+        path_.resize(outer);
+        return end;
+    }
+
+    // The text of a value element as the DOM would give it; false when it holds an element.
+    bool TextOf(const Element& element, std::wstring* text, size_t* end) const {
+        text->clear();
+        if (element.empty) {
+            *end = element.content;
+            return true;
+        }
+        bool children = false;  // nodes that a DOM would hold before the next text
+        size_t pos = element.content;
+        for (;;) {
+            const Scanner::Token token = scanner_.Read(pos, nullptr);
+            switch (token.type) {
+                case Scanner::Token::Start: return false;
+                case Scanner::Token::End:
+                case Scanner::Token::Done: *end = token.next; return true;
+                case Scanner::Token::Text:
+                    // White space alone is text only as the element's one child.
+                    if (!Scanner::IsWhiteSpaceOnly(token.text) || (!children && scanner_.EndTagAt(token.next))) {
+                        Scanner::AppendText(*text, token.text);
+                        children = true;
+                    }
+                    break;
+                case Scanner::Token::CData:
+                    Scanner::AppendCData(*text, token.text);
+                    children = true;
+                    break;
+                case Scanner::Token::Other: children = true; break;
+            }
+            pos = token.next;
+        }
     }
 
     static void Delivered(HRESULT hr, const Where& where) {
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the value");
     }
 
-    static void BadValue(const Where& where, const std::wstring& text, const wchar_t* what) {
+    [[noreturn]] static void BadValue(const Where& where, std::wstring_view text, const wchar_t* what) {
         sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(text) + L" is no " + what);
     }
 
-    // The text of a string element: NULL for nil, the escaped form decoded.
-    static bool StringOf(IXMLDOMElement* element, std::wstring&& text, std::wstring* out,
-                         const Where& where) {
+    // The text of a string element: false for nil; the escaped form decoded into decoded.
+    bool StringOf(const Element& element, const std::wstring& text, std::wstring_view* out, std::wstring* decoded,
+                  const Where& where) {
         if (IsNil(element)) return false;
-        std::wstring enc;
-        if (Attribute(element, L"enc", &enc)) {
+        if (element.Has(kEnc)) {
+            const std::wstring_view enc = Value(element, kEnc);
             if (enc != L"escaped") sax::Fail(SAX_E_BADVALUE, Quote(where) + L": unknown text form " + Quote(enc));
-            if (!sax::DecodeEscapedForm(text, out)) BadValue(where, text, L"escaped text");
+            if (!sax::DecodeEscapedForm(text, decoded)) BadValue(where, text, L"escaped text");
+            *out = *decoded;
             return true;
         }
-        *out = std::move(text);
+        *out = text;
         return true;
     }
 
-    static void RequireNotNil(IXMLDOMElement* element, const Where& where) {
+    void RequireNotNil(const Element& element, const Where& where) {
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(IXMLDOMElement* element, std::wstring&& text, IVOSAXEventHandler* handler,
-                   const std::wstring& path, ValueKind kind, const Where& where) {
-        const wchar_t* name = path.c_str();
+    void ReadValue(const Element& element, const std::wstring& text, IVOSAXEventHandler* handler, const wchar_t* name,
+                   ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
             case ValueKindEncryptedString: {
-                std::wstring value;
-                if (!StringOf(element, std::move(text), &value, where)) {
+                std::wstring_view value;
+                std::wstring decoded, plain;
+                if (!StringOf(element, text, &value, &decoded, where)) {
                     Delivered(handler->StringValue(name, nullptr), where);
                     return;
                 }
                 if (kind == ValueKindEncryptedString) {
-                    std::wstring plain;
                     if (!sax::Unscramble(value, &plain)) BadValue(where, value, L"scrambled text");
-                    value = std::move(plain);
+                    value = plain;
                 }
-                Bstr b(value);
-                Delivered(handler->StringValue(name, b.get()), where);
+                BSTR b = SysAllocStringLen(value.data(), UINT(value.size()));
+                if (!b) throw std::bad_alloc();
+                const HRESULT hr = handler->StringValue(name, b);
+                SysFreeString(b);
+                Delivered(hr, where);
                 return;
             }
             case ValueKindLong: {
@@ -417,37 +470,39 @@ private:
         }
     }
 
-    void ReadVariant(IXMLDOMElement* element, VARIANT* v, const Where& where) {
-        std::wstring vtText;
+    // Answers where element ends.
+    size_t ReadVariant(const Element& element, VARIANT* v, const Where& where) {
         int64_t vt = 0;
-        if (!Attribute(element, L"vt", &vtText) || !sax::ParseInt(vtText, 0, 0xFFFF, &vt))
+        if (!element.Has(kVt) || !sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
             sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
+        size_t end = 0;
         if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
-            Ptr<IUnknown> object = ReadObject(element, where);
+            Ptr<IUnknown> object = ReadObject(element, where, &end);
             if (vt == VT_DISPATCH) {
                 IDispatch* dispatch = nullptr;
                 if (!object || (SUCCEEDED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) && dispatch)) {
                     v->vt = VT_DISPATCH;
                     v->pdispVal = dispatch;
-                    return;
+                    return end;
                 }
             }
             v->vt = VT_UNKNOWN;
             v->punkVal = object.get();
             if (v->punkVal) v->punkVal->AddRef();
-            return;
+            return end;
         }
-        std::wstring text;
-        if (!TextOf(element, &text)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
+        std::wstring& text = text_;
+        if (!TextOf(element, &text, &end)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
         if (vt == VT_BSTR) {
-            std::wstring value;
+            std::wstring_view value;
+            std::wstring decoded;
             v->vt = VT_BSTR;
             v->bstrVal = nullptr;
-            if (StringOf(element, std::move(text), &value, where)) {
+            if (StringOf(element, text, &value, &decoded, where)) {
                 v->bstrVal = SysAllocStringLen(value.data(), UINT(value.size()));
                 if (!v->bstrVal) throw std::bad_alloc();
             }
-            return;
+            return end;
         }
         RequireNotNil(element, where);
         int64_t i = 0;
@@ -465,7 +520,7 @@ private:
             case VT_NULL:
                 if (!sax::Trim(text).empty()) BadValue(where, text, L"empty value");
                 v->vt = VARTYPE(vt);
-                return;
+                return end;
             case VT_I1: v->cVal = CHAR(signedValue(INT8_MIN, INT8_MAX)); break;
             case VT_I2: v->iVal = SHORT(signedValue(INT16_MIN, INT16_MAX)); break;
             case VT_I4: v->lVal = LONG(signedValue(INT32_MIN, INT32_MAX)); break;
@@ -500,47 +555,81 @@ private:
                 break;
             }
             default:
-                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": VARIANT type " + vtText + L" cannot be read");
+                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": VARIANT type " + std::wstring(Value(element, kVt)) +
+                                              L" cannot be read");
         }
         v->vt = VARTYPE(vt);
+        return end;
     }
 
+    const Scanner& scanner_;
+    const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+    std::vector<Scanner::Attribute> attributes_;  // of the start tag read last
+    std::wstring path_;                           // the paths of the objects being read, each after a NUL
+    std::wstring scratch_;                        // an attribute value that needed decoding
+    std::wstring text_;                           // the text of the value element being read
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
-    std::map<LONG, IUnknown*> ids_;  // objects read completely
-    std::set<LONG> reading_;         // ids of the objects being read
+    std::unordered_map<LONG, IUnknown*> ids_;  // objects read completely
+    std::unordered_set<LONG> reading_;         // ids of the objects being read
 };
 
-// The document's root element; a text that does not parse answers the parser's code.
-Ptr<IXMLDOMElement> ParseDocument(LPCOLESTR xml, Ptr<IXMLDOMDocument>& document) {
+// A text the scanner refuses: the DOM parses it for the code and the reason of the refusal.
+[[noreturn]] void RefuseText(LPCOLESTR xml) {
+    Ptr<IXMLDOMDocument> document;
     HRESULT hr = CreateXmlDocument(document.out());
     if (FAILED(hr)) sax::Fail(hr, L"no XML document");
     Bstr text(xml);
     VARIANT_BOOL ok = VARIANT_FALSE;
     hr = document->loadXML(text.get(), &ok);
     if (FAILED(hr)) sax::Fail(hr, L"the XML text cannot be parsed");
-    if (!ok) {
-        Ptr<IXMLDOMParseError> error;
-        LONG code = 0, line = 0, column = 0;
-        BSTR reason = nullptr;
-        if (SUCCEEDED(document->get_parseError(error.out())) && error) {
-            error->get_errorCode(&code);
-            error->get_line(&line);
-            error->get_linepos(&column);
-            error->get_reason(&reason);
-        }
-        std::wstring what = L"line " + sax::FormatInt(line) + L", column " + sax::FormatInt(column) + L": " +
-                            (reason ? reason : L"malformed XML");
-        SysFreeString(reason);
-        sax::Fail(FAILED(code) ? HRESULT(code) : XML_E_INTERNAL, std::move(what));
+    Ptr<IXMLDOMParseError> error;
+    LONG code = 0, line = 0, column = 0;
+    BSTR reason = nullptr;
+    if (!ok && SUCCEEDED(document->get_parseError(error.out())) && error) {
+        error->get_errorCode(&code);
+        error->get_line(&line);
+        error->get_linepos(&column);
+        error->get_reason(&reason);
     }
-    Ptr<IXMLDOMElement> root;
-    hr = document->get_documentElement(root.out());
-    if (FAILED(hr) || !root) sax::Fail(FAILED(hr) ? hr : XML_E_EMPTY_DOCUMENT, L"the document has no root element");
-    return root;
+    std::wstring what = L"line " + sax::FormatInt(line) + L", column " + sax::FormatInt(column) + L": " +
+                        (reason ? reason : L"malformed XML");
+    SysFreeString(reason);
+    sax::Fail(FAILED(code) ? HRESULT(code) : XML_E_INTERNAL, std::move(what));
+}
+
+// The checked text's scanner.
+Scanner CheckedText(LPCOLESTR xml) {
+    Scanner scanner(xml, std::wcslen(xml), kXmlDefaultMaxElementDepth);
+    if (!scanner.Check()) RefuseText(xml);
+    return scanner;
 }
 
 }  // namespace
+
+STDAPI SaxSetElementPairs(const SaxElementPair* pairs, ULONG count) {
+    if (count && !pairs) return E_POINTER;
+    for (ULONG i = 0; i < count; ++i)
+        if (!pairs[i].first || !pairs[i].second || !*pairs[i].first || !*pairs[i].second) return E_INVALIDARG;
+    try {
+        std::vector<std::pair<std::wstring, std::wstring>> copy;
+        copy.reserve(count);
+        for (ULONG i = 0; i < count; ++i) copy.emplace_back(pairs[i].first, pairs[i].second);
+        PairTable& table = Pairs();
+        std::lock_guard<std::mutex> hold(table.lock);
+        table.pairs = std::move(copy);
+        table.set = true;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+STDAPI SaxDefaultElementPairs(const SaxElementPair** pairs, ULONG* count) {
+    if (!pairs || !count) return E_POINTER;
+    *pairs = sax::DefaultElementPairs(count);
+    return S_OK;
+}
 
 STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFactory* factory, REFIID riid,
                      void** object) {
@@ -549,12 +638,12 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
     if (!xml) return E_INVALIDARG;
     SetErrorInfo(0, nullptr);
     return sax::Guard([&]() -> HRESULT {
-        Ptr<IXMLDOMDocument> document;
-        Ptr<IXMLDOMElement> root = ParseDocument(xml, document);
-        const std::wstring name = TagName(root.get());
-        Reader reader(context, factory);
-        Ptr<IUnknown> loaded = reader.ReadObject(root.get(), Where{nullptr, name});
-        if (!loaded) sax::Fail(E_INVALIDARG, Quote(name) + L": the root element describes no object");
+        const Scanner scanner = CheckedText(xml);
+        Reader reader(scanner, context, factory);
+        const Element root = reader.Root();
+        size_t end = 0;
+        Ptr<IUnknown> loaded = reader.ReadObject(root, Where{nullptr, root.name}, &end);
+        if (!loaded) sax::Fail(E_INVALIDARG, Quote(root.name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
     });
 }
@@ -566,11 +655,10 @@ STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* co
     HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
     if (FAILED(hr) || !handler) return FAILED(hr) ? hr : E_NOINTERFACE;
     return sax::Guard([&]() -> HRESULT {
-        Ptr<IXMLDOMDocument> document;
-        Ptr<IXMLDOMElement> root = ParseDocument(xml, document);
-        const std::wstring name = TagName(root.get());
-        Reader reader(context, factory);
-        reader.ReadInto(root.get(), object, handler.get(), Where{nullptr, name});
+        const Scanner scanner = CheckedText(xml);
+        Reader reader(scanner, context, factory);
+        const Element root = reader.Root();
+        reader.ReadInto(root, object, handler.get(), Where{nullptr, root.name});
         return S_OK;
     });
 }

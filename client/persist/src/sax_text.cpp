@@ -69,13 +69,16 @@ void AppendHex(std::wstring& out, uint32_t v) {
 std::wstring Widen(const char* begin, const char* end) { return std::wstring(begin, end); }
 
 // The text as ASCII for the number parsers; false for any other character.
-bool Narrow(const std::wstring& text, std::string* out) {
-    out->clear();
-    out->reserve(text.size());
-    for (wchar_t c : text) {
+// Printable ASCII into buffer (a number's text is short); false for anything else or too long.
+template <size_t N>
+bool Narrow(std::wstring_view text, char (&buffer)[N], size_t* size) {
+    if (text.size() > N) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
         if (c <= 0 || c > 0x7E) return false;
-        out->push_back(char(c));
+        buffer[i] = char(c);
     }
+    *size = text.size();
     return true;
 }
 
@@ -158,7 +161,7 @@ bool AppendAttributeValue(std::wstring& out, const wchar_t* s) {
     }
 }
 
-bool DecodeEscapedForm(const std::wstring& in, std::wstring* out) {
+bool DecodeEscapedForm(std::wstring_view in, std::wstring* out) {
     std::wstring text;
     text.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
@@ -191,7 +194,7 @@ bool DecodeEscapedForm(const std::wstring& in, std::wstring* out) {
     return true;
 }
 
-std::wstring Trim(const std::wstring& s) {
+std::wstring_view Trim(std::wstring_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsWhite(s[b])) ++b;
     while (e > b && IsWhite(s[e - 1])) --e;
@@ -243,28 +246,30 @@ bool FormatDecimal(const DECIMAL& d, std::wstring* out) {
     return true;
 }
 
-bool ParseInt(const std::wstring& text, int64_t min, int64_t max, int64_t* out) {
-    std::string s;
-    if (!Narrow(Trim(text), &s) || s.empty()) return false;
-    const char* b = s.data();
+bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
+    char s[64];
+    size_t n = 0;
+    if (!Narrow(Trim(text), s, &n) || n == 0) return false;
+    const char* b = s;
     if (*b == '+') ++b;
-    if (b == s.data() + s.size() || (*b == '-' && b != s.data())) return false;
+    if (b == s + n || (*b == '-' && b != s)) return false;
     int64_t v = 0;
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < min || v > max) return false;
+    auto r = std::from_chars(b, s + n, v);
+    if (r.ec != std::errc() || r.ptr != s + n || v < min || v > max) return false;
     *out = v;
     return true;
 }
 
-bool ParseUInt(const std::wstring& text, uint64_t max, uint64_t* out) {
-    std::string s;
-    if (!Narrow(Trim(text), &s) || s.empty()) return false;
-    const char* b = s.data();
+bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
+    char s[64];
+    size_t n = 0;
+    if (!Narrow(Trim(text), s, &n) || n == 0) return false;
+    const char* b = s;
     if (*b == '+') ++b;
-    if (b == s.data() + s.size() || *b == '-') return false;
+    if (b == s + n || *b == '-') return false;
     uint64_t v = 0;
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v > max) return false;
+    auto r = std::from_chars(b, s + n, v);
+    if (r.ec != std::errc() || r.ptr != s + n || v > max) return false;
     *out = v;
     return true;
 }
@@ -272,8 +277,8 @@ bool ParseUInt(const std::wstring& text, uint64_t max, uint64_t* out) {
 namespace {
 
 template <class F>
-bool ParseFloating(const std::wstring& text, F* out) {
-    const std::wstring t = Trim(text);
+bool ParseFloating(std::wstring_view text, F* out) {
+    const std::wstring_view t = Trim(text);
     if (t == L"NaN") {
         *out = std::numeric_limits<F>::quiet_NaN();
         return true;
@@ -286,27 +291,40 @@ bool ParseFloating(const std::wstring& text, F* out) {
         *out = -std::numeric_limits<F>::infinity();
         return true;
     }
-    std::string s;
-    if (!Narrow(t, &s) || s.empty()) return false;
-    const char* b = s.data();
+    // Longer texts go through a string of their own: from_chars reads any number of digits.
+    char small[128];
+    std::string large;
+    size_t n = 0;
+    const char* s = small;
+    if (!Narrow(t, small, &n)) {
+        large.reserve(t.size());
+        for (wchar_t c : t) {
+            if (c <= 0 || c > 0x7E) return false;
+            large.push_back(char(c));
+        }
+        s = large.data();
+        n = large.size();
+    }
+    if (n == 0) return false;
+    const char* b = s;
     if (*b == '+') ++b;
     // Only plain numbers: the words above stand for the special values.
-    for (const char* p = b; p < s.data() + s.size(); ++p)
+    for (const char* p = b; p < s + n; ++p)
         if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+')) return false;
     F v{};
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    auto r = std::from_chars(b, s + n, v);
+    if (r.ec != std::errc() || r.ptr != s + n) return false;
     *out = v;
     return true;
 }
 
 }  // namespace
 
-bool ParseDouble(const std::wstring& text, double* out) { return ParseFloating(text, out); }
-bool ParseFloat(const std::wstring& text, float* out) { return ParseFloating(text, out); }
+bool ParseDouble(std::wstring_view text, double* out) { return ParseFloating(text, out); }
+bool ParseFloat(std::wstring_view text, float* out) { return ParseFloating(text, out); }
 
-bool ParseBool(const std::wstring& text, bool* out) {
-    const std::wstring t = Trim(text);
+bool ParseBool(std::wstring_view text, bool* out) {
+    const std::wstring_view t = Trim(text);
     if (t == L"true" || t == L"1") {
         *out = true;
         return true;
@@ -318,8 +336,8 @@ bool ParseBool(const std::wstring& text, bool* out) {
     return false;
 }
 
-bool ParseDecimal(const std::wstring& text, DECIMAL* out) {
-    const std::wstring t = Trim(text);
+bool ParseDecimal(std::wstring_view text, DECIMAL* out) {
+    const std::wstring_view t = Trim(text);
     size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == L'-' || t[i] == L'+')) negative = t[i++] == L'-';
@@ -411,8 +429,8 @@ std::wstring Scramble(const wchar_t* s, size_t n) {
     return out;
 }
 
-bool Unscramble(const std::wstring& text, std::wstring* out) {
-    const std::wstring t = Trim(text);
+bool Unscramble(std::wstring_view text, std::wstring* out) {
+    const std::wstring_view t = Trim(text);
     const size_t prefix = std::wcslen(kScramblePrefix);
     if (t.compare(0, prefix, kScramblePrefix) != 0) return false;
     const size_t n = t.size() - prefix;

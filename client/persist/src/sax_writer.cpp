@@ -1,4 +1,5 @@
 // The writer: each call opens, closes or writes one element of the document text.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cwchar>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/internal/bstr_resize.h"
 #include "sax_internal.h"
 
 namespace {
@@ -15,20 +17,21 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text, in pieces of bounded size: a large document then grows without copying
-// what is written already, and the pieces are joined once when the text is handed out.
+// The document text: appended to a short tail, which moves in pieces into one BSTR that grows
+// in place where the allocator can. The whole text is then never copied to be handed out.
 class ChunkedText {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
+    ChunkedText() { tail_.reserve(kPiece + kPiece / 4); }
+    ChunkedText(const ChunkedText&) = delete;
+    ChunkedText& operator=(const ChunkedText&) = delete;
+    ~ChunkedText() { SysFreeString(text_); }
+
     // The piece to append to; Settle() after appending.
     std::wstring& Tail() { return tail_; }
     void Settle() {
-        if (tail_.size() < kPiece) return;
-        done_ += tail_.size();
-        pieces_.push_back(std::move(tail_));
-        tail_ = std::wstring();
-        tail_.reserve(kPiece + kPiece / 4);
+        if (tail_.size() >= kPiece) Flush();
     }
     void Append(wchar_t c) {
         tail_ += c;
@@ -47,20 +50,44 @@ public:
     bool Empty() const { return done_ == 0 && tail_.empty(); }
     size_t Size() const { return done_ + tail_.size(); }
     void Clear() {
-        pieces_.clear();
+        SysFreeString(std::exchange(text_, nullptr));
         tail_.clear();
         done_ = 0;
+        capacity_ = 0;
     }
     // Copies the whole text to out, which has room for Size() characters.
     void CopyTo(wchar_t* out) const {
-        for (const std::wstring& p : pieces_) out = std::wmemcpy(out, p.data(), p.size()) + p.size();
+        if (done_) out = std::wmemcpy(out, text_, done_) + done_;
         std::wmemcpy(out, tail_.data(), tail_.size());
+    }
+    // The text followed by last, as a BSTR of its own; the text is empty afterwards.
+    BSTR Take(wchar_t last) {
+        tail_ += last;
+        Flush();
+        if (!SysResizeStringLen(&text_, UINT(done_))) throw std::bad_alloc();
+        done_ = 0;
+        return std::exchange(text_, nullptr);
     }
 
 private:
-    std::vector<std::wstring> pieces_;
+    // Moves the tail into the text, which grows by half its size when it is full.
+    void Flush() {
+        const size_t need = done_ + tail_.size();
+        if (need >= UINT_MAX / 2) throw std::bad_alloc();
+        if (need > capacity_) {
+            const size_t grown = std::max(need, capacity_ + capacity_ / 2 + kPiece);
+            if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
+            capacity_ = grown;
+        }
+        std::wmemcpy(text_ + done_, tail_.data(), tail_.size());
+        done_ = need;
+        tail_.clear();
+    }
+
+    BSTR text_ = nullptr;  // done_ characters written, room for capacity_
+    size_t done_ = 0;
+    size_t capacity_ = 0;
     std::wstring tail_;
-    size_t done_ = 0;  // characters in pieces_
 };
 
 // A string held while it is needed (NULL stays NULL).
@@ -234,7 +261,7 @@ public:
         if (!xml) return E_POINTER;
         *xml = nullptr;
         if (FAILED(failed_)) return failed_;
-        if (!rootDone_) return E_UNEXPECTED;
+        if (!rootDone_ || taken_) return E_UNEXPECTED;
         // Straight into the BSTR: a document can be large, and a copy on the way costs as much
         // as the writing.
         const size_t size = out_.Size();
@@ -243,6 +270,21 @@ public:
         if (!*xml) return E_OUTOFMEMORY;
         out_.CopyTo(*xml);
         (*xml)[size] = L'\n';
+        return S_OK;
+    }
+
+    // The text as GetXml answers it, handed over without a copy: the writer has none after.
+    HRESULT TakeXml(BSTR* xml) noexcept {
+        if (!xml) return E_POINTER;
+        *xml = nullptr;
+        if (FAILED(failed_)) return failed_;
+        if (!rootDone_ || taken_) return E_UNEXPECTED;
+        try {
+            *xml = out_.Take(L'\n');
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        taken_ = true;
         return S_OK;
     }
 
@@ -265,6 +307,7 @@ private:
         tagOpen_ = false;
         tagAttributes_.clear();
         rootDone_ = false;
+        taken_ = false;
         failed_ = S_OK;
         scope_.clear();
         ids_.clear();
@@ -419,6 +462,7 @@ private:
 
     std::atomic<ULONG> refs_{1};
     ChunkedText out_;
+    bool taken_ = false;  // TakeXml handed the text out
     std::vector<Open> stack_;
     std::wstring names_;  // the names of the open elements, one after another
     bool tagOpen_ = false;
@@ -591,14 +635,15 @@ STDAPI SaxSaveObject(IUnknown* object, LPCOLESTR rootName, PersistenceContext* c
     sax::Ptr<IVOXmlSerialize> serialize;
     HRESULT hr = object->QueryInterface(IID_IVOXmlSerialize, serialize.out_void());
     if (FAILED(hr) || !serialize) return FAILED(hr) ? hr : E_NOINTERFACE;
-    sax::Ptr<XmlWriter> writer;
-    hr = SaxCreateXmlWriter(writer.out());
-    if (FAILED(hr)) return hr;
+    Writer* own = nullptr;
+    try {
+        own = new Writer();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    sax::Ptr<XmlWriter> writer(static_cast<XmlWriter*>(own));
     hr = writer->WriteObject(rootName ? rootName : L"Object", serialize.get(), context, 0);
     if (FAILED(hr)) return hr;
-    sax::Ptr<ISAXXmlDocument> document;
-    hr = writer->QueryInterface(IID_ISAXXmlDocument, document.out_void());
-    if (FAILED(hr)) return hr;
-    return document->GetXml(xml);
+    return own->TakeXml(xml);
 }
 

@@ -342,3 +342,142 @@ TEST(SAXReader, ReadsWhatTheWriterWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the platform's DOM answers for a text: S_OK or its parse error code.
+HRESULT DomVerdict(const std::wstring& xml) {
+    Ref<IXMLDOMDocument> document;
+    if (FAILED(CreateXmlDocument(document.out()))) return E_FAIL;
+    Bstr text(xml.c_str());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (FAILED(document->loadXML(text.get(), &ok))) return E_FAIL;
+    if (ok) return S_OK;
+    Ref<IXMLDOMParseError> error;
+    LONG code = 0;
+    if (SUCCEEDED(document->get_parseError(error.out())) && error) error->get_errorCode(&code);
+    return HRESULT(code);
+}
+
+// The text of the root's first element child as the DOM holds it: its text and CDATA children
+// joined.
+std::wstring DomText(const std::wstring& xml) {
+    Ref<IXMLDOMDocument> document;
+    EXPECT_EQ(CreateXmlDocument(document.out()), S_OK);
+    Bstr text(xml.c_str());
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(document->loadXML(text.get(), &ok), S_OK);
+    Ref<IXMLDOMElement> root;
+    EXPECT_EQ(document->get_documentElement(root.out()), S_OK);
+    Ref<IXMLDOMNode> element, child;
+    EXPECT_EQ(root->get_firstChild(element.out()), S_OK);
+    std::wstring joined;
+    element->get_firstChild(child.out());
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        child->get_nodeType(&type);
+        if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+            Bstr part;
+            child->get_text(part.out());
+            if (part.get()) joined += part.str();
+        }
+        Ref<IXMLDOMNode> next;
+        child->get_nextSibling(next.out());
+        child = std::move(next);
+    }
+    return joined;
+}
+
+}  // namespace
+
+// The reader refuses exactly the texts that the DOM refuses, with the DOM's code: a table of
+// the corners of the grammar, and every one-character change of a few documents.
+TEST(SAXReader, RefusesWhatTheDomRefuses) {
+    std::vector<std::wstring> texts = {
+        L"<R/>", L" <R/> ", L"\xFEFF<R/>", L"<?xml version='1.0'?><R/>", L" <?xml version='1.0'?><R/>",
+        L"<?xml?><R/>", L"<?XML version='1.0'?><R/>", L"<?xml-stylesheet href='a'?><R/>", L"<R><?xml v='1'?></R>",
+        L"<?pi?><R/>", L"<?pi x?><R/>", L"<?pi<R/>", L"<?1pi ?><R/>", L"<!-- c --><R/><!-- d -->", L"<!-- c <R/>",
+        L"<R><![CDATA[x]]></R>", L"<![CDATA[x]]><R/>", L"<R><![CDATA[x]></R>", L"<!DOCTYPE R><R/>",
+        L"<!ELEMENT R><R/>", L"<R a='1'b='2'/>", L"<R a='1' b='2'/>", L"<R a = \"1\" />", L"<R a='1'/ >",
+        L"<R a/>", L"<R a=1/>", L"<R a='x&lt;y'/>", L"<R a='x&bogus;y'/>", L"<R a='<'/>", L"<R a='x&#0;'/>",
+        L"<R>&#x41;&#65;&lt;&gt;&amp;&apos;&quot;</R>", L"<R>&#X41;</R>", L"<R>&#xD800;</R>", L"<R>&#1114112;</R>",
+        L"<R>&#1;</R>", L"<R>& </R>", L"<R>&amp</R>", L"<R></R >", L"<R></R x>", L"<R></ R>", L"<R></>",
+        L"<R><A></B></R>", L"<R/><!-- -->x", L"x<R/>", L"<R/>&amp;", L"<R/><R/>", L"", L"   ", L"<!-- -->",
+        L"< R/>", L"<1R/>", L"<R\x01/>", L"<R>\x1F</R>", L"<R>\xFFFE</R>", L"<R>\xD800</R>", L"<R>\xD83D\xDE00</R>",
+        L"<R>\xDE00\xD83D</R>", L"<R>\x110000</R>", L"<R>]]></R>", L"<R>a>b</R>", L"<R\xE9 \xE9='1'/>",
+        L"<R:x a:b='1'/>", L"<R a='1' a='2'/>", L"<R a='1' A='2'/>", L"<R><A/><A/></R>", L"<R",
+        L"<R>", L"<R/", L"<R a='1", L"<R><!-- x --></R>", L"<R><!--></R>", L"<R><!---->--></R>",
+    };
+    std::wstring deep;
+    for (int i = 0; i < 256; ++i) deep += L"<L>";
+    for (int i = 0; i < 256; ++i) deep += L"</L>";
+    texts.push_back(deep);
+    texts.push_back(L"<R>" + deep + L"</R>");
+    const std::wstring seeds[] = {
+        L"<?xml version='1.0'?><R a='1'><!-- c --><B x=\"&amp;\">t&lt;<![CDATA[c]]></B><?p d?><E/></R>",
+        L"<R><A>1</A>\r\n<B n='true'/></R>",
+    };
+    const wchar_t inserts[] = L"<>/?!-=&;'\"[]x :#";
+    for (const std::wstring& seed : seeds) {
+        for (size_t i = 0; i <= seed.size(); ++i) {
+            if (i < seed.size()) texts.push_back(seed.substr(0, i) + seed.substr(i + 1));
+            for (const wchar_t* c = inserts; *c; ++c) texts.push_back(seed.substr(0, i) + *c + seed.substr(i));
+        }
+    }
+    for (const std::wstring& xml : texts) {
+        SCOPED_TRACE(Narrow(xml));
+        Reading r(xml, {});
+        const HRESULT expected = DomVerdict(xml);
+        EXPECT_EQ(r.hr, expected) << Narrow(ErrorDescription());
+    }
+}
+
+// A value reaches its handler as the DOM would give the element's text: references replaced,
+// line ends as one, CDATA joined, white space alone kept only as the element's one child, a
+// UTF-16 pair as one character.
+TEST(SAXReader, TextsAreThoseOfTheDom) {
+    const wchar_t* contents[] = {
+        L"plain", L"a&amp;b&#x41;&#66;&lt;", L"a\r\nb\rc\nd", L"  ", L" \r\n ", L"<![CDATA[ x ]]>",
+        L"a<![CDATA[<b>\r\n]]>c", L"  <![CDATA[x]]>  ", L"a<!-- c -->b", L" <!-- c --> ", L"<?p i?> ",
+        L" <?p i?>", L"\xD83D\xDE00", L"&#1;", L"",
+    };
+    for (const wchar_t* content : contents) {
+        const std::wstring xml = std::wstring(L"<Root><Name>") + content + L"</Name></Root>";
+        SCOPED_TRACE(Narrow(xml));
+        Reading r(xml, {{L"Name", {S_OK, ValueKindString}}});
+        ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+        const std::wstring expected = L"#1 String(Name='" + DomText(xml) + L"')";
+        EXPECT_NE(std::find(r.script->log.begin(), r.script->log.end(), expected), r.script->log.end());
+    }
+}
+
+// The pairs come from the caller: none keeps the document's order, others are honoured, and the
+// default comes back.
+TEST(SAXReader, PairsAreTheCallers) {
+    const std::wstring xml = L"<Root><B>b</B><A>a</A><AreaType>t</AreaType><AreaPairType>p</AreaPairType></Root>";
+    const Kinds kinds = {{L"A", {S_OK, ValueKindString}},
+                         {L"B", {S_OK, ValueKindString}},
+                         {L"AreaType", {S_OK, ValueKindString}},
+                         {L"AreaPairType", {S_OK, ValueKindString}}};
+    auto values = [&] {
+        Reading r(xml, kinds);
+        EXPECT_EQ(r.hr, S_OK);
+        std::vector<std::wstring> found;
+        for (const auto& event : r.script->log)
+            if (event.find(L"String(") != std::wstring::npos) found.push_back(event.substr(10, event.find(L'=') - 10));
+        return found;
+    };
+    ASSERT_EQ(SaxSetElementPairs(nullptr, 0), S_OK);
+    EXPECT_EQ(values(), (std::vector<std::wstring>{L"B", L"A", L"AreaType", L"AreaPairType"}));
+    const SaxElementPair mine[] = {{L"A", L"B"}};
+    ASSERT_EQ(SaxSetElementPairs(mine, 1), S_OK);
+    EXPECT_EQ(values(), (std::vector<std::wstring>{L"A", L"B", L"AreaType", L"AreaPairType"}));
+    const SaxElementPair empty[] = {{L"", L"B"}};
+    EXPECT_EQ(SaxSetElementPairs(empty, 1), E_INVALIDARG);
+    EXPECT_EQ(SaxSetElementPairs(nullptr, 1), E_POINTER);
+    ULONG count = 0;
+    const SaxElementPair* model = nullptr;
+    ASSERT_EQ(SaxDefaultElementPairs(&model, &count), S_OK);
+    ASSERT_EQ(SaxSetElementPairs(model, count), S_OK);
+    EXPECT_EQ(values(), (std::vector<std::wstring>{L"B", L"A", L"AreaPairType", L"AreaType"}));
+}

@@ -1,5 +1,6 @@
 // BSTR: a 4-byte byte count stands before the characters, and a NUL character after them.
 #include "platform/oleauto.h"
+#include "platform/internal/bstr_resize.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,20 @@ STDAPI_(INT) SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len) {
     if (!fresh) return FALSE;
     SysFreeString(*pbstr);
     *pbstr = fresh;
+    return TRUE;
+}
+
+STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
+    if (!bstr) return FALSE;
+    if (len > (std::numeric_limits<uint32_t>::max() - 16) / sizeof(OLECHAR)) return FALSE;
+    const size_t bytes = size_t(len) * sizeof(OLECHAR);
+    void* old = *bstr ? block_of(*bstr) : nullptr;
+    auto* block = static_cast<unsigned char*>(std::realloc(old, kPrefix + bytes + sizeof(OLECHAR) + 1));
+    if (!block) return FALSE;
+    const uint32_t n = static_cast<uint32_t>(bytes);
+    std::memcpy(block, &n, kPrefix);
+    std::memset(block + kPrefix + bytes, 0, sizeof(OLECHAR) + 1);
+    *bstr = reinterpret_cast<BSTR>(block + kPrefix);
     return TRUE;
 }
 

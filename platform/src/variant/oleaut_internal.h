@@ -40,9 +40,6 @@ constexpr int64_t kExponentLimit = 1000000;
 // point and an exponent ("1E+20", "2.5e-3"); nothing else. DISP_E_TYPEMISMATCH otherwise.
 HRESULT parse_number(std::wstring_view text, const LocaleInfo& loc, DecimalNumber& out);
 
-// "NaN", "Infinity", "-Infinity" (any case, spaces around): the texts written for those doubles.
-bool parse_special_real(std::wstring_view text, double& out);
-
 // The value rounded half to even at 10^exponent (the result's exponent is `exponent`).
 DecimalNumber round_to_exponent(const DecimalNumber& n, int64_t exponent);
 

@@ -309,17 +309,9 @@ HRESULT text_to_value(std::wstring_view text, LCID lcid, USHORT flags, ULONG dat
     if (!is_scalar_target(vt)) return DISP_E_TYPEMISMATCH;
     Num n;
     n.kind = Num::Dec;
+    // "NaN" and "Infinity" are no number texts: a value read from one would equal nothing.
     HRESULT hr = parse_number(text, *loc, n.dec);
-    if (FAILED(hr)) {
-        double special;
-        if ((vt == VT_R8 || vt == VT_R4) && parse_special_real(text, special)) {
-            if (vt == VT_R8) out.dblVal = special;
-            else out.fltVal = float(special);
-            out.vt = vt;
-            return S_OK;
-        }
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
     return store_numeric(n, vt, out);
 }
 

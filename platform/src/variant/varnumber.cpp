@@ -221,24 +221,6 @@ HRESULT parse_number(std::wstring_view text, const LocaleInfo& loc, DecimalNumbe
     return S_OK;
 }
 
-bool parse_special_real(std::wstring_view text, double& out) {
-    std::wstring_view s = trim(text);
-    bool neg = false;
-    if (!s.empty() && (s[0] == L'+' || s[0] == L'-')) {
-        neg = s[0] == L'-';
-        s.remove_prefix(1);
-    }
-    if (equals_no_case(s, L"NaN")) {
-        out = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (equals_no_case(s, L"Infinity") || equals_no_case(s, L"Inf")) {
-        out = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return true;
-    }
-    return false;
-}
-
 DecimalNumber round_to_exponent(const DecimalNumber& n, int64_t exponent) {
     DecimalNumber r;
     r.exponent = exponent;

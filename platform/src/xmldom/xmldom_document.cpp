@@ -237,8 +237,9 @@ STDMETHODIMP Document::createTextNode(BSTR data, IXMLDOMText** out) {
 STDMETHODIMP Document::loadXML(BSTR text, VARIANT_BOOL* ok) {
     if (!ok) return E_POINTER;
     *ok = VARIANT_FALSE;
+    // The whole string: a NUL inside it is a character the parser refuses, not the end.
     const wchar_t* s = text ? text : L"";
-    size_t n = std::wcslen(s);
+    size_t n = SysStringLen(text);
     if (n && s[0] == 0xFEFF) {  // a byte order mark carried over into the string
         ++s;
         --n;

@@ -141,6 +141,18 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
 // Our own NodeData behind an interface pointer, or NULL; the caller releases `self`.
 NodeData* data_of(IUnknown* p);
 
+// Holds a NodeData reference from data_of.
+struct DataRef {
+    NodeData* p;
+    explicit DataRef(NodeData* d) : p(d) {}
+    ~DataRef();
+    DataRef(const DataRef&) = delete;
+    DataRef& operator=(const DataRef&) = delete;
+};
+
+// The first element child of parent whose tag is name; NULL when none.
+Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
+
 // ---------------------------------------------------------------- text
 // Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the
 // way in. Input strings end at their first NUL.

@@ -348,17 +348,6 @@ HRESULT give(NodeData& d, Raw* n, IXMLDOMNode** out) {
 
 bool is_document(const NodeData& d) { return static_cast<const NodeData*>(d.doc) == &d; }
 
-// Holds a NodeData reference from data_of.
-struct DataRef {
-    NodeData* p;
-    explicit DataRef(NodeData* d) : p(d) {}
-    ~DataRef() {
-        if (p) p->self->Release();
-    }
-    DataRef(const DataRef&) = delete;
-    DataRef& operator=(const DataRef&) = delete;
-};
-
 }  // namespace
 
 IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n) {
@@ -381,6 +370,10 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n) {
     default:
         return nullptr;  // a document root is wrapped by its document only
     }
+}
+
+DataRef::~DataRef() {
+    if (p) p->self->Release();
 }
 
 NodeData* data_of(IUnknown* p) {
@@ -680,6 +673,21 @@ private:
 
 }  // namespace
 
+Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
+    bool ascii = *name != 0;
+    for (const wchar_t* w = name; *w && ascii; ++w) ascii = uint32_t(*w) < 0x80;
+    if (ascii) {
+        try {
+            return t.child_index.find(t, parent, name);
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    // The siblings of a visible first child are all visible: only the root's first is hidden.
+    for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))
+        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) return c;
+    return nullptr;
+}
+
 HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
     if (!out) return E_POINTER;
     *out = new (std::nothrow) UnknownImpl<NodeList>(parent);
@@ -695,22 +703,9 @@ STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOME
     if (!parent || !name) return E_POINTER;
     DataRef d(data_of(parent));
     if (!d.p) return E_NOINTERFACE;
-    Tree* t = d.p->tree;
-    bool ascii = *name != 0;
-    for (const wchar_t* w = name; *w && ascii; ++w) ascii = uint32_t(*w) < 0x80;
-    Raw* c = nullptr;
-    try {
-        if (ascii) c = t->child_index.find(*t, d.p->node, name);
-    } catch (const std::bad_alloc&) {
-        ascii = false;
-    }
-    if (!ascii) {
-        // The siblings of a visible first child are all visible: only the root's first is hidden.
-        for (c = t->first_child_of(d.p->node); c; c = R(N(c).next_sibling()))
-            if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) break;
-    }
+    Raw* c = find_child_element(*d.p->tree, d.p->node, name);
     if (!c) return S_FALSE;
-    IXMLDOMNode* found = wrap(d.p->doc, t, c);
+    IXMLDOMNode* found = wrap(d.p->doc, d.p->tree, c);
     if (!found) return E_OUTOFMEMORY;
     // An element's wrapper is an Element, whose node interface is its element interface.
     *out = static_cast<IXMLDOMElement*>(found);

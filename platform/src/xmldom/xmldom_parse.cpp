@@ -23,6 +23,16 @@ struct Problem {
     std::string reason;
 };
 
+// A name from the text in quotes for a reason: a long one only by its start, so that a huge
+// input does not make a huge message.
+std::string quoted(std::string_view name) {
+    constexpr size_t kShown = 40;
+    if (name.size() <= kShown) return "'" + std::string(name) + "'";
+    size_t k = kShown;
+    while (k > 0 && (static_cast<unsigned char>(name[k]) & 0xC0) == 0x80) --k;  // not inside a character
+    return "'" + std::string(name.substr(0, k)) + "...'";
+}
+
 constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
                             pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments | pugi::parse_doctype |
                             pugi::parse_fragment;
@@ -122,7 +132,7 @@ std::optional<Problem> check_reference(std::string_view t, size_t i, size_t& len
     length = j + 1 - i;
     std::string_view name = t.substr(i + 1, j - i - 1);
     if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return std::nullopt;
-    return Problem{i, XML_E_UNDEFINED_ENTITY, "Reference to undefined entity '" + std::string(name) + "'."};
+    return Problem{i, XML_E_UNDEFINED_ENTITY, "Reference to undefined entity " + quoted(name) + "."};
 }
 
 // Length of the UTF-8 sequence at s (n bytes left), 0 when it is malformed; sets the code point.
@@ -297,7 +307,7 @@ std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG ma
                 return fault(XML_E_TOO_DEEP,
                              "Elements are nested deeper than the allowed " + std::to_string(max_depth) + " levels.");
             std::string name;
-            if (duplicate_attribute(cur, name)) return fault(XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute '" + name + "'.");
+            if (duplicate_attribute(cur, name)) return fault(XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute " + quoted(name) + ".");
             break;
         }
         case pugi::node_pcdata:
@@ -573,7 +583,7 @@ HRESULT read_file_utf8(const char* path, std::string& out, ParseInfo& info) {
         }
         return S_OK;
     }
-    HRESULT code = fail(XML_E_UNSUPPORTED_ENCODING, "The encoding '" + enc + "' is not supported.");
+    HRESULT code = fail(XML_E_UNSUPPORTED_ENCODING, "The encoding " + quoted(enc) + " is not supported.");
     info.line = 1;
     info.linepos = LONG(at) + 1;
     info.filepos = LONG(at);

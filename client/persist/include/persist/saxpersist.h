@@ -23,9 +23,9 @@
 // answers, delivers scrambled strings (kind 9) unscrambled through StringValue, does not
 // descend into elements answered S_FALSE, descends into elements that carry no value (kind 0, or a
 // string kind on an element that holds elements), creates each child object through the
-// object factory and loads it before handing it over with ObjectValue, and delivers an
-// "AreaPairType" before an "AreaType" and an "ID" before a "Value" among the children of one
-// element. Objects are created through the factory handed to the load, else the context's, and,
+// object factory and loads it before handing it over with ObjectValue, and, among the children
+// of one element, delivers the first element of each pair of SaxSetElementPairs before the
+// second, whatever the document's order. Objects are created through the factory handed to the load, else the context's, and,
 // when that answers CLASS_E_CLASSNOTAVAILABLE, through the ProgID factory of persistcontext.h
 // (classes of the model's prefix only).
 //
@@ -68,6 +68,19 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
 
 // Loads xml into an existing object (its IVOSAXEventHandler); the root's class is not checked.
 STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* context, PersistObjectFactory* factory);
+
+// A pair of element names: among the children of one element, the reader hands over the first
+// element named first before the first named second, wherever it stands.
+struct SaxElementPair {
+    LPCOLESTR first;
+    LPCOLESTR second;
+};
+// The pairs that the reader orders, for every load from then on (the default is the model's:
+// an area's "AreaPairType" before its "AreaType", a formula's "ID" before its "Value"); 0
+// pairs: the document's order. Answers E_INVALIDARG for an empty name.
+STDAPI SaxSetElementPairs(const SaxElementPair* pairs, ULONG count);
+// The default pairs (static; the caller does not free them).
+STDAPI SaxDefaultElementPairs(const SaxElementPair** pairs, ULONG* count);
 
 // The key that scrambles the strings of WriteEncryptedString (a setting: NULL or 0 bytes go
 // back to the built-in key). Writer and reader must use the same key. At most 256 bytes.

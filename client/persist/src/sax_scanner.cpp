@@ -1,0 +1,417 @@
+// The checks follow what the platform's XML DOM refuses, so that a text passes here exactly when
+// the DOM would load it; the reader asks the DOM itself for the reason of a refusal.
+#include "sax_scanner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+
+namespace sax {
+
+namespace {
+
+// What each ASCII character is to the parser: 1 white space, 2 first of a name, 4 in a name.
+constexpr auto kClasses = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    t.c[' '] = t.c['\t'] = t.c['\r'] = t.c['\n'] = 1;
+    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
+    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
+    t.c['_'] = t.c[':'] = 6;
+    for (int c = '0'; c <= '9'; ++c) t.c[c] = 4;
+    t.c['-'] = t.c['.'] = 4;
+    return t;
+}();
+inline bool IsSpace(wchar_t c) { return uint32_t(c) < 128 && (kClasses.c[c] & 1); }
+// The parser's first character of a name; every character beyond ASCII passes.
+inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 2); }
+inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 4); }
+inline bool IsHigh(uint32_t c) { return c - 0xD800 < 0x400; }
+inline bool IsLow(uint32_t c) { return c - 0xDC00 < 0x400; }
+
+// The character reference or predefined entity at raw[i] == '&': its code point and length; 0
+// for anything else.
+size_t Reference(std::wstring_view raw, size_t i, uint32_t* code) {
+    std::wstring_view rest = raw.substr(i + 1);
+    static constexpr struct {
+        std::wstring_view name;
+        wchar_t c;
+    } kEntities[] = {{L"lt;", L'<'}, {L"gt;", L'>'}, {L"amp;", L'&'}, {L"apos;", L'\''}, {L"quot;", L'"'}};
+    for (const auto& e : kEntities)
+        if (rest.starts_with(e.name)) {
+            *code = uint32_t(e.c);
+            return e.name.size() + 1;
+        }
+    if (rest.empty() || rest[0] != L'#') return 0;
+    size_t j = 1;
+    const bool hex = j < rest.size() && rest[j] == L'x';
+    if (hex) ++j;
+    uint32_t v = 0;
+    size_t digits = 0;
+    for (; j < rest.size(); ++j, ++digits) {
+        const wchar_t c = rest[j];
+        uint32_t d;
+        if (c >= L'0' && c <= L'9') d = uint32_t(c - L'0');
+        else if (hex && c >= L'a' && c <= L'f') d = uint32_t(c - L'a' + 10);
+        else if (hex && c >= L'A' && c <= L'F') d = uint32_t(c - L'A' + 10);
+        else break;
+        v = std::min<uint32_t>(v * (hex ? 16 : 10) + d, 0x110000);
+    }
+    if (digits == 0 || j >= rest.size() || rest[j] != L';') return 0;
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    *code = v;
+    return j + 2;
+}
+
+// Appends raw[i], joining a UTF-16 pair; answers the units used.
+inline size_t AppendOne(std::wstring& out, std::wstring_view raw, size_t i) {
+    const uint32_t c = uint32_t(raw[i]);
+    if (IsHigh(c) && i + 1 < raw.size() && IsLow(uint32_t(raw[i + 1]))) {
+        out += wchar_t(0x10000 + ((c - 0xD800) << 10) + (uint32_t(raw[i + 1]) - 0xDC00));
+        return 2;
+    }
+    out += wchar_t(c);
+    return 1;
+}
+
+// Appends raw with references replaced and line ends as eol; in attribute values every white
+// space character counts as a space.
+void Decode(std::wstring& out, std::wstring_view raw, bool references, bool attribute) {
+    size_t i = 0;
+    while (i < raw.size()) {
+        // The plain stretch up to the next character that needs a look.
+        size_t j = i;
+        while (j < raw.size()) {
+            const wchar_t c = raw[j];
+            if (c == L'&' || c == L'\r' || (attribute && (c == L'\n' || c == L'\t')) || IsHigh(uint32_t(c))) break;
+            ++j;
+        }
+        out.append(raw.data() + i, j - i);
+        i = j;
+        if (i >= raw.size()) break;
+        const wchar_t c = raw[i];
+        if (c == L'\r') {
+            out += attribute ? L' ' : L'\n';
+            i += (i + 1 < raw.size() && raw[i + 1] == L'\n') ? 2 : 1;
+        } else if (c == L'\n' || c == L'\t') {
+            out += L' ';
+            ++i;
+        } else if (c == L'&' && references) {
+            uint32_t code = 0;
+            const size_t used = Reference(raw, i, &code);
+            if (used) {
+                out += wchar_t(code);
+                i += used;
+            } else {
+                out += c;
+                ++i;
+            }
+        } else {
+            i += AppendOne(out, raw, i);
+        }
+    }
+}
+
+// Whether sixteen characters are all tab, line ends or from U+0020 below the surrogates, four at
+// a time in vector registers.
+inline bool PlainBlock(const wchar_t* p) {
+    static_assert(sizeof(wchar_t) == 4);
+    typedef uint32_t Four __attribute__((vector_size(16)));
+    Four odd = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        Four c;
+        std::memcpy(&c, p + 4 * k, sizeof c);
+        odd |= (c - 0x20u >= 0xD7E0u) & (c != 9u) & (c != 10u) & (c != 13u);
+    }
+    return (odd[0] | odd[1] | odd[2] | odd[3]) == 0;
+}
+
+bool NeedsDecoding(std::wstring_view raw) {
+    for (wchar_t c : raw)
+        if (c == L'&' || c == L'\r' || c == L'\n' || c == L'\t' || IsHigh(uint32_t(c))) return true;
+    return false;
+}
+
+}  // namespace
+
+Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_(size), maxDepth_(maxDepth) {
+    if (n_ && t_[0] == 0xFEFF) {
+        ++t_;
+        --n_;
+    }
+}
+
+size_t Scanner::NameEnd(size_t pos) const {
+    while (pos < n_ && IsNameChar(t_[pos])) ++pos;
+    return pos;
+}
+
+size_t Scanner::SkipSpace(size_t pos) const {
+    while (pos < n_ && IsSpace(t_[pos])) ++pos;
+    return pos;
+}
+
+size_t Scanner::Attributes(size_t pos, bool declaration, bool* empty, std::vector<Attribute>* attributes) const {
+    *empty = false;
+    if (pos >= n_) return 0;
+    if (!declaration) {
+        if (t_[pos] == L'>') return pos + 1;
+        if (t_[pos] == L'/') {
+            *empty = true;
+            return pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
+        }
+    }
+    if (!IsSpace(t_[pos])) return 0;
+    for (;;) {
+        pos = SkipSpace(pos);
+        if (pos >= n_) return 0;
+        const wchar_t c = t_[pos];
+        if (IsNameStart(c)) {
+            const size_t nameEnd = NameEnd(pos);
+            size_t p = SkipSpace(nameEnd);
+            if (p >= n_ || t_[p] != L'=') return 0;
+            p = SkipSpace(p + 1);
+            if (p >= n_ || (t_[p] != L'"' && t_[p] != L'\'')) return 0;
+            const wchar_t quote = t_[p];
+            const wchar_t* close = std::find(t_ + p + 1, t_ + n_, quote);
+            if (close == t_ + n_) return 0;
+            const size_t valueEnd = size_t(close - t_);
+            if (attributes)
+                attributes->push_back({std::wstring_view(t_ + pos, nameEnd - pos),
+                                       std::wstring_view(t_ + p + 1, valueEnd - p - 1)});
+            pos = valueEnd + 1;
+            if (pos < n_ && IsNameStart(t_[pos])) return 0;  // a space must part attributes
+            continue;
+        }
+        if (declaration) return c == L'?' && pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
+        if (c == L'/') {
+            *empty = true;
+            return pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
+        }
+        return c == L'>' ? pos + 1 : 0;
+    }
+}
+
+size_t Scanner::Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const {
+    for (size_t i = from; i + 2 < n_; ++i) {
+        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 2 - i);
+        if (!hit) break;
+        i = size_t(hit - t_);
+        if (t_[i + 1] == b && t_[i + 2] == c) return i + 3;
+    }
+    return kNone;
+}
+
+Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) const {
+    Token token;
+    token.next = n_;
+    if (pos >= n_) return token;
+    const wchar_t* p = t_ + pos;
+    if (*p != L'<') {
+        const wchar_t* lt = std::wmemchr(p, L'<', n_ - pos);
+        const size_t end = lt ? size_t(lt - t_) : n_;
+        token.type = Token::Text;
+        token.text = std::wstring_view(p, end - pos);
+        token.next = end;
+        return token;
+    }
+    size_t next = kNone;
+    const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
+    if (IsNameStart(c)) {
+        token.type = Token::Start;
+        const size_t nameEnd = NameEnd(pos + 1);
+        token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
+        if (attributes) attributes->clear();
+        next = Attributes(nameEnd, false, &token.empty, attributes);
+        if (!next) next = kNone;
+    } else if (c == L'/') {
+        token.type = Token::End;
+        const size_t nameEnd = NameEnd(pos + 2);
+        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
+        const size_t close = SkipSpace(nameEnd);
+        if (close < n_ && t_[close] == L'>') next = close + 1;
+    } else if (c == L'!') {
+        static constexpr wchar_t kCData[] = L"[CDATA[";
+        if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
+            token.type = Token::Other;
+            next = Find(pos + 4, L'-', L'-', L'>');
+        } else if (n_ - pos >= 9 && std::wmemcmp(p + 2, kCData, 7) == 0) {
+            token.type = Token::CData;
+            next = Find(pos + 9, L']', L']', L'>');
+            if (next != kNone) token.text = std::wstring_view(p + 9, next - pos - 12);
+        }
+    } else if (c == L'?') {
+        token.type = Token::Other;
+        const size_t nameEnd = NameEnd(pos + 2);
+        const std::wstring_view target(p + 2, nameEnd - pos - 2);
+        const bool declaration = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
+                                 (target[2] | 0x20) == L'l' && nameEnd < n_ && (IsSpace(t_[nameEnd]) || t_[nameEnd] == L'?');
+        if (declaration && t_[nameEnd] != L'?') {
+            bool empty = false;
+            next = Attributes(nameEnd, true, &empty, nullptr);
+            if (!next) next = kNone;
+        } else {
+            next = FindPair(pos + 2, L'?', L'>');
+        }
+    }
+    if (next == kNone) {
+        token.type = Token::Done;  // malformed: only in a text that was not checked
+        return token;
+    }
+    token.next = next;
+    return token;
+}
+
+size_t Scanner::FindPair(size_t from, wchar_t a, wchar_t b) const {
+    for (size_t i = from; i + 1 < n_; ++i) {
+        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 1 - i);
+        if (!hit) break;
+        i = size_t(hit - t_);
+        if (t_[i + 1] == b) return i + 2;
+    }
+    return kNone;
+}
+
+size_t Scanner::Skip(size_t content, bool empty) const {
+    if (empty) return content;
+    size_t depth = 1;
+    size_t pos = content;
+    for (;;) {
+        const Token token = Read(pos, nullptr);
+        if (token.type == Token::Done) return n_;
+        if (token.type == Token::Start && !token.empty) ++depth;
+        else if (token.type == Token::End && --depth == 0) return token.next;
+        pos = token.next;
+    }
+}
+
+bool Scanner::CheckCharacters() const {
+    // Blocks of plain characters (tab, line ends and everything from U+0020 below the
+    // surrogates) pass with one look each; a block with anything else is looked at closely.
+    constexpr size_t kBlock = 16;
+    size_t i = 0;
+    while (i < n_) {
+        if (i + kBlock <= n_ && PlainBlock(t_ + i)) {
+            i += kBlock;
+            continue;
+        }
+        const size_t end = std::min(n_, i + kBlock);
+        while (i < end) {
+            const uint32_t c = uint32_t(t_[i]);
+            if (c >= 0x20 && c < 0xD800) {
+                ++i;
+                continue;
+            }
+            if (c < 0x20) {
+                if (c != L'\t' && c != L'\n' && c != L'\r') return false;
+                ++i;
+                continue;
+            }
+            if (IsHigh(c) && i + 1 < n_ && IsLow(uint32_t(t_[i + 1]))) {
+                i += 2;
+                continue;
+            }
+            if (c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool Scanner::CheckReferences(std::wstring_view raw) const {
+    for (size_t i = raw.find(L'&'); i != std::wstring_view::npos; i = raw.find(L'&', i + 1)) {
+        uint32_t code = 0;
+        if (!Reference(raw, i, &code)) return false;
+    }
+    return true;
+}
+
+bool Scanner::Check() {
+    if (n_ == 0 || !CheckCharacters()) return false;
+    std::vector<std::wstring_view> open;
+    std::vector<Attribute> attributes;
+    bool haveRoot = false;
+    size_t pos = 0;
+    while (pos < n_) {
+        const bool top = open.empty();
+        if (t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'?') {
+            const size_t nameEnd = NameEnd(pos + 2);
+            if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return false;
+            const std::wstring_view target(t_ + pos + 2, nameEnd - pos - 2);
+            const bool xml = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
+                             (target[2] | 0x20) == L'l';
+            const wchar_t after = t_[nameEnd];
+            if (after == L'?') {
+                if (nameEnd + 1 >= n_ || t_[nameEnd + 1] != L'>') return false;
+            } else if (!IsSpace(after)) {
+                return false;
+            }
+            if (xml && (!top || pos != 0)) return false;  // a declaration stands first, at the top
+        }
+        const Token token = Read(pos, &attributes);
+        switch (token.type) {
+            case Token::Done: return false;
+            case Token::Text:
+                if (!CheckReferences(token.text)) return false;
+                if (top) {
+                    // The parser loses the last character of a text that ends the document.
+                    std::wstring_view text = token.text;
+                    if (token.next == n_) text.remove_suffix(1);
+                    if (!IsWhiteSpaceOnly(text)) return false;
+                }
+                break;
+            case Token::CData:
+                if (top) return false;
+                break;
+            case Token::Other: break;
+            case Token::Start: {
+                if (top) {
+                    if (haveRoot) return false;
+                    haveRoot = true;
+                    root_ = pos;
+                }
+                if (LONG(open.size()) + 1 > maxDepth_) return false;
+                for (size_t i = 0; i < attributes.size(); ++i) {
+                    if (!CheckReferences(attributes[i].raw)) return false;
+                    for (size_t j = i + 1; j < attributes.size(); ++j)
+                        if (attributes[i].name == attributes[j].name) return false;
+                }
+                if (!token.empty) open.push_back(token.name);
+                break;
+            }
+            case Token::End:
+                if (top || open.back() != token.name) return false;
+                open.pop_back();
+                break;
+        }
+        pos = token.next;
+    }
+    return haveRoot && open.empty();
+}
+
+std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {
+    if (!NeedsDecoding(raw)) return raw;
+    scratch.clear();
+    Decode(scratch, raw, true, true);
+    return scratch;
+}
+
+void Scanner::AppendText(std::wstring& out, std::wstring_view raw) { Decode(out, raw, true, false); }
+
+void Scanner::AppendCData(std::wstring& out, std::wstring_view raw) { Decode(out, raw, false, false); }
+
+void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
+    if (std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
+        out.append(raw);
+        return;
+    }
+    for (size_t i = 0; i < raw.size();) i += AppendOne(out, raw, i);
+}
+
+bool Scanner::IsWhiteSpaceOnly(std::wstring_view raw) {
+    return std::all_of(raw.begin(), raw.end(), IsSpace);
+}
+
+}  // namespace sax

@@ -1,0 +1,49 @@
+// Private entry points of our XML DOM for the framework's member reads: a child element's text
+// and nil flag straight from the parsed tree, without a node wrapper, a BSTR or a VARIANT, and
+// the exact fast forms of the conversions that follow. Not for clients: a DOM that is not ours
+// answers E_NOINTERFACE, and the caller takes the COM path then.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/xmldom.h"
+
+// What XmlDomReadChildText found.
+struct XmlDomChildText {
+    // The first child of the element when that is text or CDATA: its UTF-8 bytes, NUL-terminated,
+    // valid until the tree changes. NULL when the first child is none of them (or there is none).
+    const char* text;
+    size_t size;
+    // The element's nilAttribute says "true" in any case.
+    bool nil;
+};
+
+// The first element child of parent named name, as XmlDomFindChildElement finds it, read in
+// place. S_OK and *out filled; S_FALSE when there is no such child (*out is cleared);
+// E_NOINTERFACE when parent is no node of ours; E_POINTER for a NULL argument. nilAttribute
+// may be NULL (nil is then false).
+STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* nilAttribute,
+                           XmlDomChildText* out);
+
+// A text of the tree: UTF-8, NUL-terminated, valid until the tree changes; NULL when absent.
+struct XmlDomText {
+    const char* text;
+    size_t size;
+};
+
+// The values of the element's attributes named names[0..count), in one pass over its
+// attributes (what getAttribute answers for each name, without a BSTR or a VARIANT). S_OK;
+// E_NOINTERFACE when element is no node of ours; E_INVALIDARG when it is no element.
+STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values);
+
+// The UTF-8 text as a BSTR, the same characters that the DOM's own getters answer.
+STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out);
+
+// The text converted as VariantChangeTypeEx(VT_BSTR -> vt, lcid, 0) converts it: a plain
+// decimal text ("-12", "0.25") is read in place, anything else goes through the full
+// conversion, so that the value and the HRESULT are those of the VARIANT path. vt is VT_I2,
+// VT_I4 or VT_R8 (E_INVALIDARG otherwise); out receives the value only on success.
+STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VARIANT* out);
+
+// Whether the text is "true" compared without case, as _wcsicmp compares the wide text.
+STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size);

@@ -1,0 +1,179 @@
+// The DOM's direct member reads against the COM path they stand in for: the same child, text
+// and nil flag, and the same values and codes as the VARIANT conversion.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/internal/xmldom_direct.h"
+#include "platform/oleauto.h"
+#include "xmldom_test_util.h"
+
+using namespace xmltest;
+
+namespace {
+
+constexpr LCID kGb = 0x0809;
+
+// Through the platform's own code page conversion.
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    const INT n = WideCharToMultiByte(CP_UTF8, 0, w.data(), INT(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), INT(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// The VARIANT path: the text as a BSTR changed to vt.
+HRESULT Full(const std::wstring& text, LCID lcid, VARTYPE vt, VARIANT* out) {
+    VARIANT source;
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+    VariantInit(out);
+    const HRESULT hr = VariantChangeTypeEx(out, &source, lcid, 0, vt);
+    VariantClear(&source);
+    return hr;
+}
+
+void ExpectSameConversion(const std::wstring& text, LCID lcid, VARTYPE vt) {
+    SCOPED_TRACE(Utf8(text) + " vt " + std::to_string(vt) + " lcid " + std::to_string(lcid));
+    VARIANT expected, got;
+    const HRESULT want = Full(text, lcid, vt, &expected);
+    VariantInit(&got);
+    const std::string utf8 = Utf8(text);
+    const HRESULT hr = XmlTextToNumber(utf8.data(), utf8.size(), lcid, vt, &got);
+    ASSERT_EQ(hr, want);
+    if (FAILED(hr)) {
+        EXPECT_EQ(got.vt, VT_EMPTY);  // untouched
+        return;
+    }
+    ASSERT_EQ(got.vt, expected.vt);
+    switch (vt) {
+        case VT_I2: EXPECT_EQ(got.iVal, expected.iVal); break;
+        case VT_I4: EXPECT_EQ(got.lVal, expected.lVal); break;
+        default: EXPECT_EQ(std::bit_cast<uint64_t>(got.dblVal), std::bit_cast<uint64_t>(expected.dblVal)); break;
+    }
+}
+
+}  // namespace
+
+TEST(XmlDomDirect, NumbersAreThoseOfTheVariantConversion) {
+    const wchar_t* texts[] = {
+        L"0", L"-0", L"7", L"-7", L"007", L"32767", L"32768", L"-32768", L"-32769", L"2147483647", L"2147483648",
+        L"-2147483648", L"-2147483649", L"99999999999999999999", L"0000000000000000000000000000001", L"1.5", L"2.5",
+        L"-0.0", L"0.1", L"0.30000000000000004", L"123456789.123456789", L"1e3", L"1E-3", L"+5", L" 5", L"5 ",
+        L"1,000", L"1.", L".5", L"-", L"", L"abc", L"NaN", L"inf", L"Infinity", L"&H10", L"1.7976931348623157",
+        L"4.9406564584124654", L"\x0661", L"12\x00A0", L"1.2.3", L"--1", L"0x10", L"1234567890123456789012345678901",
+    };
+    for (const wchar_t* text : texts)
+        for (VARTYPE vt : {VARTYPE(VT_I2), VARTYPE(VT_I4), VARTYPE(VT_R8)}) ExpectSameConversion(text, kGb, vt);
+    // Doubles as the writers write them, shortest and with all digits.
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = std::ldexp(double(random() >> 11), int(random() % 80) - 60) * ((random() & 1) ? -1 : 1);
+        char buffer[64];
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+        ExpectSameConversion(std::wstring(buffer, r.ptr), kGb, VT_R8);
+        std::snprintf(buffer, sizeof buffer, "%.17f", v / 1e6);
+        ExpectSameConversion(std::wstring(buffer, buffer + std::strlen(buffer)), kGb, VT_R8);
+    }
+    ExpectSameConversion(L"1.5", 0x0409, VT_R8);
+    ExpectSameConversion(L"1.5", 0x0407, VT_R8);  // a locale the conversion does not know
+    VARIANT v;
+    VariantInit(&v);
+    EXPECT_EQ(XmlTextToNumber("1", 1, kGb, VT_BSTR, &v), E_INVALIDARG);
+    EXPECT_EQ(XmlTextToNumber(nullptr, 1, kGb, VT_I4, &v), E_POINTER);
+    EXPECT_EQ(XmlTextToNumber("1", 1, kGb, VT_I4, nullptr), E_POINTER);
+}
+
+TEST(XmlDomDirect, TrueIsThatOfTheWideComparison) {
+    const wchar_t* texts[] = {L"true", L"TRUE", L"True", L"tRuE", L"true ", L" true", L"tru", L"truee", L"1",
+                              L"false", L"", L"tr\x00FC" L"e", L"\x0442rue", L"TRUE\x0301"};
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(Utf8(text));
+        const std::string utf8 = Utf8(text);
+        EXPECT_EQ(bool(XmlTextIsTrue(utf8.data(), utf8.size())), _wcsicmp(text, L"true") == 0);
+    }
+    EXPECT_FALSE(XmlTextIsTrue(nullptr, 0));
+}
+
+// The child, its first text and its nil flag as the COM path finds them.
+TEST(XmlDomDirect, ChildTextIsThatOfTheComPath) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R xmlns:xsi='urn:x'><A>12</A><B xsi:nil='TRUE'/><C xsi:nil='true'></C>"
+                                  L"<D><![CDATA[c d]]></D><E><!-- x -->t</E><F>a&amp;\xE9</F><A>second</A>"
+                                  L"<G xsi:nil='false'>g</G><\xE9l\xE9ment>w</\xE9l\xE9ment><H><I/>h</H></R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    const wchar_t* names[] = {L"A", L"B", L"C", L"D", L"E", L"F", L"G", L"\xE9l\xE9ment", L"H", L"Missing"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(Utf8(name));
+        // The COM path.
+        Ptr<IXMLDOMElement> child;
+        const HRESULT found = XmlDomFindChildElement(root.get(), name, child.out());
+        XmlDomChildText direct{};
+        ASSERT_EQ(XmlDomReadChildText(root.get(), name, L"xsi:nil", &direct), found);
+        if (found != S_OK) {
+            EXPECT_EQ(direct.text, nullptr);
+            continue;
+        }
+        Bstr data;
+        const HRESULT text = XmlDomFirstTextData(child.get(), data.out());
+        ASSERT_EQ(direct.text != nullptr, text == S_OK);
+        if (direct.text) {
+            EXPECT_EQ(direct.size, std::strlen(direct.text));
+            Bstr converted;
+            ASSERT_EQ(XmlDomTextToBstr(direct.text, direct.size, converted.out()), S_OK);
+            EXPECT_EQ(converted.str(), data.str());
+        }
+        VARIANT nil;
+        VariantInit(&nil);
+        Bstr attribute(L"xsi:nil");
+        child->getAttribute(attribute.get(), &nil);
+        EXPECT_EQ(direct.nil, nil.vt == VT_BSTR && _wcsicmp(nil.bstrVal, L"true") == 0);
+        VariantClear(&nil);
+    }
+    XmlDomChildText direct{};
+    EXPECT_EQ(XmlDomReadChildText(root.get(), L"B", nullptr, &direct), S_OK);
+    EXPECT_FALSE(direct.nil);
+    EXPECT_EQ(XmlDomReadChildText(nullptr, L"A", nullptr, &direct), E_POINTER);
+    EXPECT_EQ(XmlDomReadChildText(root.get(), nullptr, nullptr, &direct), E_POINTER);
+    EXPECT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, nullptr), E_POINTER);
+    Bstr empty;
+    EXPECT_EQ(XmlDomTextToBstr(nullptr, 0, empty.out()), S_OK);
+    EXPECT_EQ(empty.str(), L"");
+}
+
+// Several attributes in one pass, as getAttribute answers each.
+TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R xsi:type='V.Class' id='7' version='' \xE9='w' enc='a&amp;b'><C/></R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    const wchar_t* names[] = {L"id", L"xsi:type", L"version", L"missing", L"\xE9", L"enc", L"ID"};
+    XmlDomText values[std::size(names)];
+    ASSERT_EQ(XmlDomReadAttributes(root.get(), names, ULONG(std::size(names)), values), S_OK);
+    for (size_t k = 0; k < std::size(names); ++k) {
+        SCOPED_TRACE(Utf8(names[k]));
+        VARIANT v;
+        VariantInit(&v);
+        Bstr name(names[k]);
+        root->getAttribute(name.get(), &v);
+        ASSERT_EQ(values[k].text != nullptr, v.vt == VT_BSTR);
+        if (values[k].text) {
+            Bstr text;
+            ASSERT_EQ(XmlDomTextToBstr(values[k].text, values[k].size, text.out()), S_OK);
+            EXPECT_EQ(text.str(), std::wstring(v.bstrVal, SysStringLen(v.bstrVal)));
+        }
+        VariantClear(&v);
+    }
+    Ptr<IXMLDOMNode> text;
+    ASSERT_EQ(d->createTextNode(Bstr(L"t").get(), reinterpret_cast<IXMLDOMText**>(text.out())), S_OK);
+    EXPECT_EQ(XmlDomReadAttributes(text.get(), names, 1, values), E_INVALIDARG);
+    EXPECT_EQ(XmlDomReadAttributes(root.get(), nullptr, 1, values), E_POINTER);
+    EXPECT_EQ(XmlDomReadAttributes(root.get(), names, 0, nullptr), S_OK);
+}
