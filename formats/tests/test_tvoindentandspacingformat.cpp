@@ -410,13 +410,24 @@ TEST_F(IndentTest, CopyOntoAnotherImplementationGoesThroughItsSetters) {
     EXPECT_EQ(valid->Equals(target, &equal), E_NOTIMPL);
 }
 
-// A spacing that is not a number arrives only by a load; the clone carries it.
+// A spacing that is not a number arrives only from a caller's SAX reader (the DOM path does not
+// convert the text "NaN"); the clone carries it, and the setter refuses it.
 TEST_F(IndentTest, LoadedNaNSpacingIsCarriedByTheClone) {
+    EXPECT_TRUE(FAILED(LoadFrom(NewFormat(), Element(L"<LineSpacing>NaN</LineSpacing>"))));
+
     CComPtr<ITVOIndentAndSpacingFormat> loaded = NewFormat();
-    ASSERT_EQ(LoadFrom(loaded, Element(L"<LineSpacing>NaN</LineSpacing>")), S_OK);
+    CComPtr<IVOSAXEventHandler> handler;
+    ASSERT_EQ(loaded->QueryInterface(IID_IVOSAXEventHandler, reinterpret_cast<void**>(&handler)), S_OK);
+    ValueKind kind{};
+    ASSERT_EQ(handler->StartElement(L"", nullptr, &kind), S_OK);
+    ASSERT_EQ(handler->StartElement(L"LineSpacing", nullptr, &kind), S_OK);
+    ASSERT_EQ(handler->DoubleValue(L"LineSpacing", kNaN), S_OK);
+    ASSERT_EQ(handler->EndElement(L"LineSpacing"), S_OK);
+    ASSERT_EQ(handler->EndElement(L""), S_OK);
     double spacing = 0.0;
     ASSERT_EQ(loaded->get_LineSpacing(&spacing), S_OK);
     ASSERT_TRUE(std::isnan(spacing));
+
     CComPtr<ITVOIndentAndSpacingFormat> clone;
     ASSERT_EQ(loaded->Clone(VARIANT_TRUE, &clone), S_OK);
     ASSERT_EQ(clone->get_LineSpacing(&spacing), S_OK);

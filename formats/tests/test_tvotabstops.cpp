@@ -22,17 +22,8 @@ CComPtr<ITVOTabStops> Stops(std::initializer_list<ITVOTabStop*> items) {
     return c;
 }
 
-LONG CountOf(ITVOTabStops* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
-
-CComPtr<ITVOTabStop> ItemOf(ITVOTabStops* c, LONG i) {
-    CComPtr<ITVOTabStop> item;
-    EXPECT_EQ(c->get_Item(i, &item), S_OK);
-    return item;
-}
+using com_test::CountOf;
+using com_test::ItemOf;
 
 LONG OffsetOf(ITVOTabStop* t) {
     LONG x = -99;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "atl/atl.h"
 #include "extendederror/extendederror.h"
@@ -34,6 +35,34 @@ bool Equal(I* a, I* b) {
     VARIANT_BOOL equal = VARIANT_FALSE;
     EXPECT_EQ(a->Equals(b, &equal), S_OK);
     return equal == VARIANT_TRUE;
+}
+
+// A collection's Count; the call must succeed.
+template <class C>
+LONG CountOf(C* collection) {
+    LONG n = -1;
+    EXPECT_EQ(collection->get_Count(&n), S_OK);
+    return n;
+}
+
+template <class C, class I>
+I* ItemTypeOf(HRESULT (STDMETHODCALLTYPE C::*)(LONG, I**));
+
+// A collection's item at a 0-based position, through its Item get; the call must succeed.
+template <class C>
+auto ItemOf(C* collection, LONG position) {
+    using Item = std::remove_pointer_t<decltype(ItemTypeOf(&C::get_Item))>;
+    ATL::CComPtr<Item> item;
+    EXPECT_EQ(collection->get_Item(position, &item), S_OK);
+    return item;
+}
+template <class C>
+LONG CountOf(const ATL::CComPtr<C>& collection) {
+    return CountOf(collection.p);
+}
+template <class C>
+auto ItemOf(const ATL::CComPtr<C>& collection, LONG position) {
+    return ItemOf(collection.p, position);
 }
 
 // What the thread's error information says (taken off the thread); the file, line and inner
