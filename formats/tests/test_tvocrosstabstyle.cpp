@@ -46,11 +46,13 @@ Style StyleOf(ITVOCrossTabStyle* s) {
     Style v{};
     EXPECT_EQ(s->get_ColumnGrandTotalColor(&v.column), S_OK);
     EXPECT_EQ(s->get_RowGrandTotalColor(&v.row), S_OK);
-    for (size_t i = 0; i < std::size(kFlags); ++i) {
+    unsigned bit = 1;
+    for (const FlagProperty& f : kFlags) {
         VARIANT_BOOL b = 7;
-        EXPECT_EQ((s->*kFlags[i].get)(&b), S_OK);
-        EXPECT_TRUE(b == VARIANT_TRUE || b == VARIANT_FALSE) << kFlags[i].name << " answers " << b;
-        if (b) v.flags |= 1u << i;
+        EXPECT_EQ((s->*f.get)(&b), S_OK);
+        EXPECT_TRUE(b == VARIANT_TRUE || b == VARIANT_FALSE) << f.name << " answers " << b;
+        if (b) v.flags |= bit;
+        bit <<= 1;
     }
     return v;
 }
@@ -67,7 +69,11 @@ CComPtr<ITVOCrossTabStyle> Make(const Style& v) {
     if (!s) return s;
     EXPECT_EQ(s->put_ColumnGrandTotalColor(v.column), S_OK);
     EXPECT_EQ(s->put_RowGrandTotalColor(v.row), S_OK);
-    for (size_t i = 0; i < std::size(kFlags); ++i) EXPECT_EQ((s->*kFlags[i].put)((v.flags >> i) & 1 ? 1 : 0), S_OK);
+    unsigned bit = 1;
+    for (const FlagProperty& f : kFlags) {
+        EXPECT_EQ((s->*f.put)(v.flags & bit ? 1 : 0), S_OK);
+        bit <<= 1;
+    }
     return s;
 }
 
@@ -100,12 +106,13 @@ TEST_F(RegisteredCrossTabStyleTest, RegisteredWithoutProgId) {
 // A flag takes any non-zero value as true and answers VARIANT_TRUE; a colour is any value.
 TEST_F(CrossTabStyleTest, FlagsStoreTruthAndColoursAnyValue) {
     CComPtr<ITVOCrossTabStyle> s = Create<ITVOCrossTabStyle>(CLSID_CrossTabStyle);
-    for (size_t i = 0; i < std::size(kFlags); ++i) {
-        for (VARIANT_BOOL given : {VARIANT_BOOL(1), VARIANT_BOOL(-2), VARIANT_TRUE, VARIANT_FALSE}) {
-            EXPECT_EQ((s.p->*kFlags[i].put)(given), S_OK);
+    const VARIANT_BOOL kGiven[] = {1, -2, VARIANT_TRUE, VARIANT_FALSE};
+    for (const FlagProperty& f : kFlags) {
+        for (const VARIANT_BOOL given : kGiven) {
+            EXPECT_EQ((s.p->*f.put)(given), S_OK);
             VARIANT_BOOL b = 7;
-            EXPECT_EQ((s.p->*kFlags[i].get)(&b), S_OK);
-            EXPECT_EQ(b, given ? VARIANT_TRUE : VARIANT_FALSE) << kFlags[i].name << " given " << given;
+            EXPECT_EQ((s.p->*f.get)(&b), S_OK);
+            EXPECT_EQ(b, given ? VARIANT_TRUE : VARIANT_FALSE) << f.name << " given " << given;
         }
     }
     EXPECT_EQ(s->put_RowGrandTotalColor(255), S_OK);
