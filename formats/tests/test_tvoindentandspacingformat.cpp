@@ -411,7 +411,7 @@ TEST_F(IndentTest, CopyOntoAnotherImplementationGoesThroughItsSetters) {
 }
 
 // A spacing that is not a number arrives only from a caller's SAX reader (the DOM path does not
-// convert the text "NaN"); the clone carries it, and the setter refuses it.
+// convert the text "NaN"); the clone carries it and equals its source, and the setter refuses it.
 TEST_F(IndentTest, LoadedNaNSpacingIsCarriedByTheClone) {
     EXPECT_TRUE(FAILED(LoadFrom(NewFormat(), Element(L"<LineSpacing>NaN</LineSpacing>"))));
 
@@ -432,6 +432,9 @@ TEST_F(IndentTest, LoadedNaNSpacingIsCarriedByTheClone) {
     ASSERT_EQ(loaded->Clone(VARIANT_TRUE, &clone), S_OK);
     ASSERT_EQ(clone->get_LineSpacing(&spacing), S_OK);
     EXPECT_TRUE(std::isnan(spacing));
+    EXPECT_TRUE(EqualObjects<ITVOIndentAndSpacingFormat>(clone, loaded));
+    EXPECT_TRUE(EqualObjects<ITVOIndentAndSpacingFormat>(loaded, clone));
+    EXPECT_FALSE(EqualObjects<ITVOIndentAndSpacingFormat>(loaded, NewFormat()));
     EXPECT_EQ(clone->put_LineSpacing(kNaN), E_INVALIDARG);
 }
 
