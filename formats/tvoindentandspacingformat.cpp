@@ -8,7 +8,6 @@
 #include "cloneable.h"
 #include "enum_tag_maps.h"
 #include "isxmlserializableimpl.h"
-#include "koimplementation.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "member_table.h"
@@ -19,7 +18,7 @@
 
 namespace {
 // The line that a bad CopyOrCompare mode is reported with.
-constexpr int kBadModeLine = 98;
+constexpr int kBadModeLine = 96;
 }  // namespace
 
 struct CTVOIndentAndSpacingFormatData {
@@ -40,7 +39,6 @@ class CTVOIndentAndSpacingFormat
       public IVOXmlSerializeImpl<CTVOIndentAndSpacingFormat>,
       public _xml_util::ISXmlSerializableImpl<CTVOIndentAndSpacingFormat>,
       public _xml_util::ISPersistXmlContentReferenceImpl<CTVOIndentAndSpacingFormat, ITVOIndentAndSpacingFormat>,
-      public KOImplementationImpl<CTVOIndentAndSpacingFormat>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTVOIndentAndSpacingFormat, &CLSID_IndentAndSpacingFormat>,
       public CTVOIndentAndSpacingFormatData {
@@ -60,7 +58,7 @@ public:
         COM_INTERFACE_ENTRY(ISPersistXmlContentReference)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_IMPLEMENTATION()
+        COM_INTERFACE_ENTRY_KO_OWN_CLASS(ITVOIndentAndSpacingFormat)
     END_COM_MAP()
 
     // Loading stores what it reads, without the setters' range checks, and a copy onto another

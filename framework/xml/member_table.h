@@ -38,7 +38,7 @@
 
 #include "accessors.h"
 #include "copyorcompare.h"
-#include "koimplementation.h"
+#include "own_class.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
 #include "xml_dom_containers.h"
@@ -54,8 +54,9 @@ enum KOMemberFlags : unsigned {
     // Left out of CopyOrCompare.
     KONoCopy = 1u << 2,
     // A copy onto an object of this very class stores the member as held, past the target's
-    // setter, whose range check a value that a load stored may fail (the class derives from
-    // KOImplementationImpl); any other target gets it through its setter.
+    // setter, whose range check a value that a load stored may fail (the class ends its
+    // interface map with COM_INTERFACE_ENTRY_KO_OWN_CLASS); any other target gets it through
+    // its setter.
     KOCopyAsHeld = 1u << 3,
 };
 
@@ -359,8 +360,7 @@ void KORowCopyAsHeld(X& self, void* members) {
     using I = typename KOGetterClass<decltype(Get)>::type;
     auto& c = *static_cast<CopyOrCompareMembers<I>*>(members);
     if (c.Copying()) {
-        ATL::CComPtr<IKOImplementation> hold;
-        if (X* target = KOImplementationOf<X>(c.Other(), hold)) {
+        if (X* target = KOOwnClassObject<X>(c.Other())) {
             F::Get(*target) = F::Get(self);
             return;
         }
@@ -382,10 +382,10 @@ constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
     if (row.sax) row.saxEntry = &KORowFunctions<X, F, K>::Sax;
     if constexpr (!std::is_same_v<decltype(Get), std::nullptr_t>) {
         if (o.flags & KOCopyAsHeld) {
-            if constexpr (std::is_base_of_v<KOImplementationImpl<X>, X>)
+            if constexpr (requires { X::GetObjectCLSID(); })
                 row.copyOrCompare = &KORowCopyAsHeld<X, F, K, Get, Put>;
             else
-                throw "KOCopyAsHeld: the class derives from KOImplementationImpl";  // no constant row
+                throw "KOCopyAsHeld: only a COM class knows its own objects";  // no constant row
         } else if (!(o.flags & KONoCopy)) {
             row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
         }
