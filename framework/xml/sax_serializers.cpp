@@ -2,6 +2,8 @@
 
 #include <cwchar>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "area_kind.h"
 #include "xml_names.h"
@@ -211,13 +213,41 @@ SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
     return path;
 }
 
+namespace {
+
+// A keyed entry's key and value element paths (empty when there is none).
+struct KeyedPaths {
+    std::wstring entry;  // the entry name they were parsed from
+    std::wstring key;
+    std::wstring value;
+};
+
+// The paths of an entry name, parsed once per thread: entry names are the maps' literals, so
+// their address finds them; the text is compared all the same, since a caller may pass a name
+// of its own from a reused buffer.
+const KeyedPaths& KeyedPathsOf(const wchar_t* entryName) {
+    thread_local std::unordered_map<const wchar_t*, KeyedPaths> cache;
+    KeyedPaths& paths = cache[entryName];
+    if (paths.entry.empty() || paths.entry != entryName) {
+        paths = KeyedPaths{};
+        SAXElementPath path;
+        if (ParseElementPath(entryName, &path)) {
+            if (!path.key.empty()) paths.key = JoinElementPath(path, path.key);
+            if (!path.value.empty()) paths.value = JoinElementPath(path, path.value);
+        }
+        paths.entry = entryName;
+    }
+    return paths;
+}
+
+}  // namespace
+
 ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
                                         ValueKind valueKind) {
     Require(entryName && elementName);
-    SAXElementPath path;
-    if (!ParseElementPath(entryName, &path)) return ValueKindNone;
-    if (!path.key.empty() && JoinElementPath(path, path.key) == elementName) return keyKind;
-    if (!path.value.empty() && JoinElementPath(path, path.value) == elementName) return valueKind;
+    const KeyedPaths& paths = KeyedPathsOf(entryName);
+    if (!paths.key.empty() && paths.key == elementName) return keyKind;
+    if (!paths.value.empty() && paths.value == elementName) return valueKind;
     return ValueKindNone;
 }
 
