@@ -104,6 +104,10 @@ struct CSAXCodecInterface<C> {
     using Interface = typename C::Interface;
 };
 
+// A codec that has something to empty in a member of type M (never for a raw codec, whose M is void).
+template <class C, class M>
+concept CSAXCodecResets = !std::is_void_v<M> && requires(M& m) { C::Reset(m); };
+
 template <class C>
 class CSAXSerializer : public CSAXElementSerializer, public CSAXCodecInterface<C> {
     using Member = typename C::Member;
@@ -149,7 +153,7 @@ public:
         }
     }
     void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
-        if constexpr (requires(Slot& m) { C::Reset(m); }) {
+        if constexpr (CSAXCodecResets<C, Slot>) {
             Require(member && SizeOk(size));
             C::Reset(Typed(member));
         }
