@@ -201,7 +201,9 @@ void GetElementText(IXMLDOMElement* element, BSTR* text) {
 
 // ---------------------------------------------------------------- child values
 
-void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+namespace {
+
+void WriteChildThroughCom(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
     CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
     if (value.vt == VT_BSTR && !value.bstrVal) {
         SetAttribute(child, Names().xsiNil, Names().nilTrue);
@@ -217,6 +219,30 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) 
         if (text && *text) CheckDomResult(child->put_text(text), child);
     }
     AppendChildNode(parent, child);
+}
+
+}  // namespace
+
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+    // Our own DOM appends the element without a wrapper; anything it leaves (another DOM, a
+    // text that does not convert, an odd parent or name) takes the COM calls, with their errors.
+    if (parent && name) {
+        CComVariant converted;
+        const wchar_t* text = nullptr;  // NULL: the NULL string
+        HRESULT hr = S_OK;
+        if (value.vt == VT_BSTR) {
+            text = value.bstrVal;
+        } else {
+            hr = VariantChangeTypeEx(&converted, &value, kXmlLcid, 0, VT_BSTR);
+            text = converted.bstrVal ? converted.bstrVal : L"";
+        }
+        if (SUCCEEDED(hr)) {
+            hr = XmlDomAppendTextElement(parent, name, text, Names().xsiNil);
+            if (hr == S_OK) return;
+            if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+        }
+    }
+    WriteChildThroughCom(parent, name, value);
 }
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
