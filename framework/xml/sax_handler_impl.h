@@ -10,9 +10,6 @@
 // E_OUTOFMEMORY, with no error information.
 #pragma once
 
-#include <algorithm>
-#include <iterator>
-
 #include "classname.h"
 #include "ko_error_x.h"
 #include "persist.h"
@@ -63,7 +60,7 @@ public:
             return S_OK;
         }
         LONG base = 0;
-        const SAXElementMapEntry* e = FindEntry(self, name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return S_FALSE;
         if (!e->serializer) return S_OK;
         ValueKind answered = ValueKindNone;
@@ -79,7 +76,7 @@ public:
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = FindEntry(self, name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return S_FALSE;
         if (!e->serializer) return S_OK;
         e->serializer->EndElement(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e));
@@ -115,47 +112,11 @@ public:
     }
 
 private:
-    // The entry for a name: an element's start, its value and its end name it in turn, so the
-    // last name looked up on this thread for T's map answers without the index. Names longer
-    // than the kept copy always go to the index. Trivially destructible, so that the thread's
-    // copy holds no module in memory.
-    static const SAXElementMapEntry* FindEntry(T* self, LPCWSTR name, LONG* base) {
-        struct Last {
-            const SAXElementMapEntry* entry;
-            LONG base;
-            bool valid;
-            wchar_t name[64];
-        };
-        static thread_local Last last{};
-        if (name && last.valid) {
-            const wchar_t* a = last.name;
-            const wchar_t* b = name;
-            while (*a && *a == *b) ++a, ++b;
-            if (*a == *b) {
-                *base = last.base;
-                return last.entry;
-            }
-        }
-        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, base);
-        last.valid = false;
-        if (name) {
-            size_t n = 0;
-            while (n < std::size(last.name) && name[n]) ++n;
-            if (n < std::size(last.name)) {
-                std::copy(name, name + n + 1, last.name);
-                last.entry = e;
-                last.base = *base;
-                last.valid = true;
-            }
-        }
-        return e;
-    }
-
     HRESULT Deliver(LPCWSTR name, const void* value, ValueKind kind) {
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = FindEntry(self, name, &base);
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return E_UNEXPECTED;
         if (!e->serializer) return S_OK;
         e->serializer->SetValue(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e),
