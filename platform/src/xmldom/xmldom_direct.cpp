@@ -64,17 +64,15 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
             out->size = std::strlen(out->text);
         }
     }
-    if (nilAttribute) {
-        try {
-            Utf8Arg key(nilAttribute);
-            if (pugi::xml_attribute a = N(child).attribute(key.c_str())) {
+    // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
+    // of the name.
+    if (nilAttribute)
+        for (pugi::xml_attribute a = N(child).first_attribute(); a; a = a.next_attribute())
+            if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();
                 out->nil = XmlTextIsTrue(v, std::strlen(v));
+                break;
             }
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-    }
     return S_OK;
 }
 
