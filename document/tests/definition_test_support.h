@@ -40,6 +40,7 @@ using xml_test::XmlOf;
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
+using com_test::CountOf;
 using com_test::Equal;
 using com_test::SameObject;
 using com_test::TakeBstr;
@@ -188,12 +189,6 @@ protected:
         return name;
     }
 
-    template <class I>
-    static LONG CountOf(I* collection) {
-        LONG n = -1;
-        EXPECT_EQ(collection->get_Count(&n), S_OK);
-        return n;
-    }
     static VARIANT Index(LONG i) {
         VARIANT v;
         v.vt = VT_I4;

@@ -11,6 +11,7 @@
 #include "atl/atl.h"
 #include "com_test_helpers.h"
 #include "fake_report_object.h"
+#include "formula_test_support.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -62,19 +63,8 @@ protected:
 using com_test::Equal;
 using com_test::SameObject;
 
-inline CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
-    CComPtr<ITVOConditionFormula> f = LoadedModuleTest::Create<ITVOConditionFormula>(CLSID_ConditionFormula);
-    if (f) {
-        EXPECT_EQ(f->put_Text(CComBSTR(text)), S_OK);
-    }
-    return f;
-}
-
-inline LONG CountOf(ITVOConditionFormulas* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
+using com_test::CountOf;
+using formula_test::NewFormula;
 
 // The wrapped XML of a SAX document whose root is an object of class className.
 inline std::wstring SaxDocument(const wchar_t* className, const std::wstring& body) {

@@ -180,17 +180,8 @@ TEST_F(AreaFormatTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
         SCOPED_TRACE(c.name);
         CComPtr<F> f = NewFormat(c);
         EXPECT_EQ(f->get_ConditionFormulas(nullptr), E_POINTER);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> first = FormulasOf(f);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(CountOf(first), 0);
-        EXPECT_EQ(FormulasOf(f), first);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> other =
-            Create<ITVOSectionAreaFormatConditionFormulas>(CLSID_SectionAreaFormatConditionFormulas);
-        EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-        EXPECT_EQ(FormulasOf(f), other);
-        EXPECT_EQ(f->put_ConditionFormulas(nullptr), S_OK);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> fresh = FormulasOf(f);
-        EXPECT_TRUE(fresh && fresh != other && fresh != first);
+        ExpectChildKeptReplacedAndRemade(f.p, &F::get_ConditionFormulas, &F::put_ConditionFormulas,
+                                         CLSID_SectionAreaFormatConditionFormulas);
     }
 }
 
@@ -198,14 +189,7 @@ TEST_F(AreaFormatTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<F> formats[] = {NewPlain(), NewGroup().p};
     Revoke(CLSID_SectionAreaFormatConditionFormulas);
     for (F* f : formats) {
-        SetErrorInfo(0, nullptr);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-        const HRESULT hr = f->get_ConditionFormulas(&c);
-        EXPECT_TRUE(FAILED(hr));
-        EXPECT_FALSE(c);
-        CComPtr<IErrorInfo> info;
-        EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-        EXPECT_EQ(f->get_ConditionFormulas(&c), hr);
+        const HRESULT hr = ExpectChildCreationFails(f, &F::get_ConditionFormulas);
         VARIANT_BOOL equal = VARIANT_TRUE;
         EXPECT_EQ(f->Equals(f == formats[0] ? NewPlain().p : static_cast<F*>(NewGroup().p), &equal), hr);
     }
@@ -242,9 +226,7 @@ TEST_F(AreaFormatTest, CompareTakesEverySharedMemberAndCreatesBothCollections) {
             EXPECT_FALSE(Equal<F>(x, y)) << k.what;
             EXPECT_FALSE(Equal<F>(y, x)) << k.what;
         }
-        VARIANT_BOOL equal = VARIANT_TRUE;
-        EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-        EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+        com_test::ExpectCompareRefusesNull(a, b);
         EXPECT_EQ(a->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
     }
     // The group's own members count between group formats.

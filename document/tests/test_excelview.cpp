@@ -34,6 +34,7 @@ using xml_test::SaxSave;
 using xml_test::VersionOf;
 using xml_test::XmlOf;
 
+using com_test::CountOf;
 using com_test::Equal;
 using com_test::SameObject;
 using com_test::TakeBstr;
@@ -113,11 +114,6 @@ protected:
         CComPtr<ITVOExcelViewInfos> c = Create<ITVOExcelViewInfos>(CLSID_ExcelViewInfos);
         for (ITVOExcelViewInfo* item : items) EXPECT_EQ(c->Add(item), S_OK);
         return c;
-    }
-    static LONG CountOf(ITVOExcelViewInfos* c) {
-        LONG n = -1;
-        EXPECT_EQ(c->get_Count(&n), S_OK);
-        return n;
     }
     static CComPtr<ITVOExcelViewInfo> ItemOf(ITVOExcelViewInfos* c, LONG i) {
         CComPtr<ITVOExcelViewInfo> item;

@@ -67,34 +67,15 @@ TEST_F(PageMarginsTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
     CComPtr<ITVOPageMargins> m = NewMargins();
     EXPECT_EQ(m->get_PageMarginConditionFormulas(nullptr), E_POINTER);
     EXPECT_TRUE(HoldsFormulas(m));
-    CComPtr<ITVOPageMarginConditionFormulas> first = FormulasOf(m);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(CountOf(first), 0);
-    EXPECT_EQ(FormulasOf(m), first);
-
-    // A put replaces it; NULL lets the next get make a new empty one.
-    CComPtr<ITVOPageMarginConditionFormulas> other = Create<ITVOPageMarginConditionFormulas>(CLSID_PageMarginConditionFormulas);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(m), other);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(m), other);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(nullptr), S_OK);
-    CComPtr<ITVOPageMarginConditionFormulas> fresh = FormulasOf(m);
-    EXPECT_TRUE(fresh && fresh != other && fresh != first);
+    ExpectChildKeptReplacedAndRemade(m.p, &ITVOPageMargins::get_PageMarginConditionFormulas,
+                                     &ITVOPageMargins::put_PageMarginConditionFormulas,
+                                     CLSID_PageMarginConditionFormulas);
 }
 
 TEST_F(PageMarginsTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<ITVOPageMargins> m = NewMargins();
     Revoke(CLSID_PageMarginConditionFormulas);
-    SetErrorInfo(0, nullptr);
-    CComPtr<ITVOPageMarginConditionFormulas> c;
-    const HRESULT hr = m->get_PageMarginConditionFormulas(&c);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_FALSE(c);
-    CComPtr<IErrorInfo> info;
-    EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-    // Nothing is held afterwards, so the next get tries again.
-    EXPECT_EQ(m->get_PageMarginConditionFormulas(&c), hr);
+    const HRESULT hr = ExpectChildCreationFails(m.p, &ITVOPageMargins::get_PageMarginConditionFormulas);
 
     // A compare needs both collections, so it ends with the same code.
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -176,9 +157,7 @@ TEST_F(PageMarginsTest, CloneHoldsWhatTheSourceHolds) {
 
 TEST_F(PageMarginsTest, CopyOrCompareRefusesBadArguments) {
     CComPtr<ITVOPageMargins> m = NewMargins();
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(m->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(m->Equals(NewMargins(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(m, NewMargins());
     EXPECT_EQ(m->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -306,9 +306,7 @@ TEST_F(PrintOptionsTest, CompareFindsEachDifference) {
     EXPECT_TRUE(Equal<I>(a, b));
     EXPECT_EQ(MarginsOf(a), nullptr);
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(a, b);
     EXPECT_EQ(a->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -156,9 +156,7 @@ TEST_F(PrintSettingsTest, CopyAndCloneCarryBothMembers) {
     ASSERT_EQ(source->Clone(VARIANT_FALSE, &clone), S_OK);
     EXPECT_TRUE(Equal<ITVOPelmPrinterSettings>(clone, source));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(source->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(source->Equals(target, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(source, target);
     EXPECT_EQ(source->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 
@@ -314,9 +312,7 @@ TEST_F(PageSettingsTest, CopyAndCloneCarryEverythingIncludingContentSizes) {
         EXPECT_TRUE(Equal<ITVOPelmPageSettings>(target, source));
     }
     CComPtr<ITVOPelmPageSettings> s = NewPage();
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(s->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(s->Equals(NewPage(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(s, NewPage());
     EXPECT_EQ(s->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -374,9 +374,7 @@ TEST_F(ReportDefinitionTest, FreshDefinitionsCompareEqualAndThenHoldAreas) {
         EXPECT_FALSE(Equal<ITVOReportDefinition>(a, changed)) << c.what;
         EXPECT_FALSE(Equal<ITVOReportDefinition>(changed, a)) << c.what;
     }
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(a, b);
     EXPECT_EQ(a->CopyTo(nullptr, VARIANT_FALSE), E_POINTER);
 }
 

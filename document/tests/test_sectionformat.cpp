@@ -145,32 +145,14 @@ TEST_F(SectionFormatTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
     CComPtr<I> f = NewFormat();
     EXPECT_EQ(f->get_ConditionFormulas(nullptr), E_POINTER);
     EXPECT_TRUE(HoldsFormulas(f));
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> first = FormulasOf(f);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(CountOf(first), 0);
-
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> other =
-        Create<ITVOSectionAreaFormatConditionFormulas>(CLSID_SectionAreaFormatConditionFormulas);
-    EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(f), other);
-    EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(f), other);
-    EXPECT_EQ(f->put_ConditionFormulas(nullptr), S_OK);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> fresh = FormulasOf(f);
-    EXPECT_TRUE(fresh && fresh != other && fresh != first);
+    ExpectChildKeptReplacedAndRemade(f.p, &I::get_ConditionFormulas, &I::put_ConditionFormulas,
+                                     CLSID_SectionAreaFormatConditionFormulas);
 }
 
 TEST_F(SectionFormatTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<I> f = NewFormat();
     Revoke(CLSID_SectionAreaFormatConditionFormulas);
-    SetErrorInfo(0, nullptr);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-    const HRESULT hr = f->get_ConditionFormulas(&c);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_FALSE(c);
-    CComPtr<IErrorInfo> info;
-    EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-    EXPECT_EQ(f->get_ConditionFormulas(&c), hr);  // nothing held, so it tries again
+    const HRESULT hr = ExpectChildCreationFails(f.p, &I::get_ConditionFormulas);
 
     // A compare needs both collections; a copy passes the missing one on.
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -209,9 +191,7 @@ TEST_F(SectionFormatTest, CompareTakesEveryMember) {
     EXPECT_TRUE(Equal<I>(NewFormat(), empty));
     EXPECT_TRUE(Equal<I>(empty, NewFormat()));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(empty->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(empty->Equals(NewFormat(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(empty, NewFormat());
     EXPECT_EQ(empty->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -207,9 +207,7 @@ TEST_F(SectionTest, CompareTakesEveryMemberAndCreatesTheChildren) {
     EXPECT_EQ(FormatOf(changed)->put_EnableNewPageBefore(VARIANT_TRUE), S_OK);
     EXPECT_FALSE(Equal<ITVOSection>(base, changed));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(base->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(base->Equals(changed, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(base, changed);
     EXPECT_EQ(base->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -41,11 +41,7 @@ CComPtr<ITVOSortInfos> MakeCollection(std::initializer_list<ITVOSortInfo*> items
     return c;
 }
 
-LONG CountOf(ITVOSortInfos* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
+using com_test::CountOf;
 
 CComPtr<ITVOSortInfo> ItemOf(ITVOSortInfos* c, LONG i) {
     CComPtr<ITVOSortInfo> item;
@@ -150,9 +146,7 @@ TEST_F(SortInfoTest, CompareTakesEveryMemberAndNullFieldEqualsEmpty) {
         EXPECT_EQ(AreEqualObjects<ITVOSortInfo>(other, base), c.equal) << c.what;
     }
     EXPECT_TRUE(AreEqualObjects<ITVOSortInfo>(Make(1, nullptr, 0), Make(1, L"", 0)));
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(base->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(base->Equals(base, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(base, base);
 }
 
 TEST_F(SortInfoTest, DomSaveWritesTheMembersInOrder) {

@@ -33,6 +33,26 @@ bool Equal(I* a, I* b) {
     return equal == VARIANT_TRUE;
 }
 
+// A compare with no object to compare with, or with no place for its answer, is refused.
+template <class P, class Q>
+void ExpectCompareRefusesNull(const P& object, const Q& other) {
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(object->Equals(nullptr, &equal), E_POINTER);
+    EXPECT_EQ(object->Equals(other, nullptr), E_POINTER);
+}
+
+// The number of items a collection answers; -1 where the call fails.
+template <class C>
+LONG CountOf(C* collection) {
+    LONG n = -1;
+    EXPECT_EQ(collection->get_Count(&n), S_OK);
+    return n;
+}
+template <class C>
+LONG CountOf(const ATL::CComPtr<C>& collection) {
+    return CountOf(collection.p);
+}
+
 // The class object of the extended error object, made from the library directly, for tests that
 // read the file and line of error information (they link extendederror).
 class ExtendedErrorClassObject : public IClassFactory {
