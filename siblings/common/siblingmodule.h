@@ -71,6 +71,22 @@ using _xml_util::ISXmlSerializableImpl;
     STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }                 \
     STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
+// What every model object answers after its own interfaces, in this order.
+#define SIBLING_OBJECT_ENTRIES                                                          \
+    COM_INTERFACE_ENTRY(IDispatch)                                                      \
+    COM_INTERFACE_ENTRY(ISPersistXml)                                                   \
+    COM_INTERFACE_ENTRY(IVOXmlSerialize)                                                \
+    COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                             \
+    COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                       \
+    COM_INTERFACE_ENTRY(ITVOObject)
+
+// The interface map of a model object whose own interface is I.
+#define SIBLING_COM_MAP(X, I)                                                           \
+    BEGIN_COM_MAP(X)                                                                    \
+        COM_INTERFACE_ENTRY(I)                                                          \
+        SIBLING_OBJECT_ENTRIES                                                          \
+    END_COM_MAP()
+
 // A class whose objects carry no content of their own: any two are equal, and they persist only
 // their version (X's member rows are empty).
 template <class X, class I, const GUID* plibid, const CLSID* pclsid>
@@ -90,15 +106,7 @@ public:
     class X : public CSiblingPlainObject<X, I, &libid, &CLSID_##coclass> {               \
     public:                                                                             \
         DECLARE_SIBLING_CLASS(coclass)                                                  \
-        BEGIN_COM_MAP(X)                                                                \
-            COM_INTERFACE_ENTRY(I)                                                      \
-            COM_INTERFACE_ENTRY(IDispatch)                                              \
-            COM_INTERFACE_ENTRY(ISPersistXml)                                           \
-            COM_INTERFACE_ENTRY(IVOXmlSerialize)                                        \
-            COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                     \
-            COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
-            COM_INTERFACE_ENTRY(ITVOObject)                                             \
-        END_COM_MAP()                                                                   \
+        SIBLING_COM_MAP(X, I)                                                           \
         BEGIN_KO_MEMBERS(X, I)                                                          \
         END_KO_MEMBERS()                                                                \
     };

@@ -11,15 +11,7 @@ class CTable : public Cloneable<CTable, DDDispatch<ITVOTable>, ITVOTable>,
                public ::ATL::CComCoClass<CTable, &CLSID_Table> {
 public:
     DECLARE_SIBLING_CLASS(Table)
-    BEGIN_COM_MAP(CTable)
-        COM_INTERFACE_ENTRY(ITVOTable)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CTable, ITVOTable)
 
     BEGIN_KO_MEMBERS(CTable, ITVOTable)
         KO_STRING(Name, L"Name")
@@ -52,15 +44,7 @@ class CDatabase : public Cloneable<CDatabase, DDDispatch<ITVODatabase>, ITVOData
                   public ::ATL::CComCoClass<CDatabase, &CLSID_Database> {
 public:
     DECLARE_SIBLING_CLASS(Database)
-    BEGIN_COM_MAP(CDatabase)
-        COM_INTERFACE_ENTRY(ITVODatabase)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDatabase, ITVODatabase)
 
     BEGIN_KO_MEMBERS(CDatabase, ITVODatabase)
         DD_OWNED_CHILD(Tables, ITVOTables, CLSID_Tables, L"Tables")

@@ -12,15 +12,7 @@ class CDataDefinition : public Cloneable<CDataDefinition, DDDispatch<ITVODataDef
                         public ::ATL::CComCoClass<CDataDefinition, &CLSID_DataDefinition> {
 public:
     DECLARE_SIBLING_CLASS(DataDefinition)
-    BEGIN_COM_MAP(CDataDefinition)
-        COM_INTERFACE_ENTRY(ITVODataDefinition)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDataDefinition, ITVODataDefinition)
 
     // A plain copy: references of the copied items still point at copies of the referenced
     // objects, not at the target's own (the field re-binding does that).

@@ -57,15 +57,7 @@ protected:
     BEGIN_KO_MEMBERS(X, ICollection)                                                    \
         KO_ITEMS_ROW(m_store.m_coll, IItem, L"Item", KOSaxName{L"Items/Item"})          \
     END_KO_MEMBERS()                                                                    \
-    BEGIN_COM_MAP(X)                                                                    \
-        COM_INTERFACE_ENTRY(ICollection)                                                \
-        COM_INTERFACE_ENTRY(IDispatch)                                                  \
-        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
-        COM_INTERFACE_ENTRY(ITVOObject)                                                 \
-    END_COM_MAP()
+    SIBLING_COM_MAP(X, ICollection)
 
 // A child that the owner creates on first get and that has no setter: a copy copies into the
 // other side's child, a compare compares both children (creating them).

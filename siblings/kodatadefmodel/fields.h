@@ -37,12 +37,7 @@ protected:
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(I)                                                          \
         COM_INTERFACE_ENTRY(ITVOField)                                                  \
-        COM_INTERFACE_ENTRY(IDispatch)                                                  \
-        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
-        COM_INTERFACE_ENTRY(ITVOObject)                                                 \
+        SIBLING_OBJECT_ENTRIES                                                          \
     END_COM_MAP()
 
 class CDatabaseField : public CDDField<CDatabaseField, ITVODatabaseField, &CLSID_DatabaseField, voFieldKindDatabaseField> {

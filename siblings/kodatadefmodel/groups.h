@@ -15,12 +15,7 @@ public:
     BEGIN_COM_MAP(CFilterItem)
         COM_INTERFACE_ENTRY(ITVOFilterItem)
         COM_INTERFACE_ENTRY(ITVOFilterElement)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
+        SIBLING_OBJECT_ENTRIES
     END_COM_MAP()
 
     BEGIN_KO_MEMBERS(CFilterItem, ITVOFilterItem)
@@ -52,15 +47,7 @@ class CFilter : public Cloneable<CFilter, DDDispatch<ITVOFilter>, ITVOFilter>,
                 public ::ATL::CComCoClass<CFilter, &CLSID_Filter> {
 public:
     DECLARE_SIBLING_CLASS(Filter)
-    BEGIN_COM_MAP(CFilter)
-        COM_INTERFACE_ENTRY(ITVOFilter)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CFilter, ITVOFilter)
 
     BEGIN_KO_MEMBERS(CFilter, ITVOFilter)
         KO_STRING(FreeFormText, L"FreeFormText")
@@ -86,15 +73,7 @@ class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroup
                          public ::ATL::CComCoClass<CGroupOptionItem, &CLSID_GroupOptionItem> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptionItem)
-    BEGIN_COM_MAP(CGroupOptionItem)
-        COM_INTERFACE_ENTRY(ITVOGroupOptionItem)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroupOptionItem, ITVOGroupOptionItem)
 
     BEGIN_KO_MEMBERS(CGroupOptionItem, ITVOGroupOptionItem)
         DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
@@ -123,15 +102,7 @@ class CGroupOptions : public Cloneable<CGroupOptions, DDDispatch<ITVOGroupOption
                       public ::ATL::CComCoClass<CGroupOptions, &CLSID_GroupOptions> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptions)
-    BEGIN_COM_MAP(CGroupOptions)
-        COM_INTERFACE_ENTRY(ITVOGroupOptions)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroupOptions, ITVOGroupOptions)
 
     BEGIN_KO_MEMBERS(CGroupOptions, ITVOGroupOptions)
         DD_OWNED_CHILD(GroupOptionItems, ITVOGroupOptionItems, CLSID_GroupOptionItems, L"GroupOptionItems")
@@ -155,15 +126,7 @@ class CGroup : public Cloneable<CGroup, DDDispatch<ITVOGroup>, ITVOGroup>,
                public ::ATL::CComCoClass<CGroup, &CLSID_Group> {
 public:
     DECLARE_SIBLING_CLASS(Group)
-    BEGIN_COM_MAP(CGroup)
-        COM_INTERFACE_ENTRY(ITVOGroup)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroup, ITVOGroup)
 
     // The options as held: an options object that was never made is written as none on the DOM
     // path and made again on the first get after loading; the SAX path carries them with the
@@ -251,15 +214,7 @@ class CSort : public Cloneable<CSort, DDDispatch<ITVOSort>, ITVOSort>,
               public ::ATL::CComCoClass<CSort, &CLSID_Sort> {
 public:
     DECLARE_SIBLING_CLASS(Sort)
-    BEGIN_COM_MAP(CSort)
-        COM_INTERFACE_ENTRY(ITVOSort)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CSort, ITVOSort)
 
     BEGIN_KO_MEMBERS(CSort, ITVOSort)
         KO_OBJECT(Field, ITVOField, L"Field")

@@ -17,15 +17,7 @@ class CDatabaseLogOnInfos : public Cloneable<CDatabaseLogOnInfos, DDDispatch<ITV
                             public ::ATL::CComCoClass<CDatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
 public:
     DECLARE_SIBLING_CLASS(DatabaseLogOnInfos)
-    BEGIN_COM_MAP(CDatabaseLogOnInfos)
-        COM_INTERFACE_ENTRY(ITVODatabaseLogOnInfos)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
 
     BEGIN_KO_MEMBERS(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
         KO_STRING(UserName, L"UserName")
