@@ -81,14 +81,7 @@ using formula_test::NewFormula;
 
 // ---------------------------------------------------------------- DOM path
 
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 
 inline CComPtr<PersistenceContext> NewContext(ULONG flags = 0) {

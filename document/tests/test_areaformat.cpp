@@ -299,19 +299,8 @@ TEST_F(AreaFormatTest, PlainAndGroupFormatsMeetThroughTheSharedMembers) {
 }
 
 TEST_F(AreaFormatTest, CopyPassesEveryMemberAndTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
     for (const FormatClass& k : kClasses) {
-        for (const Case& c : cases) {
+        for (const HeldChildCopy& c : kHeldChildCopies) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
             CComPtr<F> source = NewFormat(k);
             ChangeBase(source);

@@ -103,18 +103,7 @@ TEST_F(PageMarginsTest, CompareTakesEveryMarginAndTheFormulas) {
 }
 
 TEST_F(PageMarginsTest, CopyPassesTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
-    for (const Case& c : cases) {
+    for (const HeldChildCopy& c : kHeldChildCopies) {
         SCOPED_TRACE(c.name);
         CComPtr<ITVOPageMargins> source = NewMargins(1, 2, 3, 4);
         CComPtr<ITVOPageMarginConditionFormulas> held;

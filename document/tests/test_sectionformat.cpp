@@ -203,18 +203,7 @@ TEST_F(SectionFormatTest, CompareCreatesBothCollections) {
 }
 
 TEST_F(SectionFormatTest, CopyPassesEveryMemberAndTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
-    for (const Case& c : cases) {
+    for (const HeldChildCopy& c : kHeldChildCopies) {
         SCOPED_TRACE(c.name);
         CComPtr<I> source = ChangedFormat();
         EXPECT_EQ(source->put_PageOrientation(static_cast<VoPaperOrientationEnum>(7)), S_OK);

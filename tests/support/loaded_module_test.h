@@ -30,6 +30,20 @@ bool HandsOverItsChild(O* owner, O* probe, HRESULT (STDMETHODCALLTYPE O::*get)(C
     return handed && handed == ChildOf(owner, get);
 }
 
+// The copies a test of a lazily created child goes through: deep and shallow, from a source that
+// holds its child and from one that holds none.
+struct HeldChildCopy {
+    const char* name;
+    bool sourceHolds;
+    VARIANT_BOOL deep;
+};
+inline constexpr HeldChildCopy kHeldChildCopies[] = {
+    {"deep", true, VARIANT_TRUE},
+    {"shallow", true, VARIANT_FALSE},
+    {"none held, deep", false, VARIANT_TRUE},
+    {"none held, shallow", false, VARIANT_FALSE},
+};
+
 class LoadedModuleTest : public ::testing::Test {
 public:
     static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
