@@ -116,9 +116,7 @@ TEST_F(AreaFormatTest, NewFormatsAreSuppressedAndNothingElse) {
             EXPECT_EQ((f->*get)(nullptr), E_POINTER);
         }
         EXPECT_EQ(f->get_VisibleRecordNumberPerPage(nullptr), E_POINTER);
-        CComBSTR name;
-        EXPECT_EQ(f->get_ClassName(&name), S_OK);
-        EXPECT_STREQ(name, c.className);
+        com_test::ExpectClassName(f, c.className);
     }
     CComPtr<G> g = NewGroup();
     EXPECT_EQ(GroupOf(g), (Group{VARIANT_FALSE, VARIANT_FALSE, 0}));

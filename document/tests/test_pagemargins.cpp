@@ -189,13 +189,8 @@ TEST_F(PageMarginsTest, AnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(m), (std::vector<IID>{IID_ITVOPageMargins, IID_IDispatch, IID_ISupportErrorInfo,
                                                   IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
                                                   IID_ISPersistXmlContentReference, IID_IMarshal, IID_ITVOObject}));
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(m->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPageMargins), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPageSettings), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(m->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PageMargins");
+    com_test::ExpectErrorInfoOnlyFor(m, IID_ITVOPageMargins, {&IID_ITVOPelmPageSettings});
+    com_test::ExpectClassName(m, L"VireoRuvozov.PageMargins");
 }
 
 // ---------------------------------------------------------------- DOM path

@@ -167,13 +167,8 @@ TEST_F(PrintSettingsTest, AnswersItsInterfacesInOrder) {
                                                   IID_IMarshal, IID_ITVOObject}));
     CComPtr<ISPersistXmlContentReference> ref;
     EXPECT_EQ(p->QueryInterface(IID_ISPersistXmlContentReference, reinterpret_cast<void**>(&ref)), E_NOINTERFACE);
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(p->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPrinterSettings), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPageMargins), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(p->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PelmPrinterSettings");
+    com_test::ExpectErrorInfoOnlyFor(p, IID_ITVOPelmPrinterSettings, {&IID_ITVOPageMargins});
+    com_test::ExpectClassName(p, L"VireoRuvozov.PelmPrinterSettings");
 }
 
 TEST_F(PrintSettingsTest, DomSavesTagsAndKeepsUnknownDuplexTags) {
@@ -321,13 +316,8 @@ TEST_F(PageSettingsTest, AnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(s), (std::vector<IID>{IID_ITVOPelmPageSettings, IID_IDispatch, IID_ISupportErrorInfo,
                                                   IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
                                                   IID_IMarshal, IID_ITVOObject}));
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(s->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPageSettings), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPrinterSettings), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(s->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PelmPageSettings");
+    com_test::ExpectErrorInfoOnlyFor(s, IID_ITVOPelmPageSettings, {&IID_ITVOPelmPrinterSettings});
+    com_test::ExpectClassName(s, L"VireoRuvozov.PelmPageSettings");
 }
 
 TEST_F(PageSettingsTest, DomSavesTagsAndNoContentSizes) {

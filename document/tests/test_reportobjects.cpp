@@ -44,9 +44,7 @@ TEST_F(ReportObjectsTest, AnswersItsInterfacesInOrderAndItsClassName) {
         CComPtr<IUnknown> p;
         EXPECT_EQ(c->QueryInterface(*refused, reinterpret_cast<void**>(&p)), E_NOINTERFACE);
     }
-    CComBSTR name;
-    EXPECT_EQ(c->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.ReportObjects");
+    com_test::ExpectClassName(c, L"VireoRuvozov.ReportObjects");
     EXPECT_EQ(CountOf(c), 0);
 }
 

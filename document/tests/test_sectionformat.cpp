@@ -103,9 +103,7 @@ TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
                                                   IID_ISPersistXmlContentReference, IID_IMarshal, IID_ITVOObject}));
     CComPtr<ISupportErrorInfo> support;
     EXPECT_EQ(f->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), E_NOINTERFACE);
-    CComBSTR name;
-    EXPECT_EQ(f->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.SectionFormat");
+    com_test::ExpectClassName(f, L"VireoRuvozov.SectionFormat");
 }
 
 TEST_F(SectionFormatTest, SettersStoreWithoutChecks) {

@@ -69,9 +69,7 @@ TEST_F(SectionTest, NewSectionIsEmptyAndAnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(s), (std::vector<IID>{IID_ITVOSection, IID_IDispatch, IID_IVOSAXEventHandler,
                                                   IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal,
                                                   IID_ITVOObject}));
-    CComBSTR name;
-    EXPECT_EQ(s->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.Section");
+    com_test::ExpectClassName(s, L"VireoRuvozov.Section");
 
     EXPECT_EQ(s->get_SectionCode(nullptr), E_POINTER);
     EXPECT_EQ(s->get_Kind(nullptr), E_POINTER);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "atl/atl.h"
 #include "extendederror/extendederror.h"
 #include "platform/com.h"
@@ -39,6 +41,22 @@ void ExpectCompareRefusesNull(const P& object, const Q& other) {
     VARIANT_BOOL equal = VARIANT_TRUE;
     EXPECT_EQ(object->Equals(nullptr, &equal), E_POINTER);
     EXPECT_EQ(object->Equals(other, nullptr), E_POINTER);
+}
+
+// The name an object's class answers.
+template <class P>
+void ExpectClassName(const P& object, const wchar_t* expected) {
+    ATL::CComBSTR name;
+    EXPECT_EQ(object->get_ClassName(&name), S_OK);
+    EXPECT_STREQ(name, expected);
+}
+
+// The object's error information covers its own interface and none of the others named.
+inline void ExpectErrorInfoOnlyFor(IUnknown* object, REFIID own, std::initializer_list<const IID*> others) {
+    ATL::CComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(own), S_OK);
+    for (const IID* other : others) EXPECT_EQ(support->InterfaceSupportsErrorInfo(*other), S_FALSE);
 }
 
 // The number of items a collection answers; -1 where the call fails.
