@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "atl/atl.h"
@@ -56,6 +57,55 @@ using com_test::SameObject;
 
 using com_test::CountOf;
 using formula_test::NewFormula;
+
+// A VARIANT_BOOL member of I: its saved element, its getter and setter, and its value when new.
+template <class I>
+struct FlagSwitch {
+    using Get = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL*);
+    using Put = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL);
+    const wchar_t* element;
+    Get get;
+    Put put;
+    bool byDefault = false;
+};
+
+// The member pointers are taken out of the table before the call.
+template <class I>
+VARIANT_BOOL SwitchOf(std::type_identity_t<I>* object, const FlagSwitch<I>& s) {
+    const typename FlagSwitch<I>::Get get = s.get;
+    VARIANT_BOOL v = 0x1234;
+    EXPECT_EQ((object->*get)(&v), S_OK);
+    return v;
+}
+template <class I>
+void SetSwitch(std::type_identity_t<I>* object, const FlagSwitch<I>& s, VARIANT_BOOL v) {
+    const typename FlagSwitch<I>::Put put = s.put;
+    EXPECT_EQ((object->*put)(v), S_OK);
+}
+
+// Every switch's getter refuses a NULL out.
+template <class I, size_t N>
+void ExpectSwitchesRefuseNullOut(std::type_identity_t<I>* object, const FlagSwitch<I> (&switches)[N]) {
+    for (const FlagSwitch<I>& s : switches) {
+        const typename FlagSwitch<I>::Get get = s.get;
+        EXPECT_EQ((object->*get)(nullptr), E_POINTER) << s.element;
+    }
+}
+
+// Every switch stores any non-zero VARIANT_BOOL as set and answers it as VARIANT_TRUE.
+template <class I, size_t N>
+void ExpectSwitchesStoreAnyFlag(std::type_identity_t<I>* object, const FlagSwitch<I> (&switches)[N]) {
+    const struct {
+        VARIANT_BOOL given, answered;
+    } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE},    {-2, VARIANT_TRUE},
+                  {-7, VARIANT_TRUE},           {0x1234, VARIANT_TRUE}, {VARIANT_FALSE, VARIANT_FALSE}};
+    for (const FlagSwitch<I>& s : switches) {
+        for (const auto& flag : kFlags) {
+            SetSwitch(object, s, flag.given);
+            EXPECT_EQ(SwitchOf(object, s), flag.answered) << s.element << " " << flag.given;
+        }
+    }
+}
 
 // The wrapped XML of a SAX document whose root is an object of class className.
 inline std::wstring SaxDocument(const wchar_t* className, const std::wstring& body) {

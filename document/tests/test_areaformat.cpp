@@ -12,13 +12,7 @@ using AreaFormatTest = LayoutTest;
 using F = ITVOAreaFormat;
 using G = ITVOGroupAreaFormat;
 
-using FlagGet = HRESULT (STDMETHODCALLTYPE F::*)(VARIANT_BOOL*);
-using FlagPut = HRESULT (STDMETHODCALLTYPE F::*)(VARIANT_BOOL);
-struct Switch {
-    const wchar_t* element;
-    FlagGet get;
-    FlagPut put;
-};
+using Switch = FlagSwitch<F>;
 // The shared switches in the order of the saved elements; only Suppress is set when new.
 const Switch kSwitches[] = {
     {L"Suppress", &F::get_EnableSuppress, &F::put_EnableSuppress},
@@ -31,17 +25,6 @@ const Switch kSwitches[] = {
     {L"EnableClampPageFooter", &F::get_EnableClampPageFooter, &F::put_EnableClampPageFooter},
 };
 bool DefaultOf(const Switch& s) { return s.get == kSwitches[0].get; }
-
-VARIANT_BOOL SwitchOf(F* f, const Switch& s) {
-    const FlagGet get = s.get;
-    VARIANT_BOOL v = 0x1234;
-    EXPECT_EQ((f->*get)(&v), S_OK);
-    return v;
-}
-void SetSwitch(F* f, const Switch& s, VARIANT_BOOL v) {
-    const FlagPut put = s.put;
-    EXPECT_EQ((f->*put)(v), S_OK);
-}
 
 // The shared members but the formulas, as the getters answer them.
 struct Base {
@@ -111,10 +94,7 @@ TEST_F(AreaFormatTest, NewFormatsAreSuppressedAndNothingElse) {
         for (size_t i = 0; i < std::size(kSwitches); ++i)
             EXPECT_EQ(b.switches[i], DefaultOf(kSwitches[i]) ? VARIANT_TRUE : VARIANT_FALSE) << kSwitches[i].element;
         EXPECT_EQ(b.records, 0);
-        for (const Switch& s : kSwitches) {
-            const FlagGet get = s.get;
-            EXPECT_EQ((f->*get)(nullptr), E_POINTER);
-        }
+        ExpectSwitchesRefuseNullOut(f.p, kSwitches);
         EXPECT_EQ(f->get_VisibleRecordNumberPerPage(nullptr), E_POINTER);
         com_test::ExpectClassName(f, c.className);
     }
@@ -149,15 +129,7 @@ TEST_F(AreaFormatTest, SettersStoreWithoutChecksAndReservedMethodsDoNothing) {
     for (const FormatClass& c : kClasses) {
         SCOPED_TRACE(c.name);
         CComPtr<F> f = NewFormat(c);
-        const struct {
-            VARIANT_BOOL given, answered;
-        } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE}, {-7, VARIANT_TRUE}, {0, VARIANT_FALSE}};
-        for (const Switch& s : kSwitches) {
-            for (const auto& flag : kFlags) {
-                SetSwitch(f, s, flag.given);
-                EXPECT_EQ(SwitchOf(f, s), flag.answered) << s.element << " " << flag.given;
-            }
-        }
+        ExpectSwitchesStoreAnyFlag(f.p, kSwitches);
         for (LONG records : {-1, 2147483647, -2147483647 - 1, 30}) {
             EXPECT_EQ(f->put_VisibleRecordNumberPerPage(records), S_OK);
             EXPECT_EQ(BaseOf(f).records, records);

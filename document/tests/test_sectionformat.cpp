@@ -10,14 +10,7 @@ namespace {
 using SectionFormatTest = LayoutTest;
 using I = ITVOSectionFormat;
 
-using FlagGet = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL*);
-using FlagPut = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL);
-struct Switch {
-    const wchar_t* element;
-    FlagGet get;
-    FlagPut put;
-    bool byDefault;
-};
+using Switch = FlagSwitch<I>;
 // In the order of the saved elements.
 const Switch kSwitches[] = {
     {L"Suppress", &I::get_EnableSuppress, &I::put_EnableSuppress, false},
@@ -29,17 +22,6 @@ const Switch kSwitches[] = {
     {L"SuppressIfBlank", &I::get_EnableSuppressIfBlank, &I::put_EnableSuppressIfBlank, false},
     {L"UnderlaySection", &I::get_EnableUnderlaySection, &I::put_EnableUnderlaySection, false},
 };
-
-VARIANT_BOOL SwitchOf(I* f, const Switch& s) {
-    const FlagGet get = s.get;
-    VARIANT_BOOL v = 0x1234;
-    EXPECT_EQ((f->*get)(&v), S_OK);
-    return v;
-}
-void SetSwitch(I* f, const Switch& s, VARIANT_BOOL v) {
-    const FlagPut put = s.put;
-    EXPECT_EQ((f->*put)(v), S_OK);
-}
 
 // Every member but the formulas, as the getters answer them.
 struct Values {
@@ -90,10 +72,7 @@ TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
     EXPECT_EQ(v.css, L"(null)");
     EXPECT_FALSE(HoldsFormulas(NewFormat()));
 
-    for (const Switch& s : kSwitches) {
-        const FlagGet get = s.get;
-        EXPECT_EQ((f->*get)(nullptr), E_POINTER) << s.element;
-    }
+    ExpectSwitchesRefuseNullOut(f.p, kSwitches);
     EXPECT_EQ(f->get_BackgroundColor(nullptr), E_POINTER);
     EXPECT_EQ(f->get_PageOrientation(nullptr), E_POINTER);
     EXPECT_EQ(f->get_CssClass(nullptr), E_POINTER);
@@ -108,16 +87,7 @@ TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
 
 TEST_F(SectionFormatTest, SettersStoreWithoutChecks) {
     CComPtr<I> f = NewFormat();
-    // Any non-zero VARIANT_BOOL is stored as set and answered as VARIANT_TRUE.
-    const struct {
-        VARIANT_BOOL given, answered;
-    } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE}, {-2, VARIANT_TRUE}, {VARIANT_FALSE, VARIANT_FALSE}};
-    for (const Switch& s : kSwitches) {
-        for (const auto& c : kFlags) {
-            SetSwitch(f, s, c.given);
-            EXPECT_EQ(SwitchOf(f, s), c.answered) << s.element << " " << c.given;
-        }
-    }
+    ExpectSwitchesStoreAnyFlag(f.p, kSwitches);
     // No range checks on the colour and the orientation.
     for (OLE_COLOR color : {0u, 0x80000000u, 0xFFFFFFFFu, 0x12345678u}) {
         EXPECT_EQ(f->put_BackgroundColor(color), S_OK);
