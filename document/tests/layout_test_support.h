@@ -49,6 +49,20 @@ protected:
         EXPECT_EQ(FakeReportObjectsAlive(), 0) << "fake report objects left alive";
     }
 
+    // Saves object along both paths, into root and as sax: the "ConditionFormulas" element has
+    // content, and the SAX text a "<Formula>", only where written.
+    void SaveFormulasBothWays(IUnknown* object, bool written, CComPtr<IXMLDOMElement>& root, std::wstring& sax) {
+        root = NewRoot();
+        ASSERT_EQ(SaveInto(object, root), S_OK);
+        auto element = Children(root, L"ConditionFormulas");
+        ASSERT_EQ(element.size(), 1u);
+        CComPtr<IXMLDOMNode> content;
+        element[0]->get_firstChild(&content);
+        EXPECT_EQ(content != nullptr, written) << XmlOf(root);
+        sax = SaxSave(object);
+        EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, written) << std::string(sax.begin(), sax.end());
+    }
+
     FakeReportObjectClass m_fakeClass;
 };
 

@@ -352,15 +352,9 @@ TEST_F(AreaFormatTest, EmptyCollectionIsSavedAsNoCollectionOnBothPaths) {
                 CComPtr<ITVOSectionAreaFormatConditionFormulas> held = FormulasOf(f);
                 for (int i = 0; i < c.formulas; ++i) EXPECT_EQ(held->put_InternalItem(i, NewFormula(L"7")), S_OK);
             }
-            CComPtr<IXMLDOMElement> root = NewRoot();
-            ASSERT_EQ(SaveInto(f, root), S_OK);
-            auto element = Children(root, L"ConditionFormulas");
-            ASSERT_EQ(element.size(), 1u);
-            CComPtr<IXMLDOMNode> content;
-            element[0]->get_firstChild(&content);
-            EXPECT_EQ(content != nullptr, c.written) << XmlOf(root);
-            const std::wstring sax = SaxSave(f);
-            EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, c.written);
+            CComPtr<IXMLDOMElement> root;
+            std::wstring sax;
+            ASSERT_NO_FATAL_FAILURE(SaveFormulasBothWays(f, c.written, root, sax));
 
             CComPtr<F> viaDom = NewFormat(k), viaSax = NewFormat(k);
             ASSERT_EQ(LoadFrom(viaDom, Parse(XmlOf(root))), S_OK);

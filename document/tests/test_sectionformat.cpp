@@ -288,15 +288,9 @@ TEST_F(SectionFormatTest, EmptyCollectionIsSavedAsNoCollectionOnBothPaths) {
             CComPtr<ITVOSectionAreaFormatConditionFormulas> held = FormulasOf(f);
             for (int i = 0; i < c.formulas; ++i) EXPECT_EQ(held->put_InternalItem(i, NewFormula(L"4")), S_OK);
         }
-        CComPtr<IXMLDOMElement> root = NewRoot();
-        ASSERT_EQ(SaveInto(f, root), S_OK);
-        auto element = Children(root, L"ConditionFormulas");
-        ASSERT_EQ(element.size(), 1u);
-        CComPtr<IXMLDOMNode> content;
-        element[0]->get_firstChild(&content);
-        EXPECT_EQ(content != nullptr, c.written) << XmlOf(root);
-        const std::wstring sax = SaxSave(f);
-        EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, c.written) << std::string(sax.begin(), sax.end());
+        CComPtr<IXMLDOMElement> root;
+        std::wstring sax;
+        ASSERT_NO_FATAL_FAILURE(SaveFormulasBothWays(f, c.written, root, sax));
 
         // Read back, the collection is held only when it had a formula.
         CComPtr<I> viaDom = NewFormat(), viaSax = NewFormat();
