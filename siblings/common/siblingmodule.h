@@ -87,15 +87,21 @@ using _xml_util::ISXmlSerializableImpl;
         SIBLING_OBJECT_ENTRIES                                                          \
     END_COM_MAP()
 
+// The bases of a model class: the clone and the object interface over its dispatch face D
+// (C the interface it clones through), both persistence paths, the object root and the class.
+template <class X, class D, class C, const CLSID* pclsid>
+class CSiblingObject : public Cloneable<X, D, C>,
+                       public ISXmlSerializableImpl<X>,
+                       public IVOXmlSerializeImpl<X>,
+                       public IVOSAXEventHandlerImpl<X>,
+                       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
+                       public ::ATL::CComCoClass<X, pclsid> {};
+
 // A class whose objects carry no content of their own: any two are equal, and they persist only
 // their version (X's member rows are empty).
 template <class X, class I, const GUID* plibid, const CLSID* pclsid>
-class CSiblingPlainObject : public Cloneable<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I>,
-                            public ISXmlSerializableImpl<X>,
-                            public IVOXmlSerializeImpl<X>,
-                            public IVOSAXEventHandlerImpl<X>,
-                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                            public ::ATL::CComCoClass<X, pclsid> {
+class CSiblingPlainObject
+    : public CSiblingObject<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I, pclsid> {
 public:
     HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         return KOCopyOrCompareMembers(static_cast<X&>(*this), other, deep, equal, mode, KO_HERE);

@@ -3,12 +3,7 @@
 
 #include "fields.h"
 
-class CTable : public Cloneable<CTable, DDDispatch<ITVOTable>, ITVOTable>,
-                 public ISXmlSerializableImpl<CTable>,
-                 public IVOXmlSerializeImpl<CTable>,
-                 public IVOSAXEventHandlerImpl<CTable>,
-               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-               public ::ATL::CComCoClass<CTable, &CLSID_Table> {
+class CTable : public CDDObject<CTable, ITVOTable, &CLSID_Table> {
 public:
     DECLARE_SIBLING_CLASS(Table)
     SIBLING_COM_MAP(CTable, ITVOTable)
@@ -36,12 +31,7 @@ public:
     STDMETHOD(FindByName)(BSTR name, LONG* out) override { return FindItemByName(name, 4, out); }
 };
 
-class CDatabase : public Cloneable<CDatabase, DDDispatch<ITVODatabase>, ITVODatabase>,
-                 public ISXmlSerializableImpl<CDatabase>,
-                 public IVOXmlSerializeImpl<CDatabase>,
-                 public IVOSAXEventHandlerImpl<CDatabase>,
-                  public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                  public ::ATL::CComCoClass<CDatabase, &CLSID_Database> {
+class CDatabase : public CDDObject<CDatabase, ITVODatabase, &CLSID_Database> {
 public:
     DECLARE_SIBLING_CLASS(Database)
     SIBLING_COM_MAP(CDatabase, ITVODatabase)

@@ -4,12 +4,7 @@
 
 #include "groups.h"
 
-class CDataDefinition : public Cloneable<CDataDefinition, DDDispatch<ITVODataDefinition>, ITVODataDefinition>,
-                 public ISXmlSerializableImpl<CDataDefinition>,
-                 public IVOXmlSerializeImpl<CDataDefinition>,
-                 public IVOSAXEventHandlerImpl<CDataDefinition>,
-                        public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                        public ::ATL::CComCoClass<CDataDefinition, &CLSID_DataDefinition> {
+class CDataDefinition : public CDDObject<CDataDefinition, ITVODataDefinition, &CLSID_DataDefinition> {
 public:
     DECLARE_SIBLING_CLASS(DataDefinition)
     SIBLING_COM_MAP(CDataDefinition, ITVODataDefinition)

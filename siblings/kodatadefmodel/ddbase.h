@@ -14,6 +14,10 @@
 template <class I>
 using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_VireoRuvozovDataDefModelLib, 1, 0>;
 
+// The bases of a data-definition class whose own interface is I.
+template <class X, class I, const CLSID* pclsid>
+using CDDObject = CSiblingObject<X, DDDispatch<I>, I, pclsid>;
+
 #define DD_PLAIN_CLASS(X, coclass, I) SIBLING_PLAIN_CLASS(X, coclass, I, LIBID_VireoRuvozovDataDefModelLib)
 
 // A collection by position.

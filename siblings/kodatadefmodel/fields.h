@@ -7,12 +7,7 @@
 // A field of kind K whose own interface is I. A copy or compare goes through the other
 // field's I, so fields of different kinds are never equal.
 template <class X, class I, const CLSID* pclsid, VoFieldKindEnum K>
-class CDDField : public Cloneable<X, DDDispatch<I>, ITVOField>,
-                 public ISXmlSerializableImpl<X>,
-                 public IVOXmlSerializeImpl<X>,
-                 public IVOSAXEventHandlerImpl<X>,
-                 public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                 public ::ATL::CComCoClass<X, pclsid> {
+class CDDField : public CSiblingObject<X, DDDispatch<I>, ITVOField, pclsid> {
 public:
     // Each field class reaches the name through its base-part row.
     using FieldPart = CDDField;

@@ -4,12 +4,8 @@
 #include "fields.h"
 
 // A filter item tests one field.
-class CFilterItem : public Cloneable<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement>,
-                 public ISXmlSerializableImpl<CFilterItem>,
-                 public IVOXmlSerializeImpl<CFilterItem>,
-                 public IVOSAXEventHandlerImpl<CFilterItem>,
-                    public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                    public ::ATL::CComCoClass<CFilterItem, &CLSID_FilterItem> {
+class CFilterItem
+    : public CSiblingObject<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement, &CLSID_FilterItem> {
 public:
     DECLARE_SIBLING_CLASS(FilterItem)
     BEGIN_COM_MAP(CFilterItem)
@@ -39,12 +35,7 @@ public:
     DD_COLLECTION_MAP(CFilterItems, ITVOFilterItems, ITVOFilterElement)
 };
 
-class CFilter : public Cloneable<CFilter, DDDispatch<ITVOFilter>, ITVOFilter>,
-                 public ISXmlSerializableImpl<CFilter>,
-                 public IVOXmlSerializeImpl<CFilter>,
-                 public IVOSAXEventHandlerImpl<CFilter>,
-                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                public ::ATL::CComCoClass<CFilter, &CLSID_Filter> {
+class CFilter : public CDDObject<CFilter, ITVOFilter, &CLSID_Filter> {
 public:
     DECLARE_SIBLING_CLASS(Filter)
     SIBLING_COM_MAP(CFilter, ITVOFilter)
@@ -65,12 +56,7 @@ private:
     ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
 };
 
-class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroupOptionItem>, ITVOGroupOptionItem>,
-                 public ISXmlSerializableImpl<CGroupOptionItem>,
-                 public IVOXmlSerializeImpl<CGroupOptionItem>,
-                 public IVOSAXEventHandlerImpl<CGroupOptionItem>,
-                         public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                         public ::ATL::CComCoClass<CGroupOptionItem, &CLSID_GroupOptionItem> {
+class CGroupOptionItem : public CDDObject<CGroupOptionItem, ITVOGroupOptionItem, &CLSID_GroupOptionItem> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptionItem)
     SIBLING_COM_MAP(CGroupOptionItem, ITVOGroupOptionItem)
@@ -94,12 +80,7 @@ public:
     DD_COLLECTION_MAP(CGroupOptionItems, ITVOGroupOptionItems, ITVOGroupOptionItem)
 };
 
-class CGroupOptions : public Cloneable<CGroupOptions, DDDispatch<ITVOGroupOptions>, ITVOGroupOptions>,
-                 public ISXmlSerializableImpl<CGroupOptions>,
-                 public IVOXmlSerializeImpl<CGroupOptions>,
-                 public IVOSAXEventHandlerImpl<CGroupOptions>,
-                      public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                      public ::ATL::CComCoClass<CGroupOptions, &CLSID_GroupOptions> {
+class CGroupOptions : public CDDObject<CGroupOptions, ITVOGroupOptions, &CLSID_GroupOptions> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptions)
     SIBLING_COM_MAP(CGroupOptions, ITVOGroupOptions)
@@ -118,12 +99,7 @@ private:
 
 // A group holds the field it groups on and an options object, which it creates on first get
 // unless one (or NULL) was set.
-class CGroup : public Cloneable<CGroup, DDDispatch<ITVOGroup>, ITVOGroup>,
-                 public ISXmlSerializableImpl<CGroup>,
-                 public IVOXmlSerializeImpl<CGroup>,
-                 public IVOSAXEventHandlerImpl<CGroup>,
-               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-               public ::ATL::CComCoClass<CGroup, &CLSID_Group> {
+class CGroup : public CDDObject<CGroup, ITVOGroup, &CLSID_Group> {
 public:
     DECLARE_SIBLING_CLASS(Group)
     SIBLING_COM_MAP(CGroup, ITVOGroup)
@@ -206,12 +182,7 @@ public:
     DD_COLLECTION_MAP(CGroups, ITVOGroups, ITVOGroup)
 };
 
-class CSort : public Cloneable<CSort, DDDispatch<ITVOSort>, ITVOSort>,
-                 public ISXmlSerializableImpl<CSort>,
-                 public IVOXmlSerializeImpl<CSort>,
-                 public IVOSAXEventHandlerImpl<CSort>,
-              public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-              public ::ATL::CComCoClass<CSort, &CLSID_Sort> {
+class CSort : public CDDObject<CSort, ITVOSort, &CLSID_Sort> {
 public:
     DECLARE_SIBLING_CLASS(Sort)
     SIBLING_COM_MAP(CSort, ITVOSort)

@@ -9,12 +9,7 @@ DD_PLAIN_CLASS(CHistoryInfos, HistoryInfos, ITVOHistoryInfos)
 DD_PLAIN_CLASS(CGroupPath, GroupPath, ITVOGroupPath)
 
 // The log-on of a database: the password is persisted only in the scrambled form.
-class CDatabaseLogOnInfos : public Cloneable<CDatabaseLogOnInfos, DDDispatch<ITVODatabaseLogOnInfos>, ITVODatabaseLogOnInfos>,
-                            public ISXmlSerializableImpl<CDatabaseLogOnInfos>,
-                            public IVOXmlSerializeImpl<CDatabaseLogOnInfos>,
-                            public IVOSAXEventHandlerImpl<CDatabaseLogOnInfos>,
-                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                            public ::ATL::CComCoClass<CDatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
+class CDatabaseLogOnInfos : public CDDObject<CDatabaseLogOnInfos, ITVODatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
 public:
     DECLARE_SIBLING_CLASS(DatabaseLogOnInfos)
     SIBLING_COM_MAP(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
