@@ -87,6 +87,13 @@ using _xml_util::ISXmlSerializableImpl;
         SIBLING_OBJECT_ENTRIES                                                          \
     END_COM_MAP()
 
+// A copy or compare that goes through the class's member rows; the error information names the
+// place of the class that uses it.
+#define SIBLING_MEMBERWISE_COPY_OR_COMPARE(I)                                                     \
+    HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override { \
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);                 \
+    }
+
 // The bases of a model class: the clone and the object interface over its dispatch face D
 // (C the interface it clones through), both persistence paths, the object root and the class.
 template <class X, class D, class C, const CLSID* pclsid>

@@ -13,9 +13,7 @@ public:
         DD_OWNED_CHILD(Fields, ITVOFields, CLSID_Fields, L"Fields")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOTable* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOTable)
 
 private:
     ::ATL::CComBSTR m_Name;
@@ -40,9 +38,7 @@ public:
         DD_OWNED_CHILD(Tables, ITVOTables, CLSID_Tables, L"Tables")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODatabase* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODatabase)
 
 private:
     ::ATL::CComPtr<ITVOTables> m_spTables;

@@ -23,9 +23,7 @@ public:
         DD_OWNED_CHILD(SavedDataFilter, ITVOFilter, CLSID_Filter, L"SavedDataFilter")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODataDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODataDefinition)
 
 private:
     ::ATL::CComPtr<ITVOFields> m_spSummaryFields;

@@ -46,9 +46,7 @@ public:
         DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOFilter* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOFilter)
 
 private:
     ::ATL::CComBSTR m_FreeFormText;
@@ -65,9 +63,7 @@ public:
         DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOGroupOptionItem* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOGroupOptionItem)
 
 private:
     ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
@@ -89,9 +85,7 @@ public:
         DD_OWNED_CHILD(GroupOptionItems, ITVOGroupOptionItems, CLSID_GroupOptionItems, L"GroupOptionItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOGroupOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOGroupOptions)
 
 private:
     ::ATL::CComPtr<ITVOGroupOptionItems> m_spGroupOptionItems;
@@ -192,9 +186,7 @@ public:
         KO_ENUM(Direction, VoSortDirectionEnum, ::_xml_util::CSortDirectionEnumTagMap, L"Direction")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOSort* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOSort)
 
 private:
     ::ATL::CComPtr<ITVOField> m_spField;

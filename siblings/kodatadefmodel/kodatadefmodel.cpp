@@ -19,9 +19,7 @@ public:
         KO_ENCRYPTED_STRING(Password, L"Password")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODatabaseLogOnInfos* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODatabaseLogOnInfos)
 
 private:
     ::ATL::CComBSTR m_UserName;
