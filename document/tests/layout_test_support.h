@@ -121,9 +121,4 @@ void ExpectSwitchesStoreAnyFlag(std::type_identity_t<I>* object, const FlagSwitc
     }
 }
 
-// The wrapped XML of a SAX document whose root is an object of class className.
-inline std::wstring SaxDocument(const wchar_t* className, const std::wstring& body) {
-    return std::wstring(L"<Object type=\"") + className + L"\" version=\"2\">" + body + L"</Object>";
-}
-
 }  // namespace layout_test
