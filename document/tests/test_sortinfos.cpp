@@ -42,12 +42,7 @@ CComPtr<ITVOSortInfos> MakeCollection(std::initializer_list<ITVOSortInfo*> items
 }
 
 using com_test::CountOf;
-
-CComPtr<ITVOSortInfo> ItemOf(ITVOSortInfos* c, LONG i) {
-    CComPtr<ITVOSortInfo> item;
-    EXPECT_EQ(c->get_Item(i, &item), S_OK);
-    return item;
-}
+using com_test::ItemOf;
 
 // ---------------------------------------------------------------- the sort info
 
