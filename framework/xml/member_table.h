@@ -188,6 +188,26 @@ using Flag = Plain<bool, ::_sax_util::g_SAXBoolSerializer, true>;
 // A flag held as VARIANT_BOOL.
 using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true, AsVariantBool>;
 
+// A flag held as a 4-byte BOOL (TRUE or FALSE), persisted and copied like a bool flag.
+struct WideFlag {
+    static void Load(BOOL& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        bool set = false;
+        ReadChild(e, name, &set);
+        m = set ? TRUE : FALSE;
+    }
+    static void Save(BOOL m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, m != FALSE);
+    }
+    template <class B, class M>
+    static void Sax(B& b, const wchar_t* name, const M* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXBoolSerializer, nullptr, nullptr);
+    }
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, BOOL m, Get get, Put put) {
+        c.Flag(m, get, put);
+    }
+};
+
 // An enum written as its tag (Tags: the tag map class) or, Bitwise, as a tag list.
 template <class Tags, bool Bitwise = false>
 struct Enum {
@@ -518,6 +538,9 @@ public:                                    \
 #define KO_DOUBLE(name, dom, ...) KO_VALUE_PROPERTY(name, double) KO_DOUBLE_ROW(name, dom, __VA_ARGS__)
 #define KO_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Flag, dom, __VA_ARGS__)
 #define KO_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_FLAG_ROW(name, dom, __VA_ARGS__)
+// A flag held as a 4-byte BOOL.
+#define KO_WIDE_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::WideFlag, dom, __VA_ARGS__)
+#define KO_WIDE_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_WIDE_FLAG_ROW(name, dom, __VA_ARGS__)
 // A VARIANT_BOOL field, stored as the setter receives it.
 #define KO_VBOOL_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::VariantBool, dom, __VA_ARGS__)
 #define KO_VBOOL(name, dom, ...) KO_VALUE_PROPERTY(name, VARIANT_BOOL) KO_VBOOL_ROW(name, dom, __VA_ARGS__)
