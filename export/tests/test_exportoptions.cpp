@@ -233,8 +233,9 @@ TEST_F(ExportOptionsClassTest, FormatOptionsOfEveryClassTakePartInCompareAndDeep
          }},
         {6, [](IDispatch* d) { CComQIPtr<ITVODataOnlyExcelExportFormatOptions>(d)->put_ShowGroupOutlines(VARIANT_TRUE); }},
         {11, [](IDispatch* d) { CComQIPtr<ITVOXMLExportFormatOptions>(d)->put_ExportSelection(3); }},
-        {5, nullptr},  // PDF options: page-based
-        {7, nullptr},  // text options: only whether they are there
+        {5, [](IDispatch* d) { CComQIPtr<ITVOPageBasedExportFormatOptions>(d)->put_EndPageNumber(4); }},
+        {7, [](IDispatch* d) { CComQIPtr<ITVOTextExportFormatOptions>(d)->put_LinesPerPage(12); }},
+        {13, [](IDispatch* d) { CComQIPtr<ITVOPageBasedExportFormatOptions>(d)->put_StartPageNumber(2); }},
     };
     for (const auto& k : kCases) {
         SCOPED_TRACE(k.format);
