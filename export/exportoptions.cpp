@@ -180,7 +180,7 @@ public:
         KO_PROPERTY_ROW(ExportOptionsEx, m_spExportOptionsEx, ::ko_kinds::LazyObject<ITVOPropertyBag>,
                         L"ExportOptionsEx")
         KO_PROPERTY_ROW(FormatOptions, m_spFormatOptions, ::ko_kinds::FormatOptions, L"ExportOptions")
-        KO_WIDE_FLAG(UseDefault, L"UseDefault")
+        KO_BOOL_FLAG(UseDefault, L"UseDefault")
     END_KO_MEMBERS()
 
     // Stored without a range check.

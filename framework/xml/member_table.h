@@ -38,6 +38,7 @@
 
 #include "accessors.h"
 #include "copyorcompare.h"
+#include "own_class.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
 #include "xml_dom_containers.h"
@@ -52,6 +53,11 @@ enum KOMemberFlags : unsigned {
     KONullAsEmpty = 1u << 1,
     // Left out of CopyOrCompare.
     KONoCopy = 1u << 2,
+    // A copy onto an object of this very class stores the member as held, past the target's
+    // setter, whose range check a value that a load stored may fail (the class ends its
+    // interface map with COM_INTERFACE_ENTRY_KO_OWN_CLASS); any other target gets it through
+    // its setter.
+    KOCopyAsHeld = 1u << 3,
 };
 
 // The SAX element name of a member where it differs from the DOM name; NULL: not on the SAX path.
@@ -185,28 +191,54 @@ struct Plain {
 using Double = Plain<double, ::_sax_util::g_SAXDoubleSerializer, false>;
 // A flag held as bool.
 using Flag = Plain<bool, ::_sax_util::g_SAXBoolSerializer, true>;
-// A flag held as VARIANT_BOOL.
-using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true, AsVariantBool>;
-
-// A flag held as a 4-byte BOOL (TRUE or FALSE), persisted and copied like a bool flag.
-struct WideFlag {
+// A flag held as a 4-byte BOOL: loads as 1 or 0, saved "true" for any non-zero value.
+struct BoolFlag {
     static void Load(BOOL& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
         bool set = false;
         ReadChild(e, name, &set);
-        m = set ? TRUE : FALSE;
+        m = set ? 1 : 0;
     }
     static void Save(BOOL m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
-        WriteChild(e, name, m != FALSE);
+        WriteChild(e, name, m != 0);
     }
     template <class B, class M>
     static void Sax(B& b, const wchar_t* name, const M* m) {
         b.Entry(name, m, ::_sax_util::g_SAXBoolSerializer, nullptr, nullptr);
     }
-    template <class I, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, BOOL m, Get get, Put put) {
+    template <class I, class M, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
         c.Flag(m, get, put);
     }
 };
+// A 16-bit number.
+using Short = Plain<SHORT, ::_sax_util::g_SAXShortSerializer, false>;
+
+// One signed 32-bit half of a CY (the upper one when High) as a number of its own, taken from and
+// put into the 64-bit value, so that the text does not depend on the byte order. A missing DOM
+// element gives 0 for its half. The copy step copies and compares the whole value: the row of
+// the other half takes KONoCopy.
+template <bool High>
+struct CurrencyHalf {
+    static void Load(CY& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        LONG half = 0;
+        ReadChild(e, name, &half);
+        ::_sax_util::codecs::CurrencyHalf<High>::Put(m, half);
+    }
+    static void Save(const CY& m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, ::_sax_util::codecs::CurrencyHalf<High>::Get(m));
+    }
+    template <class B>
+    static void Sax(B& b, const wchar_t* name, const CY* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXCurrencyHalfSerializer<High>, nullptr, nullptr);
+    }
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const CY& m, Get get, Put put) {
+        c.Value(m, get, put);
+    }
+};
+
+// A flag held as VARIANT_BOOL.
+using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true, AsVariantBool>;
 
 // An enum written as its tag (Tags: the tag map class) or, Bitwise, as a tag list.
 template <class Tags, bool Bitwise = false>
@@ -323,6 +355,19 @@ void KORowCopyOrCompare(X& self, void* members) {
     K::Copy(*static_cast<CopyOrCompareMembers<I>*>(members), static_cast<I*>(&self), F::Get(self), Get, Put);
 }
 
+template <class X, class F, class K, auto Get, auto Put>
+void KORowCopyAsHeld(X& self, void* members) {
+    using I = typename KOGetterClass<decltype(Get)>::type;
+    auto& c = *static_cast<CopyOrCompareMembers<I>*>(members);
+    if (c.Copying()) {
+        if (X* target = KOOwnClassObject<X>(c.Other())) {
+            F::Get(*target) = F::Get(self);
+            return;
+        }
+    }
+    K::Copy(c, static_cast<I*>(&self), F::Get(self), Get, Put);
+}
+
 // A row of a member of kind K; Get and Put (nullptr for none) take part in CopyOrCompare.
 template <class X, class F, class K, auto Get, auto Put>
 constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
@@ -336,7 +381,14 @@ constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
     }
     if (row.sax) row.saxEntry = &KORowFunctions<X, F, K>::Sax;
     if constexpr (!std::is_same_v<decltype(Get), std::nullptr_t>) {
-        if (!(o.flags & KONoCopy)) row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
+        if (o.flags & KOCopyAsHeld) {
+            if constexpr (requires { X::GetObjectCLSID(); })
+                row.copyOrCompare = &KORowCopyAsHeld<X, F, K, Get, Put>;
+            else
+                throw "KOCopyAsHeld: only a COM class knows its own objects";  // no constant row
+        } else if (!(o.flags & KONoCopy)) {
+            row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
+        }
     }
     return row;
 }
@@ -538,9 +590,9 @@ public:                                    \
 #define KO_DOUBLE(name, dom, ...) KO_VALUE_PROPERTY(name, double) KO_DOUBLE_ROW(name, dom, __VA_ARGS__)
 #define KO_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Flag, dom, __VA_ARGS__)
 #define KO_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_FLAG_ROW(name, dom, __VA_ARGS__)
-// A flag held as a 4-byte BOOL.
-#define KO_WIDE_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::WideFlag, dom, __VA_ARGS__)
-#define KO_WIDE_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_WIDE_FLAG_ROW(name, dom, __VA_ARGS__)
+// A flag held as a 4-byte BOOL, whose setter stores 1 or 0.
+#define KO_BOOL_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::BoolFlag, dom, __VA_ARGS__)
+#define KO_BOOL_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_BOOL_FLAG_ROW(name, dom, __VA_ARGS__)
 // A VARIANT_BOOL field, stored as the setter receives it.
 #define KO_VBOOL_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::VariantBool, dom, __VA_ARGS__)
 #define KO_VBOOL(name, dom, ...) KO_VALUE_PROPERTY(name, VARIANT_BOOL) KO_VBOOL_ROW(name, dom, __VA_ARGS__)
