@@ -1,7 +1,7 @@
-// The export options tests: every export class that the module has is put in place for COM (the
-// format table creates the options classes by CLSID), with the property bag of the
-// data-definition library and the extended error object; each can be taken away again so that
-// its creation fails.
+// The export options tests: every export class of the module is put in place for COM (the format
+// table creates the options classes by CLSID), with the property bag of the data-definition
+// library and the extended error object; a class can be taken away again so that its creation
+// fails.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,7 @@ struct ExportClass {
     const CLSID* clsid;
 };
 
+// The module's export classes.
 inline const std::vector<ExportClass>& ExportClasses() {
     static const std::vector<ExportClass> classes = {
         {L"VireoRuvozov.XMLExportFormat", &CLSID_XMLExportFormat},
@@ -33,76 +34,58 @@ inline const std::vector<ExportClass>& ExportClasses() {
         {L"VireoRuvozov.PaginatedTextExportFormatOptions", &CLSID_PaginatedTextExportFormatOptions},
         {L"VireoRuvozov.RPTExportFormatOptions", &CLSID_RPTExportFormatOptions},
         {L"VireoRuvozov.TextExportFormatOptions", &CLSID_TextExportFormatOptions},
-        {L"VireoRuvozov.PropertyBag", &CLSID_PropertyBag},
     };
     return classes;
 }
 
 class ExportOptionsTest : public PersistingModuleTest {
 protected:
-    std::vector<const CLSID*> Classes() const override { return {}; }
+    std::vector<const CLSID*> Classes() const override {
+        std::vector<const CLSID*> clsids;
+        for (const ExportClass& c : ExportClasses()) clsids.push_back(c.clsid);
+        return clsids;
+    }
     std::vector<NamedClass> NamedClasses() const override {
         std::vector<NamedClass> named;
         for (const ExportClass& c : ExportClasses()) named.push_back({c.name, c.clsid});
+        named.push_back({L"VireoRuvozov.PropertyBag", &CLSID_PropertyBag});
         return named;
     }
 
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        auto moduleClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(Module(), "DllGetClassObject"));
-        ASSERT_NE(moduleClassObject, nullptr);
         const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
         m_dataDef = LoadLibraryW(Wide((dir / "kodatadefmodel.so").string().c_str()).c_str());
         ASSERT_NE(m_dataDef, nullptr);
-        auto siblingClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
-        ASSERT_NE(siblingClassObject, nullptr);
-        for (const ExportClass& c : ExportClasses()) {
-            CComPtr<IUnknown> factory;
-            LPFNGETCLASSOBJECT from = *c.clsid == CLSID_PropertyBag ? siblingClassObject : moduleClassObject;
-            if (from(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) Register(*c.clsid, factory);
-        }
-        Register(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject());
+        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
+        ASSERT_NE(getClassObject, nullptr);
+        CComPtr<IUnknown> bagClass;
+        ASSERT_EQ(getClassObject(CLSID_PropertyBag, IID_IUnknown, reinterpret_cast<void**>(&bagClass)), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_PropertyBag, bagClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                        &m_bagCookie),
+                  S_OK);
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
+                  S_OK);
     }
     void TearDown() override {
-        WithdrawAll();
+        WithdrawBag();
+        if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
         PersistingModuleTest::TearDown();
         if (m_dataDef) FreeLibrary(m_dataDef);
     }
 
-    // Whether the module has the class (the page-based ones may not be there yet).
-    bool Has(REFCLSID clsid) const {
-        for (const auto& r : m_registered)
-            if (r.clsid == clsid) return true;
-        return false;
-    }
-    // Takes a class away, so that creating it fails.
-    void Withdraw(REFCLSID clsid) {
-        for (auto it = m_registered.begin(); it != m_registered.end(); ++it) {
-            if (it->clsid == clsid) {
-                CoRevokeClassObject(it->cookie);
-                m_registered.erase(it);
-                return;
-            }
-        }
-    }
-    void WithdrawAll() {
-        for (const auto& r : m_registered) CoRevokeClassObject(r.cookie);
-        m_registered.clear();
+    // Takes the property bag's class away, so that creating a bag fails.
+    void WithdrawBag() {
+        if (m_bagCookie) CoRevokeClassObject(m_bagCookie);
+        m_bagCookie = 0;
     }
 
 private:
-    void Register(REFCLSID clsid, IUnknown* factory) {
-        DWORD cookie = 0;
-        ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-        m_registered.push_back({clsid, cookie});
-    }
-    struct Registered {
-        CLSID clsid;
-        DWORD cookie;
-    };
-    std::vector<Registered> m_registered;
     HMODULE m_dataDef = nullptr;
+    DWORD m_bagCookie = 0;
+    DWORD m_errorCookie = 0;
 };
 
 // What the thread's error information names (taken off the thread).

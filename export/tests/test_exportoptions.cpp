@@ -30,21 +30,13 @@ CComBSTR ClassOf(IUnknown* o) {
     return name;
 }
 
-constexpr HRESULT kAnySuccess = HRESULT(0x7FFFFFFF);  // S_OK, or S_FALSE for a class not there yet
-
 CComPtr<ITVOExportOptions> ByFormat(ITVOExportOptions* source, LONG format, HRESULT expected = S_OK) {
     CComPtr<ITVOExportOptions> made;
-    const HRESULT hr = source->createExportOptionsByFormat(VoReportExportFormatEnum(format), &made);
-    if (expected == kAnySuccess) {
-        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << format;
-    } else {
-        EXPECT_EQ(hr, expected) << format;
-    }
+    EXPECT_EQ(source->createExportOptionsByFormat(VoReportExportFormatEnum(format), &made), expected) << format;
     return made;
 }
 
-// The XML class of each format's options (nullptr: none); the page-based ones only as far as the
-// module has them.
+// The XML class of each format's options (nullptr: none).
 struct FormatRow {
     LONG format;
     const wchar_t* tag;
@@ -137,7 +129,7 @@ TEST_F(ExportOptionsClassTest, AccessorsStoreAsGivenAndNullPointersGetTheirCodes
 
 TEST_F(ExportOptionsClassTest, ABagThatCannotBeCreatedIsAnsweredAndNotKept) {
     CComPtr<ITVOExportOptions> o = NewExportOptions();
-    Withdraw(CLSID_PropertyBag);
+    WithdrawBag();
     CComPtr<ITVOPropertyBag> bag;
     EXPECT_TRUE(FAILED(o->get_ExportOptionsEx(&bag)));
     EXPECT_EQ(bag, nullptr);
@@ -155,16 +147,15 @@ TEST_F(ExportOptionsClassTest, EachFormatGetsTheOptionsOfItsClass) {
     ASSERT_EQ(source->put_UseDefault(VARIANT_TRUE), S_OK);
     for (const FormatRow& row : kFormats) {
         SCOPED_TRACE(Narrow(row.tag));
-        const bool available = row.clsid && Has(*row.clsid);
-        CComPtr<ITVOExportOptions> made = ByFormat(source, row.format, !row.clsid || available ? S_OK : S_FALSE);
+        CComPtr<ITVOExportOptions> made = ByFormat(source, row.format);
         ASSERT_TRUE(made);
         EXPECT_FALSE(SameObject(made, source));
         EXPECT_EQ(FormatOf(made), row.format);
         CComPtr<IDispatch> options = OptionsOf(made);
-        if (available) {
+        if (row.optionsClass) {
             EXPECT_STREQ(ClassOf(options), row.optionsClass);
         } else {
-            EXPECT_EQ(options, nullptr) << "never the source's options under another format";
+            EXPECT_EQ(options, nullptr) << "no class: never the source's options under another format";
         }
         CComPtr<ITVOPropertyBag> shared;
         EXPECT_EQ(made->get_ExportOptionsEx(&shared), S_OK);
@@ -200,7 +191,7 @@ TEST_F(ExportOptionsClassTest, EachFormatGetsTheOptionsOfItsClass) {
 TEST_F(ExportOptionsClassTest, AnOptionsClassThatCannotBeCreatedLeavesNoOptions) {
     CComPtr<ITVOExportOptions> source = NewExportOptions();
     ASSERT_EQ(source->put_FormatOptions(Create<IDispatch>(CLSID_XMLExportFormatOptions)), S_OK);
-    Withdraw(CLSID_CharacterSeparatedValuesExportFormatOptions);
+    Revoke(CLSID_CharacterSeparatedValuesExportFormatOptions);
     CComPtr<ITVOExportOptions> made = ByFormat(source, 8, S_FALSE);
     ASSERT_TRUE(made);
     EXPECT_EQ(FormatOf(made), 8);
@@ -242,9 +233,9 @@ TEST_F(ExportOptionsClassTest, FormatOptionsOfEveryClassTakePartInCompareAndDeep
         CComPtr<ITVOExportOptions> prototype = NewExportOptions();
         CComPtr<ITVOPropertyBag> bag;
         ASSERT_EQ(prototype->get_ExportOptionsEx(&bag), S_OK);
-        CComPtr<ITVOExportOptions> left = ByFormat(prototype, k.format, kAnySuccess);
-        CComPtr<ITVOExportOptions> right = ByFormat(prototype, k.format, kAnySuccess);
-        if (!OptionsOf(left)) continue;  // the class is not there yet
+        CComPtr<ITVOExportOptions> left = ByFormat(prototype, k.format);
+        CComPtr<ITVOExportOptions> right = ByFormat(prototype, k.format);
+        ASSERT_TRUE(OptionsOf(left));
         EXPECT_TRUE(AreEqualObjects<ITVOExportOptions>(left, right));
         if (k.change) {
             k.change(OptionsOf(right));
@@ -309,7 +300,7 @@ TEST_F(ExportOptionsClassTest, CompareTakesFormatOptionsClassAndFlag) {
 TEST_F(ExportOptionsClassTest, BothPathsCarryFormatBagOptionsAndFlag) {
     for (const FormatRow& row : kFormats) {
         SCOPED_TRACE(Narrow(row.tag));
-        CComPtr<ITVOExportOptions> source = ByFormat(NewExportOptions(), row.format, kAnySuccess);
+        CComPtr<ITVOExportOptions> source = ByFormat(NewExportOptions(), row.format);
         CComPtr<ITVOPropertyBag> bag;
         ASSERT_EQ(source->get_ExportOptionsEx(&bag), S_OK);
         ASSERT_EQ(source->put_UseDefault(VARIANT_TRUE), S_OK);

@@ -108,7 +108,7 @@ TEST_F(ExportOptionsListTest, WithoutADesignatedListANewOneIsHandedOut) {
     EXPECT_EQ(caller->createSupportedExportFormats(nullptr), E_POINTER);
 
     // Without the export options class nothing can be made: S_FALSE, the list stays as it was.
-    Withdraw(CLSID_ExportOptions);
+    Revoke(CLSID_ExportOptions);
     CComPtr<ITVOExportOptionsList> list = NewList();
     target = list;
     EXPECT_EQ(caller->createSupportedExportFormats(&target), S_FALSE);
@@ -116,7 +116,7 @@ TEST_F(ExportOptionsListTest, WithoutADesignatedListANewOneIsHandedOut) {
 }
 
 TEST_F(ExportOptionsListTest, AnOptionsClassThatCannotBeCreatedLeavesItsItemsWithout) {
-    Withdraw(CLSID_CharacterSeparatedValuesExportFormatOptions);
+    Revoke(CLSID_CharacterSeparatedValuesExportFormatOptions);
     CComPtr<ITVOExportOptionsList> s = Supported();
     EXPECT_EQ(FormatsOf(s), std::vector<LONG>(std::begin(kSupportedOrder), std::end(kSupportedOrder)));
     EXPECT_EQ(OptionsOf(s, 8), nullptr);
