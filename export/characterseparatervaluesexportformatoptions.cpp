@@ -1,17 +1,9 @@
 // The options of the character-separated values export: separator and delimiter, whether number
 // and date formatting is kept, the export mode and how report and group sections are exported.
 // Only stored here; the exporter reads them.
-#include "accessors.h"
-#include "atl/atl.h"
-#include "cloneable.h"
 #include "enum_tag_maps.h"
-#include "isxmlserializableimpl.h"
-#include "komarshaler.h"
-#include "kotabulon.h"
-#include "member_table.h"
+#include "koexportformatoptions.h"
 #include "objectmap.h"
-#include "sax_handler_impl.h"
-#include "tabulon.h"
 
 constexpr int kBadModeLine = 57;
 
@@ -26,35 +18,12 @@ struct CCharacterSeparatedValuesExportFormatOptionsData {
 };
 
 class CCharacterSeparatedValuesExportFormatOptions
-    : public Cloneable<CCharacterSeparatedValuesExportFormatOptions,
-                       ATL::IDispatchImpl<ITVOCharacterSeparatedValuesExportFormatOptions,
-                                          &IID_ITVOCharacterSeparatedValuesExportFormatOptions,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOCharacterSeparatedValuesExportFormatOptions>,
-      public IVOSAXEventHandlerImpl<CCharacterSeparatedValuesExportFormatOptions>,
-      public IVOXmlSerializeImpl<CCharacterSeparatedValuesExportFormatOptions>,
-      public _xml_util::ISXmlSerializableImpl<CCharacterSeparatedValuesExportFormatOptions>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CCharacterSeparatedValuesExportFormatOptions,
-                              &CLSID_CharacterSeparatedValuesExportFormatOptions>,
+    : public KOExportFormatOptions<CCharacterSeparatedValuesExportFormatOptions,
+                                   ITVOCharacterSeparatedValuesExportFormatOptions,
+                                   &CLSID_CharacterSeparatedValuesExportFormatOptions>,
       public CCharacterSeparatedValuesExportFormatOptionsData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(CharacterSeparatedValuesExportFormatOptions)
-    DECLARE_GET_CONTROLLING_UNKNOWN()
-    DECLARE_KO_FREE_THREADED_MARSHALER()
-
-    BEGIN_COM_MAP(CCharacterSeparatedValuesExportFormatOptions)
-        COM_INTERFACE_ENTRY(ITVOCharacterSeparatedValuesExportFormatOptions)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
-
-    virtual ~CCharacterSeparatedValuesExportFormatOptions() = default;
 
     // One order for both paths and the copy. A DOM load without a flag's element clears the flag
     // (both default to set); the enums keep their value for a missing or unknown tag, and a value

@@ -1,17 +1,9 @@
 // The options of the data-only spreadsheet exports (both workbook formats): the report area the
 // rows are based on, the column widths, and which parts of the report's formatting, page areas,
 // images, summaries and group outlines go into the workbook. Only stored here.
-#include "accessors.h"
-#include "atl/atl.h"
-#include "cloneable.h"
 #include "enum_tag_maps.h"
-#include "isxmlserializableimpl.h"
-#include "komarshaler.h"
-#include "kotabulon.h"
-#include "member_table.h"
+#include "koexportformatoptions.h"
 #include "objectmap.h"
-#include "sax_handler_impl.h"
-#include "tabulon.h"
 
 constexpr int kBadModeLine = 62;
 
@@ -31,34 +23,11 @@ struct CDataOnlyExcelExportFormatOptionsData {
 };
 
 class CDataOnlyExcelExportFormatOptions
-    : public Cloneable<CDataOnlyExcelExportFormatOptions,
-                       ATL::IDispatchImpl<ITVODataOnlyExcelExportFormatOptions,
-                                          &IID_ITVODataOnlyExcelExportFormatOptions,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVODataOnlyExcelExportFormatOptions>,
-      public IVOSAXEventHandlerImpl<CDataOnlyExcelExportFormatOptions>,
-      public IVOXmlSerializeImpl<CDataOnlyExcelExportFormatOptions>,
-      public _xml_util::ISXmlSerializableImpl<CDataOnlyExcelExportFormatOptions>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CDataOnlyExcelExportFormatOptions, &CLSID_DataOnlyExcelExportFormatOptions>,
+    : public KOExportFormatOptions<CDataOnlyExcelExportFormatOptions, ITVODataOnlyExcelExportFormatOptions,
+                                   &CLSID_DataOnlyExcelExportFormatOptions>,
       public CDataOnlyExcelExportFormatOptionsData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(DataOnlyExcelExportFormatOptions)
-    DECLARE_GET_CONTROLLING_UNKNOWN()
-    DECLARE_KO_FREE_THREADED_MARSHALER()
-
-    BEGIN_COM_MAP(CDataOnlyExcelExportFormatOptions)
-        COM_INTERFACE_ENTRY(ITVODataOnlyExcelExportFormatOptions)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
-
-    virtual ~CDataOnlyExcelExportFormatOptions() = default;
 
     // The persisted order, which the copy follows too, is not the order of the fields. A DOM load
     // without an element resets a number to 0 and a flag to false (the two flags that default to
