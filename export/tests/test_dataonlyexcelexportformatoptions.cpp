@@ -6,6 +6,7 @@
 
 namespace {
 
+using ATL::CComQIPtr;
 using DataOnlyOptionsTest = ExportOptionsTest;
 using IDataOnly = ITVODataOnlyExcelExportFormatOptions;
 
@@ -181,6 +182,57 @@ TEST_F(DataOnlyOptionsTest, ADomLoadResetsWhatIsMissingAndSaxKeepsIt) {
               S_OK);
     before.width = 99;
     EXPECT_EQ(ValuesOf(o), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The DISPIDs of both non-page-based option classes built here, as late-bound callers find them.
+TEST_F(DataOnlyOptionsTest, PropertiesAnswerTheirDispids) {
+    const struct {
+        const CLSID* clsid;
+        const wchar_t* name;
+        DISPID id;
+    } kCases[] = {
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"BaseAreaType", 51},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"ExportObjectFormatting", 52},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"UseConstantColWidth", 53},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"BaseAreaGroupNumber", 54},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"ConstantColWidth", 55},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"MaintainRelativeObjectPosition", 56},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"ExportImages", 57},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"ExportPageHeaderAndFooter", 58},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"UseWorksheetFunctionsForSummaries", 59},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"MaintainColumnAlignment", 60},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"SimplifyPageHeaders", 61},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"ShowGroupOutlines", 62},
+        {&CLSID_DataOnlyExcelExportFormatOptions, L"Clone", 1001},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"Separator", 1},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"Delimiter", 2},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"PreserveNumberFormatting", 3},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"PreserveDateFormatting", 4},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"ExportMode", 5},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"RuvozoVectionsOption", 6},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"GroupSectionsOption", 7},
+        {&CLSID_CharacterSeparatedValuesExportFormatOptions, L"ClassName", 1004},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        DISPID id = -999;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(k.name)};
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(k.name);
+        EXPECT_EQ(id, k.id) << Narrow(k.name);
+    }
+    // A put reaches the class's own field.
+    CComPtr<IDispatch> d = Create<IDispatch>(CLSID_DataOnlyExcelExportFormatOptions);
+    CComVariant width(LONG(-3));
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&width, &named, 1, 1};
+    ASSERT_EQ(d->Invoke(55, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    CComQIPtr<IDataOnly> o(d);
+    EXPECT_EQ(ValuesOf(o).width, -3);
 }
 
 }  // namespace
