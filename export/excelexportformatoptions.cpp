@@ -48,11 +48,7 @@ public:
         KO_FLAG(ConvertDatesToStrings, L"ConvertDatesToStrings")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVOExcelExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                      KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVOExcelExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(ExcelExportFormatOptions, CExcelExportFormatOptions);

@@ -29,11 +29,7 @@ public:
         KO_FLAG(PageNavigator, L"PageNavigator")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVOHTMLExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                     KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVOHTMLExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(HTMLExportFormatOptions, CHTMLExportFormatOptions);

@@ -5,8 +5,8 @@
 //
 // A class X with class interface I derives from KOPageBasedExportFormatOptions<X, I, &CLSID_...>
 // (the framework's per-class bases and the interface map), names its class, lists its rows after
-// KO_BASE_PART(ITVOPageBasedExportFormatOptionsImpl<I>) and hands CopyOrCompare to
-// KOPageBasedCopyOrCompare<I> with its own bad-mode line (see pdfexportformatoptions.cpp).
+// KO_BASE_PART(ITVOPageBasedExportFormatOptionsImpl<I>) and declares its CopyOrCompare with
+// DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(I, KO_AT(kBadModeLine)) (see pdfexportformatoptions.cpp).
 #pragma once
 
 #include "atl/atl.h"
@@ -102,3 +102,11 @@ HRESULT KOPageBasedCopyOrCompare(X& self, ITVOPageBasedExportFormatOptions* othe
     if (!CopyOrCompareProceedAs(other, equal, mode, file, line, &same, &hr)) return hr;
     return KOCopyOrCompareMembers(self, same.p, deep, equal, mode, file, line);
 }
+
+// The class's CopyOrCompare over KOPageBasedCopyOrCompare; where (file, line) is what a bad mode
+// reports, KO_AT(kBadModeLine) in the class's source.
+#define DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(iface, where)                                              \
+    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, \
+                          int mode) override {                                                            \
+        return KOPageBasedCopyOrCompare<iface>(*this, other, deep, equal, mode, where);                  \
+    }

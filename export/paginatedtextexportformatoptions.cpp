@@ -42,11 +42,7 @@ public:
         KO_FLAG(InsertFromFeedCharacter, L"InsertFromFeedCharacter")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVOPaginatedTextExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                              KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVOPaginatedTextExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(PaginatedTextExportFormatOptions, CPaginatedTextExportFormatOptions);

@@ -26,11 +26,7 @@ public:
         KO_FLAG(PrintOnLoad, L"PrintOnLoad")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVOPDFExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                    KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVOPDFExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(PDFExportFormatOptions, CPDFExportFormatOptions);

@@ -27,11 +27,7 @@ public:
 
     DECLARE_KO_PAGE_BASED_RESERVED_AFTER_ONE_FLAG()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVORPTExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                    KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVORPTExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(RPTExportFormatOptions, CRPTExportFormatOptions);

@@ -17,11 +17,7 @@ public:
         KO_BASE_PART(ITVOPageBasedExportFormatOptionsImpl<ITVORTFWordExportFormatOptions>)
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOPageBasedExportFormatOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                          int mode) override {
-        return KOPageBasedCopyOrCompare<ITVORTFWordExportFormatOptions>(*this, other, deep, equal, mode,
-                                                                        KO_AT(kBadModeLine));
-    }
+    DECLARE_KO_PAGE_BASED_COPY_OR_COMPARE(ITVORTFWordExportFormatOptions, KO_AT(kBadModeLine))
 };
 
 TABULON_OBJECT_ENTRY(RTFWordExportFormatOptions, CRTFWordExportFormatOptions);

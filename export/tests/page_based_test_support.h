@@ -10,6 +10,8 @@
 
 #include "export_test_support.h"
 
+using xml_test::SaxDocument;
+
 struct PageBasedClass {
     const wchar_t* className;  // the XML class name
     const CLSID* clsid;
@@ -66,6 +68,15 @@ protected:
     }
 
 };
+
+// changed and plain compare unequal either way round; a copy of changed onto plain makes them equal.
+inline void ExpectADifferenceThatACopyRemoves(ITVOPageBasedExportFormatOptions* changed,
+                                              ITVOPageBasedExportFormatOptions* plain, VARIANT_BOOL deep) {
+    EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
+    EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(plain, changed));
+    ASSERT_EQ(changed->CopyTo(plain, deep), S_OK);
+    EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
+}
 
 // The class interface of a page-based object.
 template <class I>

@@ -74,9 +74,9 @@ TEST_F(ExcelExportFormatOptionsTest, DomEnumsTakeOnlyTheirExactTagsAndMissingNum
     }
     // The SAX path keeps an enum whose tag it does not know.
     CComPtr<ITVOExcelExportFormatOptions> o = NewExcel();
-    ASSERT_EQ(SaxLoad(L"<Object type=\"VireoRuvozov.ExcelExportFormatOptions\" version=\"2\">"
-                      L"<BaseAreaType>Nowhere</BaseAreaType><ExportPageAreaPairType>NoPageAreaPair"
-                      L"</ExportPageAreaPairType></Object>",
+    ASSERT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.ExcelExportFormatOptions",
+                                  L"<BaseAreaType>Nowhere</BaseAreaType>"
+                                  L"<ExportPageAreaPairType>NoPageAreaPair</ExportPageAreaPairType>"),
                       o),
               S_OK);
     EXPECT_EQ(BaseAreaOf(o), voAreaSectionKindWholeReport);
@@ -102,10 +102,7 @@ TEST_F(ExcelExportFormatOptionsTest, EachMemberAloneMakesADifferenceThatACopyRem
         SCOPED_TRACE(name);
         CComPtr<ITVOExcelExportFormatOptions> changed = NewExcel(), plain = NewExcel();
         ASSERT_EQ(change(changed), S_OK);
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(plain, changed));
-        ASSERT_EQ(changed->CopyTo(plain, VARIANT_TRUE), S_OK);
-        EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
+        ExpectADifferenceThatACopyRemoves(changed, plain, VARIANT_TRUE);
         CComPtr<ITVOPageBasedExportFormatOptions> clone;
         ASSERT_EQ(changed->Clone(VARIANT_TRUE, &clone), S_OK);
         EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, clone));

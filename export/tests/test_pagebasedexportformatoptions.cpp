@@ -169,8 +169,7 @@ TEST_F(PageBasedOptionsTest, ADomLoadWithoutTheRangeResetsItAndTheSaxPathKeepsIt
         EXPECT_EQ(RangeOf(o), std::make_pair(LONG(6), LONG(0)));
 
         o = NewWith(c, 4, 5, false);
-        const std::wstring object = L"<Object type=\"" + std::wstring(c.className) + L"\" version=\"2\">";
-        ASSERT_EQ(SaxLoad(object + L"<EndPageNumber>8</EndPageNumber></Object>", o), S_OK);
+        ASSERT_EQ(SaxLoad(SaxDocument(c.className, L"<EndPageNumber>8</EndPageNumber>"), o), S_OK);
         EXPECT_EQ(RangeOf(o), std::make_pair(LONG(4), LONG(8)));
 
         EXPECT_TRUE(FAILED(LoadFrom(o, Parse(RootWith(L"<StartPageNumber>x</StartPageNumber>")))));
@@ -252,27 +251,6 @@ TEST_F(PageBasedOptionsTest, TwoClassesNeverCompareEqualAndRefuseCopiesOntoEachO
 }  // namespace
 
 namespace {
-
-DISPID IdOf(IDispatch* d, const wchar_t* name) {
-    DISPID id = -999;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(name);
-    return id;
-}
-
-CComVariant GetProperty(IDispatch* d, DISPID id) {
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    CComVariant result;
-    EXPECT_EQ(d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
-    return result;
-}
-
-HRESULT PutProperty(IDispatch* d, DISPID id, const VARIANT& value) {
-    VARIANT arg = value;
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&arg, &named, 1, 1};
-    return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
-}
 
 CComVariant Flag(bool on) { return CComVariant(on); }
 CComVariant Number(LONG n) { return CComVariant(n); }

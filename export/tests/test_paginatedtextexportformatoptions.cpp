@@ -1,6 +1,10 @@
 // The paginated text export options: defaults, the enum texts, the order of their elements, and
 // their page range on the SAX path, which a text without it leaves as it was.
+#include <string>
+#include <vector>
+
 #include "page_based_test_support.h"
+#include "platform/unknown_impl.h"
 
 namespace {
 
@@ -29,7 +33,6 @@ PaginatedValues ValuesOf(ITVOPaginatedTextExportFormatOptions* o) {
     return v;
 }
 
-const std::wstring kObject = L"<Object type=\"VireoRuvozov.PaginatedTextExportFormatOptions\" version=\"2\">";
 
 TEST_F(PaginatedTextExportFormatOptionsTest, NewOptionsAndTheirEnumTexts) {
     CComPtr<ITVOPaginatedTextExportFormatOptions> o = NewPaginated();
@@ -96,11 +99,12 @@ TEST_F(PaginatedTextExportFormatOptionsTest, TheSaxPathCarriesThePageRangeAndTak
     CComPtr<ITVOPaginatedTextExportFormatOptions> old = NewPaginated();
     old->put_StartPageNumber(2);
     old->put_EndPageNumber(3);
-    ASSERT_EQ(SaxLoad(kObject + L"<MinimumLinesPerPage>20</MinimumLinesPerPage>"
-                                L"<CharactersPerInch>10</CharactersPerInch><LinesPerInch>5</LinesPerInch>"
-                                L"<ExportCharsetType>UTF-8</ExportCharsetType>"
-                                L"<PageAreaExportType>OncePerReport</PageAreaExportType>"
-                                L"<InsertFromFeedCharacter>true</InsertFromFeedCharacter></Object>",
+    ASSERT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.PaginatedTextExportFormatOptions",
+                                  L"<MinimumLinesPerPage>20</MinimumLinesPerPage>"
+                                  L"<CharactersPerInch>10</CharactersPerInch><LinesPerInch>5</LinesPerInch>"
+                                  L"<ExportCharsetType>UTF-8</ExportCharsetType>"
+                                  L"<PageAreaExportType>OncePerReport</PageAreaExportType>"
+                                  L"<InsertFromFeedCharacter>true</InsertFromFeedCharacter>"),
                       old),
               S_OK);
     EXPECT_EQ(ValuesOf(old), (PaginatedValues{VARIANT_TRUE, 20, 10, 5, voPageAreaExportTypeOncePerReport,
@@ -111,7 +115,7 @@ TEST_F(PaginatedTextExportFormatOptionsTest, TheSaxPathCarriesThePageRangeAndTak
     EXPECT_EQ(end, 3);
 }
 
-TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifference) {
+TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifferenceThatACopyRemoves) {
     using Put = HRESULT (*)(ITVOPaginatedTextExportFormatOptions*);
     const std::pair<const char*, Put> kChanges[] = {
         {"MinimumLinesPerPage", [](ITVOPaginatedTextExportFormatOptions* o) { return o->put_MinimumLinesPerPage(1); }},
@@ -130,13 +134,83 @@ TEST_F(PaginatedTextExportFormatOptionsTest, EachMemberAloneMakesADifference) {
         SCOPED_TRACE(name);
         CComPtr<ITVOPaginatedTextExportFormatOptions> changed = NewPaginated(), plain = NewPaginated();
         ASSERT_EQ(change(changed), S_OK);
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(changed, plain));
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(plain, changed));
-        ASSERT_EQ(changed->CopyTo(plain, VARIANT_FALSE), S_OK);
+        ExpectADifferenceThatACopyRemoves(changed, plain, VARIANT_FALSE);
         EXPECT_EQ(ValuesOf(plain), ValuesOf(changed));
         VARIANT_BOOL equal = VARIANT_FALSE;
         EXPECT_EQ(As<ITVOObject>(changed)->Equals(As<ITVOObject>(plain), &equal), S_OK);
         EXPECT_EQ(equal, VARIANT_TRUE);
+    }
+}
+
+// Paginated text options that record the accessors a copy or a compare calls on them; their
+// getters answer a new object's values, so a compare with one walks every member.
+class RecordingPaginatedText : public ITVOPaginatedTextExportFormatOptions {
+public:
+    using Interfaces = InterfaceList<ITVOPaginatedTextExportFormatOptions, ITVOPageBasedExportFormatOptions>;
+
+    std::vector<std::string> calls;
+
+#define RECORDED_PROPERTY(name, type, value)                                  \
+    STDMETHOD(get_##name)(type * out) override {                             \
+        calls.push_back("get " #name);                                       \
+        *out = value;                                                        \
+        return S_OK;                                                         \
+    }                                                                        \
+    STDMETHOD(put_##name)(type) override {                                   \
+        calls.push_back("put " #name);                                       \
+        return S_OK;                                                         \
+    }
+    RECORDED_PROPERTY(StartPageNumber, LONG, 0)
+    RECORDED_PROPERTY(EndPageNumber, LONG, 0)
+    RECORDED_PROPERTY(InsertFromFeedCharacter, VARIANT_BOOL, VARIANT_FALSE)
+    RECORDED_PROPERTY(MinimumLinesPerPage, LONG, 0)
+    RECORDED_PROPERTY(CharactersPerInch, LONG, 12)
+    RECORDED_PROPERTY(LinesPerInch, LONG, 0)
+    RECORDED_PROPERTY(PageAreaExportType, VoPageAreaExportTypeEnum, voPageAreaExportTypeAsInReport)
+    RECORDED_PROPERTY(ExportCharsetType, VoExportCharsetTypeEnum, voExportCharsetTypeUTF16LE)
+#undef RECORDED_PROPERTY
+
+    STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(Clone)(VARIANT_BOOL, ITVOPageBasedExportFormatOptions**) override { return E_NOTIMPL; }
+    STDMETHOD(CopyTo)(ITVOPageBasedExportFormatOptions*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(Equals)(ITVOPageBasedExportFormatOptions*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_ClassName)(BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(reserved5)() override { return S_OK; }
+    STDMETHOD(reserved4)() override { return S_OK; }
+    STDMETHOD(reserved3)() override { return S_OK; }
+    STDMETHOD(reserved2)() override { return S_OK; }
+    STDMETHOD(reserved1)() override { return S_OK; }
+
+protected:
+    ~RecordingPaginatedText() = default;
+};
+
+// Copies and compares take the lines per inch before the characters per inch, unlike both
+// persistence paths and the interface's slots.
+TEST_F(PaginatedTextExportFormatOptionsTest, CopiesAndComparesTakeTheMembersInTheirOwnOrder) {
+    const std::vector<std::string> kOrder = {"StartPageNumber",   "EndPageNumber",     "MinimumLinesPerPage",
+                                             "LinesPerInch",      "CharactersPerInch", "ExportCharsetType",
+                                             "PageAreaExportType", "InsertFromFeedCharacter"};
+    for (const char* kind : {"get ", "put "}) {
+        SCOPED_TRACE(kind);
+        CComPtr<RecordingPaginatedText> other;
+        other.Attach(new UnknownImpl<RecordingPaginatedText>());
+        CComPtr<ITVOPaginatedTextExportFormatOptions> o = NewPaginated();
+        if (std::string(kind) == "get ") {
+            VARIANT_BOOL equal = VARIANT_FALSE;
+            ASSERT_EQ(o->Equals(other, &equal), S_OK);
+            EXPECT_EQ(equal, VARIANT_TRUE);
+        } else {
+            ASSERT_EQ(o->CopyTo(other, VARIANT_TRUE), S_OK);
+        }
+        std::vector<std::string> expected;
+        for (const auto& name : kOrder) expected.push_back(kind + name);
+        EXPECT_EQ(other->calls, expected);
     }
 }
 

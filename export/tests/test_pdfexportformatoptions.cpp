@@ -68,10 +68,7 @@ TEST_F(PDFExportFormatOptionsTest, EachFlagAloneMakesADifferenceThatACopyRemoves
                      &ITVOPDFExportFormatOptions::put_PrintOnLoad}) {
         CComPtr<ITVOPDFExportFormatOptions> left = NewPdf(), right = NewPdf();
         EXPECT_EQ((left.p->*put)(VARIANT_TRUE), S_OK);
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(left, right));
-        EXPECT_FALSE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(right, left));
-        ASSERT_EQ(left->CopyTo(right, VARIANT_TRUE), S_OK);
-        EXPECT_TRUE(AreEqualObjects<ITVOPageBasedExportFormatOptions>(left, right));
+        ExpectADifferenceThatACopyRemoves(left, right, VARIANT_TRUE);
         EXPECT_EQ(FlagsOf(right), FlagsOf(left));
     }
 }

@@ -33,10 +33,10 @@ TEST_F(RPTExportFormatOptionsTest, TheFlagStartsFalseAndIsSavedAsDiscard) {
     EXPECT_TRUE(Children(root, L"DiscardUnselectedRecords").empty());
 
     // The property's name is no element: the SAX path skips it, the DOM path reads false.
-    const std::wstring object = L"<Object type=\"VireoRuvozov.RPTExportFormatOptions\" version=\"2\">";
-    ASSERT_EQ(SaxLoad(object + L"<DiscardUnselectedRecords>false</DiscardUnselectedRecords></Object>", o), S_OK);
+    const wchar_t* const kClass = L"VireoRuvozov.RPTExportFormatOptions";
+    ASSERT_EQ(SaxLoad(SaxDocument(kClass, L"<DiscardUnselectedRecords>false</DiscardUnselectedRecords>"), o), S_OK);
     EXPECT_EQ(DiscardOf(o), VARIANT_TRUE);
-    ASSERT_EQ(SaxLoad(object + L"<Discard>false</Discard></Object>", o), S_OK);
+    ASSERT_EQ(SaxLoad(SaxDocument(kClass, L"<Discard>false</Discard>"), o), S_OK);
     EXPECT_EQ(DiscardOf(o), VARIANT_FALSE);
     o->put_DiscardUnselectedRecords(VARIANT_TRUE);
     ASSERT_EQ(LoadFrom(o, Parse(RootWith(L"<DiscardUnselectedRecords>true</DiscardUnselectedRecords>"))), S_OK);

@@ -70,9 +70,7 @@ TEST_F(TextExportFormatOptionsTest, BothPathsCarryTheTwoNumbersAndADomLoadZeroes
     ASSERT_EQ(LoadFrom(o, Parse(RootWith(L"<LinesPerPage>5</LinesPerPage>"))), S_OK);
     EXPECT_EQ(ValuesOf(o), std::make_pair(LONG(5), LONG(0)));
     o = NewText(60, 12);
-    ASSERT_EQ(SaxLoad(L"<Object type=\"VireoRuvozov.TextExportFormatOptions\" version=\"2\">"
-                      L"<LinesPerPage>5</LinesPerPage></Object>",
-                      o),
+    ASSERT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.TextExportFormatOptions", L"<LinesPerPage>5</LinesPerPage>"), o),
               S_OK);
     EXPECT_EQ(ValuesOf(o), std::make_pair(LONG(5), LONG(12)));
 }
