@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "client/client.h"
+#include "client/generatedsize.h"
 #include "client/reportbuilder.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
@@ -511,13 +512,9 @@ bool Prepare() {
         g_rootName = L"ReportDefinition";
         std::printf("The module has no report document yet: the documents are report definitions.\n");
     }
-    // Elements per section and of the rest, from two small builds.
-    const size_t e16 = ElementsOf(16), e48 = ElementsOf(48);
-    if (!e16 || e48 <= e16) return false;
-    const double perSection = double(e48 - e16) / 32.0, rest = double(e16) - 16 * perSection;
     for (Size& s : g_sizes) {
-        s.sections = std::max(1, int(std::lround((double(s.target) - rest) / perSection)));
-        if (FAILED(Build(s.sections, &s.root)) || FAILED(DomSave(s.root, g_rootName, &s.domText)) ||
+        s.sections = SectionsForElements(s.target, ElementsOf);
+        if (!s.sections || FAILED(Build(s.sections, &s.root)) || FAILED(DomSave(s.root, g_rootName, &s.domText)) ||
             FAILED(SaxSave(s.root, &s.saxText)))
             return false;
         s.object = CComQIPtr<ITVOObject>(s.root);

@@ -2,35 +2,74 @@
 // create a report document through COM, load it from a report file along the DOM path, find a
 // section by name, read and change its format, save the document, carry it along the SAX path
 // into a new document, clone it deep and shallow and compare the clones with the original.
-//
-//   tabulon_example [report.xml]         walks the request over the file (default: the sample)
-//   tabulon_example --write-sample FILE  builds the sample report through COM and saves it
+// The usage text below lists the forms and the exit codes.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "client/client.h"
+#include "client/generatedsize.h"
 #include "client/reportbuilder.h"
 #include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/hresult_name.h"
 #include "platform/typelib.h"
 
 using namespace tabulon_client;
 
 namespace {
 
-void step(const char* what, HRESULT hr) { std::printf("%-62s 0x%08X\n", what, uint32_t(hr)); }
+enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kUnreadable = 3, kNotLoaded = 4, kNotWritten = 5 };
 
-// Prints the step and stops the walk when it failed.
-#define STEP(what, expr)                                                              \
-    do {                                                                              \
-        HRESULT hr_ = (expr);                                                         \
-        step(what, hr_);                                                              \
-        if (FAILED(hr_)) {                                                            \
-            std::string why_ = LastErrorText();                                       \
-            if (!why_.empty()) std::printf("  error: %s\n", why_.c_str());          \
-            return 1;                                                                 \
-        }                                                                             \
+const char kSynopsis[] =
+    "usage: tabulon_example [report.xml]\n"
+    "       tabulon_example --write-sample FILE\n"
+    "       tabulon_example --generate N FILE\n"
+    "       tabulon_example --help\n";
+const char kUsageText[] =
+    "  walks a client's typical request over the report file (by default the sample report beside\n"
+    "  the program); --write-sample writes the sample report anew from the report it builds\n"
+    "  through COM; --generate writes a generated report of about N elements (N from 1 to\n"
+    "  10000000), built through COM, to try the model on large input\n"
+    "exit codes:\n"
+    "  0  done\n"
+    "  1  the model could not be set up, or a step of the walk failed\n"
+    "  2  wrong use: an unknown switch, a wrong number of arguments, or a bad N\n"
+    "  3  the report file cannot be read (missing, a directory, not permitted)\n"
+    "  4  the report file does not load: not XML, malformed, or no report document\n"
+    "  5  the output file cannot be written\n";
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "tabulon_example: %s\n%s(--help tells more, and lists the exit codes)\n", problem, kSynopsis);
+    return kUsage;
+}
+
+// Errors go to standard error, each on a line that names the program.
+void Complain(const std::string& what) { std::fprintf(stderr, "tabulon_example: %s\n", what.c_str()); }
+
+// What the failing call left in the thread's error information.
+void ComplainOfErrorInfo() {
+    std::string why = LastErrorText();
+    if (!why.empty()) std::fprintf(stderr, "  error information: %s\n", why.c_str());
+}
+
+void step(const char* what, HRESULT hr) { std::printf("%-62s %s\n", what, DescribeHresult(hr).c_str()); }
+
+// Prints the step, or says on standard error why it failed and stops the walk.
+#define STEP(what, expr)                                                      \
+    do {                                                                      \
+        SetErrorInfo(0, nullptr);                                             \
+        HRESULT hr_ = (expr);                                                 \
+        if (FAILED(hr_)) {                                                    \
+            Complain(std::string(what) + " failed: " + DescribeHresult(hr_)); \
+            ComplainOfErrorInfo();                                            \
+            return kFailed;                                                   \
+        }                                                                     \
+        step(what, hr_);                                                      \
     } while (0)
 
 const char* YesNo(VARIANT_BOOL b) { return b ? "true" : "false"; }
@@ -58,31 +97,91 @@ std::string DefaultReport() {
     return TABULON_SAMPLE_REPORT;
 }
 
-int WriteSample(const char* path) {
+// A report built through COM, saved along the DOM path one element a line into path.
+int WriteReport(const char* what, const std::function<HRESULT(ITVOReportDocument**)>& build, const char* path) {
     CComPtr<ITVOReportDocument> document;
-    STEP("build the sample report through COM", BuildSampleReport(&document));
+    STEP(what, build(&document));
     std::wstring xml, indented;
     STEP("ISPersistXml::Save (DOM)", DomSave(document, L"ReportDocument", &xml));
     STEP("indent", IndentXml(xml, &indented));
-    bool ok = WriteTextFile(path, indented);
-    std::printf("%s %s (%zu elements)\n", ok ? "wrote" : "cannot write", path, CountElements(xml));
-    return ok ? 0 : 1;
+    std::string why;
+    if (!WriteTextFile(path, indented, &why)) {
+        Complain(std::string("cannot write ") + path + ": " + why);
+        return kNotWritten;
+    }
+    std::printf("wrote %s (%zu elements)\n", path, CountElements(xml));
+    return kDone;
 }
 
-int Walk(const std::string& path, PersistObjectFactory* factory) {
+// N of --generate: a whole number in range, nothing else.
+bool ParseCount(const char* text, size_t* n) {
+    if (!*text) return false;
+    size_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + size_t(*c - '0');
+        if (value > 10000000) return false;
+    }
+    *n = value;
+    return value >= 1;
+}
+
+int Generate(size_t elements, const char* path) {
+    const int sections = SectionsForElements(elements);
+    if (sections < 1) {
+        Complain("cannot size the generated report: the small reports it is measured on do not build");
+        return kFailed;
+    }
+    std::printf("a generated report of %d sections for about %zu elements\n", sections, elements);
+    return WriteReport("build the generated report through COM",
+                       [&](ITVOReportDocument** d) { return BuildGeneratedReport(sections, d); }, path);
+}
+
+// A report file's root element is the report document: by its name, or by its class where the
+// root carries one. Other XML would load into an empty document, unnoticed.
+bool IsReportDocument(const std::wstring& text, std::string* root) {
+    CComPtr<IXMLDOMDocument> parsed;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (FAILED(CreateXmlDocument(&parsed)) || FAILED(parsed->loadXML(CComBSTR(text.c_str()), &ok)) || !ok)
+        return true;  // not XML: the load says where and why
+    CComPtr<IXMLDOMElement> element;
+    CComBSTR name;
+    CComVariant type;
+    if (parsed->get_documentElement(&element) != S_OK || !element) return true;
+    element->get_nodeName(&name);
+    *root = Narrow(name);
+    if (element->getAttribute(CComBSTR(L"xsi:type"), &type) == S_OK && type.vt == VT_BSTR)
+        return Narrow(type.bstrVal) == "VireoRuvozov.ReportDocument";
+    return *root == "ReportDocument";
+}
+
+int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFactory* factory) {
     // 1. A new report document, created by its CLSID like any client creates it.
     CComPtr<ITVOReportDocument> document;
     STEP("CoCreateInstance(ReportDocument)", NewReportDocument(&document));
 
     // 2. The report file along the DOM path.
-    std::wstring fileText;
-    if (!ReadTextFile(path, &fileText)) {
-        std::printf("cannot read %s\n", path.c_str());
-        return 1;
-    }
     std::printf("report file: %s (%zu characters, %zu elements)\n", path.c_str(), fileText.size(),
                 CountElements(fileText));
-    STEP("ISPersistXml::Load (DOM) with the client's context and factory", DomLoad(document, fileText, factory));
+    std::string root;
+    if (!IsReportDocument(fileText, &root)) {
+        Complain("cannot load " + path + ": its root element <" + root +
+                 "> is no report document (a report's is <ReportDocument xsi:type=\"VireoRuvozov.ReportDocument\">)");
+        return kNotLoaded;
+    }
+    XmlParseFailure failure;
+    SetErrorInfo(0, nullptr);
+    HRESULT hr = DomLoad(document, fileText, factory, &failure);
+    if (FAILED(hr)) {
+        std::string where;
+        if (!failure.reason.empty())
+            where = "line " + std::to_string(failure.line) + ", column " + std::to_string(failure.column) + ": " +
+                    failure.reason;
+        Complain("cannot load " + path + ": " + DescribeHresult(hr, where));
+        ComplainOfErrorInfo();
+        return kNotLoaded;
+    }
+    step("ISPersistXml::Load (DOM) with the client's context and factory", hr);
     CComBSTR name;
     LONG major = 0, minor = 0;
     document->get_Name(&name);
@@ -113,16 +212,25 @@ int Walk(const std::string& path, PersistObjectFactory* factory) {
     // 3. A section by name (the search ignores letter case).
     const wchar_t* wanted = L"detailsection2";
     CComPtr<ITVOSection> section;
-    HRESULT hr = definition->FindSectionByName(CComBSTR(wanted), &section);
+    hr = definition->FindSectionByName(CComBSTR(wanted), &section);
     STEP("ReportDefinition.FindSectionByName(\"detailsection2\")", hr);
     if (hr != S_OK || !section) {
-        std::printf("  no section named %s in this report; taking the detail area's first\n", Narrow(wanted).c_str());
-        CComPtr<ITVOSections> sections;
-        if (detail) detail->get_Sections(&sections);
-        if (sections) sections->get_Item(CComVariant(LONG(0)), &section);
+        std::printf("  no section named %s in this report; taking the first of the detail area, else of any area\n",
+                    Narrow(wanted).c_str());
+        // A small generated report may leave its detail area without a section.
+        std::vector<CComPtr<ITVOArea>> candidates{detail};
+        for (LONG i = 0; i < areaCount; ++i) {
+            CComPtr<ITVOArea> area;
+            if (SUCCEEDED(areas->get_Item(CComVariant(i), &area)) && area) candidates.push_back(area);
+        }
+        for (ITVOArea* area : candidates) {
+            CComPtr<ITVOSections> sections;
+            if (area && !section) area->get_Sections(&sections);
+            if (sections) sections->get_Item(CComVariant(LONG(0)), &section);
+        }
         if (!section) {
-            std::printf("  the report has no detail section\n");
-            return 1;
+            Complain(path + " has no section for the walk to go on with");
+            return kFailed;
         }
     }
     CComBSTR sectionName;
@@ -190,22 +298,59 @@ int Walk(const std::string& path, PersistObjectFactory* factory) {
     copy->put_MinorVersion(minor + 1);
     STEP("clone with another MinorVersion Equals the original", DocumentsEqual(copy, document, &equal));
     std::printf("  %s\n", equal ? "equal" : "not equal");
-    return 0;
+    return kDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The arguments first: neither help nor a wrong use needs the model.
+    enum class Task { Walk, WriteSample, Generate } task = Task::Walk;
+    std::string input;
+    const char* output = nullptr;
+    size_t elements = 0;
+    const int args = argc - 1;
+    if (args >= 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kSynopsis, stdout);
+        std::fputs(kUsageText, stdout);
+        return kDone;
+    }
+    if (args >= 1 && std::strcmp(argv[1], "--write-sample") == 0) {
+        if (args != 2) return Usage("--write-sample takes one FILE");
+        task = Task::WriteSample;
+        output = argv[2];
+    } else if (args >= 1 && std::strcmp(argv[1], "--generate") == 0) {
+        if (args != 3) return Usage("--generate takes N and FILE");
+        if (!ParseCount(argv[2], &elements)) return Usage((std::string("N must be a whole number from 1 to 10000000, not ") + argv[2]).c_str());
+        task = Task::Generate;
+        output = argv[3];
+    } else if (args >= 1 && argv[1][0] == '-') {
+        return Usage((std::string("unknown switch ") + argv[1]).c_str());
+    } else if (args > 1) {
+        return Usage("one report file at most");
+    }
+
+    // The report file before the model is set up: a file that cannot be read needs no model.
+    std::wstring fileText;
+    if (task == Task::Walk) {
+        input = args == 1 ? argv[1] : DefaultReport();
+        std::string why;
+        if (!ReadTextFile(input, &fileText, &why)) {
+            Complain("cannot read " + input + ": " + why);
+            return kUnreadable;
+        }
+    }
+
     // Keep the example's registrations out of the user's own registry file.
     std::string dir = ProgramDir();
     setenv("TABULON_REGISTRY", (dir + "example-registry").c_str(), 0);
     CoInitializeEx(nullptr, 0);
-    int result = 1;
+    int result = kFailed;
     {
         std::printf("modules: %s\n", dir.c_str());
         HRESULT hr = RegisterModules(dir);
-        step("DllRegisterServer of tabulon.so and its sibling libraries", hr);
         ITypeLib* lib = nullptr;
+        if (SUCCEEDED(hr)) step("DllRegisterServer of tabulon.so and its sibling libraries", hr);
         if (SUCCEEDED(hr) && SUCCEEDED(LoadRegTypeLib(LIBID_VireoRuvozovReportDefModelLib, 1, 0, 0x409, &lib))) {
             BSTR libName = nullptr, doc = nullptr;
             lib->GetDocumentation(-1, &libName, &doc, nullptr, nullptr);
@@ -217,13 +362,13 @@ int main(int argc, char** argv) {
         CComPtr<PersistObjectFactory> factory;
         if (SUCCEEDED(hr)) hr = CreateClassFactory(&factory);
         if (FAILED(hr)) {
-            std::printf("cannot set up the model (0x%08X)\n", uint32_t(hr));
-        } else if (argc == 3 && std::strcmp(argv[1], "--write-sample") == 0) {
-            result = WriteSample(argv[2]);
-        } else if (argc <= 2) {
-            result = Walk(argc == 2 ? argv[1] : DefaultReport(), factory);
+            Complain("cannot set up the model from " + dir + ": " + DescribeHresult(hr));
+        } else if (task == Task::WriteSample) {
+            result = WriteReport("build the sample report through COM", BuildSampleReport, output);
+        } else if (task == Task::Generate) {
+            result = Generate(elements, output);
         } else {
-            std::printf("usage: %s [report.xml] | --write-sample FILE\n", argv[0]);
+            result = Walk(input, fileText, factory);
         }
     }
     CoUninitialize();

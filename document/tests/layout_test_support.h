@@ -30,6 +30,7 @@ using xml_test::ChildText;
 using xml_test::NewRoot;
 using xml_test::Parse;
 using xml_test::PersistOf;
+using xml_test::SaxDocument;
 using xml_test::SaxSave;
 using xml_test::SupportedIIDs;
 using xml_test::VersionOf;
@@ -74,11 +75,6 @@ inline LONG CountOf(ITVOConditionFormulas* c) {
     LONG n = -1;
     EXPECT_EQ(c->get_Count(&n), S_OK);
     return n;
-}
-
-// The wrapped XML of a SAX document whose root is an object of class className.
-inline std::wstring SaxDocument(const wchar_t* className, const std::wstring& body) {
-    return std::wstring(L"<Object type=\"") + className + L"\" version=\"2\">" + body + L"</Object>";
 }
 
 }  // namespace layout_test

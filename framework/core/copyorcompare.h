@@ -13,6 +13,8 @@
 // compare, at the first difference (equal becomes VARIANT_FALSE, the answer S_OK).
 #pragma once
 
+#include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "areequal.h"
@@ -32,6 +34,18 @@ template <class C, class T>
 struct KOGetterValue<HRESULT (C::*)(T*)> {
     using type = T;
 };
+
+// Whether a member equals the other object's: exactly, except that two NaN doubles are the same
+// value (an object always equals its clone) and a CY compares its 64-bit integer.
+template <class T, class U>
+bool KOSameValue(const T& mine, const U& theirs) {
+    if constexpr (std::is_floating_point_v<T> && std::is_floating_point_v<U>) {
+        return mine == theirs || (std::isnan(mine) && std::isnan(theirs));
+    } else {
+        return mine == theirs;
+    }
+}
+inline bool KOSameValue(const CY& mine, const CY& theirs) { return mine.int64 == theirs.int64; }
 
 // The checks every CopyOrCompare makes before its members. Answers true to go on; otherwise
 // *hr is the answer. A mode that is neither copy nor compare is an assertion naming the
@@ -94,14 +108,14 @@ public:
     VARIANT_BOOL* Equal() const { return m_equal; }
     HRESULT Result() const { return m_hr; }
 
-    // A number or enum, compared by value.
+    // A number, enum or CY, compared by value (KOSameValue).
     template <class T, class Get, class Put>
     CopyOrCompareMembers& Value(const T& mine, Get get, Put put) {
         if (m_done) return *this;
         if (m_copy) return Step((m_other->*put)(mine));
         typename KOGetterValue<Get>::type theirs{};
         if (Step((m_other->*get)(&theirs)).m_done) return *this;
-        return Same(mine == theirs);
+        return Same(KOSameValue(mine, theirs));
     }
 
     // A flag answered as VARIANT_BOOL; any non-zero value counts as true.

@@ -185,6 +185,52 @@ struct Plain {
 using Double = Plain<double, ::_sax_util::g_SAXDoubleSerializer, false>;
 // A flag held as bool.
 using Flag = Plain<bool, ::_sax_util::g_SAXBoolSerializer, true>;
+// A flag held as a 4-byte BOOL: loads as 1 or 0, saved "true" for any non-zero value.
+struct BoolFlag {
+    static void Load(BOOL& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        bool set = false;
+        ReadChild(e, name, &set);
+        m = set ? 1 : 0;
+    }
+    static void Save(BOOL m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, m != 0);
+    }
+    template <class B, class M>
+    static void Sax(B& b, const wchar_t* name, const M* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXBoolSerializer, nullptr, nullptr);
+    }
+    template <class I, class M, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
+        c.Flag(m, get, put);
+    }
+};
+// A 16-bit number.
+using Short = Plain<SHORT, ::_sax_util::g_SAXShortSerializer, false>;
+
+// One signed 32-bit half of a CY (the upper one when High) as a number of its own, taken from and
+// put into the 64-bit value, so that the text does not depend on the byte order. A missing DOM
+// element gives 0 for its half. The copy step copies and compares the whole value: the row of
+// the other half takes KONoCopy.
+template <bool High>
+struct CurrencyHalf {
+    static void Load(CY& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
+        LONG half = 0;
+        ReadChild(e, name, &half);
+        ::_sax_util::codecs::CurrencyHalf<High>::Put(m, half);
+    }
+    static void Save(const CY& m, IXMLDOMElement* e, const wchar_t* name, unsigned, PersistenceContext*) {
+        WriteChild(e, name, ::_sax_util::codecs::CurrencyHalf<High>::Get(m));
+    }
+    template <class B>
+    static void Sax(B& b, const wchar_t* name, const CY* m) {
+        b.Entry(name, m, ::_sax_util::g_SAXCurrencyHalfSerializer<High>, nullptr, nullptr);
+    }
+    template <class I, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const CY& m, Get get, Put put) {
+        c.Value(m, get, put);
+    }
+};
+
 // A flag held as VARIANT_BOOL.
 using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true, AsVariantBool>;
 
@@ -518,6 +564,9 @@ public:                                    \
 #define KO_DOUBLE(name, dom, ...) KO_VALUE_PROPERTY(name, double) KO_DOUBLE_ROW(name, dom, __VA_ARGS__)
 #define KO_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Flag, dom, __VA_ARGS__)
 #define KO_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_FLAG_ROW(name, dom, __VA_ARGS__)
+// A flag held as a 4-byte BOOL, whose setter stores 1 or 0.
+#define KO_BOOL_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::BoolFlag, dom, __VA_ARGS__)
+#define KO_BOOL_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_BOOL_FLAG_ROW(name, dom, __VA_ARGS__)
 // A VARIANT_BOOL field, stored as the setter receives it.
 #define KO_VBOOL_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::VariantBool, dom, __VA_ARGS__)
 #define KO_VBOOL(name, dom, ...) KO_VALUE_PROPERTY(name, VARIANT_BOOL) KO_VBOOL_ROW(name, dom, __VA_ARGS__)

@@ -6,14 +6,15 @@
 // every thread at once.
 //
 // Member types: signed and unsigned integers of 1, 2 and 4 bytes (or 4-byte enums), double,
-// bool held as a byte or a 4-byte integer, VARIANT_BOOL, VARIANT (or CComVariant), CComBSTR,
-// CComPtr<I>, std::vector of int, CComBSTR, CComVariant or CComPtr<I>, and the ordered maps
-// below. Every serializer checks the member size it is handed and that the member exists before
-// it touches anything, and every SetValue checks the value kind: a mismatch raises E_UNEXPECTED
-// and changes nothing. Failures travel as _com_error; a failing writer call is raised with the
-// writer's own code and ends the walk. Nothing is rolled back.
+// bool held as a byte or a 4-byte integer, VARIANT_BOOL, either half of a CY, VARIANT (or
+// CComVariant), CComBSTR, CComPtr<I>, std::vector of int, CComBSTR, CComVariant or CComPtr<I>,
+// and the ordered maps below. Every serializer checks the member size it is handed and that the
+// member exists before it touches anything, and every SetValue checks the value kind: a
+// mismatch raises E_UNEXPECTED and changes nothing. Failures travel as _com_error; a failing
+// writer call is raised with the writer's own code and ends the walk. Nothing is rolled back.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -104,6 +105,10 @@ struct CSAXCodecInterface<C> {
     using Interface = typename C::Interface;
 };
 
+// A codec that has something to empty in a member of type M (never for a raw codec, whose M is void).
+template <class C, class M>
+concept CSAXCodecResets = !std::is_void_v<M> && requires(M& m) { C::Reset(m); };
+
 template <class C>
 class CSAXSerializer : public CSAXElementSerializer, public CSAXCodecInterface<C> {
     using Member = typename C::Member;
@@ -149,7 +154,7 @@ public:
         }
     }
     void Reset(const wchar_t*, void* member, ULONG size, void*) const override {
-        if constexpr (requires(Slot& m) { C::Reset(m); }) {
+        if constexpr (CSAXCodecResets<C, Slot>) {
             Require(member && SizeOk(size));
             C::Reset(Typed(member));
         }
@@ -239,6 +244,35 @@ struct VariantBool {
     static void Write(const wchar_t* entryName, const VARIANT_BOOL& m, XmlWriter* writer,
                       PersistenceContext* context, const void*);
     static void Set(VARIANT_BOOL& m, const void* value, ValueKind kind, const void*);
+};
+
+// One signed 32-bit half of a CY (the upper one when High), written as a long and stored into its
+// half of the 64-bit value. Both halves are computed from the value, never read from its memory,
+// so the text does not depend on the byte order.
+template <bool High>
+struct CurrencyHalf {
+    using Member = CY;
+    template <class M>
+    static constexpr bool kAccepts = std::is_same_v<M, CY>;
+    static constexpr ValueKind kKind = ValueKindLong;
+    static LONG Get(const CY& m) {
+        const uint64_t bits = uint64_t(m.int64);
+        return LONG(int32_t(uint32_t(High ? bits >> 32 : bits)));
+    }
+    static void Put(CY& m, LONG half) {
+        const uint64_t bits = uint64_t(m.int64), h = uint32_t(half);
+        m.int64 = int64_t(High ? (bits & 0xFFFFFFFFull) | (h << 32) : (bits & ~0xFFFFFFFFull) | h);
+    }
+    static void Write(const wchar_t* entryName, const CY& m, XmlWriter* writer, PersistenceContext* context,
+                      const void*) {
+        Check(RequireWriter(writer)->WriteLong(entryName, Get(m), context, 0));
+    }
+    static void Set(CY& m, const void* value, ValueKind kind, const void*) {
+        Require(kind == ValueKindLong && value);
+        LONG half;
+        std::memcpy(&half, value, sizeof half);
+        Put(m, half);
+    }
 };
 
 // Reads a VARIANT (kind 7, deep copy) or an object (kind 2, held as VT_UNKNOWN).
@@ -571,6 +605,9 @@ inline constexpr CSAXIntegerSerializer<int> g_SAXIntSerializer{};
 inline constexpr CSAXSerializer<codecs::Double> g_SAXDoubleSerializer{};
 inline constexpr CSAXSerializer<codecs::Bool> g_SAXBoolSerializer{};
 inline constexpr CSAXSerializer<codecs::VariantBool> g_SAXVBoolSerializer{};
+// The lower (false) or upper (true) half of a CY.
+template <bool High>
+inline constexpr CSAXSerializer<codecs::CurrencyHalf<High>> g_SAXCurrencyHalfSerializer{};
 inline constexpr CSAXSerializer<codecs::Variant> g_SAXVariantSerializer{};
 inline constexpr CSAXSerializer<codecs::String<false>> g_SAXBSTRSerializer{};
 inline constexpr CSAXSerializer<codecs::String<true>> g_SAXEncryptedBSTRSerializer{};

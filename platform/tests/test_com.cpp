@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -192,30 +193,56 @@ TEST_F(ComTest, RegistrationToolFailures) {
     FILE* f = std::fopen(text_file.c_str(), "w");
     std::fputs("not a module\n", f);
     std::fclose(f);
+    const std::string a_dir = test_support::temp_dir() + "/a-directory";
+    mkdir(a_dir.c_str(), 0700);
     struct Case {
         std::vector<std::string> args;
         bool registration_fails;
-        const char* said;
+        std::string said;
+        int status;
+        std::vector<std::string> env = {};
     };
     const Case cases[] = {
-        {{}, false, "usage: regsvr"},
-        {{"/x", TEST_COM_MODULE}, false, "unknown switch /x"},
-        {{"/s", TEST_COM_MODULE, TEST_COM_MODULE}, false, "more than one module"},
-        {{"/s", "/nonexistent/module.so"}, false, "/nonexistent/module.so was not found"},
-        {{"/s", text_file}, false, "could not be loaded"},
-        {{"/s", TEST_COM_MODULE_REFUSING}, false, "could not be loaded"},
-        {{"/s", TEST_PLATFORM_LIBRARY}, false, "has no entry point DllRegisterServer"},
-        {{"/u", "/s", TEST_PLATFORM_LIBRARY}, false, "has no entry point DllUnregisterServer"},
-        {{"/s", TEST_COM_MODULE}, true, "DllRegisterServer of " TEST_COM_MODULE " failed with 0x80070005"},
+        {{}, false, "usage: regsvr", 1},
+        {{"/x", TEST_COM_MODULE}, false, "unknown switch /x", 1},
+        {{"--bogus", TEST_COM_MODULE}, false, "unknown switch --bogus", 1},
+        {{"/s", TEST_COM_MODULE, TEST_COM_MODULE}, false, "more than one module", 1},
+        {{"/s", "/nonexistent/module.so"}, false, "/nonexistent/module.so was not found", 2},
+        {{"/s", a_dir}, false, "is a directory, not a module file", 2},
+        {{"/s", text_file}, false, "could not be loaded", 3},
+        {{"/s", TEST_COM_MODULE_REFUSING}, false, "could not be loaded", 3},
+        {{"/s", TEST_PLATFORM_LIBRARY}, false, "has no entry point DllRegisterServer", 4},
+        {{"/u", "/s", TEST_PLATFORM_LIBRARY}, false, "has no entry point DllUnregisterServer", 4},
+        {{"/s", TEST_COM_MODULE}, true, "DllRegisterServer of " TEST_COM_MODULE " failed with 0x80070005", 5},
+        {{"/s", TEST_COM_MODULE}, true, "failed with 0x80070005 E_ACCESSDENIED: Access was denied.", 5},
+        {{"/s", TEST_COM_MODULE}, false, "was not run: the registry " + a_dir + " is a directory", 6,
+         {"TABULON_REGISTRY=" + a_dir}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{TEST_REGSVR};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         if (c.registration_fails) setenv("TABULON_TEST_MODULE_REGISTER_FAILS", "1", 1);
-        auto r = test_support::run(argv);
+        auto r = test_support::run(argv, c.env);
         unsetenv("TABULON_TEST_MODULE_REGISTER_FAILS");
         EXPECT_NE(r.status, 0) << c.said;
+        EXPECT_EQ(r.status, c.status) << c.said;
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    }
+    // The refused registry directory is left as it was.
+    struct stat st;
+    EXPECT_TRUE(stat(a_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_NE(stat((a_dir + ".damaged").c_str(), &st), 0);
+    rmdir(a_dir.c_str());
+}
+
+TEST_F(ComTest, RegistrationToolHelpListsItsExitCodes) {
+    for (const char* help : {"/?", "-h", "--help"}) {
+        auto r = test_support::run({TEST_REGSVR, help});
+        EXPECT_EQ(r.status, 0) << help;
+        for (const char* line : {"usage: regsvr [/u] [/s] module", "exit codes:", "  0  done", "  1  wrong use",
+                                 "  2  the module file is missing", "  5  the entry point failed",
+                                 "  6  the registry could not be saved"})
+            EXPECT_NE(r.output.find(line), std::string::npos) << help << ": " << r.output;
     }
 }
 

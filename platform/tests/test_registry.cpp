@@ -455,6 +455,45 @@ INSTANTIATE_TEST_SUITE_P(
                       "tabulon registry 1\nkey HKCU \"Good\"\nwhat is this\n",
                       "\x7f" "ELF\x02\x01\x01\x00\x00\x00"));
 
+// A registry path that names a directory: refused with a message, the directory left as it was.
+TEST(RegistryDirectory, IsRefusedAndNothingIsRenamedOrWritten) {
+    const std::string saved = std::getenv("TABULON_REGISTRY");
+    const std::string dir = test_support::temp_dir() + "/registry-is-a-directory";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << std::strerror(errno);
+    {
+        std::ofstream inside(dir + "/kept");
+        inside << "untouched";
+    }
+    setenv("TABULON_REGISTRY", dir.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    PlatformRegistryReload();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(dir + " is a directory"), std::string::npos) << said;
+    EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+    // Usable in memory; every save refused, however often it is asked for.
+    RegCloseKey(create(HKEY_CURRENT_USER, L"Fresh"));
+    EXPECT_TRUE(exists(HKEY_CURRENT_USER, L"Fresh"));
+    EXPECT_EQ(PlatformRegistrySave(), ERROR_CANTWRITE);
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_CANTWRITE);
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_NE(stat((dir + ".damaged").c_str(), &st), 0) << "renamed aside";
+    EXPECT_EQ(test_support::read_file(dir + "/kept"), "untouched");
+    std::vector<std::string> names;
+    if (DIR* d = opendir(test_support::temp_dir().c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "registry-is-a-directory", 23) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"registry-is-a-directory"}) << "files written beside it";
+
+    setenv("TABULON_REGISTRY", saved.c_str(), 1);
+    PlatformRegistryReload();
+    unlink((dir + "/kept").c_str());
+    rmdir(dir.c_str());
+}
+
 TEST_F(RegistryTest, AMissingFileIsAnEmptyRegistryWithoutComplaint) {
     unlink(registry_file().c_str());
     ::testing::internal::CaptureStderr();

@@ -96,6 +96,11 @@ TEST(VarCurrency, EntryPoints) {
     EXPECT_EQ(VarCyFromR8(1e300, &cy), DISP_E_OVERFLOW);
     ASSERT_EQ(VarCyFromI4(-2147483647 - 1, &cy), S_OK);
     EXPECT_EQ(cy.int64, -21474836480000LL);
+    ASSERT_EQ(VarCyFromI2(10, &cy), S_OK);
+    EXPECT_EQ(cy.int64, 100000);
+    ASSERT_EQ(VarCyFromI2(-32768, &cy), S_OK);
+    EXPECT_EQ(cy.int64, -327680000);
+    EXPECT_EQ(VarCyFromI2(1, nullptr), E_INVALIDARG);
     DECIMAL d{};
     ASSERT_EQ(VarDecFromStr(L"0.00005", LCID_EN_GB, 0, &d), S_OK);
     ASSERT_EQ(VarCyFromDec(&d, &cy), S_OK);

@@ -59,6 +59,9 @@ TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
         {L"   \n ", XML_E_EMPTY_DOCUMENT, 2, 2},
         {L"<!-- only a comment -->", XML_E_EMPTY_DOCUMENT, 1, 24},
         {L"<a>", XML_E_UNCLOSED_ELEMENT, 1, 4},
+        // Cut off right after an end tag that matches: still unclosed, not a mismatch.
+        {L"<a><b>x</b>", XML_E_UNCLOSED_ELEMENT, 1, 12},
+        {L"<a>\n  <b/>\n  <c>x</c>\n", XML_E_UNCLOSED_ELEMENT, 4, 1},
         {L"<a><b></a>", XML_E_TAG_MISMATCH, 1, 7},
         {L"<a>\n  <b>\n</a>", XML_E_TAG_MISMATCH, 3, 1},
         {L"<a></a></b>", XML_E_TAG_MISMATCH, 1, 8},

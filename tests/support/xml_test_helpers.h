@@ -110,6 +110,11 @@ inline std::vector<IID> SupportedIIDs(IUnknown* object) {
     return out;
 }
 
+// The text of a SAX document whose root is an object of class className holding body.
+inline std::wstring SaxDocument(const wchar_t* className, const std::wstring& body) {
+    return std::wstring(L"<Object type=\"") + className + L"\" version=\"2\">" + body + L"</Object>";
+}
+
 // The object's text along the SAX path.
 inline std::wstring SaxSave(IUnknown* object) {
     BSTR xml = nullptr;

@@ -1,7 +1,9 @@
 #include "client.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <map>
@@ -126,13 +128,13 @@ private:
 
 HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }
 
-HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document) {
+HRESULT ParseXml(const std::wstring& xml, IXMLDOMDocument** document, XmlParseFailure* failure = nullptr) {
     HRESULT hr = NewDocument(document);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
     hr = (*document)->loadXML(CComBSTR(int(xml.size()), xml.data()), &ok);
     if (FAILED(hr)) return hr;
-    return ok == VARIANT_TRUE ? S_OK : ReportParseError(*document);
+    return ok == VARIANT_TRUE ? S_OK : ReportParseError(*document, failure);
 }
 
 }  // namespace
@@ -166,6 +168,10 @@ HRESULT DomSave(IUnknown* object, const wchar_t* rootName, std::wstring* xml, UL
     if (FAILED(hr)) return hr;
     hr = document->putref_documentElement(root);
     if (FAILED(hr)) return hr;
+    // The model writes "xsi:type" and "xsi:nil" without declaring the prefix: binding it is the
+    // business of the document that holds the elements.
+    hr = root->setAttribute(CComBSTR(L"xmlns:xsi"), CComVariant(kXsiNamespace));
+    if (FAILED(hr)) return hr;
     CComBSTR className;
     if (SUCCEEDED(persist->GetClassName(&className)) && className) {
         hr = root->setAttribute(CComBSTR(L"xsi:type"), CComVariant(className));
@@ -183,12 +189,12 @@ HRESULT DomSave(IUnknown* object, const wchar_t* rootName, std::wstring* xml, UL
     return S_OK;
 }
 
-HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory) {
+HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory, XmlParseFailure* failure) {
     if (!object) return E_POINTER;
     CComQIPtr<ISPersistXml> persist(object);
     if (!persist) return E_NOINTERFACE;
     CComPtr<IXMLDOMDocument> document;
-    HRESULT hr = ParseXml(xml, &document);
+    HRESULT hr = ParseXml(xml, &document, failure);
     if (FAILED(hr)) return hr;
     CComPtr<IXMLDOMElement> root;
     hr = document->get_documentElement(&root);
@@ -278,25 +284,37 @@ HRESULT IndentXml(const std::wstring& xml, std::wstring* indented) {
     return S_OK;
 }
 
-bool ReadTextFile(const std::string& path, std::wstring* text) {
+bool ReadTextFile(const std::string& path, std::wstring* text, std::string* why) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
     std::string bytes;
     char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
     bool ok = !std::ferror(f);
+    if (!ok && why) *why = std::strerror(errno);  // "Is a directory" for a folder
     std::fclose(f);
     if (ok) *text = Widen(bytes);
     return ok;
 }
 
-bool WriteTextFile(const std::string& path, const std::wstring& text) {
+bool WriteTextFile(const std::string& path, const std::wstring& text, std::string* why) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
     std::string bytes = Narrow(text);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    if (!ok && why) *why = std::strerror(errno);
+    if (std::fclose(f) != 0) {
+        if (ok && why) *why = std::strerror(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 size_t CountElements(const std::wstring& xml) {

@@ -7,7 +7,7 @@
 
 namespace tabulon_client {
 
-HRESULT ReportParseError(IXMLDOMDocument* document) {
+HRESULT ReportParseError(IXMLDOMDocument* document, XmlParseFailure* failure) {
     ATL::CComPtr<IXMLDOMParseError> error;
     LONG code = 0, line = 0, column = 0;
     ATL::CComBSTR reason;
@@ -16,6 +16,11 @@ HRESULT ReportParseError(IXMLDOMDocument* document) {
         error->get_line(&line);
         error->get_linepos(&column);
         error->get_reason(&reason);
+    }
+    if (failure) {
+        failure->line = line;
+        failure->column = column;
+        failure->reason = Narrow(reason);
     }
     std::wstring description = L"line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " +
                                (reason.Length() ? static_cast<const wchar_t*>(reason) : L"malformed XML");

@@ -87,6 +87,7 @@ STDAPI VarR8FromI8(LONGLONG i64In, DOUBLE* pdblOut);
 
 STDAPI VarCyFromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, CY* pcyOut);
 STDAPI VarCyFromR8(DOUBLE dblIn, CY* pcyOut);
+STDAPI VarCyFromI2(SHORT sIn, CY* pcyOut);
 STDAPI VarCyFromI4(LONG lIn, CY* pcyOut);
 STDAPI VarCyFromDec(const DECIMAL* pdecIn, CY* pcyOut);
 STDAPI VarR8FromCy(CY cyIn, DOUBLE* pdblOut);

@@ -63,7 +63,9 @@ using LSTATUS = LONG;
 // is then renamed over it) by RegFlushKey, PlatformRegistrySave and at process exit, each time
 // only when something changed; processes that save one file in turn each write their whole view
 // of it, so the last to save wins. A damaged file gives an empty registry and a message on stderr;
-// the next save keeps the damaged file as <file>.damaged. Volatile keys are never written.
+// the next save keeps the damaged file as <file>.damaged. A path that names a directory is
+// refused: an empty registry, a message on stderr, and every save answers ERROR_CANTWRITE
+// without renaming or writing anything. Volatile keys are never written.
 // HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE have a 64-bit view (the default) and a separate 32-bit
 // view (KEY_WOW64_32KEY); HKEY_CURRENT_USER is one tree seen by both views. The 64-bit view of
 // HKEY_CLASSES_ROOT is what COM activation reads.

@@ -65,6 +65,7 @@ struct Registry {
     bool loaded = false;
     bool dirty = false;
     bool file_was_bad = false;
+    bool path_is_dir = false;  // refused: nothing is read from it, renamed or written
     std::string path;
     std::shared_ptr<Node> roots[kRootCount];
     std::unordered_map<uintptr_t, OpenKey> handles;
@@ -409,7 +410,7 @@ void fresh_roots(Registry& r) {
 void load_locked(Registry& r);
 
 void save_at_exit() {
-    if (PlatformRegistrySave() != ERROR_SUCCESS)
+    if (PlatformRegistrySave() != ERROR_SUCCESS && !reg().path_is_dir)  // that one was told at load
         std::fprintf(stderr, "tabulon: the registry could not be saved to %s\n", reg().path.c_str());
 }
 
@@ -417,6 +418,7 @@ void load_locked(Registry& r) {
     r.path = registry_file_path();
     r.dirty = false;
     r.file_was_bad = false;
+    r.path_is_dir = false;
     fresh_roots(r);
     changed();
     r.loaded = true;
@@ -429,6 +431,14 @@ void load_locked(Registry& r) {
         if (errno != ENOENT)
             std::fprintf(stderr, "tabulon: cannot read the registry file %s: %s; starting with an empty registry\n",
                          r.path.c_str(), std::strerror(errno));
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        std::fprintf(stderr, "tabulon: the registry file %s is a directory; the registry is neither read from it nor "
+                             "saved to it\n", r.path.c_str());
+        r.path_is_dir = true;
         return;
     }
     std::string text;
@@ -452,6 +462,7 @@ void load_locked(Registry& r) {
 
 LSTATUS save_locked(Registry& r) {
     if (!r.loaded || !r.dirty) return ERROR_SUCCESS;
+    if (r.path_is_dir) return ERROR_CANTWRITE;
     std::string text = serialise(r);
     if (!make_parent_dirs(r.path)) return ERROR_CANTWRITE;
     if (r.file_was_bad) {

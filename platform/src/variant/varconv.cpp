@@ -582,6 +582,9 @@ STDAPI VarR8FromI8(LONGLONG i64In, DOUBLE* pdblOut) {
 STDAPI VarCyFromR8(DOUBLE dblIn, CY* pcyOut) {
     return convert_scalar(holding(VT_R8, &VARIANT::dblVal, dblIn), VT_CY, pcyOut, &VARIANT::cyVal);
 }
+STDAPI VarCyFromI2(SHORT sIn, CY* pcyOut) {
+    return convert_scalar(holding(VT_I2, &VARIANT::iVal, sIn), VT_CY, pcyOut, &VARIANT::cyVal);
+}
 STDAPI VarCyFromI4(LONG lIn, CY* pcyOut) {
     return convert_scalar(holding(VT_I4, &VARIANT::lVal, lIn), VT_CY, pcyOut, &VARIANT::cyVal);
 }

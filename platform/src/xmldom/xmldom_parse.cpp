@@ -226,8 +226,9 @@ Problem from_status(const pugi::xml_parse_result& r, std::string_view t) {
         return {at, XML_E_BAD_ATTRIBUTE, "Malformed attribute: a name, '=' and a quoted value are expected."};
     case pugi::status_bad_end_element: return {at, XML_E_BAD_END_TAG, "Malformed end tag."};
     case pugi::status_end_element_mismatch: {
-        // Either an end tag that closes nothing open, or the text ended with elements open.
-        size_t lt = t.rfind('<', at);
+        // Either an end tag that closes nothing open, or the text ended with elements open: the
+        // parser then stops on the last character, which may end a good end tag.
+        size_t lt = at + 1 < t.size() ? t.rfind('<', at) : std::string_view::npos;
         if (lt != std::string_view::npos && lt + 1 < t.size() && t[lt + 1] == '/') {
             size_t end = lt + 2;
             while (end < t.size() && end - lt < 200 && t[end] != '>' && t[end] != ' ' && t[end] != '\t' &&

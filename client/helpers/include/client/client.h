@@ -45,11 +45,21 @@ struct NamedClass {
 HRESULT CreateClassFactory(PersistObjectFactory** factory, const std::vector<NamedClass>& more = {});
 
 // ---- DOM path: the object saved into (loaded from) the root element of an XML document.
-// The root element is named rootName and carries the object's class name as "xsi:type".
+// The root element is named rootName, declares the "xsi" prefix (kXsiNamespace) and carries the
+// object's class name as "xsi:type".
+inline constexpr const wchar_t* kXsiNamespace = L"http://www.w3.org/2001/XMLSchema-instance";
 HRESULT DomSave(IUnknown* object, const wchar_t* rootName, std::wstring* xml, ULONG flags = 0);
-// Parses xml (malformed text answers the parser's XML_E_* code) and loads the object from its
-// root element through a context with factory.
-HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory);
+// Where and why a text did not parse (line and column 1-based).
+struct XmlParseFailure {
+    LONG line = 0;
+    LONG column = 0;
+    std::string reason;
+};
+// Parses xml (malformed text answers the parser's XML_E_* code, and fills failure when given)
+// and loads the object from its root element through a context with factory. Texts without the
+// "xsi" declaration (stored files have none) load the same.
+HRESULT DomLoad(IUnknown* object, const std::wstring& xml, PersistObjectFactory* factory,
+                XmlParseFailure* failure = nullptr);
 
 // ---- SAX path: the caller's writer and reader of persist/saxpersist.h.
 HRESULT SaxSave(IUnknown* object, std::wstring* xml);
@@ -59,9 +69,9 @@ HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory*
 // whitespace between elements is dropped again when the text is loaded.
 HRESULT IndentXml(const std::wstring& xml, std::wstring* indented);
 
-// UTF-8 text files.
-bool ReadTextFile(const std::string& path, std::wstring* text);
-bool WriteTextFile(const std::string& path, const std::wstring& text);
+// UTF-8 text files; why, when given, receives the system's reason of a failure.
+bool ReadTextFile(const std::string& path, std::wstring* text, std::string* why = nullptr);
+bool WriteTextFile(const std::string& path, const std::wstring& text, std::string* why = nullptr);
 
 // The number of elements in an XML text.
 size_t CountElements(const std::wstring& xml);
