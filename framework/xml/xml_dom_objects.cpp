@@ -70,7 +70,9 @@ class NestingFrame {
 public:
     NestingFrame(IXMLDOMElement* element, IUnknown* object) : object_(IdentityOf(object)) {
         const LONG level = ElementLevel(element);
-        t_nesting.frames.push_back({level, level + 1});  // its own members one level down
+        // Its members one level down, those of what a member creates on first use (a document's
+        // identifier bag, made by a comparison) one more: what a save may write.
+        t_nesting.frames.push_back({level, level + 2});
     }
     NestingFrame(const NestingFrame&) = delete;
     NestingFrame& operator=(const NestingFrame&) = delete;

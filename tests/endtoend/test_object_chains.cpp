@@ -71,15 +71,19 @@ TEST_F(LongChain, IsRefusedOrCarriedAlongSax) { Check(Path::Sax); }
 // one link longer is refused with the words of the parser's own refusal, and the saved text grows
 // with the chain, not with its square.
 TEST_F(EndToEndTest, TheLongestChainThatLoadsSavesAndReloadsOnBothPaths) {
-    constexpr int kLongestSax = 254;  // the root, then one level per link, its last members one below
-    constexpr int kLongestDom = 254;
+    // The root, one level per link, then the last one's identifier bag and its members below.
+    constexpr int kLongest = 253;
     for (Path path : {Path::Dom, Path::Sax}) {
         SCOPED_TRACE(PathName(path));
-        const int longest = path == Path::Dom ? kLongestDom : kLongestSax;
+        const int longest = kLongest;
         CComPtr<ITVOReportDocument> document = Loaded(path, ChainText(path, longest));
         ASSERT_TRUE(document);
         EXPECT_EQ(ChainLength(document), longest);
-        // Both texts first: a comparison creates the lazily made members that a save then writes.
+        // Compared first, as a comparison gives each link the identifier bag that a save then writes.
+        CComPtr<ITVODocument> clone;
+        ASSERT_EQ(document->Clone(VARIANT_TRUE, &clone), S_OK);
+        CComQIPtr<ITVOReportDocument> copy(clone);
+        EXPECT_TRUE(Equal(copy, document));
         const std::wstring texts[] = {Save(Path::Dom, document), Save(Path::Sax, document)};
         for (Path leg : {Path::Dom, Path::Sax}) {
             SCOPED_TRACE(PathName(leg));

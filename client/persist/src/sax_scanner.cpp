@@ -357,7 +357,7 @@ public:
             else if (a.name == L"ref") ref = Number(a.raw);
             else if (a.name == L"type") object = true;
         }
-        LONG reach = level + (object ? 1 : 0);
+        LONG reach = level + (object ? Scanner::kObjectLevels : 0);
         if (ref)
             if (auto found = heights_.find(ref); found != heights_.end()) reach = std::max(reach, level - 1 + found->second);
         open_.push_back({level, reach, id});

@@ -24,9 +24,12 @@ public:
     bool Check();
     // Where a checked text nests objects too deep (kNone when it does not): an element that
     // refers to an object read before ("ref") stands for that object with all it holds, as a
-    // save writes it out again, and an object ("type") holds its members one level down, so
-    // that a text of few levels cannot describe a graph deeper than a text may be.
+    // save writes it out again, and an object ("type") spans kObjectLevels below it, so that a
+    // text of few levels cannot describe a graph deeper than a text may be.
     size_t TooDeepObject() const { return tooDeep_; }
+    // Its members one level down, and the members of what a member creates on first use (a
+    // document's identifier bag, made by a comparison) one more: what a save may write.
+    static constexpr LONG kObjectLevels = 2;
 
     // ---- tokens of a checked text
 
