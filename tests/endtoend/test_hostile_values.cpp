@@ -53,9 +53,8 @@ TEST_F(EndToEndTest, NaNAndInfinitiesAreRefusedAsNumbersOnBothPaths) {
             Loaded(path, path == Path::Dom ? DomTimestamp(L"Double", L"1.5E+300") : SaxTimestamp(VT_R8, L"1.5e300"));
         ASSERT_TRUE(document);
         EXPECT_EQ(TimestampType(document), VT_R8);
-        CComPtr<ITVODocument> clone;
-        ASSERT_EQ(document->Clone(VARIANT_TRUE, &clone), S_OK);
-        CComQIPtr<ITVOReportDocument> copy(clone);
+        CComPtr<ITVOReportDocument> copy = CloneOf(document, VARIANT_TRUE);
+        ASSERT_TRUE(copy);
         EXPECT_TRUE(Equal(copy, document));
         EXPECT_TRUE(Equal(Loaded(path, Save(path, document)), document));
     }
@@ -93,9 +92,8 @@ TEST_F(EndToEndTest, SixtyFourBitTimestampsEqualTheirCloneAndReloadedCopy) {
         ASSERT_TRUE(document);
         EXPECT_EQ(TimestampType(document), VARTYPE(c.vt));
         for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
-            CComPtr<ITVODocument> clone;
-            ASSERT_EQ(document->Clone(deep, &clone), S_OK);
-            CComQIPtr<ITVOReportDocument> copy(clone);
+            CComPtr<ITVOReportDocument> copy = CloneOf(document, deep);
+            ASSERT_TRUE(copy);
             EXPECT_TRUE(Equal(copy, document));
             EXPECT_TRUE(Equal(document, copy));
         }

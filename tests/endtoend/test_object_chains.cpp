@@ -80,9 +80,8 @@ TEST_F(EndToEndTest, TheLongestChainThatLoadsSavesAndReloadsOnBothPaths) {
         ASSERT_TRUE(document);
         EXPECT_EQ(ChainLength(document), longest);
         // Compared first, as a comparison gives each link the identifier bag that a save then writes.
-        CComPtr<ITVODocument> clone;
-        ASSERT_EQ(document->Clone(VARIANT_TRUE, &clone), S_OK);
-        CComQIPtr<ITVOReportDocument> copy(clone);
+        CComPtr<ITVOReportDocument> copy = CloneOf(document, VARIANT_TRUE);
+        ASSERT_TRUE(copy);
         EXPECT_TRUE(Equal(copy, document));
         const std::wstring texts[] = {Save(Path::Dom, document), Save(Path::Sax, document)};
         for (Path leg : {Path::Dom, Path::Sax}) {
