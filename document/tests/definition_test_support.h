@@ -44,42 +44,8 @@ using com_test::Equal;
 using com_test::SameObject;
 using com_test::TakeBstr;
 
-// What the thread's error information says (taken off the thread).
-struct ErrorReport {
-    bool present = false;
-    HRESULT hr = S_OK;
-    std::wstring description, file;
-    LONG line = 0;
-    bool hasInner = false;
-
-    // The file's name without directory and extension.
-    std::wstring FileTitle() const {
-        std::wstring title = file.substr(file.find_last_of(L"/\\") + 1);
-        return title.substr(0, title.find(L'.'));
-    }
-};
-
-inline ErrorReport TakeErrorReport() {
-    ErrorReport r;
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info) return r;
-    r.present = true;
-    CComBSTR description;
-    info->GetDescription(&description);
-    if (description) r.description.assign(description, description.Length());
-    CComPtr<IExtendedErrorInfo> extended;
-    if (SUCCEEDED(info->QueryInterface(IID_IExtendedErrorInfo, reinterpret_cast<void**>(&extended)))) {
-        extended->get_HResult(&r.hr);
-        CComBSTR file;
-        extended->get_File(&file);
-        if (file) r.file.assign(file, file.Length());
-        extended->get_Line(&r.line);
-        CComPtr<IExtendedErrorInfo> inner;
-        extended->get_InnerError(&inner);
-        r.hasInner = inner != nullptr;
-    }
-    return r;
-}
+using com_test::ErrorReport;
+using com_test::TakeErrorReport;
 
 class DefinitionTest : public PersistingModuleTest {
 protected:

@@ -67,10 +67,6 @@ protected:
     }
 
 private:
-    LPFNREGISTERSERVER ModuleFunction(const char* name) {
-        auto fn = Module() ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(Module(), name)) : nullptr;
-        return fn ? fn : +[]() -> HRESULT { return E_UNEXPECTED; };
-    }
     bool m_registered = false;
 };
 

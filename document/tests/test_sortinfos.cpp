@@ -41,17 +41,8 @@ CComPtr<ITVOSortInfos> MakeCollection(std::initializer_list<ITVOSortInfo*> items
     return c;
 }
 
-LONG CountOf(ITVOSortInfos* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
-
-CComPtr<ITVOSortInfo> ItemOf(ITVOSortInfos* c, LONG i) {
-    CComPtr<ITVOSortInfo> item;
-    EXPECT_EQ(c->get_Item(i, &item), S_OK);
-    return item;
-}
+using com_test::CountOf;
+using com_test::ItemOf;
 
 // ---------------------------------------------------------------- the sort info
 

@@ -28,23 +28,14 @@ CComPtr<ITVOXMLExportFormats> Formats(std::initializer_list<ITVOXMLExportFormat*
     return c;
 }
 
-LONG CountOf(ITVOXMLExportFormats* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
-
+using com_test::CountOf;
 LONG SelectionOf(ITVOXMLExportFormats* c) {
     LONG n = -99;
     EXPECT_EQ(c->get_DefaultExportSelection(&n), S_OK);
     return n;
 }
 
-CComPtr<ITVOXMLExportFormat> ItemOf(ITVOXMLExportFormats* c, LONG i) {
-    CComPtr<ITVOXMLExportFormat> item;
-    EXPECT_EQ(c->get_Item(i, &item), S_OK);
-    return item;
-}
+using com_test::ItemOf;
 
 std::wstring NameOf(ITVOXMLExportFormat* f) {
     if (!f) return L"(null item)";

@@ -48,11 +48,6 @@ protected:
         EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
         FormatsTest::TearDown();
     }
-    LPFNREGISTERSERVER ModuleFunction(const char* name) {
-        HMODULE module = Module();
-        auto fn = module ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, name)) : nullptr;
-        return fn ? fn : +[]() -> HRESULT { return E_UNEXPECTED; };
-    }
 };
 
 using com_test::SameObject;

@@ -38,6 +38,7 @@
 
 #include "accessors.h"
 #include "copyorcompare.h"
+#include "own_class.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
 #include "xml_dom_containers.h"
@@ -52,6 +53,11 @@ enum KOMemberFlags : unsigned {
     KONullAsEmpty = 1u << 1,
     // Left out of CopyOrCompare.
     KONoCopy = 1u << 2,
+    // A copy onto an object of this very class stores the member as held, past the target's
+    // setter, whose range check a value that a load stored may fail (the class ends its
+    // interface map with COM_INTERFACE_ENTRY_KO_OWN_CLASS); any other target gets it through
+    // its setter.
+    KOCopyAsHeld = 1u << 3,
 };
 
 // The SAX element name of a member where it differs from the DOM name; NULL: not on the SAX path.
@@ -349,6 +355,19 @@ void KORowCopyOrCompare(X& self, void* members) {
     K::Copy(*static_cast<CopyOrCompareMembers<I>*>(members), static_cast<I*>(&self), F::Get(self), Get, Put);
 }
 
+template <class X, class F, class K, auto Get, auto Put>
+void KORowCopyAsHeld(X& self, void* members) {
+    using I = typename KOGetterClass<decltype(Get)>::type;
+    auto& c = *static_cast<CopyOrCompareMembers<I>*>(members);
+    if (c.Copying()) {
+        if (X* target = KOOwnClassObject<X>(c.Other())) {
+            F::Get(*target) = F::Get(self);
+            return;
+        }
+    }
+    K::Copy(c, static_cast<I*>(&self), F::Get(self), Get, Put);
+}
+
 // A row of a member of kind K; Get and Put (nullptr for none) take part in CopyOrCompare.
 template <class X, class F, class K, auto Get, auto Put>
 constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
@@ -362,7 +381,14 @@ constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
     }
     if (row.sax) row.saxEntry = &KORowFunctions<X, F, K>::Sax;
     if constexpr (!std::is_same_v<decltype(Get), std::nullptr_t>) {
-        if (!(o.flags & KONoCopy)) row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
+        if (o.flags & KOCopyAsHeld) {
+            if constexpr (requires { X::GetObjectCLSID(); })
+                row.copyOrCompare = &KORowCopyAsHeld<X, F, K, Get, Put>;
+            else
+                throw "KOCopyAsHeld: only a COM class knows its own objects";  // no constant row
+        } else if (!(o.flags & KONoCopy)) {
+            row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
+        }
     }
     return row;
 }

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "atl/atl.h"
 #include "extendederror/extendederror.h"
 #include "platform/com.h"
+#include "platform/errorinfo.h"
 #include "platform/unknown_impl.h"
 
 namespace com_test {
@@ -31,6 +35,72 @@ bool Equal(I* a, I* b) {
     VARIANT_BOOL equal = VARIANT_FALSE;
     EXPECT_EQ(a->Equals(b, &equal), S_OK);
     return equal == VARIANT_TRUE;
+}
+
+// A collection's Count; the call must succeed.
+template <class C>
+LONG CountOf(C* collection) {
+    LONG n = -1;
+    EXPECT_EQ(collection->get_Count(&n), S_OK);
+    return n;
+}
+
+template <class C, class I>
+I* ItemTypeOf(HRESULT (STDMETHODCALLTYPE C::*)(LONG, I**));
+
+// A collection's item at a 0-based position, through its Item get; the call must succeed.
+template <class C>
+auto ItemOf(C* collection, LONG position) {
+    using Item = std::remove_pointer_t<decltype(ItemTypeOf(&C::get_Item))>;
+    ATL::CComPtr<Item> item;
+    EXPECT_EQ(collection->get_Item(position, &item), S_OK);
+    return item;
+}
+template <class C>
+LONG CountOf(const ATL::CComPtr<C>& collection) {
+    return CountOf(collection.p);
+}
+template <class C>
+auto ItemOf(const ATL::CComPtr<C>& collection, LONG position) {
+    return ItemOf(collection.p, position);
+}
+
+// What the thread's error information says (taken off the thread); the file, line and inner
+// error where it is the extended error object.
+struct ErrorReport {
+    bool present = false;
+    HRESULT hr = S_OK;
+    std::wstring description, file;
+    LONG line = 0;
+    bool hasInner = false;
+
+    // The file's name without directory and extension.
+    std::wstring FileTitle() const {
+        std::wstring title = file.substr(file.find_last_of(L"/\\") + 1);
+        return title.substr(0, title.find(L'.'));
+    }
+};
+
+inline ErrorReport TakeErrorReport() {
+    ErrorReport r;
+    ATL::CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return r;
+    r.present = true;
+    ATL::CComBSTR description;
+    info->GetDescription(&description);
+    if (description) r.description.assign(description, description.Length());
+    ATL::CComPtr<IExtendedErrorInfo> extended;
+    if (SUCCEEDED(info->QueryInterface(IID_IExtendedErrorInfo, reinterpret_cast<void**>(&extended)))) {
+        extended->get_HResult(&r.hr);
+        ATL::CComBSTR file;
+        extended->get_File(&file);
+        if (file) r.file.assign(file, file.Length());
+        extended->get_Line(&r.line);
+        ATL::CComPtr<IExtendedErrorInfo> inner;
+        extended->get_InnerError(&inner);
+        r.hasInner = inner != nullptr;
+    }
+    return r;
 }
 
 // The class object of the extended error object, made from the library directly, for tests that

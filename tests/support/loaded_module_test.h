@@ -75,6 +75,13 @@ protected:
 
     HMODULE Module() const { return m_module; }
 
+    // The module's DllRegisterServer or DllUnregisterServer; one that answers E_UNEXPECTED when
+    // the module has no such entry.
+    LPFNREGISTERSERVER ModuleFunction(const char* name) const {
+        auto fn = m_module ? reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(m_module, name)) : nullptr;
+        return fn ? fn : +[]() -> HRESULT { return E_UNEXPECTED; };
+    }
+
     // Takes one class's class object away, so that creating it fails.
     void Revoke(REFCLSID clsid) {
         for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
