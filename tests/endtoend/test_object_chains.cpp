@@ -127,6 +127,7 @@ TEST_F(EndToEndTest, AnObjectFoundByIdCountsTheLevelsOfWhatItHolds) {
     CComPtr<ITVOReportDocument> refused = NewDocument();
     ASSERT_TRUE(refused);
     EXPECT_EQ(Load(Path::Dom, text(60), refused), XML_E_TOO_DEEP);
+    EXPECT_EQ(ChainLength(refused), 0);
     CComPtr<ITVOReportDocument> document = Loaded(Path::Dom, text(20));
     ASSERT_TRUE(document);
     EXPECT_EQ(ChainLength(document), 220);
