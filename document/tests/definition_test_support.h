@@ -27,19 +27,11 @@ using ATL::CComBSTR;
 using ATL::CComPtr;
 using ATL::CComVariant;
 
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
+using com_test::CountOf;
 using com_test::Equal;
 using com_test::SameObject;
 using com_test::TakeBstr;
@@ -154,12 +146,6 @@ protected:
         return name;
     }
 
-    template <class I>
-    static LONG CountOf(I* collection) {
-        LONG n = -1;
-        EXPECT_EQ(collection->get_Count(&n), S_OK);
-        return n;
-    }
     static VARIANT Index(LONG i) {
         VARIANT v;
         v.vt = VT_I4;

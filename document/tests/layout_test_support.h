@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
 #include "fake_report_object.h"
+#include "formula_test_support.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -24,17 +26,7 @@ using ATL::CComBSTR;
 using ATL::CComPtr;
 using ATL::CComVariant;
 
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxDocument;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 class LayoutTest : public PersistingModuleTest {
 protected:
@@ -57,24 +49,76 @@ protected:
         EXPECT_EQ(FakeReportObjectsAlive(), 0) << "fake report objects left alive";
     }
 
+    // Saves object along both paths, into root and as sax: the "ConditionFormulas" element has
+    // content, and the SAX text a "<Formula>", only where written.
+    void SaveFormulasBothWays(IUnknown* object, bool written, CComPtr<IXMLDOMElement>& root, std::wstring& sax) {
+        root = NewRoot();
+        ASSERT_EQ(SaveInto(object, root), S_OK);
+        auto element = Children(root, L"ConditionFormulas");
+        ASSERT_EQ(element.size(), 1u);
+        CComPtr<IXMLDOMNode> content;
+        element[0]->get_firstChild(&content);
+        EXPECT_EQ(content != nullptr, written) << XmlOf(root);
+        sax = SaxSave(object);
+        EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, written) << std::string(sax.begin(), sax.end());
+    }
+
     FakeReportObjectClass m_fakeClass;
 };
 
 using com_test::Equal;
 using com_test::SameObject;
 
-inline CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
-    CComPtr<ITVOConditionFormula> f = LoadedModuleTest::Create<ITVOConditionFormula>(CLSID_ConditionFormula);
-    if (f) {
-        EXPECT_EQ(f->put_Text(CComBSTR(text)), S_OK);
-    }
-    return f;
+using com_test::CountOf;
+using formula_test::NewFormula;
+
+// A VARIANT_BOOL member of I: its saved element, its getter and setter, and its value when new.
+template <class I>
+struct FlagSwitch {
+    using Get = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL*);
+    using Put = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL);
+    const wchar_t* element;
+    Get get;
+    Put put;
+    bool byDefault = false;
+};
+
+// The member pointers are taken out of the table before the call.
+template <class I>
+VARIANT_BOOL SwitchOf(std::type_identity_t<I>* object, const FlagSwitch<I>& s) {
+    const typename FlagSwitch<I>::Get get = s.get;
+    VARIANT_BOOL v = 0x1234;
+    EXPECT_EQ((object->*get)(&v), S_OK);
+    return v;
+}
+template <class I>
+void SetSwitch(std::type_identity_t<I>* object, const FlagSwitch<I>& s, VARIANT_BOOL v) {
+    const typename FlagSwitch<I>::Put put = s.put;
+    EXPECT_EQ((object->*put)(v), S_OK);
 }
 
-inline LONG CountOf(ITVOConditionFormulas* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
+// Every switch's getter refuses a NULL out.
+template <class I, size_t N>
+void ExpectSwitchesRefuseNullOut(std::type_identity_t<I>* object, const FlagSwitch<I> (&switches)[N]) {
+    for (const FlagSwitch<I>& s : switches) {
+        const typename FlagSwitch<I>::Get get = s.get;
+        EXPECT_EQ((object->*get)(nullptr), E_POINTER) << s.element;
+    }
+}
+
+// Every switch stores any non-zero VARIANT_BOOL as set and answers it as VARIANT_TRUE.
+template <class I, size_t N>
+void ExpectSwitchesStoreAnyFlag(std::type_identity_t<I>* object, const FlagSwitch<I> (&switches)[N]) {
+    const struct {
+        VARIANT_BOOL given, answered;
+    } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE},    {-2, VARIANT_TRUE},
+                  {-7, VARIANT_TRUE},           {0x1234, VARIANT_TRUE}, {VARIANT_FALSE, VARIANT_FALSE}};
+    for (const FlagSwitch<I>& s : switches) {
+        for (const auto& flag : kFlags) {
+            SetSwitch(object, s, flag.given);
+            EXPECT_EQ(SwitchOf(object, s), flag.answered) << s.element << " " << flag.given;
+        }
+    }
 }
 
 }  // namespace layout_test

@@ -13,6 +13,7 @@
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
+#include "formula_test_support.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -70,32 +71,13 @@ private:
     bool m_registered = false;
 };
 
-inline CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
-    CComPtr<ITVOConditionFormula> f = Create<ITVOConditionFormula>(CLSID_ConditionFormula);
-    if (f) {
-        EXPECT_EQ(f->put_Text(CComBSTR(text)), S_OK);
-    }
-    return f;
-}
-
-inline LONG CountOf(ITVOConditionFormulas* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
-
+using com_test::CountOf;
 using com_test::Equal;
+using formula_test::NewFormula;
 
 // ---------------------------------------------------------------- DOM path
 
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 
 inline CComPtr<PersistenceContext> NewContext(ULONG flags = 0) {

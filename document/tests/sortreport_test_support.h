@@ -26,16 +26,7 @@ using ATL::CComBSTR;
 using ATL::CComPtr;
 using ATL::CComVariant;
 
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 class DocumentTest : public PersistingModuleTest {
 protected:

@@ -12,13 +12,7 @@ using AreaFormatTest = LayoutTest;
 using F = ITVOAreaFormat;
 using G = ITVOGroupAreaFormat;
 
-using FlagGet = HRESULT (STDMETHODCALLTYPE F::*)(VARIANT_BOOL*);
-using FlagPut = HRESULT (STDMETHODCALLTYPE F::*)(VARIANT_BOOL);
-struct Switch {
-    const wchar_t* element;
-    FlagGet get;
-    FlagPut put;
-};
+using Switch = FlagSwitch<F>;
 // The shared switches in the order of the saved elements; only Suppress is set when new.
 const Switch kSwitches[] = {
     {L"Suppress", &F::get_EnableSuppress, &F::put_EnableSuppress},
@@ -31,17 +25,6 @@ const Switch kSwitches[] = {
     {L"EnableClampPageFooter", &F::get_EnableClampPageFooter, &F::put_EnableClampPageFooter},
 };
 bool DefaultOf(const Switch& s) { return s.get == kSwitches[0].get; }
-
-VARIANT_BOOL SwitchOf(F* f, const Switch& s) {
-    const FlagGet get = s.get;
-    VARIANT_BOOL v = 0x1234;
-    EXPECT_EQ((f->*get)(&v), S_OK);
-    return v;
-}
-void SetSwitch(F* f, const Switch& s, VARIANT_BOOL v) {
-    const FlagPut put = s.put;
-    EXPECT_EQ((f->*put)(v), S_OK);
-}
 
 // The shared members but the formulas, as the getters answer them.
 struct Base {
@@ -111,14 +94,9 @@ TEST_F(AreaFormatTest, NewFormatsAreSuppressedAndNothingElse) {
         for (size_t i = 0; i < std::size(kSwitches); ++i)
             EXPECT_EQ(b.switches[i], DefaultOf(kSwitches[i]) ? VARIANT_TRUE : VARIANT_FALSE) << kSwitches[i].element;
         EXPECT_EQ(b.records, 0);
-        for (const Switch& s : kSwitches) {
-            const FlagGet get = s.get;
-            EXPECT_EQ((f->*get)(nullptr), E_POINTER);
-        }
+        ExpectSwitchesRefuseNullOut(f.p, kSwitches);
         EXPECT_EQ(f->get_VisibleRecordNumberPerPage(nullptr), E_POINTER);
-        CComBSTR name;
-        EXPECT_EQ(f->get_ClassName(&name), S_OK);
-        EXPECT_STREQ(name, c.className);
+        com_test::ExpectClassName(f, c.className);
     }
     CComPtr<G> g = NewGroup();
     EXPECT_EQ(GroupOf(g), (Group{VARIANT_FALSE, VARIANT_FALSE, 0}));
@@ -151,15 +129,7 @@ TEST_F(AreaFormatTest, SettersStoreWithoutChecksAndReservedMethodsDoNothing) {
     for (const FormatClass& c : kClasses) {
         SCOPED_TRACE(c.name);
         CComPtr<F> f = NewFormat(c);
-        const struct {
-            VARIANT_BOOL given, answered;
-        } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE}, {-7, VARIANT_TRUE}, {0, VARIANT_FALSE}};
-        for (const Switch& s : kSwitches) {
-            for (const auto& flag : kFlags) {
-                SetSwitch(f, s, flag.given);
-                EXPECT_EQ(SwitchOf(f, s), flag.answered) << s.element << " " << flag.given;
-            }
-        }
+        ExpectSwitchesStoreAnyFlag(f.p, kSwitches);
         for (LONG records : {-1, 2147483647, -2147483647 - 1, 30}) {
             EXPECT_EQ(f->put_VisibleRecordNumberPerPage(records), S_OK);
             EXPECT_EQ(BaseOf(f).records, records);
@@ -180,17 +150,8 @@ TEST_F(AreaFormatTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
         SCOPED_TRACE(c.name);
         CComPtr<F> f = NewFormat(c);
         EXPECT_EQ(f->get_ConditionFormulas(nullptr), E_POINTER);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> first = FormulasOf(f);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(CountOf(first), 0);
-        EXPECT_EQ(FormulasOf(f), first);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> other =
-            Create<ITVOSectionAreaFormatConditionFormulas>(CLSID_SectionAreaFormatConditionFormulas);
-        EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-        EXPECT_EQ(FormulasOf(f), other);
-        EXPECT_EQ(f->put_ConditionFormulas(nullptr), S_OK);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> fresh = FormulasOf(f);
-        EXPECT_TRUE(fresh && fresh != other && fresh != first);
+        ExpectChildKeptReplacedAndRemade(f.p, &F::get_ConditionFormulas, &F::put_ConditionFormulas,
+                                         CLSID_SectionAreaFormatConditionFormulas);
     }
 }
 
@@ -198,14 +159,7 @@ TEST_F(AreaFormatTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<F> formats[] = {NewPlain(), NewGroup().p};
     Revoke(CLSID_SectionAreaFormatConditionFormulas);
     for (F* f : formats) {
-        SetErrorInfo(0, nullptr);
-        CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-        const HRESULT hr = f->get_ConditionFormulas(&c);
-        EXPECT_TRUE(FAILED(hr));
-        EXPECT_FALSE(c);
-        CComPtr<IErrorInfo> info;
-        EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-        EXPECT_EQ(f->get_ConditionFormulas(&c), hr);
+        const HRESULT hr = ExpectChildCreationFails(f, &F::get_ConditionFormulas);
         VARIANT_BOOL equal = VARIANT_TRUE;
         EXPECT_EQ(f->Equals(f == formats[0] ? NewPlain().p : static_cast<F*>(NewGroup().p), &equal), hr);
     }
@@ -242,9 +196,7 @@ TEST_F(AreaFormatTest, CompareTakesEverySharedMemberAndCreatesBothCollections) {
             EXPECT_FALSE(Equal<F>(x, y)) << k.what;
             EXPECT_FALSE(Equal<F>(y, x)) << k.what;
         }
-        VARIANT_BOOL equal = VARIANT_TRUE;
-        EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-        EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+        com_test::ExpectCompareRefusesNull(a, b);
         EXPECT_EQ(a->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
     }
     // The group's own members count between group formats.
@@ -317,19 +269,8 @@ TEST_F(AreaFormatTest, PlainAndGroupFormatsMeetThroughTheSharedMembers) {
 }
 
 TEST_F(AreaFormatTest, CopyPassesEveryMemberAndTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
     for (const FormatClass& k : kClasses) {
-        for (const Case& c : cases) {
+        for (const HeldChildCopy& c : kHeldChildCopies) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
             CComPtr<F> source = NewFormat(k);
             ChangeBase(source);
@@ -411,15 +352,9 @@ TEST_F(AreaFormatTest, EmptyCollectionIsSavedAsNoCollectionOnBothPaths) {
                 CComPtr<ITVOSectionAreaFormatConditionFormulas> held = FormulasOf(f);
                 for (int i = 0; i < c.formulas; ++i) EXPECT_EQ(held->put_InternalItem(i, NewFormula(L"7")), S_OK);
             }
-            CComPtr<IXMLDOMElement> root = NewRoot();
-            ASSERT_EQ(SaveInto(f, root), S_OK);
-            auto element = Children(root, L"ConditionFormulas");
-            ASSERT_EQ(element.size(), 1u);
-            CComPtr<IXMLDOMNode> content;
-            element[0]->get_firstChild(&content);
-            EXPECT_EQ(content != nullptr, c.written) << XmlOf(root);
-            const std::wstring sax = SaxSave(f);
-            EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, c.written);
+            CComPtr<IXMLDOMElement> root;
+            std::wstring sax;
+            ASSERT_NO_FATAL_FAILURE(SaveFormulasBothWays(f, c.written, root, sax));
 
             CComPtr<F> viaDom = NewFormat(k), viaSax = NewFormat(k);
             ASSERT_EQ(LoadFrom(viaDom, Parse(XmlOf(root))), S_OK);

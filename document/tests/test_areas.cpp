@@ -62,9 +62,7 @@ TEST_F(AreaTest, BothAreaClassesAnswerTheirInterfacesInOrder) {
         const wchar_t* className;
     } kCases[] = {{area, L"VireoRuvozov.Area"}, {columns, L"VireoRuvozov.MultiColumnArea"}};
     for (const auto& c : kCases) {
-        CComBSTR name;
-        EXPECT_EQ(c.area->get_ClassName(&name), S_OK);
-        EXPECT_STREQ(name, c.className);
+        com_test::ExpectClassName(c.area, c.className);
         EXPECT_EQ(KindOf(c.area), 0);
         CComBSTR areaName;
         EXPECT_EQ(c.area->get_Name(&areaName), S_OK);

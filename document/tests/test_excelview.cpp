@@ -24,16 +24,9 @@ namespace {
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
+using namespace xml_test;
 
+using com_test::CountOf;
 using com_test::Equal;
 using com_test::SameObject;
 using com_test::TakeBstr;
@@ -113,11 +106,6 @@ protected:
         CComPtr<ITVOExcelViewInfos> c = Create<ITVOExcelViewInfos>(CLSID_ExcelViewInfos);
         for (ITVOExcelViewInfo* item : items) EXPECT_EQ(c->Add(item), S_OK);
         return c;
-    }
-    static LONG CountOf(ITVOExcelViewInfos* c) {
-        LONG n = -1;
-        EXPECT_EQ(c->get_Count(&n), S_OK);
-        return n;
     }
     static CComPtr<ITVOExcelViewInfo> ItemOf(ITVOExcelViewInfos* c, LONG i) {
         CComPtr<ITVOExcelViewInfo> item;

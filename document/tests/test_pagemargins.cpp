@@ -67,34 +67,15 @@ TEST_F(PageMarginsTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
     CComPtr<ITVOPageMargins> m = NewMargins();
     EXPECT_EQ(m->get_PageMarginConditionFormulas(nullptr), E_POINTER);
     EXPECT_TRUE(HoldsFormulas(m));
-    CComPtr<ITVOPageMarginConditionFormulas> first = FormulasOf(m);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(CountOf(first), 0);
-    EXPECT_EQ(FormulasOf(m), first);
-
-    // A put replaces it; NULL lets the next get make a new empty one.
-    CComPtr<ITVOPageMarginConditionFormulas> other = Create<ITVOPageMarginConditionFormulas>(CLSID_PageMarginConditionFormulas);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(m), other);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(m), other);
-    EXPECT_EQ(m->put_PageMarginConditionFormulas(nullptr), S_OK);
-    CComPtr<ITVOPageMarginConditionFormulas> fresh = FormulasOf(m);
-    EXPECT_TRUE(fresh && fresh != other && fresh != first);
+    ExpectChildKeptReplacedAndRemade(m.p, &ITVOPageMargins::get_PageMarginConditionFormulas,
+                                     &ITVOPageMargins::put_PageMarginConditionFormulas,
+                                     CLSID_PageMarginConditionFormulas);
 }
 
 TEST_F(PageMarginsTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<ITVOPageMargins> m = NewMargins();
     Revoke(CLSID_PageMarginConditionFormulas);
-    SetErrorInfo(0, nullptr);
-    CComPtr<ITVOPageMarginConditionFormulas> c;
-    const HRESULT hr = m->get_PageMarginConditionFormulas(&c);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_FALSE(c);
-    CComPtr<IErrorInfo> info;
-    EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-    // Nothing is held afterwards, so the next get tries again.
-    EXPECT_EQ(m->get_PageMarginConditionFormulas(&c), hr);
+    const HRESULT hr = ExpectChildCreationFails(m.p, &ITVOPageMargins::get_PageMarginConditionFormulas);
 
     // A compare needs both collections, so it ends with the same code.
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -122,18 +103,7 @@ TEST_F(PageMarginsTest, CompareTakesEveryMarginAndTheFormulas) {
 }
 
 TEST_F(PageMarginsTest, CopyPassesTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
-    for (const Case& c : cases) {
+    for (const HeldChildCopy& c : kHeldChildCopies) {
         SCOPED_TRACE(c.name);
         CComPtr<ITVOPageMargins> source = NewMargins(1, 2, 3, 4);
         CComPtr<ITVOPageMarginConditionFormulas> held;
@@ -176,9 +146,7 @@ TEST_F(PageMarginsTest, CloneHoldsWhatTheSourceHolds) {
 
 TEST_F(PageMarginsTest, CopyOrCompareRefusesBadArguments) {
     CComPtr<ITVOPageMargins> m = NewMargins();
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(m->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(m->Equals(NewMargins(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(m, NewMargins());
     EXPECT_EQ(m->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 
@@ -221,13 +189,8 @@ TEST_F(PageMarginsTest, AnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(m), (std::vector<IID>{IID_ITVOPageMargins, IID_IDispatch, IID_ISupportErrorInfo,
                                                   IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
                                                   IID_ISPersistXmlContentReference, IID_IMarshal, IID_ITVOObject}));
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(m->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPageMargins), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPageSettings), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(m->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PageMargins");
+    com_test::ExpectErrorInfoOnlyFor(m, IID_ITVOPageMargins, {&IID_ITVOPelmPageSettings});
+    com_test::ExpectClassName(m, L"VireoRuvozov.PageMargins");
 }
 
 // ---------------------------------------------------------------- DOM path

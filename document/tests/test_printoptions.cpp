@@ -143,9 +143,7 @@ TEST_F(PrintOptionsTest, StartsWithItsDefaultsAndNoMargins) {
     EXPECT_EQ(MarginsOf(o), nullptr);
     EXPECT_EQ(MarginsOf(o), nullptr);  // the getter created none
     EXPECT_EQ(o->get_PageMargins(nullptr), E_POINTER);
-    CComBSTR name;
-    EXPECT_EQ(o->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PrintOptions");
+    com_test::ExpectClassName(o, L"VireoRuvozov.PrintOptions");
 }
 
 TEST_F(PrintOptionsTest, SettersStoreWhatTheyAreGiven) {
@@ -206,11 +204,7 @@ TEST_F(PrintOptionsTest, AnswersItsInterfacesInOrder) {
                                                   IID_IMarshal, IID_ITVOObject}));
     CComPtr<ISPersistXmlContentReference> ref;
     EXPECT_EQ(o->QueryInterface(IID_ISPersistXmlContentReference, reinterpret_cast<void**>(&ref)), E_NOINTERFACE);
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(o->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPrintOptions), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPageMargins), S_FALSE);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+    com_test::ExpectErrorInfoOnlyFor(o, IID_ITVOPrintOptions, {&IID_ITVOPageMargins, &IID_IDispatch});
 }
 
 // ---------------------------------------------------------------- copy and compare
@@ -306,9 +300,7 @@ TEST_F(PrintOptionsTest, CompareFindsEachDifference) {
     EXPECT_TRUE(Equal<I>(a, b));
     EXPECT_EQ(MarginsOf(a), nullptr);
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(a, b);
     EXPECT_EQ(a->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

@@ -156,9 +156,7 @@ TEST_F(PrintSettingsTest, CopyAndCloneCarryBothMembers) {
     ASSERT_EQ(source->Clone(VARIANT_FALSE, &clone), S_OK);
     EXPECT_TRUE(Equal<ITVOPelmPrinterSettings>(clone, source));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(source->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(source->Equals(target, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(source, target);
     EXPECT_EQ(source->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 
@@ -169,13 +167,8 @@ TEST_F(PrintSettingsTest, AnswersItsInterfacesInOrder) {
                                                   IID_IMarshal, IID_ITVOObject}));
     CComPtr<ISPersistXmlContentReference> ref;
     EXPECT_EQ(p->QueryInterface(IID_ISPersistXmlContentReference, reinterpret_cast<void**>(&ref)), E_NOINTERFACE);
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(p->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPrinterSettings), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPageMargins), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(p->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PelmPrinterSettings");
+    com_test::ExpectErrorInfoOnlyFor(p, IID_ITVOPelmPrinterSettings, {&IID_ITVOPageMargins});
+    com_test::ExpectClassName(p, L"VireoRuvozov.PelmPrinterSettings");
 }
 
 TEST_F(PrintSettingsTest, DomSavesTagsAndKeepsUnknownDuplexTags) {
@@ -314,9 +307,7 @@ TEST_F(PageSettingsTest, CopyAndCloneCarryEverythingIncludingContentSizes) {
         EXPECT_TRUE(Equal<ITVOPelmPageSettings>(target, source));
     }
     CComPtr<ITVOPelmPageSettings> s = NewPage();
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(s->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(s->Equals(NewPage(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(s, NewPage());
     EXPECT_EQ(s->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 
@@ -325,13 +316,8 @@ TEST_F(PageSettingsTest, AnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(s), (std::vector<IID>{IID_ITVOPelmPageSettings, IID_IDispatch, IID_ISupportErrorInfo,
                                                   IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
                                                   IID_IMarshal, IID_ITVOObject}));
-    CComPtr<ISupportErrorInfo> support;
-    ASSERT_EQ(s->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPageSettings), S_OK);
-    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ITVOPelmPrinterSettings), S_FALSE);
-    CComBSTR name;
-    EXPECT_EQ(s->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.PelmPageSettings");
+    com_test::ExpectErrorInfoOnlyFor(s, IID_ITVOPelmPageSettings, {&IID_ITVOPelmPrinterSettings});
+    com_test::ExpectClassName(s, L"VireoRuvozov.PelmPageSettings");
 }
 
 TEST_F(PageSettingsTest, DomSavesTagsAndNoContentSizes) {

@@ -30,9 +30,7 @@ TEST_F(ReportDefinitionTest, NewDefinitionHasItsDefaultsAndCreatesNothingForTheA
     EXPECT_EQ(SupportedIIDs(d), (std::vector<IID>{IID_ITVOReportDefinition, IID_IDispatch, IID_IVOSAXEventHandler,
                                                   IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal,
                                                   IID_ITVOObject}));
-    CComBSTR name;
-    EXPECT_EQ(d->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.ReportDefinition");
+    com_test::ExpectClassName(d, L"VireoRuvozov.ReportDefinition");
     EXPECT_EQ(StyleOf(d), 255);
     VoRptrReportFlagEnum flag = voRptrReportFlagTrue;
     EXPECT_EQ(d->get_RptrReportFlag(&flag), S_OK);
@@ -374,9 +372,7 @@ TEST_F(ReportDefinitionTest, FreshDefinitionsCompareEqualAndThenHoldAreas) {
         EXPECT_FALSE(Equal<ITVOReportDefinition>(a, changed)) << c.what;
         EXPECT_FALSE(Equal<ITVOReportDefinition>(changed, a)) << c.what;
     }
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(a->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(a->Equals(b, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(a, b);
     EXPECT_EQ(a->CopyTo(nullptr, VARIANT_FALSE), E_POINTER);
 }
 

@@ -2,17 +2,12 @@
 // a multi-column detail area, sections with formats, condition formulas and report objects.
 // Saved and reloaded along both paths, copied deep and shallow, compared, and searched.
 #include "definition_test_support.h"
+#include "formula_test_support.h"
 
 namespace definition_test {
 namespace {
 
-CComPtr<ITVOConditionFormula> NewFormula(const wchar_t* text) {
-    CComPtr<ITVOConditionFormula> f = DefinitionTest::Create<ITVOConditionFormula>(CLSID_ConditionFormula);
-    if (f) {
-        EXPECT_EQ(f->put_Text(CComBSTR(text)), S_OK);
-    }
-    return f;
-}
+using formula_test::NewFormula;
 
 struct SectionLayout {
     const wchar_t* name;

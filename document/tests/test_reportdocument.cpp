@@ -16,15 +16,7 @@
 namespace {
 
 using namespace report_document_test;
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxSave;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
+using namespace xml_test;
 
 using D = ITVOReportDocument;
 

@@ -16,12 +16,6 @@ CComPtr<ITVOReportObjects> MakeObjects(std::initializer_list<ITVOReportObject*> 
     return c;
 }
 
-LONG CountOf(ITVOReportObjects* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
-
 CComPtr<ITVOReportObject> ItemAt(ITVOReportObjects* c, LONG i) {
     CComPtr<ITVOReportObject> item;
     EXPECT_EQ(c->get_Item(CComVariant(i), &item), S_OK);
@@ -50,9 +44,7 @@ TEST_F(ReportObjectsTest, AnswersItsInterfacesInOrderAndItsClassName) {
         CComPtr<IUnknown> p;
         EXPECT_EQ(c->QueryInterface(*refused, reinterpret_cast<void**>(&p)), E_NOINTERFACE);
     }
-    CComBSTR name;
-    EXPECT_EQ(c->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.ReportObjects");
+    com_test::ExpectClassName(c, L"VireoRuvozov.ReportObjects");
     EXPECT_EQ(CountOf(c), 0);
 }
 
@@ -154,9 +146,7 @@ TEST_F(ReportObjectsTest, CompareTakesCountOrderAndContent) {
         EXPECT_EQ(Equal<ITVOReportObjects>(c.left, c.right), c.equal) << c.what;
         EXPECT_EQ(Equal<ITVOReportObjects>(c.right, c.left), c.equal) << c.what;
     }
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(MakeObjects({})->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(MakeObjects({})->Equals(MakeObjects({}), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(MakeObjects({}), MakeObjects({}));
 }
 
 TEST_F(ReportObjectsTest, ShallowCopySharesTheObjectsAndDeepCopyClonesThem) {

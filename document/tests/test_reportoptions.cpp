@@ -116,14 +116,9 @@ TEST_F(ReportOptionsTest, NewObjectHasTheStartValues) {
     for (const auto& f : kFlags) EXPECT_EQ(FlagOf(o, f), f.start ? VARIANT_TRUE : VARIANT_FALSE) << Narrow(f.name);
     for (const auto& n : kNumbers) EXPECT_EQ(NumberOf(o, n), n.start) << Narrow(n.name);
     for (const auto& s : kStrings) EXPECT_EQ(StringOf(o, s).m_str, nullptr) << Narrow(s.name);
-    CComBSTR name;
-    EXPECT_EQ(o->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.ReportOptions");
+    com_test::ExpectClassName(o, L"VireoRuvozov.ReportOptions");
 
-    CComPtr<ISupportErrorInfo> info;
-    ASSERT_EQ(o->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&info)), S_OK);
-    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ITVOReportOptions), S_OK);
-    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+    com_test::ExpectErrorInfoOnlyFor(o, IID_ITVOReportOptions, {&IID_IDispatch});
     for (const IID* iid : {&IID_IDispatch, &IID_IVOSAXEventHandler, &IID_IVOXmlSerialize, &IID_ISPersistXml,
                            &IID_IMarshal, &IID_ITVOObject}) {
         CComPtr<IUnknown> p;

@@ -10,14 +10,7 @@ namespace {
 using SectionFormatTest = LayoutTest;
 using I = ITVOSectionFormat;
 
-using FlagGet = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL*);
-using FlagPut = HRESULT (STDMETHODCALLTYPE I::*)(VARIANT_BOOL);
-struct Switch {
-    const wchar_t* element;
-    FlagGet get;
-    FlagPut put;
-    bool byDefault;
-};
+using Switch = FlagSwitch<I>;
 // In the order of the saved elements.
 const Switch kSwitches[] = {
     {L"Suppress", &I::get_EnableSuppress, &I::put_EnableSuppress, false},
@@ -29,17 +22,6 @@ const Switch kSwitches[] = {
     {L"SuppressIfBlank", &I::get_EnableSuppressIfBlank, &I::put_EnableSuppressIfBlank, false},
     {L"UnderlaySection", &I::get_EnableUnderlaySection, &I::put_EnableUnderlaySection, false},
 };
-
-VARIANT_BOOL SwitchOf(I* f, const Switch& s) {
-    const FlagGet get = s.get;
-    VARIANT_BOOL v = 0x1234;
-    EXPECT_EQ((f->*get)(&v), S_OK);
-    return v;
-}
-void SetSwitch(I* f, const Switch& s, VARIANT_BOOL v) {
-    const FlagPut put = s.put;
-    EXPECT_EQ((f->*put)(v), S_OK);
-}
 
 // Every member but the formulas, as the getters answer them.
 struct Values {
@@ -90,10 +72,7 @@ TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
     EXPECT_EQ(v.css, L"(null)");
     EXPECT_FALSE(HoldsFormulas(NewFormat()));
 
-    for (const Switch& s : kSwitches) {
-        const FlagGet get = s.get;
-        EXPECT_EQ((f->*get)(nullptr), E_POINTER) << s.element;
-    }
+    ExpectSwitchesRefuseNullOut(f.p, kSwitches);
     EXPECT_EQ(f->get_BackgroundColor(nullptr), E_POINTER);
     EXPECT_EQ(f->get_PageOrientation(nullptr), E_POINTER);
     EXPECT_EQ(f->get_CssClass(nullptr), E_POINTER);
@@ -103,23 +82,12 @@ TEST_F(SectionFormatTest, NewFormatHasItsDefaultsAndAnswersItsInterfaces) {
                                                   IID_ISPersistXmlContentReference, IID_IMarshal, IID_ITVOObject}));
     CComPtr<ISupportErrorInfo> support;
     EXPECT_EQ(f->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), E_NOINTERFACE);
-    CComBSTR name;
-    EXPECT_EQ(f->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.SectionFormat");
+    com_test::ExpectClassName(f, L"VireoRuvozov.SectionFormat");
 }
 
 TEST_F(SectionFormatTest, SettersStoreWithoutChecks) {
     CComPtr<I> f = NewFormat();
-    // Any non-zero VARIANT_BOOL is stored as set and answered as VARIANT_TRUE.
-    const struct {
-        VARIANT_BOOL given, answered;
-    } kFlags[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_TRUE}, {-2, VARIANT_TRUE}, {VARIANT_FALSE, VARIANT_FALSE}};
-    for (const Switch& s : kSwitches) {
-        for (const auto& c : kFlags) {
-            SetSwitch(f, s, c.given);
-            EXPECT_EQ(SwitchOf(f, s), c.answered) << s.element << " " << c.given;
-        }
-    }
+    ExpectSwitchesStoreAnyFlag(f.p, kSwitches);
     // No range checks on the colour and the orientation.
     for (OLE_COLOR color : {0u, 0x80000000u, 0xFFFFFFFFu, 0x12345678u}) {
         EXPECT_EQ(f->put_BackgroundColor(color), S_OK);
@@ -145,32 +113,14 @@ TEST_F(SectionFormatTest, FormulaCollectionIsCreatedOnFirstGetEvenForANullOut) {
     CComPtr<I> f = NewFormat();
     EXPECT_EQ(f->get_ConditionFormulas(nullptr), E_POINTER);
     EXPECT_TRUE(HoldsFormulas(f));
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> first = FormulasOf(f);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(CountOf(first), 0);
-
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> other =
-        Create<ITVOSectionAreaFormatConditionFormulas>(CLSID_SectionAreaFormatConditionFormulas);
-    EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(f), other);
-    EXPECT_EQ(f->put_ConditionFormulas(other), S_OK);
-    EXPECT_EQ(FormulasOf(f), other);
-    EXPECT_EQ(f->put_ConditionFormulas(nullptr), S_OK);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> fresh = FormulasOf(f);
-    EXPECT_TRUE(fresh && fresh != other && fresh != first);
+    ExpectChildKeptReplacedAndRemade(f.p, &I::get_ConditionFormulas, &I::put_ConditionFormulas,
+                                     CLSID_SectionAreaFormatConditionFormulas);
 }
 
 TEST_F(SectionFormatTest, FailedCreationAnswersItsOwnCodeWithoutErrorInfo) {
     CComPtr<I> f = NewFormat();
     Revoke(CLSID_SectionAreaFormatConditionFormulas);
-    SetErrorInfo(0, nullptr);
-    CComPtr<ITVOSectionAreaFormatConditionFormulas> c;
-    const HRESULT hr = f->get_ConditionFormulas(&c);
-    EXPECT_TRUE(FAILED(hr));
-    EXPECT_FALSE(c);
-    CComPtr<IErrorInfo> info;
-    EXPECT_NE(GetErrorInfo(0, &info), S_OK);
-    EXPECT_EQ(f->get_ConditionFormulas(&c), hr);  // nothing held, so it tries again
+    const HRESULT hr = ExpectChildCreationFails(f.p, &I::get_ConditionFormulas);
 
     // A compare needs both collections; a copy passes the missing one on.
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -209,9 +159,7 @@ TEST_F(SectionFormatTest, CompareTakesEveryMember) {
     EXPECT_TRUE(Equal<I>(NewFormat(), empty));
     EXPECT_TRUE(Equal<I>(empty, NewFormat()));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(empty->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(empty->Equals(NewFormat(), nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(empty, NewFormat());
     EXPECT_EQ(empty->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 
@@ -223,18 +171,7 @@ TEST_F(SectionFormatTest, CompareCreatesBothCollections) {
 }
 
 TEST_F(SectionFormatTest, CopyPassesEveryMemberAndTheCollectionAsHeld) {
-    struct Case {
-        const char* name;
-        bool sourceHolds;
-        VARIANT_BOOL deep;
-    };
-    const Case cases[] = {
-        {"deep", true, VARIANT_TRUE},
-        {"shallow", true, VARIANT_FALSE},
-        {"none held, deep", false, VARIANT_TRUE},
-        {"none held, shallow", false, VARIANT_FALSE},
-    };
-    for (const Case& c : cases) {
+    for (const HeldChildCopy& c : kHeldChildCopies) {
         SCOPED_TRACE(c.name);
         CComPtr<I> source = ChangedFormat();
         EXPECT_EQ(source->put_PageOrientation(static_cast<VoPaperOrientationEnum>(7)), S_OK);
@@ -351,15 +288,9 @@ TEST_F(SectionFormatTest, EmptyCollectionIsSavedAsNoCollectionOnBothPaths) {
             CComPtr<ITVOSectionAreaFormatConditionFormulas> held = FormulasOf(f);
             for (int i = 0; i < c.formulas; ++i) EXPECT_EQ(held->put_InternalItem(i, NewFormula(L"4")), S_OK);
         }
-        CComPtr<IXMLDOMElement> root = NewRoot();
-        ASSERT_EQ(SaveInto(f, root), S_OK);
-        auto element = Children(root, L"ConditionFormulas");
-        ASSERT_EQ(element.size(), 1u);
-        CComPtr<IXMLDOMNode> content;
-        element[0]->get_firstChild(&content);
-        EXPECT_EQ(content != nullptr, c.written) << XmlOf(root);
-        const std::wstring sax = SaxSave(f);
-        EXPECT_EQ(sax.find(L"<Formula>") != std::wstring::npos, c.written) << std::string(sax.begin(), sax.end());
+        CComPtr<IXMLDOMElement> root;
+        std::wstring sax;
+        ASSERT_NO_FATAL_FAILURE(SaveFormulasBothWays(f, c.written, root, sax));
 
         // Read back, the collection is held only when it had a formula.
         CComPtr<I> viaDom = NewFormat(), viaSax = NewFormat();

@@ -69,9 +69,7 @@ TEST_F(SectionTest, NewSectionIsEmptyAndAnswersItsInterfacesInOrder) {
     EXPECT_EQ(SupportedIIDs(s), (std::vector<IID>{IID_ITVOSection, IID_IDispatch, IID_IVOSAXEventHandler,
                                                   IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal,
                                                   IID_ITVOObject}));
-    CComBSTR name;
-    EXPECT_EQ(s->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.Section");
+    com_test::ExpectClassName(s, L"VireoRuvozov.Section");
 
     EXPECT_EQ(s->get_SectionCode(nullptr), E_POINTER);
     EXPECT_EQ(s->get_Kind(nullptr), E_POINTER);
@@ -207,9 +205,7 @@ TEST_F(SectionTest, CompareTakesEveryMemberAndCreatesTheChildren) {
     EXPECT_EQ(FormatOf(changed)->put_EnableNewPageBefore(VARIANT_TRUE), S_OK);
     EXPECT_FALSE(Equal<ITVOSection>(base, changed));
 
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(base->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(base->Equals(changed, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(base, changed);
     EXPECT_EQ(base->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 }
 

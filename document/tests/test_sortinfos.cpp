@@ -53,9 +53,7 @@ TEST_F(SortInfoTest, NewSortInfoHasItsDefaultsAndAnswersItsInterfaces) {
     EXPECT_EQ(v.group, 0);
     EXPECT_EQ(v.field.m_str, nullptr);
     EXPECT_EQ(v.direction, 0);
-    CComBSTR name;
-    EXPECT_EQ(s->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.SortInfo");
+    com_test::ExpectClassName(s, L"VireoRuvozov.SortInfo");
 
     const struct {
         const IID* iid;
@@ -141,9 +139,7 @@ TEST_F(SortInfoTest, CompareTakesEveryMemberAndNullFieldEqualsEmpty) {
         EXPECT_EQ(AreEqualObjects<ITVOSortInfo>(other, base), c.equal) << c.what;
     }
     EXPECT_TRUE(AreEqualObjects<ITVOSortInfo>(Make(1, nullptr, 0), Make(1, L"", 0)));
-    VARIANT_BOOL equal = VARIANT_TRUE;
-    EXPECT_EQ(base->Equals(nullptr, &equal), E_POINTER);
-    EXPECT_EQ(base->Equals(base, nullptr), E_POINTER);
+    com_test::ExpectCompareRefusesNull(base, base);
 }
 
 TEST_F(SortInfoTest, DomSaveWritesTheMembersInOrder) {
@@ -250,13 +246,8 @@ TEST_F(SortInfoTest, CollectionAnswersItsInterfacesAndErrorInfo) {
     CComPtr<ITVOSortInfos> c = Create<ITVOSortInfos>(CLSID_SortInfos);
     ASSERT_TRUE(c);
     EXPECT_EQ(CountOf(c), 0);
-    CComBSTR name;
-    EXPECT_EQ(c->get_ClassName(&name), S_OK);
-    EXPECT_STREQ(name, L"VireoRuvozov.SortInfos");
-    CComPtr<ISupportErrorInfo> info;
-    ASSERT_EQ(c->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&info)), S_OK);
-    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ITVOSortInfos), S_OK);
-    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ITVOSortInfo), S_FALSE);
+    com_test::ExpectClassName(c, L"VireoRuvozov.SortInfos");
+    com_test::ExpectErrorInfoOnlyFor(c, IID_ITVOSortInfos, {&IID_ITVOSortInfo});
     for (const IID* iid : {&IID_IDispatch, &IID_IVOSAXEventHandler, &IID_IVOXmlSerialize, &IID_ISPersistXml,
                            &IID_ITVOObject, &IID_IMarshal}) {
         CComPtr<IUnknown> p;

@@ -70,3 +70,25 @@ inline std::wstring RootWith(const std::wstring& body) {
 }
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// Late-bound access: a member's DISPID, a property put and a property get.
+inline DISPID IdOf(IDispatch* d, const wchar_t* name) {
+    DISPID id = -999;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(name);
+    return id;
+}
+
+inline HRESULT PutProperty(IDispatch* d, DISPID id, const VARIANT& value) {
+    VARIANT arg = value;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&arg, &named, 1, 1};
+    return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+inline CComVariant GetProperty(IDispatch* d, DISPID id) {
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant result;
+    EXPECT_EQ(d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+    return result;
+}

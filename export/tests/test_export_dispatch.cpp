@@ -5,27 +5,6 @@ namespace {
 
 using ExportDispatchTest = ExportTest;
 
-DISPID IdOf(IDispatch* d, const wchar_t* name) {
-    DISPID id = -999;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(name);
-    return id;
-}
-
-HRESULT PutProperty(IDispatch* d, DISPID id, const VARIANT& value) {
-    VARIANT arg = value;
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS params{&arg, &named, 1, 1};
-    return d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
-}
-
-CComVariant GetProperty(IDispatch* d, DISPID id) {
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    CComVariant result;
-    EXPECT_EQ(d->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
-    return result;
-}
-
 TEST_F(ExportDispatchTest, PropertiesAnswerTheirDispidsAndReachTheirSlots) {
     CComPtr<IDispatch> format, formats, options;
     ASSERT_EQ(CoCreateInstance(CLSID_XMLExportFormat, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,

@@ -1,5 +1,7 @@
 // Single values on the DOM path: strings, numbers, booleans, enums and flag sets, the NULL
 // marker, child lookup and the version attribute.
+#include <cstring>
+
 #include "xml_dom_test_support.h"
 
 using namespace xmltest;
@@ -142,6 +144,63 @@ TEST(XmlDomValues, NumberTexts) {
     SHORT s = 5;
     EXPECT_EQ(Raised([&] { ReadChild(Parse(L"<Root><N>40000</N></Root>"), L"N", &s); }), DISP_E_OVERFLOW);
     EXPECT_EQ(s, 5);
+}
+
+// The typed readers take the text straight from our DOM; each answers what the unconverted
+// value (which goes through the COM path) converted with VariantChangeTypeEx answers: the same
+// value bits and the same HRESULT, texts that the in-place forms take and those they leave.
+TEST(XmlDomValues, TypedReadsAgreeWithTheConvertedVariant) {
+    const wchar_t* const texts[] = {
+        L"<N>12</N>",       L"<N>-0</N>",         L"<N>-2147483648</N>", L"<N>007</N>",    L"<N>2.5</N>",
+        L"<N>-3.5</N>",     L"<N>0.1</N>",        L"<N>1e3</N>",         L"<N>+5</N>",     L"<N>1,000</N>",
+        L"<N> 7</N>",       L"<N>.5</N>",         L"<N>5.</N>",          L"<N>-</N>",      L"<N>32768</N>",
+        L"<N>1.7976931348623157e308</N>",         L"<N>123456789012345678901234567890</N>", L"<N/>",
+        L"<N xsi:nil=\"true\"/>", L"<N xsi:nil=\"TRUE\">4</N>", L"<N><![CDATA[9]]></N>", L"",
+        L"<N>true</N>",     L"<N>True</N>",       L"<N>\u00e9</N>",
+    };
+    auto expected = [](IXMLDOMElement* root, VARTYPE vt, VARIANT* out) {
+        CComVariant v;
+        ReadChild(root, L"N", &v);
+        HRESULT hr = v.vt == vt ? S_OK : VariantChangeTypeEx(&v, &v, kXmlLcid, 0, vt);
+        if (SUCCEEDED(hr)) CheckResult(VariantCopy(out, &v));
+        return hr;
+    };
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+        CComPtr<IXMLDOMElement> root = Parse((std::wstring(L"<Root>") + text + L"</Root>").c_str());
+        ASSERT_TRUE(root);
+        CComVariant want;
+        LONG l = 77;
+        ASSERT_EQ(Raised([&] { ReadChild(root, L"N", &l); }), expected(root, VT_I4, &want));
+        if (want.vt == VT_I4) {
+            EXPECT_EQ(l, want.lVal);
+        }
+        SHORT sh = 77;
+        want.Clear();
+        ASSERT_EQ(Raised([&] { ReadChild(root, L"N", &sh); }), expected(root, VT_I2, &want));
+        if (want.vt == VT_I2) {
+            EXPECT_EQ(sh, want.iVal);
+        }
+        double d = 7.5;
+        want.Clear();
+        ASSERT_EQ(Raised([&] { ReadChild(root, L"N", &d); }), expected(root, VT_R8, &want));
+        if (want.vt == VT_R8) {
+            EXPECT_EQ(std::memcmp(&d, &want.dblVal, sizeof d), 0);
+        }
+        CComBSTR b(L"before");
+        want.Clear();
+        ASSERT_EQ(Raised([&] { ReadChild(root, L"N", &b); }), expected(root, VT_BSTR, &want));
+        ASSERT_EQ(want.vt, VT_BSTR);
+        EXPECT_EQ(b.m_str == nullptr, want.bstrVal == nullptr);
+        if (b.m_str && want.bstrVal) {
+            EXPECT_STREQ(b.m_str, want.bstrVal);
+        }
+        bool flag = true;
+        ReadChild(root, L"N", &flag);
+        CComVariant raw;
+        ReadChild(root, L"N", &raw);
+        EXPECT_EQ(flag, raw.vt == VT_BSTR && raw.bstrVal && _wcsicmp(raw.bstrVal, L"true") == 0);
+    }
 }
 
 struct BoolCase {

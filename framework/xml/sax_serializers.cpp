@@ -1,7 +1,10 @@
 #include "sax_serializers.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <new>
+#include <string>
 
 #include "area_kind.h"
 #include "xml_names.h"
@@ -211,14 +214,58 @@ SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
     return path;
 }
 
+namespace {
+
+// A keyed entry's key and value element paths, kept for the entry names last asked about on
+// this thread: a map's items ask for the same entry name element after element. The copies are
+// fixed buffers (longer names are parsed each time), so that the thread's cache is trivially
+// destructible and holds no module in memory.
+struct KeyedPaths {
+    bool valid;
+    wchar_t entry[64];  // the entry name they were parsed from
+    wchar_t key[96];    // empty when there is none
+    wchar_t value[96];
+};
+
+template <size_t N>
+bool CopyInto(wchar_t (&to)[N], const std::wstring& from) {
+    if (from.size() >= N) return false;
+    std::copy(from.c_str(), from.c_str() + from.size() + 1, to);
+    return true;
+}
+
+bool SameText(const wchar_t* a, const wchar_t* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+ValueKind KindOfPath(const wchar_t* key, const wchar_t* value, const wchar_t* elementName, ValueKind keyKind,
+                     ValueKind valueKind) {
+    if (*key && SameText(key, elementName)) return keyKind;
+    if (*value && SameText(value, elementName)) return valueKind;
+    return ValueKindNone;
+}
+
+}  // namespace
+
 ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
                                         ValueKind valueKind) {
     Require(entryName && elementName);
+    static thread_local KeyedPaths cache[4]{};
+    static thread_local unsigned next = 0;
+    for (const KeyedPaths& c : cache)
+        if (c.valid && SameText(c.entry, entryName)) return KindOfPath(c.key, c.value, elementName, keyKind, valueKind);
     SAXElementPath path;
     if (!ParseElementPath(entryName, &path)) return ValueKindNone;
-    if (!path.key.empty() && JoinElementPath(path, path.key) == elementName) return keyKind;
-    if (!path.value.empty() && JoinElementPath(path, path.value) == elementName) return valueKind;
-    return ValueKindNone;
+    const std::wstring key = path.key.empty() ? std::wstring() : JoinElementPath(path, path.key);
+    const std::wstring value = path.value.empty() ? std::wstring() : JoinElementPath(path, path.value);
+    KeyedPaths& slot = cache[next++ % std::size(cache)];
+    slot.valid = false;
+    if (std::wcslen(entryName) < std::size(slot.entry) && CopyInto(slot.key, key) && CopyInto(slot.value, value)) {
+        std::copy(entryName, entryName + std::wcslen(entryName) + 1, slot.entry);
+        slot.valid = true;
+    }
+    return KindOfPath(key.c_str(), value.c_str(), elementName, keyKind, valueKind);
 }
 
 SAXElementPath CSAXMapSerializerBase::BeginWrite(const wchar_t* entryName, XmlWriter* writer,

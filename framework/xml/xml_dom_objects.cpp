@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/internal/xmldom_direct.h"
 
 namespace _xml_util {
 
@@ -123,6 +124,64 @@ LONG IdFromAttribute(const VARIANT& value) {
     return number.lVal > 0 ? number.lVal : 0;
 }
 
+// The attributes that ReadObjectElement reads, each as GetAttribute answers it; our own DOM
+// answers all of them in one pass, without a BSTR name or a VARIANT value each.
+class ObjectAttributes {
+public:
+    enum Which { kId, kContentId, kType, kVersion, kCount };
+
+    explicit ObjectAttributes(IXMLDOMElement* element) : element_(element) {
+        const wchar_t* const names[kCount] = {Names().id, Names().contentId, Names().xsiType, Names().version};
+        HRESULT hr = XmlDomReadAttributes(element, names, kCount, direct_);
+        if (hr == E_NOINTERFACE) return;
+        CheckDomResult(hr, element);
+        ours_ = true;
+    }
+
+    // IdFromAttribute of the attribute; the content id's read failure counts as no attribute.
+    LONG Id(Which which) {
+        if (!ours_) {
+            if (which == kId) return IdFromAttribute(GetAttribute(element_, Names().id));
+            CComVariant value;
+            if (FAILED(element_->getAttribute(Names().contentId, &value))) return 0;
+            return IdFromAttribute(value);
+        }
+        const XmlDomText& a = direct_[which];
+        if (!a.text) return 0;
+        CComVariant number;
+        CheckResult(XmlTextToNumber(a.text, a.size, LOCALE_USER_DEFAULT, VT_I4, &number));
+        return number.lVal > 0 ? number.lVal : 0;
+    }
+
+    // The type name; false when the element has none.
+    bool TypeName(CComBSTR& name) {
+        if (!ours_) {
+            CComVariant value = GetAttribute(element_, Names().xsiType);
+            if (value.vt != VT_BSTR) return false;
+            name.Attach(value.bstrVal);
+            value.vt = VT_EMPTY;
+            return true;
+        }
+        const XmlDomText& a = direct_[kType];
+        if (!a.text) return false;
+        CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
+        return true;
+    }
+
+    CComBSTR Version(PersistenceContext* context) {
+        if (!ours_) return ReadVersionAttribute(element_, context);
+        CComBSTR attribute;
+        const XmlDomText& a = direct_[kVersion];
+        if (a.text && a.size) CheckResult(XmlDomTextToBstr(a.text, a.size, &attribute));
+        return ResolveVersion(std::move(attribute), context);
+    }
+
+private:
+    IXMLDOMElement* element_;
+    XmlDomText direct_[kCount];
+    bool ours_ = false;
+};
+
 void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) {
     CComBSTR text(std::to_wstring(id).c_str());
     SetAttribute(element, name, text.m_str);
@@ -145,7 +204,14 @@ XmlClassLookup SetXmlClassLookup(XmlClassLookup lookup) noexcept { return g_clas
 // ---------------------------------------------------------------- objects in progress
 
 CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : identity_(IdentityOf(object)), kind_(kind) {
-    if (identity_) t_inProgress.emplace_back(identity_, kind_);
+    if (!identity_) return;
+    // The reader's record and the object's own Load (or Save) name the same object: one record
+    // serves both, the inner guard leaves it to the outer.
+    if (!t_inProgress.empty() && t_inProgress.back().first == identity_ && t_inProgress.back().second == kind_) {
+        identity_ = nullptr;
+        return;
+    }
+    t_inProgress.emplace_back(identity_, kind_);
 }
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
@@ -219,10 +285,11 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
     CComPtr<ISPersistXml> result;
     if (!element) return result;
 
+    ObjectAttributes attributes(element);
     LONG id = 0;
     CComPtr<PersistenceContext> pc;
     if (context) {
-        id = IdFromAttribute(GetAttribute(element, Names().id));
+        id = attributes.Id(ObjectAttributes::kId);
         if (id > 0) {
             CComPtr<IUnknown> found;
             context->GetObjectById(id, &found);
@@ -230,13 +297,10 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         }
         pc = QueryPersistenceContext(context);
         if (!result && pc) {
-            CComVariant contentId;
-            if (SUCCEEDED(element->getAttribute(Names().contentId, &contentId))) {
-                if (LONG cid = IdFromAttribute(contentId)) {
-                    CComPtr<IUnknown> found;
-                    pc->GetObjectByContentId(cid, &found);
-                    result = AcceptFound(found);
-                }
+            if (LONG cid = attributes.Id(ObjectAttributes::kContentId)) {
+                CComPtr<IUnknown> found;
+                pc->GetObjectByContentId(cid, &found);
+                result = AcceptFound(found);
             }
         }
         if (result) {
@@ -245,13 +309,13 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         }
     }
 
-    CComVariant typeName = GetAttribute(element, Names().xsiType);
-    if (typeName.vt != VT_BSTR) return result;
+    CComBSTR typeName;
+    if (!attributes.TypeName(typeName)) return result;
 
-    CComBSTR version = ReadVersionAttribute(element, context);
+    CComBSTR version = attributes.Version(context);
     CComPtr<PersistObjectFactory> factory;
     if (pc) pc->GetObjectFactory(&factory);
-    CComPtr<ISPersistXml> object = CreatePersistXmlObject(factory, typeName.bstrVal, version);
+    CComPtr<ISPersistXml> object = CreatePersistXmlObject(factory, typeName, version);
     if (!object) _com_issue_error(E_POINTER);
 
     // Only real ids are recorded: an element without one shares nothing.

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <new>
 
+#include "platform/internal/xmldom_direct.h"
+
 namespace _xml_util {
 
 using ATL::CComBSTR;
@@ -199,7 +201,9 @@ void GetElementText(IXMLDOMElement* element, BSTR* text) {
 
 // ---------------------------------------------------------------- child values
 
-void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+namespace {
+
+void WriteChildThroughCom(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
     CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
     if (value.vt == VT_BSTR && !value.bstrVal) {
         SetAttribute(child, Names().xsiNil, Names().nilTrue);
@@ -217,6 +221,30 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) 
     AppendChildNode(parent, child);
 }
 
+}  // namespace
+
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+    // Our own DOM appends the element without a wrapper; anything it leaves (another DOM, a
+    // text that does not convert, an odd parent or name) takes the COM calls, with their errors.
+    if (parent && name) {
+        CComVariant converted;
+        const wchar_t* text = nullptr;  // NULL: the NULL string
+        HRESULT hr = S_OK;
+        if (value.vt == VT_BSTR) {
+            text = value.bstrVal;
+        } else {
+            hr = VariantChangeTypeEx(&converted, &value, kXmlLcid, 0, VT_BSTR);
+            text = converted.bstrVal ? converted.bstrVal : L"";
+        }
+        if (SUCCEEDED(hr)) {
+            hr = XmlDomAppendTextElement(parent, name, text, Names().xsiNil);
+            if (hr == S_OK) return;
+            if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+        }
+    }
+    WriteChildThroughCom(parent, name, value);
+}
+
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
     if (!value) _com_issue_error(E_POINTER);
     CheckResult(VariantClear(value));
@@ -225,10 +253,48 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT* value) {
 
 namespace {
 
-// The child's value as vt; the output is untouched when the text does not convert.
+// What GetElementValue would make of the child, read in place from our own DOM: its text (a
+// VT_BSTR of it), a NULL string, VT_EMPTY (no child, or no text and no nil), or NotOurs when the
+// DOM is another's and only the COM path can read it.
+enum class DirectValue { NotOurs, Text, Null, Empty };
+
+DirectValue ReadDirectChild(IXMLDOMNode* parent, const wchar_t* name, XmlDomChildText* t) {
+    if (!parent || !name) return DirectValue::Empty;  // FindChildElement finds nothing either
+    HRESULT hr = XmlDomReadChildText(parent, name, Names().xsiNil, t);
+    if (hr == E_NOINTERFACE) return DirectValue::NotOurs;
+    CheckDomResult(hr, parent);
+    if (hr != S_OK) return DirectValue::Empty;
+    // An empty text node in a nil element (another writer's) still means NULL.
+    if (t->nil && (!t->text || t->size == 0)) return DirectValue::Null;
+    return t->text ? DirectValue::Text : DirectValue::Empty;
+}
+
+// The child's value as vt (VT_BSTR, VT_I2, VT_I4 or VT_R8); the output is untouched when the
+// text does not convert.
 CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
     CComVariant value;
-    ReadChild(parent, name, &value);
+    XmlDomChildText t;
+    switch (ReadDirectChild(parent, name, &t)) {
+    case DirectValue::Text:
+        if (vt == VT_BSTR) {
+            BSTR text = nullptr;
+            CheckResult(XmlDomTextToBstr(t.text, t.size, &text));
+            value.vt = VT_BSTR;
+            value.bstrVal = text;
+        } else {
+            CheckResult(XmlTextToNumber(t.text, t.size, kXmlLcid, vt, &value));
+        }
+        return value;
+    case DirectValue::Null:
+        value.vt = VT_BSTR;
+        value.bstrVal = nullptr;
+        break;
+    case DirectValue::Empty:
+        break;
+    case DirectValue::NotOurs:
+        ReadChild(parent, name, &value);
+        break;
+    }
     if (value.vt != vt) CheckResult(VariantChangeTypeEx(&value, &value, kXmlLcid, 0, vt));
     return value;
 }
@@ -306,6 +372,18 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
     if (!value) _com_issue_error(E_POINTER);
+    XmlDomChildText t;
+    switch (ReadDirectChild(parent, name, &t)) {
+    case DirectValue::Text:
+        *value = XmlTextIsTrue(t.text, t.size) != FALSE;
+        return;
+    case DirectValue::Null:
+    case DirectValue::Empty:
+        *value = false;
+        return;
+    case DirectValue::NotOurs:
+        break;
+    }
     CComVariant text;
     ReadChild(parent, name, &text);
     *value = text.vt == VT_BSTR && text.bstrVal && _wcsicmp(text.bstrVal, L"true") == 0;
@@ -391,6 +469,10 @@ CComBSTR ReadVersionAttribute(IXMLDOMElement* element, PersistenceContext* conte
         result.Attach(attribute.bstrVal);
         attribute.vt = VT_EMPTY;
     }
+    return ResolveVersion(std::move(result), context);
+}
+
+CComBSTR ResolveVersion(CComBSTR result, PersistenceContext* context) {
     CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
     if (!pc) return result;
     CComBSTR recorded;

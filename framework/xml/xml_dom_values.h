@@ -140,5 +140,7 @@ void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context,
 // The version under which an element was written: its "version" attribute, else the version the
 // context recorded, else "1" (recorded then); without a context the attribute or NULL.
 ATL::CComBSTR ReadVersionAttribute(IXMLDOMElement* element, PersistenceContext* context);
+// The same from the attribute's text already read (NULL when absent or empty).
+ATL::CComBSTR ResolveVersion(ATL::CComBSTR attribute, PersistenceContext* context);
 
 }  // namespace _xml_util

@@ -177,3 +177,60 @@ TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     EXPECT_EQ(XmlDomReadAttributes(root.get(), nullptr, 1, values), E_POINTER);
     EXPECT_EQ(XmlDomReadAttributes(root.get(), names, 0, nullptr), S_OK);
 }
+
+// A member element appended without a wrapper is the one that the COM calls make: the same
+// text of the parent, in memory and for a parent that is itself not yet in the tree; what it
+// leaves to the COM calls it does not touch.
+TEST(XmlDomDirect, AppendedElementIsThatOfTheComCalls) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* text;  // NULL: the NULL string
+    };
+    const Case cases[] = {{L"A", L"12"}, {L"B", L""}, {L"C", nullptr}, {L"D", L"a&<b> \xE9\x4E2D"},
+                          {L"\xE9l", L"w"}, {L"E", L"  "}};
+    for (bool parked : {false, true}) {
+        SCOPED_TRACE(parked ? "parent not yet appended" : "parent in the tree");
+        Ptr<IXMLDOMDocument> com = new_document(), direct = new_document();
+        ASSERT_TRUE(load_xml(com.get(), L"<R/>"));
+        ASSERT_TRUE(load_xml(direct.get(), L"<R/>"));
+        Ptr<IXMLDOMElement> comParent = root_of(com.get()), directParent = root_of(direct.get());
+        if (parked) {
+            comParent.reset();
+            directParent.reset();
+            ASSERT_EQ(com->createElement(Bstr(L"P").get(), comParent.out()), S_OK);
+            ASSERT_EQ(direct->createElement(Bstr(L"P").get(), directParent.out()), S_OK);
+        }
+        for (const Case& c : cases) {
+            Ptr<IXMLDOMElement> child;
+            ASSERT_EQ(com->createElement(Bstr(c.name).get(), child.out()), S_OK);
+            if (!c.text) {
+                VARIANT yes = bstr_variant(SysAllocString(L"true"));
+                ASSERT_EQ(child->setAttribute(Bstr(L"xsi:nil").get(), yes), S_OK);
+                VariantClear(&yes);
+            } else if (*c.text) {
+                ASSERT_EQ(child->put_text(Bstr(c.text).get()), S_OK);
+            }
+            ASSERT_EQ(comParent->appendChild(child.get(), nullptr), S_OK);
+            ASSERT_EQ(XmlDomAppendTextElement(directParent.get(), c.name, c.text, L"xsi:nil"), S_OK);
+        }
+        EXPECT_EQ(xml_of(directParent.get()), xml_of(comParent.get()));
+        // The child index sees the new children.
+        XmlDomChildText t{};
+        ASSERT_EQ(XmlDomReadChildText(directParent.get(), L"D", L"xsi:nil", &t), S_OK);
+        ASSERT_NE(t.text, nullptr);
+    }
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R>t</R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    const std::wstring before = xml_of(root.get());
+    Ptr<IXMLDOMNode> text;
+    ASSERT_EQ(root->get_firstChild(text.out()), S_OK);
+    EXPECT_EQ(XmlDomAppendTextElement(text.get(), L"A", L"1", L"xsi:nil"), S_FALSE);
+    EXPECT_EQ(XmlDomAppendTextElement(d.get(), L"A", L"1", L"xsi:nil"), S_FALSE);
+    EXPECT_EQ(XmlDomAppendTextElement(root.get(), L"1A", L"1", L"xsi:nil"), S_FALSE);
+    EXPECT_EQ(XmlDomAppendTextElement(root.get(), L"A", nullptr, L"bad name"), S_FALSE);
+    EXPECT_EQ(XmlDomAppendTextElement(root.get(), L"A", nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(XmlDomAppendTextElement(root.get(), nullptr, L"1", nullptr), E_POINTER);
+    EXPECT_EQ(XmlDomAppendTextElement(nullptr, L"A", L"1", nullptr), E_POINTER);
+    EXPECT_EQ(xml_of(root.get()), before);
+}

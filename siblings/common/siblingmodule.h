@@ -71,15 +71,44 @@ using _xml_util::ISXmlSerializableImpl;
     STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }                 \
     STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
+// What every model object answers after its own interfaces, in this order.
+#define SIBLING_OBJECT_ENTRIES                                                          \
+    COM_INTERFACE_ENTRY(IDispatch)                                                      \
+    COM_INTERFACE_ENTRY(ISPersistXml)                                                   \
+    COM_INTERFACE_ENTRY(IVOXmlSerialize)                                                \
+    COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                             \
+    COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                       \
+    COM_INTERFACE_ENTRY(ITVOObject)
+
+// The interface map of a model object whose own interface is I.
+#define SIBLING_COM_MAP(X, I)                                                           \
+    BEGIN_COM_MAP(X)                                                                    \
+        COM_INTERFACE_ENTRY(I)                                                          \
+        SIBLING_OBJECT_ENTRIES                                                          \
+    END_COM_MAP()
+
+// A copy or compare that goes through the class's member rows; the error information names the
+// place of the class that uses it.
+#define SIBLING_MEMBERWISE_COPY_OR_COMPARE(I)                                                     \
+    HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override { \
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);                 \
+    }
+
+// The bases of a model class: the clone and the object interface over its dispatch face D
+// (C the interface it clones through), both persistence paths, the object root and the class.
+template <class X, class D, class C, const CLSID* pclsid>
+class CSiblingObject : public Cloneable<X, D, C>,
+                       public ISXmlSerializableImpl<X>,
+                       public IVOXmlSerializeImpl<X>,
+                       public IVOSAXEventHandlerImpl<X>,
+                       public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
+                       public ::ATL::CComCoClass<X, pclsid> {};
+
 // A class whose objects carry no content of their own: any two are equal, and they persist only
 // their version (X's member rows are empty).
 template <class X, class I, const GUID* plibid, const CLSID* pclsid>
-class CSiblingPlainObject : public Cloneable<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I>,
-                            public ISXmlSerializableImpl<X>,
-                            public IVOXmlSerializeImpl<X>,
-                            public IVOSAXEventHandlerImpl<X>,
-                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                            public ::ATL::CComCoClass<X, pclsid> {
+class CSiblingPlainObject
+    : public CSiblingObject<X, ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, plibid, 1, 0>, I, pclsid> {
 public:
     HRESULT CopyOrCompare(I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         return KOCopyOrCompareMembers(static_cast<X&>(*this), other, deep, equal, mode, KO_HERE);
@@ -90,15 +119,7 @@ public:
     class X : public CSiblingPlainObject<X, I, &libid, &CLSID_##coclass> {               \
     public:                                                                             \
         DECLARE_SIBLING_CLASS(coclass)                                                  \
-        BEGIN_COM_MAP(X)                                                                \
-            COM_INTERFACE_ENTRY(I)                                                      \
-            COM_INTERFACE_ENTRY(IDispatch)                                              \
-            COM_INTERFACE_ENTRY(ISPersistXml)                                           \
-            COM_INTERFACE_ENTRY(IVOXmlSerialize)                                        \
-            COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                     \
-            COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)               \
-            COM_INTERFACE_ENTRY(ITVOObject)                                             \
-        END_COM_MAP()                                                                   \
+        SIBLING_COM_MAP(X, I)                                                           \
         BEGIN_KO_MEMBERS(X, I)                                                          \
         END_KO_MEMBERS()                                                                \
     };

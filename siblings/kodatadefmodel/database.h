@@ -3,32 +3,17 @@
 
 #include "fields.h"
 
-class CTable : public Cloneable<CTable, DDDispatch<ITVOTable>, ITVOTable>,
-                 public ISXmlSerializableImpl<CTable>,
-                 public IVOXmlSerializeImpl<CTable>,
-                 public IVOSAXEventHandlerImpl<CTable>,
-               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-               public ::ATL::CComCoClass<CTable, &CLSID_Table> {
+class CTable : public CDDObject<CTable, ITVOTable, &CLSID_Table> {
 public:
     DECLARE_SIBLING_CLASS(Table)
-    BEGIN_COM_MAP(CTable)
-        COM_INTERFACE_ENTRY(ITVOTable)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CTable, ITVOTable)
 
     BEGIN_KO_MEMBERS(CTable, ITVOTable)
         KO_STRING(Name, L"Name")
         DD_OWNED_CHILD(Fields, ITVOFields, CLSID_Fields, L"Fields")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOTable* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOTable)
 
 private:
     ::ATL::CComBSTR m_Name;
@@ -44,31 +29,16 @@ public:
     STDMETHOD(FindByName)(BSTR name, LONG* out) override { return FindItemByName(name, 4, out); }
 };
 
-class CDatabase : public Cloneable<CDatabase, DDDispatch<ITVODatabase>, ITVODatabase>,
-                 public ISXmlSerializableImpl<CDatabase>,
-                 public IVOXmlSerializeImpl<CDatabase>,
-                 public IVOSAXEventHandlerImpl<CDatabase>,
-                  public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                  public ::ATL::CComCoClass<CDatabase, &CLSID_Database> {
+class CDatabase : public CDDObject<CDatabase, ITVODatabase, &CLSID_Database> {
 public:
     DECLARE_SIBLING_CLASS(Database)
-    BEGIN_COM_MAP(CDatabase)
-        COM_INTERFACE_ENTRY(ITVODatabase)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDatabase, ITVODatabase)
 
     BEGIN_KO_MEMBERS(CDatabase, ITVODatabase)
         DD_OWNED_CHILD(Tables, ITVOTables, CLSID_Tables, L"Tables")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODatabase* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODatabase)
 
 private:
     ::ATL::CComPtr<ITVOTables> m_spTables;

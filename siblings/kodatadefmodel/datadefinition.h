@@ -4,23 +4,10 @@
 
 #include "groups.h"
 
-class CDataDefinition : public Cloneable<CDataDefinition, DDDispatch<ITVODataDefinition>, ITVODataDefinition>,
-                 public ISXmlSerializableImpl<CDataDefinition>,
-                 public IVOXmlSerializeImpl<CDataDefinition>,
-                 public IVOSAXEventHandlerImpl<CDataDefinition>,
-                        public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                        public ::ATL::CComCoClass<CDataDefinition, &CLSID_DataDefinition> {
+class CDataDefinition : public CDDObject<CDataDefinition, ITVODataDefinition, &CLSID_DataDefinition> {
 public:
     DECLARE_SIBLING_CLASS(DataDefinition)
-    BEGIN_COM_MAP(CDataDefinition)
-        COM_INTERFACE_ENTRY(ITVODataDefinition)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDataDefinition, ITVODataDefinition)
 
     // A plain copy: references of the copied items still point at copies of the referenced
     // objects, not at the target's own (the field re-binding does that).
@@ -36,9 +23,7 @@ public:
         DD_OWNED_CHILD(SavedDataFilter, ITVOFilter, CLSID_Filter, L"SavedDataFilter")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODataDefinition* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODataDefinition)
 
 private:
     ::ATL::CComPtr<ITVOFields> m_spSummaryFields;

@@ -14,6 +14,10 @@
 template <class I>
 using DDDispatch = ::ATL::IDispatchImpl<I, &InterfaceIID<I>::value, &LIBID_VireoRuvozovDataDefModelLib, 1, 0>;
 
+// The bases of a data-definition class whose own interface is I.
+template <class X, class I, const CLSID* pclsid>
+using CDDObject = CSiblingObject<X, DDDispatch<I>, I, pclsid>;
+
 #define DD_PLAIN_CLASS(X, coclass, I) SIBLING_PLAIN_CLASS(X, coclass, I, LIBID_VireoRuvozovDataDefModelLib)
 
 // A collection by position.
@@ -57,15 +61,7 @@ protected:
     BEGIN_KO_MEMBERS(X, ICollection)                                                    \
         KO_ITEMS_ROW(m_store.m_coll, IItem, L"Item", KOSaxName{L"Items/Item"})          \
     END_KO_MEMBERS()                                                                    \
-    BEGIN_COM_MAP(X)                                                                    \
-        COM_INTERFACE_ENTRY(ICollection)                                                \
-        COM_INTERFACE_ENTRY(IDispatch)                                                  \
-        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
-        COM_INTERFACE_ENTRY(ITVOObject)                                                 \
-    END_COM_MAP()
+    SIBLING_COM_MAP(X, ICollection)
 
 // A child that the owner creates on first get and that has no setter: a copy copies into the
 // other side's child, a compare compares both children (creating them).

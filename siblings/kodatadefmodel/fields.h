@@ -7,12 +7,7 @@
 // A field of kind K whose own interface is I. A copy or compare goes through the other
 // field's I, so fields of different kinds are never equal.
 template <class X, class I, const CLSID* pclsid, VoFieldKindEnum K>
-class CDDField : public Cloneable<X, DDDispatch<I>, ITVOField>,
-                 public ISXmlSerializableImpl<X>,
-                 public IVOXmlSerializeImpl<X>,
-                 public IVOSAXEventHandlerImpl<X>,
-                 public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                 public ::ATL::CComCoClass<X, pclsid> {
+class CDDField : public CSiblingObject<X, DDDispatch<I>, ITVOField, pclsid> {
 public:
     // Each field class reaches the name through its base-part row.
     using FieldPart = CDDField;
@@ -37,12 +32,7 @@ protected:
     BEGIN_COM_MAP(X)                                                                    \
         COM_INTERFACE_ENTRY(I)                                                          \
         COM_INTERFACE_ENTRY(ITVOField)                                                  \
-        COM_INTERFACE_ENTRY(IDispatch)                                                  \
-        COM_INTERFACE_ENTRY(ISPersistXml)                                               \
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)                                            \
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                         \
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                   \
-        COM_INTERFACE_ENTRY(ITVOObject)                                                 \
+        SIBLING_OBJECT_ENTRIES                                                          \
     END_COM_MAP()
 
 class CDatabaseField : public CDDField<CDatabaseField, ITVODatabaseField, &CLSID_DatabaseField, voFieldKindDatabaseField> {

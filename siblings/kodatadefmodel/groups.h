@@ -4,23 +4,14 @@
 #include "fields.h"
 
 // A filter item tests one field.
-class CFilterItem : public Cloneable<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement>,
-                 public ISXmlSerializableImpl<CFilterItem>,
-                 public IVOXmlSerializeImpl<CFilterItem>,
-                 public IVOSAXEventHandlerImpl<CFilterItem>,
-                    public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                    public ::ATL::CComCoClass<CFilterItem, &CLSID_FilterItem> {
+class CFilterItem
+    : public CSiblingObject<CFilterItem, DDDispatch<ITVOFilterItem>, ITVOFilterElement, &CLSID_FilterItem> {
 public:
     DECLARE_SIBLING_CLASS(FilterItem)
     BEGIN_COM_MAP(CFilterItem)
         COM_INTERFACE_ENTRY(ITVOFilterItem)
         COM_INTERFACE_ENTRY(ITVOFilterElement)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
+        SIBLING_OBJECT_ENTRIES
     END_COM_MAP()
 
     BEGIN_KO_MEMBERS(CFilterItem, ITVOFilterItem)
@@ -44,23 +35,10 @@ public:
     DD_COLLECTION_MAP(CFilterItems, ITVOFilterItems, ITVOFilterElement)
 };
 
-class CFilter : public Cloneable<CFilter, DDDispatch<ITVOFilter>, ITVOFilter>,
-                 public ISXmlSerializableImpl<CFilter>,
-                 public IVOXmlSerializeImpl<CFilter>,
-                 public IVOSAXEventHandlerImpl<CFilter>,
-                public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                public ::ATL::CComCoClass<CFilter, &CLSID_Filter> {
+class CFilter : public CDDObject<CFilter, ITVOFilter, &CLSID_Filter> {
 public:
     DECLARE_SIBLING_CLASS(Filter)
-    BEGIN_COM_MAP(CFilter)
-        COM_INTERFACE_ENTRY(ITVOFilter)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CFilter, ITVOFilter)
 
     BEGIN_KO_MEMBERS(CFilter, ITVOFilter)
         KO_STRING(FreeFormText, L"FreeFormText")
@@ -68,9 +46,7 @@ public:
         DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOFilter* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOFilter)
 
 private:
     ::ATL::CComBSTR m_FreeFormText;
@@ -78,31 +54,16 @@ private:
     ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
 };
 
-class CGroupOptionItem : public Cloneable<CGroupOptionItem, DDDispatch<ITVOGroupOptionItem>, ITVOGroupOptionItem>,
-                 public ISXmlSerializableImpl<CGroupOptionItem>,
-                 public IVOXmlSerializeImpl<CGroupOptionItem>,
-                 public IVOSAXEventHandlerImpl<CGroupOptionItem>,
-                         public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                         public ::ATL::CComCoClass<CGroupOptionItem, &CLSID_GroupOptionItem> {
+class CGroupOptionItem : public CDDObject<CGroupOptionItem, ITVOGroupOptionItem, &CLSID_GroupOptionItem> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptionItem)
-    BEGIN_COM_MAP(CGroupOptionItem)
-        COM_INTERFACE_ENTRY(ITVOGroupOptionItem)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroupOptionItem, ITVOGroupOptionItem)
 
     BEGIN_KO_MEMBERS(CGroupOptionItem, ITVOGroupOptionItem)
         DD_OWNED_CHILD(FilterItems, ITVOFilterItems, CLSID_FilterItems, L"FilterItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOGroupOptionItem* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOGroupOptionItem)
 
 private:
     ::ATL::CComPtr<ITVOFilterItems> m_spFilterItems;
@@ -115,31 +76,16 @@ public:
     DD_COLLECTION_MAP(CGroupOptionItems, ITVOGroupOptionItems, ITVOGroupOptionItem)
 };
 
-class CGroupOptions : public Cloneable<CGroupOptions, DDDispatch<ITVOGroupOptions>, ITVOGroupOptions>,
-                 public ISXmlSerializableImpl<CGroupOptions>,
-                 public IVOXmlSerializeImpl<CGroupOptions>,
-                 public IVOSAXEventHandlerImpl<CGroupOptions>,
-                      public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                      public ::ATL::CComCoClass<CGroupOptions, &CLSID_GroupOptions> {
+class CGroupOptions : public CDDObject<CGroupOptions, ITVOGroupOptions, &CLSID_GroupOptions> {
 public:
     DECLARE_SIBLING_CLASS(GroupOptions)
-    BEGIN_COM_MAP(CGroupOptions)
-        COM_INTERFACE_ENTRY(ITVOGroupOptions)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroupOptions, ITVOGroupOptions)
 
     BEGIN_KO_MEMBERS(CGroupOptions, ITVOGroupOptions)
         DD_OWNED_CHILD(GroupOptionItems, ITVOGroupOptionItems, CLSID_GroupOptionItems, L"GroupOptionItems")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOGroupOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOGroupOptions)
 
 private:
     ::ATL::CComPtr<ITVOGroupOptionItems> m_spGroupOptionItems;
@@ -147,23 +93,10 @@ private:
 
 // A group holds the field it groups on and an options object, which it creates on first get
 // unless one (or NULL) was set.
-class CGroup : public Cloneable<CGroup, DDDispatch<ITVOGroup>, ITVOGroup>,
-                 public ISXmlSerializableImpl<CGroup>,
-                 public IVOXmlSerializeImpl<CGroup>,
-                 public IVOSAXEventHandlerImpl<CGroup>,
-               public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-               public ::ATL::CComCoClass<CGroup, &CLSID_Group> {
+class CGroup : public CDDObject<CGroup, ITVOGroup, &CLSID_Group> {
 public:
     DECLARE_SIBLING_CLASS(Group)
-    BEGIN_COM_MAP(CGroup)
-        COM_INTERFACE_ENTRY(ITVOGroup)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CGroup, ITVOGroup)
 
     // The options as held: an options object that was never made is written as none on the DOM
     // path and made again on the first get after loading; the SAX path carries them with the
@@ -243,32 +176,17 @@ public:
     DD_COLLECTION_MAP(CGroups, ITVOGroups, ITVOGroup)
 };
 
-class CSort : public Cloneable<CSort, DDDispatch<ITVOSort>, ITVOSort>,
-                 public ISXmlSerializableImpl<CSort>,
-                 public IVOXmlSerializeImpl<CSort>,
-                 public IVOSAXEventHandlerImpl<CSort>,
-              public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-              public ::ATL::CComCoClass<CSort, &CLSID_Sort> {
+class CSort : public CDDObject<CSort, ITVOSort, &CLSID_Sort> {
 public:
     DECLARE_SIBLING_CLASS(Sort)
-    BEGIN_COM_MAP(CSort)
-        COM_INTERFACE_ENTRY(ITVOSort)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CSort, ITVOSort)
 
     BEGIN_KO_MEMBERS(CSort, ITVOSort)
         KO_OBJECT(Field, ITVOField, L"Field")
         KO_ENUM(Direction, VoSortDirectionEnum, ::_xml_util::CSortDirectionEnumTagMap, L"Direction")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVOSort* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVOSort)
 
 private:
     ::ATL::CComPtr<ITVOField> m_spField;

@@ -9,32 +9,17 @@ DD_PLAIN_CLASS(CHistoryInfos, HistoryInfos, ITVOHistoryInfos)
 DD_PLAIN_CLASS(CGroupPath, GroupPath, ITVOGroupPath)
 
 // The log-on of a database: the password is persisted only in the scrambled form.
-class CDatabaseLogOnInfos : public Cloneable<CDatabaseLogOnInfos, DDDispatch<ITVODatabaseLogOnInfos>, ITVODatabaseLogOnInfos>,
-                            public ISXmlSerializableImpl<CDatabaseLogOnInfos>,
-                            public IVOXmlSerializeImpl<CDatabaseLogOnInfos>,
-                            public IVOSAXEventHandlerImpl<CDatabaseLogOnInfos>,
-                            public ::ATL::CComObjectRootEx<::ATL::CComMultiThreadModel>,
-                            public ::ATL::CComCoClass<CDatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
+class CDatabaseLogOnInfos : public CDDObject<CDatabaseLogOnInfos, ITVODatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {
 public:
     DECLARE_SIBLING_CLASS(DatabaseLogOnInfos)
-    BEGIN_COM_MAP(CDatabaseLogOnInfos)
-        COM_INTERFACE_ENTRY(ITVODatabaseLogOnInfos)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
+    SIBLING_COM_MAP(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
 
     BEGIN_KO_MEMBERS(CDatabaseLogOnInfos, ITVODatabaseLogOnInfos)
         KO_STRING(UserName, L"UserName")
         KO_ENCRYPTED_STRING(Password, L"Password")
     END_KO_MEMBERS()
 
-    HRESULT CopyOrCompare(ITVODatabaseLogOnInfos* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_HERE);
-    }
+    SIBLING_MEMBERWISE_COPY_OR_COMPARE(ITVODatabaseLogOnInfos)
 
 private:
     ::ATL::CComBSTR m_UserName;

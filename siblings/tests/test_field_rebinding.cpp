@@ -3,6 +3,7 @@
 // the source's references.
 #include <set>
 
+#include "com_test_helpers.h"
 #include "fieldutil.h"
 #include "platform/errorinfo.h"
 #include "sibling_test_support.h"
@@ -31,12 +32,7 @@ CComPtr<IItem> ItemAt(ICollection* c, LONG i) {
     return item;
 }
 
-template <class ICollection>
-LONG CountOf(ICollection* c) {
-    LONG n = -1;
-    EXPECT_EQ(c->get_Count(&n), S_OK);
-    return n;
-}
+using com_test::CountOf;
 
 // A data definition over a database with two tables: formula, parameter, summary (with group
 // references), special, group-name and kind-7 fields, groups (one with option items, one

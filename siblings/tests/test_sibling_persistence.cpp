@@ -7,36 +7,16 @@
 
 #include <vector>
 #include "sibling_test_support.h"
+#include "xml_test_helpers.h"
 
 namespace {
 
 const ::testing::Environment* const g_modules = ::testing::AddGlobalTestEnvironment(new SiblingModules);
 
-std::wstring XmlOf(IXMLDOMNode* node) {
-    CComBSTR xml;
-    EXPECT_EQ(node->get_xml(&xml), S_OK);
-    return Text(xml);
-}
+using xml_test::NewRoot;
+using xml_test::XmlOf;
 
-CComPtr<IXMLDOMElement> NewRoot() {
-    CComPtr<IXMLDOMDocument> document;
-    EXPECT_EQ(CreateXmlDocument(&document), S_OK);
-    CComPtr<IXMLDOMElement> root;
-    EXPECT_EQ(document->createElement(CComBSTR(L"Root"), &root), S_OK);
-    EXPECT_EQ(document->putref_documentElement(root), S_OK);
-    return root;
-}
-
-CComPtr<IXMLDOMElement> ThroughText(IXMLDOMElement* element) {
-    CComPtr<IXMLDOMDocument> document;
-    EXPECT_EQ(CreateXmlDocument(&document), S_OK);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    EXPECT_EQ(document->loadXML(CComBSTR(XmlOf(element).c_str()), &ok), S_OK);
-    EXPECT_EQ(ok, VARIANT_TRUE);
-    CComPtr<IXMLDOMElement> root;
-    document->get_documentElement(&root);
-    return root;
-}
+CComPtr<IXMLDOMElement> ThroughText(IXMLDOMElement* element) { return xml_test::Parse(XmlOf(element)); }
 
 CComPtr<PersistenceContext> NewContext() {
     CComPtr<PersistObjectFactory> factory;

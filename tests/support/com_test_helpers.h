@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -35,6 +36,30 @@ bool Equal(I* a, I* b) {
     VARIANT_BOOL equal = VARIANT_FALSE;
     EXPECT_EQ(a->Equals(b, &equal), S_OK);
     return equal == VARIANT_TRUE;
+}
+
+// A compare with no object to compare with, or with no place for its answer, is refused.
+template <class P, class Q>
+void ExpectCompareRefusesNull(const P& object, const Q& other) {
+    VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(object->Equals(nullptr, &equal), E_POINTER);
+    EXPECT_EQ(object->Equals(other, nullptr), E_POINTER);
+}
+
+// The name an object's class answers.
+template <class P>
+void ExpectClassName(const P& object, const wchar_t* expected) {
+    ATL::CComBSTR name;
+    EXPECT_EQ(object->get_ClassName(&name), S_OK);
+    EXPECT_STREQ(name, expected);
+}
+
+// The object's error information covers its own interface and none of the others named.
+inline void ExpectErrorInfoOnlyFor(IUnknown* object, REFIID own, std::initializer_list<const IID*> others) {
+    ATL::CComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(own), S_OK);
+    for (const IID* other : others) EXPECT_EQ(support->InterfaceSupportsErrorInfo(*other), S_FALSE);
 }
 
 // A collection's Count; the call must succeed.

@@ -30,6 +30,20 @@ bool HandsOverItsChild(O* owner, O* probe, HRESULT (STDMETHODCALLTYPE O::*get)(C
     return handed && handed == ChildOf(owner, get);
 }
 
+// The copies a test of a lazily created child goes through: deep and shallow, from a source that
+// holds its child and from one that holds none.
+struct HeldChildCopy {
+    const char* name;
+    bool sourceHolds;
+    VARIANT_BOOL deep;
+};
+inline constexpr HeldChildCopy kHeldChildCopies[] = {
+    {"deep", true, VARIANT_TRUE},
+    {"shallow", true, VARIANT_FALSE},
+    {"none held, deep", false, VARIANT_TRUE},
+    {"none held, shallow", false, VARIANT_FALSE},
+};
+
 class LoadedModuleTest : public ::testing::Test {
 public:
     static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
@@ -101,3 +115,40 @@ private:
     HMODULE m_module = nullptr;
     std::vector<Registered> m_cookies;
 };
+
+// The child made on the first get stays until a put replaces it (the same one put again
+// included); a NULL put lets the next get make a new empty one.
+template <class O, class C>
+void ExpectChildKeptReplacedAndRemade(O* owner, HRESULT (STDMETHODCALLTYPE O::*get)(C**),
+                                      HRESULT (STDMETHODCALLTYPE O::*put)(C*), REFCLSID childClass) {
+    ATL::CComPtr<C> first = ChildOf(owner, get);
+    ASSERT_TRUE(first);
+    LONG count = -1;
+    EXPECT_EQ(first->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ChildOf(owner, get), first);
+
+    ATL::CComPtr<C> other = LoadedModuleTest::Create<C>(childClass);
+    EXPECT_EQ((owner->*put)(other), S_OK);
+    EXPECT_EQ(ChildOf(owner, get), other);
+    EXPECT_EQ((owner->*put)(other), S_OK);
+    EXPECT_EQ(ChildOf(owner, get), other);
+    EXPECT_EQ((owner->*put)(nullptr), S_OK);
+    ATL::CComPtr<C> fresh = ChildOf(owner, get);
+    EXPECT_TRUE(fresh && fresh != other && fresh != first);
+}
+
+// A get whose child cannot be made answers the creation's own code, sets no error information
+// and holds nothing, so the next get tries again with the same answer. Returns that code.
+template <class O, class C>
+HRESULT ExpectChildCreationFails(O* owner, HRESULT (STDMETHODCALLTYPE O::*get)(C**)) {
+    SetErrorInfo(0, nullptr);
+    ATL::CComPtr<C> child;
+    const HRESULT hr = (owner->*get)(&child);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_FALSE(child);
+    ATL::CComPtr<IErrorInfo> info;
+    EXPECT_NE(GetErrorInfo(0, &info), S_OK);
+    EXPECT_EQ((owner->*get)(&child), hr);
+    return hr;
+}

@@ -64,17 +64,15 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
             out->size = std::strlen(out->text);
         }
     }
-    if (nilAttribute) {
-        try {
-            Utf8Arg key(nilAttribute);
-            if (pugi::xml_attribute a = N(child).attribute(key.c_str())) {
+    // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
+    // of the name.
+    if (nilAttribute)
+        for (pugi::xml_attribute a = N(child).first_attribute(); a; a = a.next_attribute())
+            if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();
                 out->nil = XmlTextIsTrue(v, std::strlen(v));
+                break;
             }
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-    }
     return S_OK;
 }
 
@@ -161,4 +159,39 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size) {
     const BOOL yes = _wcsicmp(wide, L"true") == 0;
     SysFreeString(wide);
     return yes;
+}
+
+STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
+                               const wchar_t* nilAttribute) {
+    using namespace xmldom;
+    if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
+    DataRef d(data_of(parent));
+    if (!d.p) return E_NOINTERFACE;
+    pugi::xml_node p = N(d.p->node);
+    if (p.type() != pugi::node_element || !d.p->doc || d.p->tree != d.p->doc->tree || !is_xml_name(name) ||
+        (!text && !is_xml_name(nilAttribute)))
+        return S_FALSE;
+    try {
+        // Every conversion before the tree changes, so that a failure leaves it as it was.
+        Utf8Arg tag(name);
+        Utf8Arg data(text ? text : nilAttribute);
+        pugi::xml_node child = p.append_child(pugi::node_element);
+        if (!child) return E_OUTOFMEMORY;
+        bool ok = child.set_name(tag.c_str());
+        if (ok && !text) {
+            pugi::xml_attribute a = child.append_attribute(data.c_str());
+            ok = a && a.set_value("true");
+        } else if (ok && !data.empty()) {
+            pugi::xml_node t = child.append_child(pugi::node_pcdata);
+            ok = t && t.set_value(data.c_str(), data.size());
+        }
+        if (!ok) {
+            p.remove_child(child);
+            return E_OUTOFMEMORY;
+        }
+        d.p->tree->touch();
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }

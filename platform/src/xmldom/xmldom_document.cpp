@@ -193,20 +193,31 @@ STDMETHODIMP Document::putref_documentElement(IXMLDOMElement* element) {
     return hr;
 }
 
+namespace {
+
+// A new node of the kind given, parked in the tree until it is inserted; fill names it or gives
+// it its text. NULL, with nothing left parked, where memory runs out.
+template <class Fill>
+IXMLDOMNode* new_parked_node(Document* doc, Tree* tree, pugi::xml_node_type type, Fill fill) {
+    pugi::xml_node parking = N(tree->parking);
+    pugi::xml_node n = parking.append_child(type);
+    if (!n) return nullptr;
+    IXMLDOMNode* w = fill(n) ? wrap(doc, tree, n.internal_object()) : nullptr;
+    if (!w) parking.remove_child(n);
+    return w;
+}
+
+}  // namespace
+
 STDMETHODIMP Document::createElement(BSTR name, IXMLDOMElement** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!is_xml_name(name)) return E_INVALIDARG;
     try {
         Utf8Arg tag(name);
-        pugi::xml_node parking = N(tree->parking);
-        pugi::xml_node n = parking.append_child(pugi::node_element);
-        if (!n) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = n.set_name(tag.c_str()) ? wrap(this, tree, n.internal_object()) : nullptr;
-        if (!w) {
-            parking.remove_child(n);
-            return E_OUTOFMEMORY;
-        }
+        IXMLDOMNode* w = new_parked_node(this, tree, pugi::node_element,
+                                         [&](pugi::xml_node n) { return n.set_name(tag.c_str()); });
+        if (!w) return E_OUTOFMEMORY;
         *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
     } catch (const std::bad_alloc&) {
@@ -219,14 +230,9 @@ STDMETHODIMP Document::createTextNode(BSTR data, IXMLDOMText** out) {
     *out = nullptr;
     try {
         Utf8Arg text(data);
-        pugi::xml_node parking = N(tree->parking);
-        pugi::xml_node n = parking.append_child(pugi::node_pcdata);
-        if (!n) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = n.set_value(text.c_str(), text.size()) ? wrap(this, tree, n.internal_object()) : nullptr;
-        if (!w) {
-            parking.remove_child(n);
-            return E_OUTOFMEMORY;
-        }
+        IXMLDOMNode* w = new_parked_node(this, tree, pugi::node_pcdata,
+                                         [&](pugi::xml_node n) { return n.set_value(text.c_str(), text.size()); });
+        if (!w) return E_OUTOFMEMORY;
         *out = static_cast<IXMLDOMText*>(static_cast<IXMLDOMCharacterData*>(w));
         return S_OK;
     } catch (const std::bad_alloc&) {

@@ -27,37 +27,8 @@ inline constexpr LONG ATL_DESTRUCTING_REFCOUNT = -(0x7FFFFFFF / 2);
 template <class T1>
 class CComCreator;
 
-// A plain object: reference counted, locks the module while it lives.
-template <class Base>
-class CComObject : private _AtlModuleLockHolder, public Base {
-public:
-    using _BaseClass = Base;
-
-    explicit CComObject(void* = nullptr) {}
-    virtual ~CComObject() {
-        this->m_dwRef = ATL_DESTRUCTING_REFCOUNT;
-        this->FinalRelease();
-    }
-
-    STDMETHOD_(ULONG, AddRef)() override { return ULONG(this->InternalAddRef()); }
-    STDMETHOD_(ULONG, Release)() override {
-        LONG l = this->InternalRelease();
-        if (l == 0) delete this;
-        return ULONG(l);
-    }
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
-        return this->_InternalQueryInterface(iid, ppvObject);
-    }
-    template <class Q>
-    HRESULT QueryInterface(Q** pp) {
-        return QueryInterface(::uuidof<Q>(), reinterpret_cast<void**>(pp));
-    }
-
-    // Constructs and runs FinalConstruct; *pp has no reference yet (0 on failure).
-    static HRESULT WINAPI CreateInstance(CComObject<Base>** pp);
-};
-
-// Like CComObject, but holds no module lock: for objects whose life the module itself governs.
+// An object that holds no module lock: for objects whose life the module itself governs, and the
+// body the other kinds of object share.
 template <class Base>
 class CComObjectNoLock : public Base {
 public:
@@ -79,18 +50,33 @@ public:
     }
 };
 
-// A class factory cached in the object map: the first reference is the map's; every reference
-// beyond it (a client's) holds the module, so the count 2 locks and the fall back to 1 unlocks.
+// A plain object: reference counted, locks the module while it lives. The lock is the first
+// base, so it is released last, after the object's own members are gone.
 template <class Base>
-class CComObjectCached : public Base {
+class CComObject : private _AtlModuleLockHolder, public CComObjectNoLock<Base> {
 public:
     using _BaseClass = Base;
 
-    explicit CComObjectCached(void* = nullptr) {}
-    virtual ~CComObjectCached() {
-        this->m_dwRef = ATL_DESTRUCTING_REFCOUNT;
-        this->FinalRelease();
+    explicit CComObject(void* pv = nullptr) : CComObjectNoLock<Base>(pv) {}
+
+    using CComObjectNoLock<Base>::QueryInterface;
+    template <class Q>
+    HRESULT QueryInterface(Q** pp) {
+        return QueryInterface(::uuidof<Q>(), reinterpret_cast<void**>(pp));
     }
+
+    // Constructs and runs FinalConstruct; *pp has no reference yet (0 on failure).
+    static HRESULT WINAPI CreateInstance(CComObject<Base>** pp);
+};
+
+// A class factory cached in the object map: the first reference is the map's; every reference
+// beyond it (a client's) holds the module, so the count 2 locks and the fall back to 1 unlocks.
+template <class Base>
+class CComObjectCached : public CComObjectNoLock<Base> {
+public:
+    using _BaseClass = Base;
+
+    explicit CComObjectCached(void* pv = nullptr) : CComObjectNoLock<Base>(pv) {}
     STDMETHOD_(ULONG, AddRef)() override {
         LONG l = this->InternalAddRef();
         if (l == 2 && _pAtlModule) _pAtlModule->Lock();
@@ -103,9 +89,6 @@ public:
         else if (l == 1 && _pAtlModule)
             _pAtlModule->Unlock();
         return ULONG(l);
-    }
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
-        return this->_InternalQueryInterface(iid, ppvObject);
     }
 };
 

@@ -1,6 +1,7 @@
-// Private entry points of our XML DOM for the framework's member reads: a child element's text
-// and nil flag straight from the parsed tree, without a node wrapper, a BSTR or a VARIANT, and
-// the exact fast forms of the conversions that follow. Not for clients: a DOM that is not ours
+// Private entry points of our XML DOM for the framework's member reads and writes: a child
+// element's text and nil flag straight from the parsed tree, without a node wrapper, a BSTR or a
+// VARIANT, the exact fast forms of the conversions that follow, and a member element appended
+// without a wrapper. Not for clients: a DOM that is not ours
 // answers E_NOINTERFACE, and the caller takes the COM path then.
 #pragma once
 
@@ -47,3 +48,13 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
 
 // Whether the text is "true" compared without case, as _wcsicmp compares the wide text.
 STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size);
+
+// Appends to parent a new element named name that holds text as its one text node (none for an
+// empty text) or, for a NULL text, no text and the attribute nilAttribute="true": the same tree
+// that the document's createElement, the element's put_text or setAttribute and the parent's
+// appendChild make, without a wrapper or a BSTR. S_OK when appended; S_FALSE when nothing was
+// done and the COM calls are to be made instead (parent no element of its document's current
+// tree, name or nilAttribute no XML name); E_NOINTERFACE when parent is no node of ours;
+// E_POINTER for a NULL parent or name, or a NULL text without nilAttribute; E_OUTOFMEMORY.
+STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
+                               const wchar_t* nilAttribute);
