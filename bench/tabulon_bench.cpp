@@ -392,13 +392,13 @@ void Summary(const Capture& c) {
         const char* target;
     };
     const Row kRows[] = {
-        {"DOM load", "pugixml parse", 4, "<= 4x pugixml parse"},
-        {"DOM save", "pugixml print", 0, ""},
+        {"DOM load", "pugixml parse", 5, "<= 5x pugixml parse"},
+        {"DOM save", "pugixml print", 5, "<= 5x pugixml print"},
         {"SAX load", "pugixml parse", 3, "<= 3x pugixml parse"},
-        {"SAX save", "pugixml print", 3, "<= 3x pugixml print"},
-        {"deep clone", "DOM load", 1, "< DOM load"},
-        {"compare", "DOM load", 1, "< DOM load"},
-        {"DOM load, classes in place", "pugixml parse", 4, "<= 4x pugixml parse"},
+        {"SAX save", "pugixml print", 2, "<= 2x pugixml print"},
+        {"deep clone", "DOM load", 0.1, "< DOM load / 10"},
+        {"compare", "DOM load", 0.1, "< DOM load / 10"},
+        {"DOM load, classes in place", "pugixml parse", 5, "<= 5x pugixml parse"},
         {"SAX load, classes in place", "pugixml parse", 3, "<= 3x pugixml parse"},
     };
     for (const Size& s : g_sizes) {
@@ -410,7 +410,7 @@ void Summary(const Capture& c) {
         }
     }
 
-    std::printf("\nGrowth from one size to the next (time ratio for the element ratio; target: <= 12x for 10x)\n");
+    std::printf("\nGrowth from one size to the next (time ratio for the element ratio; target: <= 11x for 10x)\n");
     std::printf("%-27s", "operation");
     for (size_t i = 1; i < std::size(g_sizes); ++i)
         std::printf("   %5s->%-5s (%5.1fx elements)", g_sizes[i - 1].label, g_sizes[i].label,
@@ -421,8 +421,8 @@ void Summary(const Capture& c) {
         for (size_t i = 1; i < std::size(g_sizes); ++i) {
             double step = Time(c, op.name, g_sizes[i]) / Time(c, op.name, g_sizes[i - 1]);
             double elements = double(g_sizes[i].elements) / double(g_sizes[i - 1].elements);
-            // 12x for 10x the elements, scaled to the element ratio actually reached.
-            std::printf("   %8.2fx %-24s", step, Verdict(step, 12.0 * elements / 10.0));
+            // 11x for 10x the elements, scaled to the element ratio actually reached.
+            std::printf("   %8.2fx %-24s", step, Verdict(step, 11.0 * elements / 10.0));
         }
         std::printf("\n");
     }

@@ -1,13 +1,7 @@
 // The options of the text and tab-separated text exports: lines per page (0: no pagination) and
 // characters per inch. Not page-based: it carries no page range.
-#include "atl/atl.h"
-#include "cloneable.h"
-#include "isxmlserializableimpl.h"
-#include "komarshaler.h"
-#include "kotabulon.h"
+#include "koexportformatoptions.h"
 #include "objectmap.h"
-#include "sax_handler_impl.h"
-#include "tabulon.h"
 
 namespace {
 // The line that reports of a bad CopyOrCompare mode have always named for this class.
@@ -20,33 +14,11 @@ struct CTextExportFormatOptionsData {
 };
 
 class CTextExportFormatOptions
-    : public Cloneable<CTextExportFormatOptions,
-                       ATL::IDispatchImpl<ITVOTextExportFormatOptions, &IID_ITVOTextExportFormatOptions,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOTextExportFormatOptions>,
-      public IVOSAXEventHandlerImpl<CTextExportFormatOptions>,
-      public IVOXmlSerializeImpl<CTextExportFormatOptions>,
-      public _xml_util::ISXmlSerializableImpl<CTextExportFormatOptions>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CTextExportFormatOptions, &CLSID_TextExportFormatOptions>,
+    : public KOExportFormatOptions<CTextExportFormatOptions, ITVOTextExportFormatOptions,
+                                   &CLSID_TextExportFormatOptions>,
       public CTextExportFormatOptionsData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(TextExportFormatOptions)
-    DECLARE_GET_CONTROLLING_UNKNOWN()
-    DECLARE_KO_FREE_THREADED_MARSHALER()
-
-    BEGIN_COM_MAP(CTextExportFormatOptions)
-        COM_INTERFACE_ENTRY(ITVOTextExportFormatOptions)
-        COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-    END_COM_MAP()
-
-    virtual ~CTextExportFormatOptions() = default;
 
     // Neither value is checked. A DOM load without an element sets it to 0, not to its default.
     BEGIN_KO_MEMBERS(CTextExportFormatOptions, ITVOTextExportFormatOptions)

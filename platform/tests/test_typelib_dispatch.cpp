@@ -2,6 +2,7 @@
 // information: names, properties, methods, optional arguments, by-reference arguments, errors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "typelib_test_shape.h"
@@ -265,6 +266,31 @@ TEST_F(Dispatch, InOutObjectsAreReadOrReplaced) {
     c.call(L"Exchange", {Var::byref(VT_DISPATCH, &slot), Var::boolean(true)});
     EXPECT_EQ(c.hr, DISP_E_TYPEMISMATCH);
     EXPECT_EQ(slot, static_cast<IDispatch*>(&stranger));
+}
+
+// A method that reads its out parameter finds it cleared: NULL for an interface pointer, an
+// empty VARIANT with no data. The calls before it leave their values in memory that the next
+// call's slots may take over.
+TEST_F(Dispatch, OutSlotsReachTheMethodCleared) {
+    DispClient c(disp);
+    EXPECT_EQ(c.put(L"Next", Var::dispatch(disp)), S_OK);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Var next = c.get(L"Next");  // a retval slot that held an object
+        ASSERT_EQ(next.v.vt, VT_DISPATCH);
+        Var text = c.call(L"Describe", {Var::str(L"left over")});
+        ASSERT_EQ(c.hr, S_OK);
+
+        Var seen = c.call(L"Peek");
+        EXPECT_EQ(c.hr, S_OK);
+        EXPECT_EQ(shape->peeked, nullptr);
+        c.call(L"PeekTag");
+        EXPECT_EQ(c.hr, S_OK);
+        VARIANT cleared;
+        std::memset(&cleared, 0, sizeof cleared);
+        EXPECT_EQ(std::memcmp(&shape->peekedTag, &cleared, sizeof cleared), 0);
+    }
+    EXPECT_EQ(c.put(L"Next", Var::dispatch(nullptr)), S_OK);
 }
 
 TEST_F(Dispatch, EveryAutomationTypeReachesTheMethod) {

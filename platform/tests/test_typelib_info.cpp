@@ -83,7 +83,7 @@ TEST_F(TypeInfo, KindsAndFlagsOfEveryType) {
         {L"TlFlags", TKIND_ENUM, 0, 0, 0, 3, 0, L"Flag set"},
         {L"ITlShape", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE,
          TYPEFLAG_FHIDDEN, 27, 0, 1, L"ITlShape Interface"},
-        {L"ITlSquare", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, 0, 3, 0, 1, L"ITlSquare Interface"},
+        {L"ITlSquare", TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, 0, 5, 0, 1, L"ITlSquare Interface"},
         {L"ITlInternal", TKIND_INTERFACE, TYPEFLAG_FHIDDEN,
          TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE, 4, 0, 1, L"ITlInternal Interface"},
         {L"Shape", TKIND_COCLASS, TYPEFLAG_FCANCREATE, TYPEFLAG_FHIDDEN, 0, 0, 1, L"Shape Class"},

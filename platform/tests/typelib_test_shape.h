@@ -2,6 +2,7 @@
 // ITlInternal and ISupportErrorInfo, and answers IDispatch from the type information.
 #pragma once
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     LONG touched = 0;
     VARIANT_BOOL lastDeep = 0;
     bool errorInfoSupported = true;
+    ITlShape* peeked = reinterpret_cast<ITlShape*>(1);  // not touched: never released
+    VARIANT peekedTag;
 
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -189,6 +192,19 @@ public:
         side += by;
         return S_OK;
     }
+    // Keep what they find in their out parameter before writing it.
+    STDMETHODIMP Peek(ITlShape** seen) override {
+        if (!seen) return E_POINTER;
+        peeked = *seen;
+        *seen = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP PeekTag(VARIANT* seen) override {
+        if (!seen) return E_POINTER;
+        std::memcpy(&peekedTag, seen, sizeof peekedTag);
+        VariantInit(seen);
+        return S_OK;
+    }
 
     // ITlInternal
     STDMETHODIMP get_Secret(INT* out) override { return value(secret, out); }
@@ -206,7 +222,10 @@ public:
     }
 
 private:
-    TlShapeObject() { VariantInit(&tag); }
+    TlShapeObject() {
+        VariantInit(&tag);
+        std::memset(&peekedTag, 0xA5, sizeof peekedTag);
+    }
     ~TlShapeObject() {
         SysFreeString(name);
         VariantClear(&tag);

@@ -1,6 +1,7 @@
 // The dispatch path over generated interface records: names to member ids, and Invoke, which maps
 // DISPPARAMS onto the method's parameters (defaults for what is left out, conversions, by-reference
 // arguments) and calls the method through its thunk.
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -52,7 +53,12 @@ struct Slot {
     VARTYPE outVt = VT_EMPTY;
     IUnknown* held = nullptr;      // an interface obtained for the call, released afterwards
     VARIANT* upcastTo = nullptr;   // VT_BYREF|VT_UNKNOWN argument to receive the IDispatch* out value
-    Slot() { VariantInit(&value); }
+    // Every byte cleared, not only the type: a method may read the out value it is handed (a NULL
+    // interface pointer, an empty VARIANT), and must never find what the memory held before.
+    Slot() {
+        std::memset(&value, 0, sizeof value);
+        VariantInit(&value);
+    }
     ~Slot() {
         if (held) held->Release();
         if (clear) VariantClear(&value);

@@ -27,10 +27,15 @@ struct Problem {
 // input does not make a huge message.
 std::string quoted(std::string_view name) {
     constexpr size_t kShown = 40;
-    if (name.size() <= kShown) return "'" + std::string(name) + "'";
-    size_t k = kShown;
-    while (k > 0 && (static_cast<unsigned char>(name[k]) & 0xC0) == 0x80) --k;  // not inside a character
-    return "'" + std::string(name.substr(0, k)) + "...'";
+    size_t k = name.size();
+    if (k > kShown) {
+        k = kShown;
+        while (k > 0 && (static_cast<unsigned char>(name[k]) & 0xC0) == 0x80) --k;  // not inside a character
+    }
+    std::string out;
+    out.reserve(k + 5);
+    out.append(1, '\'').append(name.substr(0, k)).append(k < name.size() ? "...'" : "'");
+    return out;
 }
 
 constexpr unsigned kFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_wconv_attribute |
