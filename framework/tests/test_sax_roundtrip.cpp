@@ -107,7 +107,7 @@ CComPtr<ISAXTestNode> FullNode() {
     n->m_values.push_back(Typed<float>(VT_R4, 1.1f));
     n->m_values.push_back(Typed<double>(VT_DATE, 45000.75));
     n->m_values.push_back(Typed<long long>(VT_CY, -123456789));
-    n->m_values.push_back(Typed<SCODE>(VT_ERROR, E_FAIL));
+    n->m_values.push_back(Typed<ULONG>(VT_UI4, ULONG(4294967295u)));
     n->m_values.push_back(Typed<VARIANT_BOOL>(VT_BOOL, VARIANT_TRUE));
     n->m_values.push_back(Typed<unsigned short>(VT_UI2, 65535));
     n->m_values.emplace_back(L"text\x01with control");

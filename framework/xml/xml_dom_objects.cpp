@@ -1,8 +1,10 @@
 #include "xml_dom_objects.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,73 @@ std::atomic<XmlClassLookup> g_classLookup{nullptr};
 
 // The objects whose Load or Save runs on this thread, innermost last.
 thread_local std::vector<std::pair<IUnknown*, CXmlObjectInProgress::Kind>> t_inProgress;
+
+// The nesting of the objects that a load reads. An object found by id or content id stands where
+// it is referred to with everything it holds, as a save writes it out again: the element levels
+// it spans count toward the limit of the text's nesting, so that no load builds a graph deeper
+// than its texts can be (a chain of any length from flat text otherwise).
+struct LoadNesting {
+    struct Frame {
+        LONG level;  // of the object's element
+        LONG reach;  // the deepest level that the object and what it holds reach
+    };
+    std::vector<Frame> frames;                   // objects being read by ReadObjectElement
+    std::unordered_map<IUnknown*, LONG> heights; // levels spanned by each object read completely
+};
+thread_local LoadNesting t_nesting;
+
+IUnknown* IdentityOf(IUnknown* object);
+
+LONG ElementLevel(IXMLDOMNode* node) {
+    LONG level = 0;
+    CComPtr<IXMLDOMNode> at(node);
+    while (at) {
+        DOMNodeType type = NODE_INVALID;
+        if (SUCCEEDED(at->get_nodeType(&type)) && type == NODE_ELEMENT) ++level;
+        CComPtr<IXMLDOMNode> up;
+        if (FAILED(at->get_parentNode(&up))) break;
+        at = up;
+    }
+    return level;
+}
+
+void Reach(LONG level) {
+    // The parser's refusal of a text nested too deep (a load sets no error information).
+    if (level > kXmlDefaultMaxElementDepth) _com_issue_error(XML_E_TOO_DEEP);
+    if (!t_nesting.frames.empty()) t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, level);
+}
+
+// A found object at element: it reaches as far below it as it spans.
+void ReachFound(IXMLDOMElement* element, IUnknown* found) {
+    auto known = t_nesting.heights.find(IdentityOf(found));
+    const LONG height = known == t_nesting.heights.end() ? 1 : known->second;
+    Reach(ElementLevel(element) - 1 + height);
+}
+
+// The frame of an object being read; its height is kept when it was read completely.
+class NestingFrame {
+public:
+    NestingFrame(IXMLDOMElement* element, IUnknown* object) : object_(IdentityOf(object)) {
+        const LONG level = ElementLevel(element);
+        // Its members one level down, those of what a member creates on first use (a document's
+        // identifier bag, made by a comparison) one more: what a save may write.
+        t_nesting.frames.push_back({level, level + 2});
+    }
+    NestingFrame(const NestingFrame&) = delete;
+    NestingFrame& operator=(const NestingFrame&) = delete;
+    ~NestingFrame() {
+        const LoadNesting::Frame frame = t_nesting.frames.back();
+        t_nesting.frames.pop_back();
+        if (!t_nesting.frames.empty())
+            t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, frame.reach);
+        if (done_ && object_) t_nesting.heights[object_] = frame.reach - frame.level + 1;
+    }
+    void Done() { done_ = true; }
+
+private:
+    IUnknown* object_;
+    bool done_ = false;
+};
 
 IUnknown* IdentityOf(IUnknown* object) {
     if (!object) return nullptr;
@@ -150,8 +219,12 @@ CXmlObjectInProgress::~CXmlObjectInProgress() {
     for (auto it = t_inProgress.rbegin(); it != t_inProgress.rend(); ++it)
         if (it->first == identity_ && it->second == kind_) {
             t_inProgress.erase(std::next(it).base());
-            return;
+            break;
         }
+    // The heights of one load's objects are kept until its outermost object is read.
+    if (kind_ == Loading && t_nesting.frames.empty() &&
+        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.second == Loading; }))
+        t_nesting.heights.clear();
 }
 
 bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
@@ -230,7 +303,10 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
                 result = AcceptFound(found);
             }
         }
-        if (result) return result;
+        if (result) {
+            ReachFound(element, result);
+            return result;
+        }
     }
 
     CComBSTR typeName;
@@ -248,9 +324,12 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         if (pc) pc->RegisterContent(id, object);
     }
 
+    NestingFrame nesting(element, object);
+    Reach(t_nesting.frames.back().reach);
     CXmlObjectInProgress loading(object, CXmlObjectInProgress::Loading);
     HRESULT hr = object->Load(element, context);
     if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
+    nesting.Done();
     return object;
 }
 

@@ -12,6 +12,9 @@
 //
 // Objects still being loaded are never handed out by id or content id, and objects still being
 // saved are not saved again inside themselves: a document cannot make an object hold itself.
+// An object found by id or content id counts, where it is found, the element levels that it and
+// all it holds span, toward the limit of the text's nesting (XML_E_TOO_DEEP beyond), so that no
+// load builds a graph deeper than a text may be.
 #pragma once
 
 #include "xml_dom_values.h"

@@ -106,8 +106,13 @@ void SetElementTypedValue(IXMLDOMElement* element, const VARIANT& value, Persist
     }
     default: {
         CComVariant text;
-        if (value.vt != VT_EMPTY && value.vt != VT_NULL)
+        if (value.vt == VT_R4) {
+            // As the double it is: read back as one, it then equals the float.
+            CComVariant wide(double(value.fltVal));
+            CheckResult(VariantChangeTypeEx(&text, &wide, kXmlLcid, 0, VT_BSTR));
+        } else if (value.vt != VT_EMPTY && value.vt != VT_NULL) {
             CheckResult(VariantChangeTypeEx(&text, &value, kXmlLcid, 0, VT_BSTR));
+        }
         const wchar_t* name = VariantTypeName(value);
         if (!name) _com_issue_error(E_UNEXPECTED);
         SetAttribute(element, names.variantType, name);

@@ -107,6 +107,13 @@ protected:
         return fromDom ? Save(Path::Sax, fromDom) : std::wstring();
     }
 
+    // A deep or shallow clone of document; NULL when none is made.
+    static CComPtr<ITVOReportDocument> CloneOf(ITVOReportDocument* document, VARIANT_BOOL deep) {
+        CComPtr<ITVODocument> clone;
+        EXPECT_EQ(document->Clone(deep, &clone), S_OK) << LastErrorText();
+        return CComQIPtr<ITVOReportDocument>(clone);
+    }
+
     static bool Equal(ITVOReportDocument* a, ITVOReportDocument* b) {
         bool equal = false;
         EXPECT_EQ(DocumentsEqual(a, b, &equal), S_OK) << LastErrorText();

@@ -53,9 +53,8 @@ TEST_F(EndToEndTest, NaNAndInfinitiesAreRefusedAsNumbersOnBothPaths) {
             Loaded(path, path == Path::Dom ? DomTimestamp(L"Double", L"1.5E+300") : SaxTimestamp(VT_R8, L"1.5e300"));
         ASSERT_TRUE(document);
         EXPECT_EQ(TimestampType(document), VT_R8);
-        CComPtr<ITVODocument> clone;
-        ASSERT_EQ(document->Clone(VARIANT_TRUE, &clone), S_OK);
-        CComQIPtr<ITVOReportDocument> copy(clone);
+        CComPtr<ITVOReportDocument> copy = CloneOf(document, VARIANT_TRUE);
+        ASSERT_TRUE(copy);
         EXPECT_TRUE(Equal(copy, document));
         EXPECT_TRUE(Equal(Loaded(path, Save(path, document)), document));
     }
@@ -93,9 +92,8 @@ TEST_F(EndToEndTest, SixtyFourBitTimestampsEqualTheirCloneAndReloadedCopy) {
         ASSERT_TRUE(document);
         EXPECT_EQ(TimestampType(document), VARTYPE(c.vt));
         for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
-            CComPtr<ITVODocument> clone;
-            ASSERT_EQ(document->Clone(deep, &clone), S_OK);
-            CComQIPtr<ITVOReportDocument> copy(clone);
+            CComPtr<ITVOReportDocument> copy = CloneOf(document, deep);
+            ASSERT_TRUE(copy);
             EXPECT_TRUE(Equal(copy, document));
             EXPECT_TRUE(Equal(document, copy));
         }
@@ -158,15 +156,145 @@ TEST_F(EndToEndTest, ParseErrorsTellLineColumnAndReasonBriefly) {
     }
 }
 
-// The SAX reader quotes a value it cannot read in full in its message.
+// The SAX reader quotes a value it cannot read by its start only: a megabyte of digits, of an id,
+// of a type or of escaped text gives a short message that still shows the value's beginning.
 TEST_F(EndToEndTest, AValueErrorQuotesAShortPrefixOfTheValue) {
-    GTEST_SKIP() << "the SAX reader (platform/persist/src/sax_reader.cpp, BadValue) quotes the whole value; "
-                    "its message is shortened with the reader's rewrite";
+    const std::wstring digits(1 << 20, L'9');
+    const std::wstring cls = L"VireoRuvozov.ReportDocument";
+    const struct Case {
+        const char* name;
+        std::wstring xml;
+        HRESULT expected;
+    } cases[] = {
+        {"integer", SaxTimestamp(VT_I4, digits), SAX_E_BADVALUE},
+        {"date", SaxTimestamp(VT_DATE, digits), SAX_E_BADVALUE},
+        {"escaped text", L"<Root type=\"" + cls + L"\" id=\"1\"><Name enc=\"escaped\">\\x" + digits + L";</Name></Root>",
+         SAX_E_BADVALUE},
+        {"object id", L"<Root type=\"" + cls + L"\" id=\"" + digits + L"\"/>", SAX_E_BADVALUE},
+        {"reference", L"<Root type=\"" + cls + L"\" id=\"1\"><Timestamp vt=\"13\" ref=\"" + digits + L"\"/></Root>",
+         SAX_E_BADVALUE},
+        {"VARIANT type", L"<Root type=\"" + cls + L"\" id=\"1\"><Timestamp vt=\"0" + digits + L"\">1</Timestamp></Root>",
+         SAX_E_BADVALUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<ITVOReportDocument> document = NewDocument();
+        ASSERT_TRUE(document);
+        EXPECT_EQ(Load(Path::Sax, c.xml, document), c.expected);
+        const std::string text = LastErrorText();
+        EXPECT_LT(text.size(), 300u) << text.substr(0, 300);
+        EXPECT_NE(text.find("999999"), std::string::npos) << text.substr(0, 300);
+    }
+}
+
+// One set of VARIANT values for both paths. A value the SAX reader takes is written by both writers
+// and read back equal by both readers; one that the DOM form cannot carry is refused by the SAX
+// reader and by both writers with the DOM save's error, and the load that refuses it reads nothing.
+TEST_F(EndToEndTest, EveryTimestampKindRoundTripsOrIsRefusedAlikeOnBothPaths) {
+    auto bstr = [](std::wstring text) {
+        CComVariant v;
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        return v;
+    };
+    auto typed = [](VARTYPE vt, auto set) {
+        CComVariant v;
+        v.vt = vt;
+        set(v);
+        return v;
+    };
+    const struct Kind {
+        const char* name;
+        int vt;
+        std::wstring text;  // the SAX form's; "enc" marks the escaped form
+        bool escaped;
+        HRESULT refused;    // S_OK: carried; else what the SAX reader and both writers answer
+        CComVariant value;  // for a refused kind: the value the writers refuse
+        HRESULT domSave;    // for a carried kind: S_OK, or what the DOM save answers (SAX only)
+        bool domWrites;     // a refused kind that the DOM save writes all the same (see below)
+    } kinds[] = {
+        {"empty", VT_EMPTY, L"", false, S_OK, {}, S_OK, false},
+        {"null", VT_NULL, L"", false, S_OK, {}, S_OK, false},
+        {"I4", VT_I4, L"-2147483648", false, S_OK, {}, S_OK, false},
+        {"I1", VT_I1, L"-128", false, S_OK, {}, S_OK, false},
+        {"I2", VT_I2, L"-32768", false, S_OK, {}, S_OK, false},
+        {"UI1", VT_UI1, L"255", false, S_OK, {}, S_OK, false},
+        {"UI2", VT_UI2, L"65535", false, S_OK, {}, S_OK, false},
+        {"UI4 small", VT_UI4, L"7", false, S_OK, {}, S_OK, false},
+        {"UI4 large", VT_UI4, L"4294967295", false, S_OK, {}, S_OK, false},
+        // The DOM form has no 64-bit integer: along SAX only (the DOM save refuses them).
+        {"I8", VT_I8, L"-9007199254740993", false, S_OK, {}, E_UNEXPECTED, false},
+        {"UI8", VT_UI8, L"18446744073709551615", false, S_OK, {}, E_UNEXPECTED, false},
+        {"R4", VT_R4, L"0.1", false, S_OK, {}, S_OK, false},
+        {"R8", VT_R8, L"-1.5e-300", false, S_OK, {}, S_OK, false},
+        {"CY", VT_CY, L"-92233720368547758", false, S_OK, {}, S_OK, false},
+        {"date", VT_DATE, L"45000.25", false, S_OK, {}, S_OK, false},
+        {"bool", VT_BOOL, L"true", false, S_OK, {}, S_OK, false},
+        {"decimal", VT_DECIMAL, L"-79228162514264337593543950335", false, S_OK, {}, S_OK, false},
+        {"string", VT_BSTR, L"a &lt;b&gt; \u00e9", false, S_OK, {}, S_OK, false},
+        {"string above the BMP", VT_BSTR, L"\\x1F600;", true, S_OK, {}, S_OK, false},
+        {"error", VT_ERROR, L"-2147467259", false, DISP_E_TYPEMISMATCH, typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; }), S_OK, false},
+        {"INT", VT_INT, L"5", false, E_UNEXPECTED, typed(VT_INT, [](VARIANT& v) { v.intVal = 5; }), S_OK, false},
+        {"UINT", VT_UINT, L"5", false, E_UNEXPECTED, typed(VT_UINT, [](VARIANT& v) { v.uintVal = 5; }), S_OK, false},
+        {"date without calendar", VT_DATE, L"1e39", false, DISP_E_OVERFLOW,
+         typed(VT_DATE, [](VARIANT& v) { v.date = 1e39; }), S_OK, false},
+        {"escape above U+10FFFF", VT_BSTR, L"a\\x110000;", true, XML_E_INVALID_CHARACTER,
+         bstr(std::wstring(L"a") + wchar_t(0x110000)), S_OK, true},
+        {"escape of a lone surrogate", VT_BSTR, L"\\xD800;b", true, XML_E_INVALID_CHARACTER,
+         bstr(wchar_t(0xD800) + std::wstring(L"b")), S_OK, true},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::wstring xml = SaxTimestamp(k.vt, k.text);
+        if (k.escaped) xml.replace(xml.find(L"vt="), 0, L"enc=\"escaped\" ");
+        CComPtr<ITVOReportDocument> document = NewDocument();
+        ASSERT_TRUE(document);
+        const HRESULT hr = Load(Path::Sax, xml, document);
+        if (k.refused == S_OK) {
+            ASSERT_EQ(hr, S_OK) << LastErrorText();
+            if (k.domSave != S_OK) {
+                std::wstring saved;
+                EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), k.domSave);
+                EXPECT_TRUE(Equal(Loaded(Path::Sax, Save(Path::Sax, document)), document));
+                continue;
+            }
+            for (Path first : {Path::Dom, Path::Sax}) {
+                for (Path second : {Path::Dom, Path::Sax}) {
+                    SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+                    CComPtr<ITVOReportDocument> once = NewDocument(), twice = NewDocument();
+                    ASSERT_EQ(Load(first, Save(first, document), once), S_OK) << LastErrorText();
+                    ASSERT_EQ(Load(second, Save(second, once), twice), S_OK) << LastErrorText();
+                    EXPECT_TRUE(Equal(once, document));
+                    EXPECT_TRUE(Equal(twice, document));
+                }
+            }
+            continue;
+        }
+        EXPECT_EQ(hr, k.refused) << LastErrorText();
+        EXPECT_EQ(TimestampType(document), VT_EMPTY);
+        ASSERT_EQ(document->put_Timestamp(k.value), S_OK);
+        std::wstring saved;
+        // The platform's DOM puts U+FFFD for a code point that is no character when it stores the text.
+        if (!k.domWrites) {
+            EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), k.refused) << LastErrorText();
+        }
+        EXPECT_EQ(SaxSave(document, &saved), k.refused) << LastErrorText();
+    }
+}
+
+// A timestamp that cannot be copied leaves the one before; VT_ERROR is never stored for it.
+TEST_F(EndToEndTest, AFailedTimestampPutKeepsTheOldValue) {
     CComPtr<ITVOReportDocument> document = NewDocument();
     ASSERT_TRUE(document);
-    const std::wstring digits(1 << 20, L'9');
-    EXPECT_EQ(Load(Path::Sax, SaxTimestamp(VT_I4, digits), document), SAX_E_BADVALUE);
-    EXPECT_LT(LastErrorText().size(), 300u);
+    ASSERT_EQ(document->put_Timestamp(CComVariant(LONG(7))), S_OK);
+    VARIANT bad;
+    VariantInit(&bad);
+    bad.vt = VARTYPE(0x7FF);  // no type at all
+    EXPECT_TRUE(FAILED(document->put_Timestamp(bad)));
+    CComVariant now;
+    ASSERT_EQ(document->get_Timestamp(&now), S_OK);
+    EXPECT_EQ(now.vt, VT_I4);
+    EXPECT_EQ(now.lVal, 7);
 }
 
 }  // namespace

@@ -40,7 +40,15 @@ void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedFo
 // Appends s as an attribute value (without quotes); false for a character XML cannot carry.
 bool AppendAttributeValue(std::wstring& out, const wchar_t* s);
 // The text of the escaped form; false for a malformed one.
-bool DecodeEscapedForm(std::wstring_view in, std::wstring* out);
+enum class EscapedForm { Read, Malformed, NoCharacter };
+// NoCharacter: decoded, but with an escape of a code point that is no character (a surrogate,
+// above U+10FFFF), which no XML text can carry.
+EscapedForm DecodeEscapedForm(std::wstring_view in, std::wstring* out);
+// Whether s holds a code point that is no character.
+bool HoldsNoCharacter(const wchar_t* s, size_t n) noexcept;
+// What the DOM save answers for a VARIANT of a type that its form cannot carry (VT_INT, VT_UINT,
+// VT_ERROR): the SAX reader and writer refuse them with the same.
+HRESULT UncarriedVariantType(VARTYPE vt) noexcept;
 
 // Without XML white space at both ends.
 std::wstring_view Trim(std::wstring_view s);

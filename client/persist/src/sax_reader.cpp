@@ -25,12 +25,17 @@ using sax::Bstr;
 using sax::Ptr;
 using sax::Scanner;
 
+// A message quotes the start of a long text only: a value of a megabyte gives no message of one.
+constexpr size_t kQuotedPrefix = 120;
+
 std::wstring Quote(std::wstring_view s) {
+    const bool cut = s.size() > kQuotedPrefix;
+    if (cut) s = s.substr(0, kQuotedPrefix);
     std::wstring q;
-    q.reserve(s.size() + 2);
+    q.reserve(s.size() + 5);
     q += L'\'';
     q += s;
-    q += L'\'';
+    q += cut ? L"...'" : L"'";
     return q;
 }
 
@@ -114,7 +119,7 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() {
-        for (auto& [id, object] : ids_) object->Release();
+        for (auto& [id, read] : ids_) read.object->Release();
     }
 
     // The root element's start tag.
@@ -132,11 +137,13 @@ public:
             int64_t ref = 0;
             if (!sax::ParseInt(text, 1, INT32_MAX, &ref)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(text) + L" is no object id");
             auto found = ids_.find(LONG(ref));
-            if (found == ids_.end())
+            // Only to an object that stands before in the text (one read early, as the first of a
+            // pair, may stand after): the scanner's count of the nesting takes references so.
+            if (found == ids_.end() || found->second.at > element.content)
                 sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
-            found->second->AddRef();
+            found->second.object->AddRef();
             *end = scanner_.Skip(element.content, element.empty);
-            return Ptr<IUnknown>(found->second);
+            return Ptr<IUnknown>(found->second.object);
         }
         std::wstring type;
         if (element.Has(kType)) type = sax::Trim(Value(element, kType));
@@ -213,7 +220,7 @@ private:
         if (id) {
             reading_.erase(id);
             object->AddRef();
-            ids_.emplace(id, object);
+            ids_.emplace(id, Read{object, element.content});
         }
         return end;
     }
@@ -397,14 +404,24 @@ private:
         sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(text) + L" is no " + what);
     }
 
-    // The text of a string element: false for nil; the escaped form decoded into decoded.
+    // The text of a string element: false for nil; the escaped form decoded into decoded. A
+    // VARIANT's string holds characters only, as the DOM form carries them.
     bool StringOf(const Element& element, const std::wstring& text, std::wstring_view* out, std::wstring* decoded,
-                  const Where& where) {
+                  const Where& where, bool variant = false) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
             const std::wstring_view enc = Value(element, kEnc);
             if (enc != L"escaped") sax::Fail(SAX_E_BADVALUE, Quote(where) + L": unknown text form " + Quote(enc));
-            if (!sax::DecodeEscapedForm(text, decoded)) BadValue(where, text, L"escaped text");
+            switch (sax::DecodeEscapedForm(text, decoded)) {
+                case sax::EscapedForm::Read: break;
+                case sax::EscapedForm::Malformed: BadValue(where, text, L"escaped text");
+                case sax::EscapedForm::NoCharacter:
+                    // As the DOM refuses a character reference to it.
+                    if (variant)
+                        sax::Fail(XML_E_INVALID_CHARACTER, Quote(where) + L": " + Quote(text) +
+                                                               L": Character reference to a code point that is no character.");
+                    break;
+            }
             *out = *decoded;
             return true;
         }
@@ -473,8 +490,9 @@ private:
     // Answers where element ends.
     size_t ReadVariant(const Element& element, VARIANT* v, const Where& where) {
         int64_t vt = 0;
-        if (!element.Has(kVt) || !sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
-            sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
+        if (!element.Has(kVt)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
+        if (!sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
+            sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(Value(element, kVt)) + L" is no VARIANT type");
         size_t end = 0;
         if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
             Ptr<IUnknown> object = ReadObject(element, where, &end);
@@ -498,7 +516,7 @@ private:
             std::wstring decoded;
             v->vt = VT_BSTR;
             v->bstrVal = nullptr;
-            if (StringOf(element, text, &value, &decoded, where)) {
+            if (StringOf(element, text, &value, &decoded, where, true)) {
                 v->bstrVal = SysAllocStringLen(value.data(), UINT(value.size()));
                 if (!v->bstrVal) throw std::bad_alloc();
             }
@@ -524,14 +542,11 @@ private:
             case VT_I1: v->cVal = CHAR(signedValue(INT8_MIN, INT8_MAX)); break;
             case VT_I2: v->iVal = SHORT(signedValue(INT16_MIN, INT16_MAX)); break;
             case VT_I4: v->lVal = LONG(signedValue(INT32_MIN, INT32_MAX)); break;
-            case VT_INT: v->intVal = INT(signedValue(INT32_MIN, INT32_MAX)); break;
-            case VT_ERROR: v->scode = SCODE(signedValue(INT32_MIN, INT32_MAX)); break;
             case VT_I8: v->llVal = signedValue(INT64_MIN, INT64_MAX); break;
             case VT_CY: v->cyVal.int64 = signedValue(INT64_MIN, INT64_MAX); break;
             case VT_UI1: v->bVal = BYTE(unsignedValue(UINT8_MAX)); break;
             case VT_UI2: v->uiVal = USHORT(unsignedValue(UINT16_MAX)); break;
             case VT_UI4: v->ulVal = ULONG(unsignedValue(UINT32_MAX)); break;
-            case VT_UINT: v->uintVal = UINT(unsignedValue(UINT32_MAX)); break;
             case VT_UI8: v->ullVal = unsignedValue(UINT64_MAX); break;
             case VT_R4:
                 if (!sax::ParseFloat(text, &v->fltVal)) BadValue(where, text, L"number");
@@ -539,9 +554,14 @@ private:
             case VT_R8:
                 if (!sax::ParseDouble(text, &v->dblVal)) BadValue(where, text, L"number");
                 break;
-            case VT_DATE:
+            case VT_DATE: {
                 if (!sax::ParseDouble(text, &v->date)) BadValue(where, text, L"date");
+                // The DOM form writes a date by its calendar and refuses one that has none.
+                SYSTEMTIME calendar{};
+                if (!VariantTimeToSystemTime(v->date, &calendar))
+                    sax::Fail(DISP_E_OVERFLOW, Quote(where) + L": date " + Quote(text) + L" has no calendar form");
                 break;
+            }
             case VT_BOOL: {
                 bool b = false;
                 if (!sax::ParseBool(text, &b)) BadValue(where, text, L"boolean");
@@ -554,13 +574,26 @@ private:
                 v->decVal = d;
                 break;
             }
+            case VT_INT:
+            case VT_UINT:
+            case VT_ERROR:
+                // Types that the DOM form cannot carry, refused as its save refuses them.
+                sax::Fail(sax::UncarriedVariantType(VARTYPE(vt)), Quote(where) + L": VARIANT type " +
+                                                                     Quote(Value(element, kVt)) +
+                                                                     L" is not carried by documents");
             default:
-                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": VARIANT type " + std::wstring(Value(element, kVt)) +
+                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": VARIANT type " + Quote(Value(element, kVt)) +
                                               L" cannot be read");
         }
         v->vt = VARTYPE(vt);
         return end;
     }
+
+    // An object read completely, and where its element's content starts.
+    struct Read {
+        IUnknown* object;
+        size_t at;
+    };
 
     const Scanner& scanner_;
     const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
@@ -570,7 +603,7 @@ private:
     std::wstring text_;                           // the text of the value element being read
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
-    std::unordered_map<LONG, IUnknown*> ids_;  // objects read completely
+    std::unordered_map<LONG, Read> ids_;       // objects read completely
     std::unordered_set<LONG> reading_;         // ids of the objects being read
 };
 
@@ -602,6 +635,13 @@ private:
 Scanner CheckedText(LPCOLESTR xml) {
     Scanner scanner(xml, std::wcslen(xml), kXmlDefaultMaxElementDepth);
     if (!scanner.Check()) RefuseText(xml);
+    if (const size_t at = scanner.TooDeepObject(); at != Scanner::kNone) {
+        LONG line = 0, column = 0;
+        scanner.LineColumn(at, &line, &column);
+        sax::Fail(XML_E_TOO_DEEP, L"line " + sax::FormatInt(line) + L", column " + sax::FormatInt(column) +
+                                      L": Elements are nested deeper than the allowed " +
+                                      sax::FormatInt(kXmlDefaultMaxElementDepth) + L" levels.");
+    }
     return scanner;
 }
 

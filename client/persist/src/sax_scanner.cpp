@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <unordered_map>
+
+#include "sax_internal.h"
 
 namespace sax {
 
@@ -135,6 +138,18 @@ bool NeedsDecoding(std::wstring_view raw) {
 }
 
 }  // namespace
+
+void Scanner::LineColumn(size_t pos, LONG* line, LONG* column) const {
+    LONG l = 1;
+    size_t start = 0;
+    for (size_t i = 0; i < pos && i < n_; ++i)
+        if (t_[i] == L'\n') {
+            ++l;
+            start = i + 1;
+        }
+    *line = l;
+    *column = LONG(std::min(pos, n_) - start + 1);
+}
 
 Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_(size), maxDepth_(maxDepth) {
     if (n_ && t_[0] == 0xFEFF) {
@@ -328,10 +343,57 @@ bool Scanner::CheckReferences(std::wstring_view raw) const {
     return true;
 }
 
+namespace {
+
+// The levels that objects span, for Scanner::TooDeepObject.
+class ObjectNesting {
+public:
+    // A start tag at level (the root's 1).
+    void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
+        int64_t id = 0, ref = 0;
+        bool object = false;
+        for (const Scanner::Attribute& a : attributes) {
+            if (a.name == L"id") id = Number(a.raw);
+            else if (a.name == L"ref") ref = Number(a.raw);
+            else if (a.name == L"type") object = true;
+        }
+        LONG reach = level + (object ? Scanner::kObjectLevels : 0);
+        if (ref)
+            if (auto found = heights_.find(ref); found != heights_.end()) reach = std::max(reach, level - 1 + found->second);
+        open_.push_back({level, reach, id});
+    }
+    // The element opened last ends; answers the deepest level it reached.
+    LONG End() {
+        const Open e = open_.back();
+        open_.pop_back();
+        if (e.id) heights_.emplace(e.id, e.reach - e.level + 1);
+        if (!open_.empty()) open_.back().reach = std::max(open_.back().reach, e.reach);
+        return e.reach;
+    }
+    LONG Reach() const { return open_.back().reach; }
+
+private:
+    struct Open {
+        LONG level, reach;
+        int64_t id;
+    };
+    static int64_t Number(std::wstring_view raw) {
+        std::wstring scratch;
+        int64_t v = 0;
+        return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
+    }
+    std::vector<Open> open_;
+    std::unordered_map<int64_t, LONG> heights_;  // of the objects with an id that ended
+};
+
+}  // namespace
+
 bool Scanner::Check() {
     if (n_ == 0 || !CheckCharacters()) return false;
     std::vector<std::wstring_view> open;
     std::vector<Attribute> attributes;
+    ObjectNesting nesting;
+    tooDeep_ = kNone;
     bool haveRoot = false;
     size_t pos = 0;
     while (pos < n_) {
@@ -378,12 +440,16 @@ bool Scanner::Check() {
                     for (size_t j = i + 1; j < attributes.size(); ++j)
                         if (attributes[i].name == attributes[j].name) return false;
                 }
-                if (!token.empty) open.push_back(token.name);
+                nesting.Start(LONG(open.size()) + 1, attributes);
+                if (nesting.Reach() > maxDepth_ && tooDeep_ == kNone) tooDeep_ = pos;
+                if (token.empty) nesting.End();
+                else open.push_back(token.name);
                 break;
             }
             case Token::End:
                 if (top || open.back() != token.name) return false;
                 open.pop_back();
+                nesting.End();
                 break;
         }
         pos = token.next;

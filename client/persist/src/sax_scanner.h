@@ -22,8 +22,18 @@ public:
     // document type declaration, no entity but the predefined ones, characters XML allows,
     // no duplicate attribute and no nesting deeper than maxDepth.
     bool Check();
+    // Where a checked text nests objects too deep (kNone when it does not): an element that
+    // refers to an object read before ("ref") stands for that object with all it holds, as a
+    // save writes it out again, and an object ("type") spans kObjectLevels below it, so that a
+    // text of few levels cannot describe a graph deeper than a text may be.
+    size_t TooDeepObject() const { return tooDeep_; }
+    // Its members one level down, and the members of what a member creates on first use (a
+    // document's identifier bag, made by a comparison) one more: what a save may write.
+    static constexpr LONG kObjectLevels = 2;
 
     // ---- tokens of a checked text
+
+    static constexpr size_t kNone = ~size_t(0);
 
     struct Attribute {
         std::wstring_view name;
@@ -44,6 +54,8 @@ public:
     // Where an element ends (after its end tag), given where its content starts.
     size_t Skip(size_t content, bool empty) const;
     // Whether an end tag starts at pos.
+    // The line and column (from 1) of pos, for messages.
+    void LineColumn(size_t pos, LONG* line, LONG* column) const;
     bool EndTagAt(size_t pos) const { return pos + 1 < n_ && t_[pos] == L'<' && t_[pos + 1] == L'/'; }
 
     // ---- values
@@ -61,7 +73,7 @@ public:
     static bool IsWhiteSpaceOnly(std::wstring_view raw);
 
 private:
-    static constexpr size_t kNone = ~size_t(0);
+
     // Where the marker abc (ab) found from from on ends; kNone when there is none.
     size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
     size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
@@ -77,6 +89,7 @@ private:
     size_t n_;
     LONG maxDepth_;
     size_t root_ = 0;
+    size_t tooDeep_ = kNone;
 };
 
 }  // namespace sax

@@ -161,20 +161,34 @@ bool AppendAttributeValue(std::wstring& out, const wchar_t* s) {
     }
 }
 
-bool DecodeEscapedForm(std::wstring_view in, std::wstring* out) {
+bool HoldsNoCharacter(const wchar_t* s, size_t n) noexcept {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = uint32_t(s[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return true;
+    }
+    return false;
+}
+
+HRESULT UncarriedVariantType(VARTYPE vt) noexcept {
+    // The DOM form names no such type; VT_ERROR fails already in its conversion to text.
+    return vt == VT_ERROR ? DISP_E_TYPEMISMATCH : E_UNEXPECTED;
+}
+
+EscapedForm DecodeEscapedForm(std::wstring_view in, std::wstring* out) {
     std::wstring text;
     text.reserve(in.size());
+    bool character = true;
     for (size_t i = 0; i < in.size(); ++i) {
         if (in[i] != L'\\') {
             text += in[i];
             continue;
         }
-        if (++i >= in.size()) return false;
+        if (++i >= in.size()) return EscapedForm::Malformed;
         if (in[i] == L'\\') {
             text += L'\\';
             continue;
         }
-        if (in[i] != L'x') return false;
+        if (in[i] != L'x') return EscapedForm::Malformed;
         const size_t start = ++i;
         uint64_t v = 0;
         while (i < in.size() && in[i] != L';') {
@@ -183,15 +197,16 @@ bool DecodeEscapedForm(std::wstring_view in, std::wstring* out) {
                       : (h >= L'a' && h <= L'f') ? h - L'a' + 10
                       : (h >= L'A' && h <= L'F') ? h - L'A' + 10
                                                    : -1;
-            if (digit < 0 || i - start >= 8) return false;
+            if (digit < 0 || i - start >= 8) return EscapedForm::Malformed;
             v = v * 16 + uint64_t(digit);
             ++i;
         }
-        if (i >= in.size() || i == start) return false;
+        if (i >= in.size() || i == start) return EscapedForm::Malformed;
+        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) character = false;
         text += wchar_t(uint32_t(v));
     }
     *out = std::move(text);
-    return true;
+    return character ? EscapedForm::Read : EscapedForm::NoCharacter;
 }
 
 std::wstring_view Trim(std::wstring_view s) {

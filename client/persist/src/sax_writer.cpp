@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/internal/bstr_resize.h"
+#include "platform/xmldom.h"
 #include "sax_internal.h"
 
 namespace {
@@ -587,22 +588,36 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
             case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
             case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
-            case VT_INT: TextElement(name, vt.c_str(), sax::FormatInt(v.intVal)); break;
             case VT_I8: TextElement(name, vt.c_str(), sax::FormatInt(v.llVal)); break;
-            case VT_ERROR: TextElement(name, vt.c_str(), sax::FormatInt(v.scode)); break;
             case VT_UI1: TextElement(name, vt.c_str(), sax::FormatUInt(v.bVal)); break;
             case VT_UI2: TextElement(name, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
             case VT_UI4: TextElement(name, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
-            case VT_UINT: TextElement(name, vt.c_str(), sax::FormatUInt(v.uintVal)); break;
             case VT_UI8: TextElement(name, vt.c_str(), sax::FormatUInt(v.ullVal)); break;
             case VT_R4: TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal)); break;
             case VT_R8: TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
-            case VT_DATE: TextElement(name, vt.c_str(), sax::FormatDouble(v.date)); break;
+            case VT_DATE: {
+                // Only what the DOM form carries: a date with a calendar form.
+                SYSTEMTIME calendar{};
+                if (!VariantTimeToSystemTime(v.date, &calendar))
+                    sax::Fail(DISP_E_OVERFLOW, L"date " + Quote(name) + L" has no calendar form");
+                TextElement(name, vt.c_str(), sax::FormatDouble(v.date));
+                break;
+            }
+            case VT_INT:
+            case VT_UINT:
+            case VT_ERROR:
+                sax::Fail(sax::UncarriedVariantType(v.vt), L"VARIANT " + Quote(name) + L" of type " + vt +
+                                                               L" is not carried by documents");
             case VT_CY: TextElement(name, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
             case VT_BOOL:
                 TextElement(name, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
                 break;
-            case VT_BSTR: StringElement(name, v.bstrVal, vt.c_str()); break;
+            case VT_BSTR:
+                // No text of the DOM form carries it, and the reader refuses its escape in a VARIANT.
+                if (v.bstrVal && sax::HoldsNoCharacter(v.bstrVal, SysStringLen(v.bstrVal)))
+                    sax::Fail(XML_E_INVALID_CHARACTER, L"VARIANT " + Quote(name) + L" holds a code point that is no character");
+                StringElement(name, v.bstrVal, vt.c_str());
+                break;
             case VT_DECIMAL: {
                 std::wstring text;
                 if (!sax::FormatDecimal(v.decVal, &text)) sax::Fail(E_INVALIDARG, L"DECIMAL " + Quote(name) + L" has a scale above 28");

@@ -137,7 +137,6 @@ TEST(SAXReader, VariantsOfEveryType) {
         {L"<V vt='6'>15000</V>", L"6:1.5"},
         {L"<V vt='8'>text</V>", L"8:text"},
         {L"<V vt='8' nil='true'/>", L"8:"},
-        {L"<V vt='10'>-2147467259</V>", L"10"},
         {L"<V vt='11'>false</V>", L"11:False"},
         {L"<V vt='14'>-1.50</V>", L"14:-1.5"},
         {L"<V vt='16'>-128</V>", L"16:-128"},
@@ -146,8 +145,6 @@ TEST(SAXReader, VariantsOfEveryType) {
         {L"<V vt='19'>4294967295</V>", L"19:4294967295"},
         {L"<V vt='20'>-9223372036854775808</V>", L"20:-9223372036854775808"},
         {L"<V vt='21'>18446744073709551615</V>", L"21:18446744073709551615"},
-        {L"<V vt='22'>-1</V>", L"22:-1"},
-        {L"<V vt='23'>1</V>", L"23:1"},
         {L"<V vt='9' nil='true'/>", L"9:null"},
     };
     for (const auto& c : cases) {
@@ -157,6 +154,31 @@ TEST(SAXReader, VariantsOfEveryType) {
         ASSERT_EQ(r.script->log.size(), 5u);
         const std::wstring& logged = r.script->log[2];
         EXPECT_EQ(logged.rfind(L"#1 Variant(V=" + std::wstring(c.logged), 0), 0u) << Narrow(logged);
+    }
+}
+
+// The types and values that the DOM form cannot carry are refused as its save refuses them, and
+// no value reaches the handler.
+TEST(SAXReader, VariantsThatTheDomFormCannotCarry) {
+    const struct {
+        const wchar_t* element;
+        HRESULT hr;
+    } cases[] = {
+        {L"<V vt='10'>-2147467259</V>", DISP_E_TYPEMISMATCH},
+        {L"<V vt='22'>-1</V>", E_UNEXPECTED},
+        {L"<V vt='23'>1</V>", E_UNEXPECTED},
+        {L"<V vt='7'>1e39</V>", DISP_E_OVERFLOW},
+        {L"<V vt='7'>-1e39</V>", DISP_E_OVERFLOW},
+        {L"<V vt='8' enc='escaped'>a\\x110000;</V>", XML_E_INVALID_CHARACTER},
+        {L"<V vt='8' enc='escaped'>\\xDC00;</V>", XML_E_INVALID_CHARACTER},
+        {L"<V vt='8' enc='escaped'>\\xD83D;\\xDE00;</V>", XML_E_INVALID_CHARACTER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.element));
+        Reading r(std::wstring(L"<Root>") + c.element + L"</Root>", {{L"V", {S_OK, ValueKindVariant}}});
+        EXPECT_EQ(r.hr, c.hr) << Narrow(ErrorDescription());
+        EXPECT_FALSE(ErrorDescription().empty());
+        for (const std::wstring& event : r.script->log) EXPECT_EQ(event.find(L"Variant("), std::wstring::npos);
     }
 }
 

@@ -29,6 +29,13 @@
 // when that answers CLASS_E_CLASSNOTAVAILABLE, through the ProgID factory of persistcontext.h
 // (classes of the model's prefix only).
 //
+// A "ref" refers to an object whose element stands before it. The nesting limit counts a
+// reference as the object it refers to with all it holds, and an object as two levels more than
+// its element: a text whose objects would so nest deeper than 256 levels is refused with
+// XML_E_TOO_DEEP before any handler is called. A VARIANT of a type or value that the DOM form
+// cannot carry (VT_INT, VT_UINT, VT_ERROR, a date without calendar form, a string with a code
+// point that is no character) is refused by reader and writer with the DOM save's code.
+//
 // Malformed XML answers the parser's XML_E_* code (xmldom.h), text that is no value of its kind
 // SAX_E_BADVALUE, and so on below; every failure sets error information that says where.
 #pragma once
