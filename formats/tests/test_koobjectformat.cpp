@@ -78,7 +78,8 @@ void SetSwitch(I* f, const Switch& s, VARIANT_BOOL v) {
 }
 void SetText(I* f, const TextMember& t, const wchar_t* text) {
     const TextPut put = t.put;
-    EXPECT_EQ((f->*put)(text ? CComBSTR(text).Detach() : nullptr), S_OK);
+    CComBSTR value(text);  // the setter copies: the caller keeps its string
+    EXPECT_EQ((f->*put)(value), S_OK);
 }
 
 CComPtr<I> NewFormat() { return LoadedModuleTest::Create<I>(CLSID_ObjectFormat); }
