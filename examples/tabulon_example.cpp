@@ -1,7 +1,8 @@
 // The typical request of a report client, step by step: register the report definition module,
 // create a report document through COM, load it from a report file along the DOM path, find a
 // section by name, read and change its format, save the document, carry it along the SAX path
-// into a new document, clone it deep and shallow and compare the clones with the original.
+// into a new document, clone it deep and shallow and compare the clones with the original; then
+// the same for the sample export options list, loaded along DOM and carried along SAX.
 // The usage text below lists the forms and the exit codes.
 #include <cerrno>
 #include <cstdio>
@@ -27,13 +28,14 @@ enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kUnreadable = 3, kNotLoaded = 4,
 
 const char kSynopsis[] =
     "usage: tabulon_example [report.xml]\n"
-    "       tabulon_example --write-sample FILE\n"
+    "       tabulon_example --write-sample FILE [EXPORT-FILE]\n"
     "       tabulon_example --generate N FILE\n"
     "       tabulon_example --help\n";
 const char kUsageText[] =
     "  walks a client's typical request over the report file (by default the sample report beside\n"
-    "  the program); --write-sample writes the sample report anew from the report it builds\n"
-    "  through COM; --generate writes a generated report of about N elements (N from 1 to\n"
+    "  the program), then the sample export options beside it; --write-sample writes the sample\n"
+    "  report anew from the report it builds through COM, and the sample export options into\n"
+    "  EXPORT-FILE when given; --generate writes a generated report of about N elements (N from 1 to\n"
     "  10000000), built through COM, to try the model on large input\n"
     "exit codes:\n"
     "  0  done\n"
@@ -87,22 +89,22 @@ void PrintHead(const std::wstring& text, int lines) {
     }
 }
 
-// The sample that ships with the project: beside the program, else in the source tree.
-std::string DefaultReport() {
-    std::string beside = ProgramDir() + "sample_report.xml";
+// A sample that ships with the project: beside the program, else in the source tree.
+std::string ShippedFile(const char* name, const char* inSources) {
+    std::string beside = ProgramDir() + name;
     if (std::FILE* f = std::fopen(beside.c_str(), "rb")) {
         std::fclose(f);
         return beside;
     }
-    return TABULON_SAMPLE_REPORT;
+    return inSources;
 }
 
-// A report built through COM, saved along the DOM path one element a line into path.
-int WriteReport(const char* what, const std::function<HRESULT(ITVOReportDocument**)>& build, const char* path) {
-    CComPtr<ITVOReportDocument> document;
-    STEP(what, build(&document));
+std::string DefaultReport() { return ShippedFile("sample_report.xml", TABULON_SAMPLE_REPORT); }
+
+// An object saved along the DOM path one element a line into path.
+int WriteSaved(IUnknown* object, const wchar_t* rootName, const char* path) {
     std::wstring xml, indented;
-    STEP("ISPersistXml::Save (DOM)", DomSave(document, L"ReportDocument", &xml));
+    STEP("ISPersistXml::Save (DOM)", DomSave(object, rootName, &xml));
     STEP("indent", IndentXml(xml, &indented));
     std::string why;
     if (!WriteTextFile(path, indented, &why)) {
@@ -111,6 +113,57 @@ int WriteReport(const char* what, const std::function<HRESULT(ITVOReportDocument
     }
     std::printf("wrote %s (%zu elements)\n", path, CountElements(xml));
     return kDone;
+}
+
+int WriteExportOptions(const char* path) {
+    CComPtr<ITVOExportOptionsList> list;
+    STEP("build the sample export options through COM", BuildSampleExportOptions(&list));
+    return WriteSaved(list, L"ExportOptionsList", path);
+}
+
+// The export options list: along the DOM path from its file, along SAX into a new list, cloned.
+int WalkExportOptions(PersistObjectFactory* factory) {
+    const std::string path = ShippedFile("sample_export_options.xml", TABULON_SAMPLE_EXPORT_OPTIONS);
+    std::wstring text;
+    std::string why;
+    if (!ReadTextFile(path, &text, &why)) {
+        Complain("cannot read " + path + ": " + why);
+        return kUnreadable;
+    }
+    std::printf("export options file: %s (%zu characters, %zu elements)\n", path.c_str(), text.size(),
+                CountElements(text));
+    CComPtr<ITVOExportOptionsList> list;
+    STEP("CoCreateInstance(ExportOptionsList)",
+         CoCreateInstance(CLSID_ExportOptionsList, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOExportOptionsList,
+                          reinterpret_cast<void**>(&list)));
+    STEP("ISPersistXml::Load (DOM) of the export options", DomLoad(list, text, factory));
+    LONG count = 0;
+    list->get_Count(&count);
+    std::printf("  %d export options\n", count);
+    std::wstring saxText;
+    STEP("IVOXmlSerialize::Serialize (SAX writer)", SaxSave(list, &saxText));
+    CComPtr<ITVOExportOptionsList> fromSax;
+    STEP("CoCreateInstance(ExportOptionsList)",
+         CoCreateInstance(CLSID_ExportOptionsList, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOExportOptionsList,
+                          reinterpret_cast<void**>(&fromSax)));
+    STEP("IVOSAXEventHandler (SAX reader) into the new list", SaxLoad(saxText, fromSax, factory));
+    bool equal = false;
+    STEP("new list Equals the loaded one", ExportOptionsListsEqual(fromSax, list, &equal));
+    std::printf("  %s\n", equal ? "equal" : "NOT equal");
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<ITVOExportOptionsList> clone;
+        STEP(deep ? "ExportOptionsList.Clone(deep)" : "ExportOptionsList.Clone(shallow)", list->Clone(deep, &clone));
+        STEP("clone Equals the loaded list", ExportOptionsListsEqual(clone, list, &equal));
+        std::printf("  %s\n", equal ? "equal" : "NOT equal");
+    }
+    return kDone;
+}
+
+// A report built through COM, saved along the DOM path one element a line into path.
+int WriteReport(const char* what, const std::function<HRESULT(ITVOReportDocument**)>& build, const char* path) {
+    CComPtr<ITVOReportDocument> document;
+    STEP(what, build(&document));
+    return WriteSaved(document, L"ReportDocument", path);
 }
 
 // N of --generate: a whole number in range, nothing else.
@@ -298,7 +351,7 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
     copy->put_MinorVersion(minor + 1);
     STEP("clone with another MinorVersion Equals the original", DocumentsEqual(copy, document, &equal));
     std::printf("  %s\n", equal ? "equal" : "not equal");
-    return kDone;
+    return WalkExportOptions(factory);
 }
 
 }  // namespace
@@ -308,6 +361,7 @@ int main(int argc, char** argv) {
     enum class Task { Walk, WriteSample, Generate } task = Task::Walk;
     std::string input;
     const char* output = nullptr;
+    const char* exportOutput = nullptr;
     size_t elements = 0;
     const int args = argc - 1;
     if (args >= 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -316,9 +370,10 @@ int main(int argc, char** argv) {
         return kDone;
     }
     if (args >= 1 && std::strcmp(argv[1], "--write-sample") == 0) {
-        if (args != 2) return Usage("--write-sample takes one FILE");
+        if (args != 2 && args != 3) return Usage("--write-sample takes one FILE, and an EXPORT-FILE at most");
         task = Task::WriteSample;
         output = argv[2];
+        if (args == 3) exportOutput = argv[3];
     } else if (args >= 1 && std::strcmp(argv[1], "--generate") == 0) {
         if (args != 3) return Usage("--generate takes N and FILE");
         if (!ParseCount(argv[2], &elements)) return Usage((std::string("N must be a whole number from 1 to 10000000, not ") + argv[2]).c_str());
@@ -365,6 +420,7 @@ int main(int argc, char** argv) {
             Complain("cannot set up the model from " + dir + ": " + DescribeHresult(hr));
         } else if (task == Task::WriteSample) {
             result = WriteReport("build the sample report through COM", BuildSampleReport, output);
+            if (result == kDone && exportOutput) result = WriteExportOptions(exportOutput);
         } else if (task == Task::Generate) {
             result = Generate(elements, output);
         } else {

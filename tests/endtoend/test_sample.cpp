@@ -108,6 +108,9 @@ TEST_F(SampleTest, TheMainExampleWalksTheSampleToTheEnd) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("NOT equal"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("clone with another MinorVersion Equals the original"), std::string::npos) << r.output;
+    // After the report, the sample export options along both paths and cloned.
+    EXPECT_NE(r.output.find("IVOSAXEventHandler (SAX reader) into the new list"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ExportOptionsList.Clone(shallow)"), std::string::npos) << r.output;
 }
 
 }  // namespace

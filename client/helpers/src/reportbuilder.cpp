@@ -231,12 +231,69 @@ HRESULT BuildGeneratedReport(int sectionCount, ITVOReportDocument** out) {
     return S_OK;
 }
 
-HRESULT DocumentsEqual(ITVOReportDocument* a, ITVOReportDocument* b, bool* equal) {
+namespace {
+
+// The format options of the list's item of format, queried for I.
+template <class I>
+HRESULT FormatOptionsOf(ITVOExportOptionsList* list, VoReportExportFormatEnum format, I** out) {
+    LONG count = 0;
+    RETURN_IF_FAILED(list->get_Count(&count));
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<ITVOExportOptions> item;
+        VoReportExportFormatEnum type = VoReportExportFormatEnum(-1);
+        if (FAILED(list->getExportOptions(i, &item)) || !item || FAILED(item->get_ExportFormatType(&type)) || type != format)
+            continue;
+        CComPtr<IDispatch> options;
+        RETURN_IF_FAILED(item->get_FormatOptions(&options));
+        if (!options) return E_NOINTERFACE;
+        return options->QueryInterface(::uuidof<I>(), reinterpret_cast<void**>(out));
+    }
+    return E_INVALIDARG;
+}
+
+}  // namespace
+
+HRESULT BuildSampleExportOptions(ITVOExportOptionsList** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    CComPtr<ITVOExportOptionsList> list;
+    RETURN_IF_FAILED(Create(CLSID_ExportOptionsList, &list));
+    ITVOExportOptionsList* target = list;
+    RETURN_IF_FAILED(list->createSupportedExportFormats(&target));
+    CComPtr<ITVOPDFExportFormatOptions> pdf;
+    RETURN_IF_FAILED(FormatOptionsOf(list.p, voReportExportFormatPDF, &pdf));
+    CComQIPtr<ITVOPageBasedExportFormatOptions> pages(pdf);
+    if (!pages) return E_NOINTERFACE;
+    RETURN_IF_FAILED(pages->put_StartPageNumber(2));
+    RETURN_IF_FAILED(pages->put_EndPageNumber(5));
+    RETURN_IF_FAILED(pdf->put_CreateBookmarksFromGroupTree(VARIANT_TRUE));
+    CComPtr<ITVOCharacterSeparatedValuesExportFormatOptions> csv;
+    RETURN_IF_FAILED(FormatOptionsOf(list.p, voReportExportFormatCharacterSeparatedValues, &csv));
+    RETURN_IF_FAILED(csv->put_Separator(CComBSTR(L";")));
+    CComPtr<ITVOXMLExportFormatOptions> xml;
+    RETURN_IF_FAILED(FormatOptionsOf(list.p, voReportExportFormatXML, &xml));
+    RETURN_IF_FAILED(xml->put_ExportSelection(1));
+    *out = list.Detach();
+    return S_OK;
+}
+
+namespace {
+
+template <class I>
+HRESULT ObjectsEqual(I* a, I* b, bool* equal) {
     if (!a || !b || !equal) return E_POINTER;
     VARIANT_BOOL result = VARIANT_FALSE;
     HRESULT hr = a->Equals(b, &result);
     *equal = SUCCEEDED(hr) && result == VARIANT_TRUE;
     return hr;
 }
+
+}  // namespace
+
+HRESULT ExportOptionsListsEqual(ITVOExportOptionsList* a, ITVOExportOptionsList* b, bool* equal) {
+    return ObjectsEqual(a, b, equal);
+}
+
+HRESULT DocumentsEqual(ITVOReportDocument* a, ITVOReportDocument* b, bool* equal) { return ObjectsEqual(a, b, equal); }
 
 }  // namespace tabulon_client

@@ -21,6 +21,12 @@ HRESULT BuildGeneratedReport(int sections, ITVOReportDocument** document);
 // The same layout, into the areas of a report definition.
 HRESULT BuildGeneratedLayout(int sections, ITVOReportDefinition* definition);
 
+// The sample export options: the list createSupportedExportFormats fills, with the PDF options'
+// page range, the character-separated values' separator and the XML options' selection changed.
+// examples/data/sample_export_options.xml is its saved form.
+HRESULT BuildSampleExportOptions(ITVOExportOptionsList** list);
+HRESULT ExportOptionsListsEqual(ITVOExportOptionsList* a, ITVOExportOptionsList* b, bool* equal);
+
 // The answer of a.Equals(b) (E_* when the compare failed).
 HRESULT DocumentsEqual(ITVOReportDocument* a, ITVOReportDocument* b, bool* equal);
 
