@@ -192,29 +192,11 @@ public:
     STDMETHODIMP GetEncoding(BSTR* encoding) override { return get_text(encoding_, encoding); }
     STDMETHODIMP SetEncoding(BSTR encoding) override { return set_text(encoding_, encoding); }
 
-    STDMETHODIMP GetLocale(ULONG* lcid) override {
-        if (!lcid) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
-        *lcid = lcid_;
-        return S_OK;
-    }
-    STDMETHODIMP SetLocale(ULONG lcid) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lcid_ = lcid;
-        return S_OK;
-    }
+    STDMETHODIMP GetLocale(ULONG* lcid) override { return get_value(lcid_, lcid); }
+    STDMETHODIMP SetLocale(ULONG lcid) override { return set_value(lcid_, lcid); }
 
-    STDMETHODIMP GetFlags(ULONG* flags) override {
-        if (!flags) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
-        *flags = flags_;
-        return S_OK;
-    }
-    STDMETHODIMP SetFlags(ULONG flags) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        flags_ = flags;
-        return S_OK;
-    }
+    STDMETHODIMP GetFlags(ULONG* flags) override { return get_value(flags_, flags); }
+    STDMETHODIMP SetFlags(ULONG flags) override { return set_value(flags_, flags); }
 
     STDMETHODIMP SetObjectFactory(PersistObjectFactory* factory) override {
         Ref<PersistObjectFactory> fresh(factory);
@@ -446,6 +428,17 @@ private:
         SysFreeString(encoding_);
     }
 
+    HRESULT get_value(const ULONG& held, ULONG* out) {
+        if (!out) return E_POINTER;
+        std::lock_guard<std::mutex> lock(mutex_);
+        *out = held;
+        return S_OK;
+    }
+    HRESULT set_value(ULONG& held, ULONG value) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held = value;
+        return S_OK;
+    }
     HRESULT get_text(BSTR& held, BSTR* out) {
         if (!out) return E_POINTER;
         std::lock_guard<std::mutex> lock(mutex_);
