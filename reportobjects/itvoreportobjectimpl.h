@@ -237,9 +237,9 @@ HRESULT KOReportObjectCopyOrCompare(X& self, ITVOReportObject* other, VARIANT_BO
     return KOCopyOrCompareMembers(self, same.p, deep, equal, mode, file, line);
 }
 
-// The class's CopyOrCompare over KOReportObjectCopyOrCompare; where (file, line) is what a bad
-// mode reports.
-#define DECLARE_KO_REPORT_OBJECT_COPY_OR_COMPARE(iface, where)                                           \
+// The class's CopyOrCompare over KOReportObjectCopyOrCompare; the file and line that follow the
+// interface (KO_AT(kBadModeLine), KO_HERE) are what a bad mode reports.
+#define DECLARE_KO_REPORT_OBJECT_COPY_OR_COMPARE(iface, ...)                                             \
     HRESULT CopyOrCompare(ITVOReportObject* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override { \
-        return KOReportObjectCopyOrCompare<iface>(*this, other, deep, equal, mode, where);               \
+        return KOReportObjectCopyOrCompare<iface>(*this, other, deep, equal, mode, __VA_ARGS__);         \
     }

@@ -58,6 +58,23 @@ struct ReportObjectClass {
     std::vector<const wchar_t*> ownElements;
 };
 
+// A class that adds nothing to the shared members.
+inline ReportObjectClass MemberlessClass(const char* coclass, const CLSID* clsid, const wchar_t* className, LONG kind,
+                                         const IID& iid) {
+    return {coclass,
+            clsid,
+            className,
+            true,
+            kind,
+            0,
+            0,
+            false,
+            {iid, IID_ITVOReportObject, IID_IDispatch, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+             IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+            &iid,
+            {}};
+}
+
 inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
     static const std::vector<ReportObjectClass> classes = {
         {"ReportObject", &CLSID_ReportObject, L"VireoRuvozov.ReportObject", true, voReportObjectKindInvalid, 0, 0, true,
@@ -65,6 +82,29 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
           IID_IMarshal, IID_ITVOObject},
          nullptr,
          {}},
+        {"SimpleTextObject", &CLSID_SimpleTextObject, L"VireoRuvozov.SimpleTextObject", false, voReportObjectKindText,
+         1440, 200, false,
+         {IID_IDispatch, IID_ITVOSimpleTextObject, IID_ITVOReportObject, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"FontColor", L"TextValue"}},
+        {"LineObject", &CLSID_LineObject, L"VireoRuvozov.LineObject", true, voReportObjectKindLine, 0, 0, false,
+         {IID_IDispatch, IID_ITVOLineObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOLineObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom"}},
+        {"BoxObject", &CLSID_BoxObject, L"VireoRuvozov.BoxObject", true, voReportObjectKindBox, 0, 0, false,
+         {IID_IDispatch, IID_ITVOBoxObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOBoxObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
+          L"CornerEllipseWidth"}},
+        MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
+                        IID_ITVOMapObject),
+        MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
+                        voReportObjectKindOlapGrid, IID_ITVOOlapGridObject),
+        MemberlessClass("FlashObject", &CLSID_FlashObject, L"VireoRuvozov.FlashObject", voReportObjectKindFlash,
+                        IID_ITVOFlashObject),
     };
     return classes;
 }
@@ -155,6 +195,11 @@ struct BaseValues {
     LONG sectionCode = 0, kind = 0, left = 0, top = 0, width = 0, height = 0;
     std::wstring name, sectionName, linkedUri;
     bool operator==(const BaseValues&) const = default;
+    friend void PrintTo(const BaseValues& v, std::ostream* os) {
+        *os << "{code " << v.sectionCode << ", kind " << v.kind << ", at " << v.left << "," << v.top << ", size "
+            << v.width << "x" << v.height << ", name " << Narrow(v.name) << ", section " << Narrow(v.sectionName)
+            << ", URI " << Narrow(v.linkedUri) << "}";
+    }
 };
 inline BaseValues BaseValuesOf(ITVOReportObject* o) {
     BaseValues v;

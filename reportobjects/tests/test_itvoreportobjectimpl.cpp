@@ -609,3 +609,123 @@ TEST_F(BaseTest, StringCopiesThatCannotBeMadeAnswerOutOfMemory) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// Only the plain object copies onto and compares with any report object; a typed one takes
+// part only with another of its class, and refuses any other target untouched.
+TEST_F(BaseTest, ClassesMeetOnlyWhereTheirCopiesAndComparesAllowIt) {
+    for (const ReportObjectClass& from : ReportObjectClasses()) {
+        for (const ReportObjectClass& to : ReportObjectClasses()) {
+            SCOPED_TRACE(std::string(from.coclass) + " onto " + to.coclass);
+            CComPtr<I> source = New(from), target = New(to);
+            ChangeBase(source, L"Source");
+            const bool sameClass = from.clsid == to.clsid;
+            const std::wstring before = XmlOf(Saved(target));
+            const HRESULT hr = source->CopyTo(target, VARIANT_TRUE);
+            if (sameClass || from.kindStored) {
+                EXPECT_EQ(hr, S_OK);
+                BaseValues expected = BaseValuesOf(source);
+                expected.kind = to.kindStored ? from.kind : to.kind;
+                EXPECT_EQ(BaseValuesOf(target), expected);
+            } else {
+                EXPECT_EQ(hr, E_NOINTERFACE);
+                EXPECT_EQ(XmlOf(Saved(target)), before);
+            }
+            // New objects of two classes are never equal: the kinds, or the classes, differ.
+            EXPECT_EQ(Equal<I>(New(from), New(to)), sameClass);
+            // The generic face asks the other object for the shared interface.
+            CComPtr<ITVOObject> a, b, fresh;
+            ASSERT_EQ(source->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&a)), S_OK);
+            ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&b)), S_OK);
+            ASSERT_EQ(New(from)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&fresh)), S_OK);
+            EXPECT_EQ(a->CopyTo(b, VARIANT_FALSE), sameClass || from.kindStored ? S_OK : E_NOINTERFACE);
+            CComPtr<ITVOObject> other;
+            ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&other)), S_OK);
+            VARIANT_BOOL equal = VARIANT_TRUE;
+            EXPECT_EQ(fresh->Equals(other, &equal), S_OK);
+            EXPECT_EQ(equal == VARIANT_TRUE, sameClass);
+        }
+    }
+}
+
+// A class whose put_Kind ignores its value drops a loaded kind of another class on both paths,
+// so that it never answers another class's kind and a clone equals it.
+TEST_F(BaseTest, ATypedObjectKeepsItsKindWhateverIsLoaded) {
+    const wchar_t* kTags[] = {L"Invalid",   L"Field",    L"Text",     L"Line",     L"Box",
+                              L"Subreport", L"Picture",  L"Chart",    L"Crosstab", L"BlobField",
+                              L"Map",       L"OlapGrid", L"FieldHeading", L"Flash"};
+    for (const ReportObjectClass& c : ReportObjectClasses()) {
+        if (c.kindStored) continue;
+        for (const wchar_t* tag : kTags) {
+            SCOPED_TRACE(std::string(c.coclass) + " " + Narrow(tag));
+            const std::wstring kind = std::wstring(L"<Kind>") + tag + L"</Kind>";
+            CComPtr<I> dom = New(c), sax = New(c);
+            ASSERT_EQ(LoadFromText(dom, L"<Root>" + kind + L"<ObjectName>N</ObjectName></Root>"), S_OK);
+            ASSERT_EQ(SaxLoad(SaxDocument(c.className, kind + L"<ObjectName>N</ObjectName>"), sax), S_OK);
+            for (I* o : {dom.p, sax.p}) {
+                EXPECT_EQ(BaseValuesOf(o).kind, c.kind);
+                EXPECT_EQ(BaseValuesOf(o).name, L"N");
+                EXPECT_EQ(ChildText(Saved(o), L"Kind"), kTags[c.kind]);
+                CComPtr<I> clone;
+                ASSERT_EQ(o->Clone(VARIANT_TRUE, &clone), S_OK);
+                EXPECT_TRUE(Equal<I>(clone, o));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// The type library's DISPIDs reach each class's members, the reserved ones included.
+TEST_F(BaseTest, DispatchNamesAndIdsOfTheReportObjectInterfaces) {
+    const struct {
+        const CLSID* clsid;
+        const wchar_t* name;
+        DISPID id;
+    } kCases[] = {
+        {&CLSID_ReportObject, L"SectionCode", 1},        {&CLSID_ReportObject, L"Kind", 2},
+        {&CLSID_ReportObject, L"Name", 3},               {&CLSID_ReportObject, L"Format", 4},
+        {&CLSID_ReportObject, L"Border", 5},             {&CLSID_ReportObject, L"Left", 6},
+        {&CLSID_ReportObject, L"Top", 7},                {&CLSID_ReportObject, L"Width", 8},
+        {&CLSID_ReportObject, L"Height", 9},             {&CLSID_ReportObject, L"SectionName", 12},
+        {&CLSID_ReportObject, L"LinkedURI", 13},         {&CLSID_ReportObject, L"ReportPartBookmark", 14},
+        {&CLSID_ReportObject, L"Clone", 1001},           {&CLSID_ReportObject, L"ClassName", 1004},
+        {&CLSID_ReportObject, L"reserved9", 0x6002001C}, {&CLSID_FlashObject, L"reserved0", 0x60020025},
+        {&CLSID_LineObject, L"LineThickness", 51},       {&CLSID_LineObject, L"EnableExtendToBottomOfSection", 52},
+        {&CLSID_LineObject, L"LineStyle", 53},           {&CLSID_LineObject, L"LineColor", 54},
+        {&CLSID_LineObject, L"EndSectionName", 55},      {&CLSID_LineObject, L"Right", 56},
+        {&CLSID_LineObject, L"Bottom", 57},              {&CLSID_LineObject, L"reserved19", 0x6003000E},
+        {&CLSID_BoxObject, L"reserved10", 0x60030017},   {&CLSID_BoxObject, L"FillColor", 81},
+        {&CLSID_BoxObject, L"CornerEllipseHeight", 82},  {&CLSID_BoxObject, L"CornerEllipseWidth", 83},
+        {&CLSID_SimpleTextObject, L"FontColor", 51},     {&CLSID_SimpleTextObject, L"Text", 52},
+        {&CLSID_MapObject, L"Kind", 2},                  {&CLSID_OlapGridObject, L"LinkedURI", 13},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        DISPID id = -999;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(k.name)};
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(k.name);
+        EXPECT_EQ(id, k.id) << Narrow(k.name);
+    }
+    // A put through the dispatch face reaches the member: the box's fill is its border's.
+    CComPtr<IDispatch> d = Create<IDispatch>(CLSID_BoxObject);
+    CComVariant fill(LONG(0x00112233));
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&fill, &named, 1, 1};
+    ASSERT_EQ(d->Invoke(81, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    CComPtr<ITVOReportObject> box;
+    ASSERT_EQ(d->QueryInterface(IID_ITVOReportObject, reinterpret_cast<void**>(&box)), S_OK);
+    OLE_COLOR back = 0;
+    EXPECT_EQ(BorderOf(box)->get_BackgroundColor(&back), S_OK);
+    EXPECT_EQ(back, 0x00112233u);
+}
+
+}  // namespace
+}  // namespace reportobjects_test
