@@ -48,6 +48,11 @@ inline const std::vector<PartClass>& PartClasses() {
         {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
         {L"VireoRuvozov.ReportPartIDs", &CLSID_ReportPartIDs},
         {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
+        {L"VireoRuvozov.ReportPartFetchOptions", &CLSID_ReportPartFetchOptions},
+        {L"VireoRuvozov.ReportPartRequestContext", &CLSID_ReportPartRequestContext},
+        {L"VireoRuvozov.DrillReportPartRequestContext", &CLSID_DrillReportPartRequestContext},
+        {L"VireoRuvozov.ReportPartNavigationRequestContext", &CLSID_ReportPartNavigationRequestContext},
+        {L"VireoRuvozov.ReportPartNavigationResult", &CLSID_ReportPartNavigationResult},
     };
     return classes;
 }
@@ -105,6 +110,16 @@ protected:
         return ids;
     }
     static CComPtr<ITVOPropertyBag> Bag() { return Create<ITVOPropertyBag>(CLSID_PropertyBag); }
+    static CComPtr<ITVOReportPartFetchOptions> FetchOptions(const wchar_t* bookmark, VARIANT_BOOL forward,
+                                                           LONG page, LONG size) {
+        CComPtr<ITVOReportPartFetchOptions> o = Create<ITVOReportPartFetchOptions>(CLSID_ReportPartFetchOptions);
+        if (!o) return o;
+        EXPECT_EQ(o->put_BookmarkDataContext(CComBSTR(bookmark)), S_OK);
+        EXPECT_EQ(o->put_IsSearchForward(forward), S_OK);
+        EXPECT_EQ(o->put_PageNumber(page), S_OK);
+        EXPECT_EQ(o->put_PageSize(size), S_OK);
+        return o;
+    }
 
     // ---- the SAX path: the object's text, and that text loaded into a new object of clsid
     template <class I>
@@ -144,6 +159,13 @@ inline bool Answers(IUnknown* object, REFIID iid) {
 inline bool ThreadHasErrorInfo() {
     CComPtr<IErrorInfo> info;
     return GetErrorInfo(0, &info) == S_OK && info;
+}
+
+template <class O>
+LONG NumberOf(O* owner, HRESULT (STDMETHODCALLTYPE O::*get)(LONG*)) {
+    LONG n = -999;
+    EXPECT_EQ((owner->*get)(&n), S_OK);
+    return n;
 }
 
 inline std::wstring Text(const CComBSTR& s) { return s ? std::wstring(s, s.Length()) : std::wstring(L"(null)"); }

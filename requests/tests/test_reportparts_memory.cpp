@@ -58,7 +58,11 @@ std::vector<StringMember> StringMembers() {
     CComPtr<ITVOReportPartID> id = ReportPartsTest::Create<ITVOReportPartID>(CLSID_ReportPartID);
     CComPtr<ITVOReportPartBookmark> bookmark =
         ReportPartsTest::Create<ITVOReportPartBookmark>(CLSID_ReportPartBookmark);
+    CComPtr<ITVOReportPartFetchOptions> options =
+        ReportPartsTest::Create<ITVOReportPartFetchOptions>(CLSID_ReportPartFetchOptions);
     return {
+        Member("fetch options' BookmarkDataContext", options, &ITVOReportPartFetchOptions::get_BookmarkDataContext,
+               &ITVOReportPartFetchOptions::put_BookmarkDataContext),
         Member("identifier's Name", id, &ITVOReportPartID::get_Name, &ITVOReportPartID::put_Name),
         Member("identifier's DataContext", id, &ITVOReportPartID::get_DataContext, &ITVOReportPartID::put_DataContext),
         Member("bookmark's ReportURI", bookmark, &ITVOReportPartBookmark::get_ReportURI,

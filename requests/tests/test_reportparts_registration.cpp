@@ -35,6 +35,11 @@ const ClassKeys kClasses[] = {
     {L"ReportPartID", CLSID_ReportPartID, true},
     {L"ReportPartIDs", CLSID_ReportPartIDs, true},
     {L"ReportPartBookmark", CLSID_ReportPartBookmark, true},
+    {L"ReportPartFetchOptions", CLSID_ReportPartFetchOptions, false},
+    {L"ReportPartRequestContext", CLSID_ReportPartRequestContext, false},
+    {L"DrillReportPartRequestContext", CLSID_DrillReportPartRequestContext, false},
+    {L"ReportPartNavigationRequestContext", CLSID_ReportPartNavigationRequestContext, false},
+    {L"ReportPartNavigationResult", CLSID_ReportPartNavigationResult, false},
 };
 
 TEST(ReportPartsRegistration, ClassKeysProgIDsAndCreationThroughThem) {
