@@ -139,7 +139,9 @@ protected:
                                              &CLSID_ObjectFormatConditionFormulas,
                                              &CLSID_FontColorConditionFormulas,
                                              &CLSID_ConditionFormula,
-                                             &CLSID_ReportObjects};
+                                             &CLSID_ReportObjects,
+                                             &CLSID_ReportPartBookmark,
+                                             &CLSID_ReportPartID};
         for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
         return classes;
     }
@@ -153,7 +155,9 @@ protected:
             {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
             {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
             {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects}};
+            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+            {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
+            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID}};
         for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
         return named;
     }
@@ -233,6 +237,22 @@ inline void ChangeBase(ITVOReportObject* o, const wchar_t* name = L"Object1") {
     EXPECT_EQ(o->put_Width(1000), S_OK);
     EXPECT_EQ(o->put_Height(300), S_OK);
     EXPECT_EQ(o->put_LinkedURI(CComBSTR(L"repository://parts/7")), S_OK);
+}
+
+// A bookmark of the report at uri, on the part named part.
+inline CComPtr<ITVOReportPartBookmark> NewBookmark(const wchar_t* uri, const wchar_t* part) {
+    CComPtr<ITVOReportPartBookmark> b = LoadedModuleTest::Create<ITVOReportPartBookmark>(CLSID_ReportPartBookmark);
+    if (!b) return b;
+    EXPECT_EQ(b->put_ReportURI(CComBSTR(uri)), S_OK);
+    CComPtr<ITVOReportPartID> id;
+    EXPECT_EQ(b->get_ReportPartID(&id), S_OK);
+    if (id) {
+        EXPECT_EQ(id->put_Name(CComBSTR(part)), S_OK);
+    }
+    return b;
+}
+inline CComPtr<ITVOReportPartBookmark> BookmarkOf(ITVOReportObject* o) {
+    return ChildOf(o, &ITVOReportObject::get_ReportPartBookmark);
 }
 
 inline CComPtr<ITVOBorder> BorderOf(ITVOReportObject* o) { return ChildOf(o, &ITVOReportObject::get_Border); }

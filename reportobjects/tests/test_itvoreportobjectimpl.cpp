@@ -729,3 +729,55 @@ TEST_F(BaseTest, DispatchNamesAndIdsOfTheReportObjectInterfaces) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// A bookmark set on an object is copied (deep: a clone; shallow: the same one), compared and
+// persisted on both paths; a load that finds none, or one of another class, leaves none.
+TEST_F(BaseTest, ABookmarkSetIsCopiedComparedAndPersisted) {
+    for (const ReportObjectClass& c : ReportObjectClasses()) {
+        SCOPED_TRACE(c.coclass);
+        CComPtr<I> source = New(c);
+        ChangeBase(source);
+        CComPtr<ITVOReportPartBookmark> bookmark = NewBookmark(L"reports/sales", L"Chart1");
+        EXPECT_EQ(source->put_ReportPartBookmark(bookmark), S_OK);
+        EXPECT_TRUE(SameObject(BookmarkOf(source), bookmark));
+        for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
+            CComPtr<I> copy = New(c);
+            ASSERT_EQ(source->CopyTo(copy, deep), S_OK);
+            EXPECT_EQ(SameObject(BookmarkOf(copy), bookmark), !deep);
+            EXPECT_TRUE(BookmarkOf(copy));
+            EXPECT_TRUE(Equal<I>(copy, source));
+        }
+        // Another bookmark, or none, tells two objects apart.
+        CComPtr<I> other;
+        ASSERT_EQ(source->Clone(VARIANT_TRUE, &other), S_OK);
+        EXPECT_EQ(other->put_ReportPartBookmark(NewBookmark(L"reports/sales", L"Chart2")), S_OK);
+        EXPECT_FALSE(Equal<I>(other, source));
+        EXPECT_EQ(other->put_ReportPartBookmark(nullptr), S_OK);
+        EXPECT_FALSE(Equal<I>(other, source));
+        EXPECT_FALSE(Equal<I>(source, other));
+
+        CComPtr<IXMLDOMElement> saved = Saved(source);
+        EXPECT_EQ(ChildType(saved, L"ReportPartBookmark"), L"VireoRuvozov.ReportPartBookmark");
+        CComPtr<I> dom = New(c), sax = New(c), across = New(c);
+        ASSERT_EQ(DomRoundTrip(source, dom), S_OK);
+        ASSERT_EQ(SaxRoundTrip(source, sax), S_OK);
+        ASSERT_EQ(SaxRoundTrip(dom, across), S_OK);
+        for (I* o : {dom.p, sax.p, across.p}) {
+            EXPECT_TRUE(BookmarkOf(o) && !SameObject(BookmarkOf(o), bookmark));
+            EXPECT_TRUE(Equal<I>(o, source));
+        }
+        ASSERT_EQ(LoadFromText(dom, L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                                    L"<ReportPartBookmark xsi:type=\"VireoRuvozov.Border\"/></Root>"),
+                  S_OK);
+        EXPECT_FALSE(BookmarkOf(dom));
+        ASSERT_EQ(DomRoundTrip(source, dom), S_OK);
+        ASSERT_EQ(LoadFromText(dom, L"<Root/>"), S_OK);
+        EXPECT_FALSE(BookmarkOf(dom));
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
