@@ -141,7 +141,15 @@ protected:
                                              &CLSID_ConditionFormula,
                                              &CLSID_ReportObjects,
                                              &CLSID_ReportPartBookmark,
-                                             &CLSID_ReportPartID};
+                                             &CLSID_ReportPartID,
+                                             &CLSID_ReportDefinition,
+                                             &CLSID_Areas,
+                                             &CLSID_Area,
+                                             &CLSID_AreaFormat,
+                                             &CLSID_Sections,
+                                             &CLSID_Section,
+                                             &CLSID_SectionFormat,
+                                             &CLSID_SectionAreaFormatConditionFormulas};
         for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
         return classes;
     }
@@ -157,7 +165,15 @@ protected:
             {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
             {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
             {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
-            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID}};
+            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
+            {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
+            {L"VireoRuvozov.Areas", &CLSID_Areas},
+            {L"VireoRuvozov.Area", &CLSID_Area},
+            {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
+            {L"VireoRuvozov.Sections", &CLSID_Sections},
+            {L"VireoRuvozov.Section", &CLSID_Section},
+            {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
+            {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}};
         for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
         return named;
     }
