@@ -202,6 +202,7 @@ TEST(SAXReader, MalformedText) {
         {"duplicate attribute", L"<Root a='1' a='2'/>", XML_E_DUPLICATE_ATTRIBUTE},
         {"too deep", deep, XML_E_TOO_DEEP},
         {"text outside", L"<Root/>text", S_FALSE},
+        {"one character outside", L"<Root/>x", XML_E_TEXT_AT_TOP_LEVEL},
         {"broken markup", L"<Root><</Root>", S_FALSE},
     };
     for (const auto& c : cases) {
