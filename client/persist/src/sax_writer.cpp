@@ -18,77 +18,44 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text: appended to a short tail, which moves in pieces into one BSTR that grows
-// in place where the allocator can. The whole text is then never copied to be handed out.
-class ChunkedText {
+// The document text, written straight into one BSTR that grows in place where the allocator
+// can: the whole text is never copied to be handed out.
+class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
-    ChunkedText() { tail_.reserve(kPiece + kPiece / 4); }
-    ChunkedText(const ChunkedText&) = delete;
-    ChunkedText& operator=(const ChunkedText&) = delete;
-    ~ChunkedText() { SysFreeString(text_); }
+    DocumentText() = default;
+    ~DocumentText() override { SysFreeString(text_); }
 
-    // The piece to append to; Settle() after appending.
-    std::wstring& Tail() { return tail_; }
-    void Settle() {
-        if (tail_.size() >= kPiece) Flush();
-    }
-    void Append(wchar_t c) {
-        tail_ += c;
-        Settle();
-    }
-    void Append(const wchar_t* s, size_t n) {
-        tail_.append(s, n);
-        Settle();
-    }
-    void Append(const wchar_t* s) { Append(s, std::wcslen(s)); }
-    void Append(const std::wstring& s) { Append(s.data(), s.size()); }
-    void AppendSpaces(size_t n) {
-        tail_.append(n, L' ');
-        Settle();
-    }
-    bool Empty() const { return done_ == 0 && tail_.empty(); }
-    size_t Size() const { return done_ + tail_.size(); }
+    bool Empty() const { return size_ == 0; }
     void Clear() {
         SysFreeString(std::exchange(text_, nullptr));
-        tail_.clear();
-        done_ = 0;
+        data_ = nullptr;
+        size_ = 0;
         capacity_ = 0;
-    }
-    // Copies the whole text to out, which has room for Size() characters.
-    void CopyTo(wchar_t* out) const {
-        if (done_) out = std::wmemcpy(out, text_, done_) + done_;
-        std::wmemcpy(out, tail_.data(), tail_.size());
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
-        tail_ += last;
-        Flush();
-        if (!SysResizeStringLen(&text_, UINT(done_))) throw std::bad_alloc();
-        done_ = 0;
+        Append(last);
+        if (!SysResizeStringLen(&text_, UINT(size_))) throw std::bad_alloc();
+        data_ = nullptr;
+        size_ = 0;
+        capacity_ = 0;
         return std::exchange(text_, nullptr);
     }
 
 private:
-    // Moves the tail into the text, which grows by half its size when it is full.
-    void Flush() {
-        const size_t need = done_ + tail_.size();
+    // The text grows by half its size when it is full.
+    void Grow(size_t n) override {
+        const size_t need = size_ + n;
         if (need >= UINT_MAX / 2) throw std::bad_alloc();
-        if (need > capacity_) {
-            const size_t grown = std::max(need, capacity_ + capacity_ / 2 + kPiece);
-            if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
-            capacity_ = grown;
-        }
-        std::wmemcpy(text_ + done_, tail_.data(), tail_.size());
-        done_ = need;
-        tail_.clear();
+        const size_t grown = std::max(need, capacity_ + capacity_ / 2 + kPiece);
+        if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
+        data_ = text_;
+        capacity_ = grown;
     }
 
-    BSTR text_ = nullptr;  // done_ characters written, room for capacity_
-    size_t done_ = 0;
-    size_t capacity_ = 0;
-    std::wstring tail_;
+    BSTR text_ = nullptr;  // size_ characters written, room for capacity_
 };
 
 // A string held while it is needed (NULL stays NULL).
@@ -136,9 +103,9 @@ public:
         Clear();
         if (!rootName || !*rootName) return S_OK;
         return Run([&] {
-            RequireName(rootName);
+            const size_t length = RequireName(rootName);
             BeginChild();
-            StartTag(rootName, nullptr);
+            StartTag(rootName, length, nullptr, 0, true);
         });
     }
     // Closes the plain elements still open; an object's element cannot be closed from here.
@@ -192,9 +159,9 @@ public:
 
     STDMETHODIMP StartElement(LPCWSTR name, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
+            const size_t length = RequireName(name);
             BeginChild();
-            StartTag(name, nullptr);
+            StartTag(name, length, nullptr, 0, true);
         });
     }
     STDMETHODIMP EndElement(LPCWSTR name, PersistenceContext*) override {
@@ -221,37 +188,39 @@ public:
     }
     STDMETHODIMP WriteEncryptedString(LPCWSTR name, BSTR value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
+            const size_t length = RequireName(name);
             if (!value) {
-                NilElement(name, nullptr);
+                NilElement(name, length, nullptr);
                 return;
             }
             const std::wstring scrambled = sax::Scramble(value, SysStringLen(value));
-            TextElement(name, nullptr, scrambled.data(), scrambled.size());
+            TextElement(name, length, nullptr, scrambled.data(), scrambled.size());
         });
     }
     STDMETHODIMP WriteLong(LPCWSTR name, LONG value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, sax::FormatInt(value));
+            const size_t length = RequireName(name);
+            wchar_t digits[sax::kIntDigits];
+            TextElement(name, length, nullptr, digits, sax::FormatIntTo(value, digits));
         });
     }
     STDMETHODIMP WriteULong(LPCWSTR name, ULONG value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, sax::FormatUInt(value));
+            const size_t length = RequireName(name);
+            wchar_t digits[sax::kIntDigits];
+            TextElement(name, length, nullptr, digits, sax::FormatUIntTo(value, digits));
         });
     }
     STDMETHODIMP WriteDouble(LPCWSTR name, DOUBLE value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, sax::FormatDouble(value));
+            const size_t length = RequireName(name);
+            TextElement(name, length, nullptr, sax::FormatDouble(value));
         });
     }
     STDMETHODIMP WriteBool(LPCWSTR name, VARIANT_BOOL value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+            const size_t length = RequireName(name);
+            TextElement(name, length, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
         });
     }
     STDMETHODIMP WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) override;
@@ -269,7 +238,7 @@ public:
         if (size >= UINT_MAX) return E_OUTOFMEMORY;
         *xml = SysAllocStringLen(nullptr, UINT(size + 1));
         if (!*xml) return E_OUTOFMEMORY;
-        out_.CopyTo(*xml);
+        if (size) std::wmemcpy(*xml, out_.Data(), size);
         (*xml)[size] = L'\n';
         return S_OK;
     }
@@ -291,7 +260,8 @@ public:
 
 private:
     struct Open {
-        size_t nameAt = 0;           // where its name starts in names_
+        const wchar_t* name = nullptr;  // the caller's while it is written, else NULL: then
+        size_t nameAt = 0;              // it starts here in names_
         size_t nameLength = 0;
         IUnknown* object = nullptr;  // the identity of the object whose element this is
         LONG id = 0;                 // and its number
@@ -329,15 +299,22 @@ private:
         return hr;
     }
 
-    static void RequireName(const wchar_t* name) {
-        if (!sax::IsPlainName(name)) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
+    // The name's length.
+    static size_t RequireName(const wchar_t* name) {
+        const size_t length = sax::PlainNameLength(name);
+        if (!length) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
+        return length;
     }
 
-    std::wstring_view NameOf(const Open& open) const { return {names_.data() + open.nameAt, open.nameLength}; }
+    std::wstring_view NameOf(const Open& open) const {
+        return {open.name ? open.name : names_.data() + open.nameAt, open.nameLength};
+    }
 
     void NewLine(size_t depth) {
-        out_.Append(L'\n');
-        out_.AppendSpaces(depth * 2);
+        wchar_t* p = out_.Room(1 + depth * 2);
+        *p++ = L'\n';
+        for (size_t i = 0; i < depth * 2; ++i) p[i] = L' ';
+        out_.Commit(1 + depth * 2);
     }
 
     void CloseStartTag() {
@@ -360,12 +337,14 @@ private:
         NewLine(stack_.size());
     }
 
-    void StartTag(const wchar_t* name, IUnknown* object, LONG id = 0) {
-        const size_t length = std::wcslen(name);
-        out_.Append(L'<');
-        out_.Append(name, length);
-        stack_.push_back({names_.size(), length, object, id, false, scope_.size()});
-        names_.append(name, length);
+    // name stays the caller's until the element ends unless copied (copy).
+    void StartTag(const wchar_t* name, size_t length, IUnknown* object, LONG id, bool copy) {
+        wchar_t* p = out_.Room(1 + length);
+        *p = L'<';
+        for (size_t i = 0; i < length; ++i) p[1 + i] = name[i];
+        out_.Commit(1 + length);
+        stack_.push_back({copy ? nullptr : name, names_.size(), length, object, id, false, scope_.size()});
+        if (copy) names_.append(name, length);
         tagOpen_ = true;
         tagAttributes_.clear();
     }
@@ -381,14 +360,12 @@ private:
                 sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
             at = end + 1;
         }
-        std::wstring& text = out_.Tail();
-        text += L' ';
-        text.append(name);
-        text += L"=\"";
-        if (!sax::AppendAttributeValue(text, value))
+        out_.Append(L' ');
+        out_.Append(name);
+        out_.Append(L"=\"", 2);
+        if (!sax::AppendAttributeValue(out_, value))
             sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" holds a character XML cannot carry");
-        text += L'"';
-        out_.Settle();
+        out_.Append(L'"');
         tagAttributes_.append(name);
         tagAttributes_ += L'\0';
     }
@@ -414,55 +391,56 @@ private:
             tagAttributes_.clear();
         } else {
             if (open.hasChildren) NewLine(stack_.size());
-            std::wstring& text = out_.Tail();
-            text.append(L"</", 2);
-            text.append(NameOf(open));
-            text += L'>';
-            out_.Settle();
+            const std::wstring_view name = NameOf(open);
+            wchar_t* p = out_.Room(3 + name.size());
+            p[0] = L'<';
+            p[1] = L'/';
+            for (size_t i = 0; i < name.size(); ++i) p[2 + i] = name[i];
+            p[2 + name.size()] = L'>';
+            out_.Commit(3 + name.size());
         }
         names_.resize(open.nameAt);
         scope_.resize(open.scopeMark);
         if (stack_.empty()) rootDone_ = true;
     }
 
-    void TextElement(const wchar_t* name, const wchar_t* vt, const wchar_t* text, size_t length) {
+    void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text, size_t length) {
         BeginChild();
-        StartTag(name, nullptr);
+        StartTag(name, nameLength, nullptr, 0, false);
         if (vt) AddAttribute(L"vt", vt);
         const bool escaped = sax::NeedsEscapedForm(text, length);
         if (escaped) AddAttribute(L"enc", L"escaped");
         if (length) {
             CloseStartTag();
-            sax::AppendContent(out_.Tail(), text, length, escaped);
-            out_.Settle();
+            sax::AppendContent(out_, text, length, escaped);
         }
         EndTag();
     }
-    void TextElement(const wchar_t* name, const wchar_t* vt, std::wstring_view text) {
-        TextElement(name, vt, text.data(), text.size());
+    void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, std::wstring_view text) {
+        TextElement(name, nameLength, vt, text.data(), text.size());
     }
 
-    void NilElement(const wchar_t* name, const wchar_t* vt) {
+    void NilElement(const wchar_t* name, size_t nameLength, const wchar_t* vt) {
         BeginChild();
-        StartTag(name, nullptr);
+        StartTag(name, nameLength, nullptr, 0, false);
         if (vt) AddAttribute(L"vt", vt);
         AddAttribute(L"nil", L"true");
         EndTag();
     }
 
     void StringElement(const wchar_t* name, BSTR value, const wchar_t* vt) {
-        RequireName(name);
+        const size_t length = RequireName(name);
         if (!value)
-            NilElement(name, vt);
+            NilElement(name, length, vt);
         else
-            TextElement(name, vt, value, SysStringLen(value));
+            TextElement(name, length, vt, value, SysStringLen(value));
     }
 
     HRESULT WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
                                const wchar_t* vt);
 
     std::atomic<ULONG> refs_{1};
-    ChunkedText out_;
+    DocumentText out_;
     bool taken_ = false;  // TakeXml handed the text out
     std::vector<Open> stack_;
     std::wstring names_;  // the names of the open elements, one after another
@@ -480,9 +458,9 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
                                    const wchar_t* vt) {
     IUnknown* identity = nullptr;
     HRESULT hr = Run([&] {
-        RequireName(name);
+        const size_t length = RequireName(name);
         if (!object) {
-            NilElement(name, vt);
+            NilElement(name, length, vt);
             return;
         }
         HRESULT qi = object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
@@ -494,9 +472,11 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             identity->Release();
             identity = nullptr;
             BeginChild();
-            StartTag(name, nullptr);
+            StartTag(name, length, nullptr, 0, false);
             if (vt) AddAttribute(L"vt", vt);
-            AddAttribute(L"ref", sax::FormatInt(found->second).c_str());
+            wchar_t digits[sax::kIntDigits + 1];
+            digits[sax::FormatIntTo(found->second, digits)] = 0;
+            AddAttribute(L"ref", digits);
             EndTag();
             return;
         }
@@ -525,11 +505,13 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
         if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
 
         BeginChild();
-        StartTag(name, identity, nextId_++);
+        StartTag(name, length, identity, nextId_++, false);
         if (vt) AddAttribute(L"vt", vt);
         AddAttribute(L"type", className.Get());
         if (version.Get() && *version.Get()) AddAttribute(L"version", version.Get());
-        AddAttribute(L"id", sax::FormatInt(stack_.back().id).c_str());
+        wchar_t digits[sax::kIntDigits + 1];
+        digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
+        AddAttribute(L"id", digits);
         LONG count = 0;
         sink->GetNamespaceCount(&count);
         for (LONG i = 0; i < count; ++i) {
@@ -563,8 +545,9 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
     if (FAILED(failed_)) return failed_;
     VARIANT v;
     VariantInit(&v);
+    size_t length = 0;
     HRESULT hr = Run([&] {
-        RequireName(name);
+        length = RequireName(name);
         HRESULT copied = VariantCopyInd(&v, &value);
         if (FAILED(copied)) sax::Fail(copied, L"VARIANT " + Quote(name) + L" cannot be read");
     });
@@ -584,23 +567,23 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
     return Run([&] {
         switch (v.vt) {
             case VT_EMPTY:
-            case VT_NULL: TextElement(name, vt.c_str(), std::wstring_view()); break;
-            case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
-            case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
-            case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
-            case VT_I8: TextElement(name, vt.c_str(), sax::FormatInt(v.llVal)); break;
-            case VT_UI1: TextElement(name, vt.c_str(), sax::FormatUInt(v.bVal)); break;
-            case VT_UI2: TextElement(name, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
-            case VT_UI4: TextElement(name, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
-            case VT_UI8: TextElement(name, vt.c_str(), sax::FormatUInt(v.ullVal)); break;
-            case VT_R4: TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal)); break;
-            case VT_R8: TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
+            case VT_NULL: TextElement(name, length, vt.c_str(), std::wstring_view()); break;
+            case VT_I1: TextElement(name, length, vt.c_str(), sax::FormatInt(v.cVal)); break;
+            case VT_I2: TextElement(name, length, vt.c_str(), sax::FormatInt(v.iVal)); break;
+            case VT_I4: TextElement(name, length, vt.c_str(), sax::FormatInt(v.lVal)); break;
+            case VT_I8: TextElement(name, length, vt.c_str(), sax::FormatInt(v.llVal)); break;
+            case VT_UI1: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.bVal)); break;
+            case VT_UI2: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
+            case VT_UI4: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
+            case VT_UI8: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.ullVal)); break;
+            case VT_R4: TextElement(name, length, vt.c_str(), sax::FormatFloat(v.fltVal)); break;
+            case VT_R8: TextElement(name, length, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
             case VT_DATE: {
                 // Only what the DOM form carries: a date with a calendar form.
                 SYSTEMTIME calendar{};
                 if (!VariantTimeToSystemTime(v.date, &calendar))
                     sax::Fail(DISP_E_OVERFLOW, L"date " + Quote(name) + L" has no calendar form");
-                TextElement(name, vt.c_str(), sax::FormatDouble(v.date));
+                TextElement(name, length, vt.c_str(), sax::FormatDouble(v.date));
                 break;
             }
             case VT_INT:
@@ -608,9 +591,9 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_ERROR:
                 sax::Fail(sax::UncarriedVariantType(v.vt), L"VARIANT " + Quote(name) + L" of type " + vt +
                                                                L" is not carried by documents");
-            case VT_CY: TextElement(name, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
+            case VT_CY: TextElement(name, length, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
             case VT_BOOL:
-                TextElement(name, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+                TextElement(name, length, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
                 break;
             case VT_BSTR:
                 // No text of the DOM form carries it, and the reader refuses its escape in a VARIANT.
@@ -621,7 +604,7 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_DECIMAL: {
                 std::wstring text;
                 if (!sax::FormatDecimal(v.decVal, &text)) sax::Fail(E_INVALIDARG, L"DECIMAL " + Quote(name) + L" has a scale above 28");
-                TextElement(name, vt.c_str(), text);
+                TextElement(name, length, vt.c_str(), text);
                 break;
             }
             default: sax::Fail(DISP_E_BADVARTYPE, L"VARIANT " + Quote(name) + L" of type " + vt + L" cannot be written");
