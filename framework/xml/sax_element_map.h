@@ -121,8 +121,8 @@ public:
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset) const;
 
 private:
-    // Open addressing over the names' hashes: a lookup hashes the asked name once, in the same
-    // pass that finds its length and its first "/".
+    // Open addressing over hashes of a name's length and three of its characters, so that a
+    // lookup reads the asked name only to find its length and to compare it.
     struct Slot {
         const wchar_t* text = nullptr;  // NULL: free
         uint32_t hash = 0;
