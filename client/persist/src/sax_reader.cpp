@@ -347,12 +347,13 @@ private:
             case ValueKindULong:
             case ValueKindDouble:
             case ValueKindBool: {
-                if (!TextOf(element, &text_, &end)) {
+                std::wstring_view text;
+                if (!TextOf(element, &text, &end)) {
                     // An element that holds elements is a wrapper whatever it answers.
                     end = ReadChildren(element, handler, origin, where);
                     break;
                 }
-                ReadValue(element, text_, handler, path(), kind, where);
+                ReadValue(element, text, handler, path(), kind, where);
                 break;
             }
             default:
@@ -364,15 +365,31 @@ private:
         return end;
     }
 
-    // The text of a value element as the DOM would give it; false when it holds an element.
-    bool TextOf(const Element& element, std::wstring* text, size_t* end) const {
-        text->clear();
+    // The text of a value element as the DOM would give it (a view of the caller's text or of
+    // text_, valid until the next call); false when it holds an element.
+    bool TextOf(const Element& element, std::wstring_view* out, size_t* end) {
+        *out = std::wstring_view();
         if (element.empty) {
             *end = element.content;
             return true;
         }
+        // Mostly one text that needs no change, the element's one child.
+        const Scanner::Token first = scanner_.Read(element.content, nullptr);
+        if (first.type == Scanner::Token::Text && scanner_.EndTagAt(first.next) && Scanner::IsPlainText(first.text)) {
+            *out = first.text;
+            *end = scanner_.Read(first.next, nullptr).next;
+            return true;
+        }
+        if (!CollectText(element.content, end)) return false;
+        *out = text_;
+        return true;
+    }
+
+    // The text from pos on into text_ (see TextOf).
+    bool CollectText(size_t pos, size_t* end) {
+        std::wstring* text = &text_;
+        text->clear();
         bool children = false;  // nodes that a DOM would hold before the next text
-        size_t pos = element.content;
         for (;;) {
             const Scanner::Token token = scanner_.Read(pos, nullptr);
             switch (token.type) {
@@ -406,7 +423,7 @@ private:
 
     // The text of a string element: false for nil; the escaped form decoded into decoded. A
     // VARIANT's string holds characters only, as the DOM form carries them.
-    bool StringOf(const Element& element, const std::wstring& text, std::wstring_view* out, std::wstring* decoded,
+    bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
                   const Where& where, bool variant = false) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
@@ -433,7 +450,7 @@ private:
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(const Element& element, const std::wstring& text, IVOSAXEventHandler* handler, const wchar_t* name,
+    void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler, const wchar_t* name,
                    ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
@@ -509,7 +526,7 @@ private:
             if (v->punkVal) v->punkVal->AddRef();
             return end;
         }
-        std::wstring& text = text_;
+        std::wstring_view text;
         if (!TextOf(element, &text, &end)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
         if (vt == VT_BSTR) {
             std::wstring_view value;

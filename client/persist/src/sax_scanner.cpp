@@ -7,6 +7,9 @@
 #include <cstring>
 #include <cwchar>
 #include <unordered_map>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "sax_internal.h"
 
@@ -130,6 +133,33 @@ inline bool PlainBlock(const wchar_t* p) {
     }
     return (odd[0] | odd[1] | odd[2] | odd[3]) == 0;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SAX_SCANNER_AVX2 1
+// How many leading characters of p[0, n) are plain, in blocks of 32 with eight to a register, on
+// processors that have AVX2; the rest is for PlainBlock and the close look.
+__attribute__((target("avx2"))) size_t PlainPrefixAvx2(const wchar_t* p, size_t n) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m256i k20 = _mm256_set1_epi32(0x20), kRange = _mm256_set1_epi32(0xD7E0 - 1);
+    const __m256i k9 = _mm256_set1_epi32(9), k10 = _mm256_set1_epi32(10), k13 = _mm256_set1_epi32(13);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i odd = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 8 * k));
+            const __m256i d = _mm256_sub_epi32(c, k20);
+            // d above kRange (unsigned): outside U+0020 up to the surrogates.
+            const __m256i outside = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d, kRange), d),
+                                                     _mm256_set1_epi32(-1));
+            const __m256i lineOrTab = _mm256_or_si256(_mm256_cmpeq_epi32(c, k9),
+                                                      _mm256_or_si256(_mm256_cmpeq_epi32(c, k10), _mm256_cmpeq_epi32(c, k13)));
+            odd = _mm256_or_si256(odd, _mm256_andnot_si256(lineOrTab, outside));
+        }
+        if (!_mm256_testz_si256(odd, odd)) break;
+    }
+    return i;
+}
+#endif
 
 bool NeedsDecoding(std::wstring_view raw) {
     for (wchar_t c : raw)
@@ -307,7 +337,17 @@ bool Scanner::CheckCharacters() const {
     // surrogates) pass with one look each; a block with anything else is looked at closely.
     constexpr size_t kBlock = 16;
     size_t i = 0;
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     while (i < n_) {
+#ifdef SAX_SCANNER_AVX2
+        if (avx2 && i + 32 <= n_) {
+            const size_t plain = PlainPrefixAvx2(t_ + i, n_ - i);
+            i += plain;
+            if (plain) continue;
+        }
+#endif
         if (i + kBlock <= n_ && PlainBlock(t_ + i)) {
             i += kBlock;
             continue;
@@ -348,6 +388,9 @@ namespace {
 // The levels that objects span, for Scanner::TooDeepObject.
 class ObjectNesting {
 public:
+    // Ids below dense are kept in a vector: a save numbers its objects from 1 on.
+    explicit ObjectNesting(size_t dense) : dense_(dense) {}
+
     // A start tag at level (the root's 1).
     void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
         int64_t id = 0, ref = 0;
@@ -359,14 +402,14 @@ public:
         }
         LONG reach = level + (object ? Scanner::kObjectLevels : 0);
         if (ref)
-            if (auto found = heights_.find(ref); found != heights_.end()) reach = std::max(reach, level - 1 + found->second);
+            if (const LONG height = Height(ref)) reach = std::max(reach, level - 1 + height);
         open_.push_back({level, reach, id});
     }
     // The element opened last ends; answers the deepest level it reached.
     LONG End() {
         const Open e = open_.back();
         open_.pop_back();
-        if (e.id) heights_.emplace(e.id, e.reach - e.level + 1);
+        if (e.id) Keep(e.id, e.reach - e.level + 1);
         if (!open_.empty()) open_.back().reach = std::max(open_.back().reach, e.reach);
         return e.reach;
     }
@@ -382,8 +425,25 @@ private:
         int64_t v = 0;
         return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
     }
+    // The first height kept for an id stays (heights are at least 1; 0 is none).
+    void Keep(int64_t id, LONG height) {
+        if (uint64_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+            if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
+            return;
+        }
+        heights_.emplace(id, height);
+    }
+    LONG Height(int64_t id) const {
+        if (uint64_t(id) < dense_) return size_t(id) < byId_.size() ? byId_[size_t(id)] : 0;
+        auto found = heights_.find(id);
+        return found == heights_.end() ? 0 : found->second;
+    }
+
     std::vector<Open> open_;
-    std::unordered_map<int64_t, LONG> heights_;  // of the objects with an id that ended
+    size_t dense_;
+    std::vector<LONG> byId_;                     // of the objects with an id that ended
+    std::unordered_map<int64_t, LONG> heights_;  // the others
 };
 
 }  // namespace
@@ -392,7 +452,7 @@ bool Scanner::Check() {
     if (n_ == 0 || !CheckCharacters()) return false;
     std::vector<std::wstring_view> open;
     std::vector<Attribute> attributes;
-    ObjectNesting nesting;
+    ObjectNesting nesting(n_ / 16);
     tooDeep_ = kNone;
     bool haveRoot = false;
     size_t pos = 0;
@@ -474,6 +534,12 @@ void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
         return;
     }
     for (size_t i = 0; i < raw.size();) i += AppendOne(out, raw, i);
+}
+
+bool Scanner::IsPlainText(std::wstring_view raw) {
+    for (wchar_t c : raw)
+        if (c == L'&' || c == L'\r' || IsHigh(uint32_t(c))) return false;
+    return true;
 }
 
 bool Scanner::IsWhiteSpaceOnly(std::wstring_view raw) {
