@@ -159,6 +159,23 @@ __attribute__((target("avx2"))) size_t PlainPrefixAvx2(const wchar_t* p, size_t 
     }
     return i;
 }
+
+// Where the first of white space, ">" and "/" stands from pos on, looked for eight at a time;
+// kNone when the text ends first.
+__attribute__((target("avx2"))) size_t TagNameEndAvx2(const wchar_t* t, size_t pos, size_t n) {
+    const __m256i kSpace = _mm256_set1_epi32(' '), kTab = _mm256_set1_epi32('\t'), kLf = _mm256_set1_epi32('\n');
+    const __m256i kCr = _mm256_set1_epi32('\r'), kGt = _mm256_set1_epi32('>'), kSlash = _mm256_set1_epi32('/');
+    for (; pos + 8 <= n; pos += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kSpace), _mm256_cmpeq_epi32(c, kTab)),
+                            _mm256_or_si256(_mm256_cmpeq_epi32(c, kLf), _mm256_cmpeq_epi32(c, kCr))),
+            _mm256_or_si256(_mm256_cmpeq_epi32(c, kGt), _mm256_cmpeq_epi32(c, kSlash)));
+        const unsigned mask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+        if (mask) return pos + size_t(__builtin_ctz(mask));
+    }
+    return Scanner::kNone;
+}
 #endif
 
 bool NeedsDecoding(std::wstring_view raw) {
@@ -190,6 +207,22 @@ Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_
 
 size_t Scanner::NameEnd(size_t pos) const {
     while (pos < n_ && IsNameChar(t_[pos])) ++pos;
+    return pos;
+}
+
+size_t Scanner::CheckedNameEnd(size_t pos) const {
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        const size_t end = TagNameEndAvx2(t_, pos, n_);
+        if (end != kNone) return end;
+    }
+#endif
+    while (pos < n_) {
+        const wchar_t c = t_[pos];
+        if (c == L'>' || c == L'/' || IsSpace(c)) break;
+        ++pos;
+    }
     return pos;
 }
 
@@ -266,17 +299,22 @@ Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) con
     const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
     if (IsNameStart(c)) {
         token.type = Token::Start;
-        const size_t nameEnd = NameEnd(pos + 1);
+        const size_t nameEnd = checked_ ? CheckedNameEnd(pos + 1) : NameEnd(pos + 1);
         token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
         if (attributes) attributes->clear();
         next = Attributes(nameEnd, false, &token.empty, attributes);
         if (!next) next = kNone;
     } else if (c == L'/') {
         token.type = Token::End;
-        const size_t nameEnd = NameEnd(pos + 2);
-        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
-        const size_t close = SkipSpace(nameEnd);
-        if (close < n_ && t_[close] == L'>') next = close + 1;
+        if (checked_) {
+            // A checked end tag closes the element opened last: only where it ends matters.
+            if (const wchar_t* gt = std::wmemchr(p + 2, L'>', n_ - pos - 2)) next = size_t(gt - t_) + 1;
+        } else {
+            const size_t nameEnd = NameEnd(pos + 2);
+            token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
+            const size_t close = SkipSpace(nameEnd);
+            if (close < n_ && t_[close] == L'>') next = close + 1;
+        }
     } else if (c == L'!') {
         static constexpr wchar_t kCData[] = L"[CDATA[";
         if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
@@ -449,6 +487,7 @@ private:
 }  // namespace
 
 bool Scanner::Check() {
+    checked_ = false;
     if (n_ == 0 || !CheckCharacters()) return false;
     std::vector<std::wstring_view> open;
     std::vector<Attribute> attributes;
@@ -471,6 +510,20 @@ bool Scanner::Check() {
                 return false;
             }
             if (xml && (!top || pos != 0)) return false;  // a declaration stands first, at the top
+        }
+        if (!top && t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'/') {
+            // An end tag must name the element opened last.
+            const std::wstring_view expected = open.back();
+            const size_t after = pos + 2 + expected.size();
+            if (after > n_ || std::wmemcmp(t_ + pos + 2, expected.data(), expected.size()) != 0 ||
+                (after < n_ && IsNameChar(t_[after])))
+                return false;
+            const size_t close = SkipSpace(after);
+            if (close >= n_ || t_[close] != L'>') return false;
+            open.pop_back();
+            nesting.End();
+            pos = close + 1;
+            continue;
         }
         const Token token = Read(pos, &attributes);
         switch (token.type) {
@@ -514,7 +567,8 @@ bool Scanner::Check() {
         }
         pos = token.next;
     }
-    return haveRoot && open.empty();
+    checked_ = haveRoot && open.empty();
+    return checked_;
 }
 
 std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {

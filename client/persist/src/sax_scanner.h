@@ -80,6 +80,8 @@ private:
     size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
     size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
     size_t NameEnd(size_t pos) const;
+    // The end of a start tag's name in a checked text, where white space, ">" or "/" follows it.
+    size_t CheckedNameEnd(size_t pos) const;
     size_t SkipSpace(size_t pos) const;
     // pos at the first character after the tag's name; answers the position after the tag, 0
     // for a malformed one. A declaration ends with "?>", a start tag with ">" or "/>".
@@ -92,6 +94,7 @@ private:
     LONG maxDepth_;
     size_t root_ = 0;
     size_t tooDeep_ = kNone;
+    bool checked_ = false;  // Check passed: tokens are read without looking at what it saw
 };
 
 }  // namespace sax
