@@ -253,8 +253,8 @@ size_t Scanner::Attributes(size_t pos, bool declaration, bool* empty, std::vecto
             p = SkipSpace(p + 1);
             if (p >= n_ || (t_[p] != L'"' && t_[p] != L'\'')) return 0;
             const wchar_t quote = t_[p];
-            const wchar_t* close = std::find(t_ + p + 1, t_ + n_, quote);
-            if (close == t_ + n_) return 0;
+            const wchar_t* close = std::wmemchr(t_ + p + 1, quote, n_ - p - 1);
+            if (!close) return 0;
             const size_t valueEnd = size_t(close - t_);
             if (attributes)
                 attributes->push_back({std::wstring_view(t_ + pos, nameEnd - pos),
