@@ -71,6 +71,10 @@ public:
         size_ += n;
     }
     size_t Size() const noexcept { return size_; }
+    // Takes back what was appended after the first size characters.
+    void Truncate(size_t size) noexcept {
+        if (size < size_) size_ = size;
+    }
     const wchar_t* Data() const noexcept { return data_; }
 
 protected:
@@ -87,6 +91,9 @@ protected:
 bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept;
 // Appends s as element content, in the escaped form when asked.
 void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm);
+// Appends s as element content when it needs no escaped form; false (part of it appended)
+// when it does.
+bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n);
 // Appends s as an attribute value (without quotes); false for a character XML cannot carry.
 bool AppendAttributeValue(TextBuffer& out, const wchar_t* s);
 // The text of the escaped form; false for a malformed one.
@@ -125,6 +132,11 @@ bool ParseFloat(std::wstring_view text, float* out);
 bool ParseBool(std::wstring_view text, bool* out);
 // [-]digits[.digits], at most 28 digits after the point and a value below 2^96.
 bool ParseDecimal(std::wstring_view text, DECIMAL* out);
+
+// ---------------------------------------------------------------- namespace sinks
+
+// Forgets every declaration of a sink that SaxCreateNamespaceSink made, so that it serves anew.
+void ResetNamespaceSink(NamespaceSink* sink) noexcept;
 
 // ---------------------------------------------------------------- reading order
 

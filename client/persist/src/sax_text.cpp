@@ -144,13 +144,18 @@ inline bool PlainInAttribute(wchar_t c) noexcept {
 
 }  // namespace
 
-void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm) {
+namespace {
+
+// Appends s as element content; with kPlainOnly, stops and answers false at the first character
+// that needs the escaped form.
+template <bool kPlainOnly>
+bool AppendContentOf(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm) {
     size_t i = 0;
     for (;;) {
         size_t run = i;
         while (run < n && PlainInContent(s[run])) ++run;
         out.Append(s + i, run - i);
-        if (run == n) return;
+        if (run == n) return true;
         const wchar_t c = s[run];
         switch (c) {
             case L'&': out.Append(L"&amp;", 5); break;
@@ -164,6 +169,7 @@ void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm
                     out.Append(L'\\');
                 break;
             default:
+                if constexpr (kPlainOnly) return false;
                 out.Append(L"\\x", 2);
                 AppendHex(out, uint32_t(c));
                 out.Append(L';');
@@ -171,6 +177,14 @@ void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm
         i = run + 1;
     }
 }
+
+}  // namespace
+
+void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm) {
+    AppendContentOf<false>(out, s, n, escapedForm);
+}
+
+bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) { return AppendContentOf<true>(out, s, n, false); }
 
 bool AppendAttributeValue(TextBuffer& out, const wchar_t* s) {
     for (;;) {

@@ -45,11 +45,11 @@ public:
     }
 
 private:
-    // The text grows by half its size when it is full.
+    // The text doubles when it is full.
     void Grow(size_t n) override {
         const size_t need = size_ + n;
         if (need >= UINT_MAX / 2) throw std::bad_alloc();
-        const size_t grown = std::max(need, capacity_ + capacity_ / 2 + kPiece);
+        const size_t grown = std::max(need, 2 * capacity_ + kPiece);
         if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
         data_ = text_;
         capacity_ = grown;
@@ -269,7 +269,10 @@ private:
         size_t scopeMark = 0;        // in-scope declarations before this element's own
     };
 
-    ~Writer() { Clear(); }
+    ~Writer() {
+        Clear();
+        if (spareSink_) spareSink_->Release();
+    }
 
     void Clear() noexcept {
         out_.Clear();
@@ -404,15 +407,52 @@ private:
         if (stack_.empty()) rootDone_ = true;
     }
 
+    // "<name>", "</name>" or "<name/>" (with end "/>") straight into the text.
+    void PutTag(const wchar_t* open, size_t openLength, const wchar_t* name, size_t nameLength, const wchar_t* end,
+                size_t endLength) {
+        wchar_t* p = out_.Room(openLength + nameLength + endLength);
+        for (size_t i = 0; i < openLength; ++i) *p++ = open[i];
+        for (size_t i = 0; i < nameLength; ++i) *p++ = name[i];
+        for (size_t i = 0; i < endLength; ++i) *p++ = end[i];
+        out_.Commit(openLength + nameLength + endLength);
+    }
+
     void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text, size_t length) {
+        const bool root = stack_.empty();
         BeginChild();
+        if (!vt) {
+            // Mostly an element with text that needs no escaped form, written without the
+            // bookkeeping of open elements; one that needs it is written again below.
+            const size_t mark = out_.Size();
+            if (!length) {
+                PutTag(L"<", 1, name, nameLength, L"/>", 2);
+                if (root) rootDone_ = true;
+                return;
+            }
+            PutTag(L"<", 1, name, nameLength, L">", 1);
+            if (sax::AppendPlainContent(out_, text, length)) {
+                PutTag(L"</", 2, name, nameLength, L">", 1);
+                if (root) rootDone_ = true;
+                return;
+            }
+            out_.Truncate(mark);
+        }
         StartTag(name, nameLength, nullptr, 0, false);
         if (vt) AddAttribute(L"vt", vt);
-        const bool escaped = sax::NeedsEscapedForm(text, length);
-        if (escaped) AddAttribute(L"enc", L"escaped");
         if (length) {
+            // Mostly text that needs no escaped form: written at once, taken back when it does.
+            const size_t mark = out_.Size();
+            out_.Append(L'>');
+            if (sax::AppendPlainContent(out_, text, length)) {
+                tagOpen_ = false;
+                tagAttributes_.clear();
+                EndTag();
+                return;
+            }
+            out_.Truncate(mark);
+            AddAttribute(L"enc", L"escaped");
             CloseStartTag();
-            sax::AppendContent(out_, text, length, escaped);
+            sax::AppendContent(out_, text, length, true);
         }
         EndTag();
     }
@@ -421,6 +461,13 @@ private:
     }
 
     void NilElement(const wchar_t* name, size_t nameLength, const wchar_t* vt) {
+        if (!vt) {
+            const bool root = stack_.empty();
+            BeginChild();
+            PutTag(L"<", 1, name, nameLength, L" nil=\"true\"/>", 13);
+            if (root) rootDone_ = true;
+            return;
+        }
         BeginChild();
         StartTag(name, nameLength, nullptr, 0, false);
         if (vt) AddAttribute(L"vt", vt);
@@ -439,6 +486,27 @@ private:
     HRESULT WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
                                const wchar_t* vt);
 
+    // A namespace sink for one object: the one the last object gave back when nobody else holds
+    // it, emptied, else a new one.
+    NamespaceSink* TakeSink() {
+        if (NamespaceSink* sink = std::exchange(spareSink_, nullptr)) {
+            sax::ResetNamespaceSink(sink);
+            return sink;
+        }
+        NamespaceSink* sink = nullptr;
+        const HRESULT got = SaxCreateNamespaceSink(&sink);
+        if (FAILED(got)) sax::Fail(got, L"no namespace sink");
+        return sink;
+    }
+    void GiveBackSink(NamespaceSink* sink) noexcept {
+        sink->AddRef();
+        const bool alone = sink->Release() == 1;
+        if (alone && !spareSink_)
+            spareSink_ = sink;
+        else
+            sink->Release();
+    }
+
     std::atomic<ULONG> refs_{1};
     DocumentText out_;
     bool taken_ = false;  // TakeXml handed the text out
@@ -452,6 +520,7 @@ private:
     std::unordered_map<IUnknown*, LONG> ids_;  // objects written completely, by identity
     std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
     LONG nextId_ = 1;
+    NamespaceSink* spareSink_ = nullptr;  // held alone, for the next object
 };
 
 HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
@@ -494,13 +563,12 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
         got = object->GetVersion(version.Out());
         if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
 
-        NamespaceSink* sink = nullptr;
-        got = SaxCreateNamespaceSink(&sink);
-        if (FAILED(got)) sax::Fail(got, L"no namespace sink");
+        NamespaceSink* sink = TakeSink();
         struct SinkRelease {
+            Writer* writer;
             NamespaceSink* p;
-            ~SinkRelease() { p->Release(); }
-        } sinkRelease{sink};
+            ~SinkRelease() { writer->GiveBackSink(p); }
+        } sinkRelease{this, sink};
         got = object->DeclareNamespaces(sink);
         if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
 
