@@ -70,20 +70,28 @@ public:
         for (size_t i = 0; i < n; ++i) p[i] = c;
         size_ += n;
     }
-    size_t Size() const noexcept { return size_; }
+    // The characters appended in all.
+    size_t Size() const noexcept { return before_ + size_; }
     // Takes back what was appended after the first size characters.
     void Truncate(size_t size) noexcept {
-        if (size < size_) size_ = size;
+        if (size >= before_) {
+            if (size - before_ < size_) size_ = size - before_;
+        } else {
+            TruncateBefore(size);
+        }
     }
-    const wchar_t* Data() const noexcept { return data_; }
 
 protected:
-    // Makes room for n more characters beyond size_ (data_ and capacity_ set anew).
+    // Makes room for n more characters beyond size_ (data_, size_, capacity_ and before_ set
+    // anew: the buffer may continue in a piece of its own).
     virtual void Grow(size_t n) = 0;
+    // Truncate to a size within the pieces before the current one.
+    virtual void TruncateBefore(size_t size) noexcept = 0;
 
-    wchar_t* data_ = nullptr;
+    wchar_t* data_ = nullptr;  // the current piece
     size_t size_ = 0;
     size_t capacity_ = 0;
+    size_t before_ = 0;  // the characters of the pieces before it
 };
 
 // Whether the text holds a character that XML cannot carry, so that it must be written in the

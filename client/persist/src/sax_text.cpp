@@ -130,16 +130,28 @@ bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept {
 
 namespace {
 
-// Characters written as they are, tested first for the common range.
+// Characters written as they are: ASCII by a table (1 plain in content, 2 in an attribute value),
+// the rest by range.
+constexpr auto kPlainAscii = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    for (int c = 0x20; c < 128; ++c) t.c[c] = 3;
+    t.c['&'] = t.c['<'] = 0;
+    t.c['>'] = t.c['\\'] = 2;
+    t.c['"'] = 1;
+    t.c['\t'] = t.c['\n'] = 1;
+    return t;
+}();
 inline bool PlainInContent(wchar_t c) noexcept {
     const uint32_t u = uint32_t(c);
-    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'>' && c != L'\\';
-    return u == 0x9 || u == 0xA || (u != 0xD && IsXmlChar(u));
+    if (u < 128) return kPlainAscii.c[u] & 1;
+    return u <= 0xD7FF || IsXmlChar(u);
 }
 inline bool PlainInAttribute(wchar_t c) noexcept {
     const uint32_t u = uint32_t(c);
-    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'"';
-    return u >= 0xE000 && IsXmlChar(u);
+    if (u < 128) return kPlainAscii.c[u] & 2;
+    return u <= 0xD7FF || (u >= 0xE000 && IsXmlChar(u));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The writer: each call opens, closes or writes one element of the document text.
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <memory>
 #include <climits>
 #include <cwchar>
 #include <unordered_map>
@@ -8,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 
@@ -18,44 +19,75 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text, written straight into one BSTR that grows in place where the allocator
-// can: the whole text is never copied to be handed out.
+// The document text, in pieces that are never moved while it grows; it is copied once, into the
+// BSTR that is handed out.
 class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
     DocumentText() = default;
-    ~DocumentText() override { SysFreeString(text_); }
+    ~DocumentText() override = default;
 
-    bool Empty() const { return size_ == 0; }
+    bool Empty() const { return Size() == 0; }
     void Clear() {
-        SysFreeString(std::exchange(text_, nullptr));
+        pieces_.clear();
         data_ = nullptr;
-        size_ = 0;
-        capacity_ = 0;
+        size_ = capacity_ = before_ = 0;
+    }
+    // Copies the whole text to out, which has room for Size() characters.
+    void CopyTo(wchar_t* out) const {
+        for (const Piece& p : pieces_) {
+            const size_t n = &p == &pieces_.back() ? size_ : p.size;
+            if (n) out = std::wmemcpy(out, p.data.get(), n) + n;
+        }
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
-        Append(last);
-        if (!SysResizeStringLen(&text_, UINT(size_))) throw std::bad_alloc();
-        data_ = nullptr;
-        size_ = 0;
-        capacity_ = 0;
-        return std::exchange(text_, nullptr);
+        const size_t size = Size();
+        if (size >= UINT_MAX) throw std::bad_alloc();
+        BSTR text = SysAllocStringLen(nullptr, UINT(size + 1));
+        if (!text) throw std::bad_alloc();
+        CopyTo(text);
+        text[size] = last;
+        Clear();
+        return text;
     }
 
 private:
-    // The text doubles when it is full.
+    struct Piece {
+        std::unique_ptr<wchar_t[]> data;
+        size_t size;  // of a piece before the current one
+        size_t capacity;
+    };
+
+    // A new piece, half as large as the text so far: a few pieces hold any text, and little of
+    // them stays unused.
     void Grow(size_t n) override {
-        const size_t need = size_ + n;
-        if (need >= UINT_MAX / 2) throw std::bad_alloc();
-        const size_t grown = std::max(need, 2 * capacity_ + kPiece);
-        if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
-        data_ = text_;
-        capacity_ = grown;
+        const size_t total = Size();
+        if (total + n >= UINT_MAX / 2) throw std::bad_alloc();
+        const size_t capacity = std::max(n, std::max(kPiece, total / 2));
+        pieces_.reserve(pieces_.size() + 1);
+        Piece piece{std::unique_ptr<wchar_t[]>(new wchar_t[capacity]), 0, capacity};
+        if (!pieces_.empty()) pieces_.back().size = size_;
+        pieces_.push_back(std::move(piece));
+        before_ = total;
+        data_ = pieces_.back().data.get();
+        size_ = 0;
+        capacity_ = capacity;
+    }
+    void TruncateBefore(size_t size) noexcept override {
+        while (pieces_.size() > 1 && size < before_) {
+            pieces_.pop_back();
+            const Piece& last = pieces_.back();
+            before_ -= last.size;
+            data_ = last.data.get();
+            size_ = last.size;
+            capacity_ = last.capacity;
+        }
+        if (size - before_ < size_) size_ = size - before_;
     }
 
-    BSTR text_ = nullptr;  // size_ characters written, room for capacity_
+    std::vector<Piece> pieces_;
 };
 
 // A string held while it is needed (NULL stays NULL).
@@ -238,7 +270,7 @@ public:
         if (size >= UINT_MAX) return E_OUTOFMEMORY;
         *xml = SysAllocStringLen(nullptr, UINT(size + 1));
         if (!*xml) return E_OUTOFMEMORY;
-        if (size) std::wmemcpy(*xml, out_.Data(), size);
+        out_.CopyTo(*xml);
         (*xml)[size] = L'\n';
         return S_OK;
     }
@@ -279,7 +311,7 @@ private:
         stack_.clear();
         names_.clear();
         tagOpen_ = false;
-        tagAttributes_.clear();
+        ClearTagAttributes();
         rootDone_ = false;
         taken_ = false;
         failed_ = S_OK;
@@ -314,17 +346,33 @@ private:
     }
 
     void NewLine(size_t depth) {
-        wchar_t* p = out_.Room(1 + depth * 2);
+        // A line end and the indentation of most depths, copied in one piece.
+        static constexpr auto kIndent = [] {
+            struct Line {
+                wchar_t c[1 + 2 * 64];
+            } line{};
+            line.c[0] = L'\n';
+            for (size_t i = 1; i < std::size(line.c); ++i) line.c[i] = L' ';
+            return line;
+        }();
+        const size_t n = 1 + depth * 2;
+        if (n <= std::size(kIndent.c)) {
+            wchar_t* p = out_.Room(n);
+            std::wmemcpy(p, kIndent.c, n);
+            out_.Commit(n);
+            return;
+        }
+        wchar_t* p = out_.Room(n);
         *p++ = L'\n';
         for (size_t i = 0; i < depth * 2; ++i) p[i] = L' ';
-        out_.Commit(1 + depth * 2);
+        out_.Commit(n);
     }
 
     void CloseStartTag() {
         if (!tagOpen_) return;
         out_.Append(L'>');
         tagOpen_ = false;
-        tagAttributes_.clear();
+        ClearTagAttributes();
     }
 
     // Makes room for an element at the current place.
@@ -349,13 +397,23 @@ private:
         stack_.push_back({copy ? nullptr : name, names_.size(), length, object, id, false, scope_.size()});
         if (copy) names_.append(name, length);
         tagOpen_ = true;
-        tagAttributes_.clear();
+        ClearTagAttributes();
     }
 
-    // Written straight into the text: a failure ends the document, so nothing half-written is
-    // ever handed out.
+    void ClearTagAttributes() noexcept {
+        tagAttributes_.clear();
+        ownAttributes_ = 0;
+    }
+
+    // The writer's own attributes, which it writes first and each once, and the caller's after
+    // them, which may repeat none.
+    enum Own { kVt, kEnc, kNil, kRef, kType, kVersion, kId };
+    static constexpr std::wstring_view kOwnAttributes[] = {L"vt", L"enc", L"nil", L"ref", L"type", L"version", L"id"};
+    void AddOwnAttribute(Own which, const wchar_t* value) {
+        Write(kOwnAttributes[which], value);
+        ownAttributes_ |= 1u << which;
+    }
     void AddAttribute(std::wstring_view name, const wchar_t* value) {
-        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(std::wstring(name).c_str()) + L" after the element's content");
         // The names so far, each ended by a NUL (no XML name holds one).
         for (size_t at = 0; at < tagAttributes_.size();) {
             const size_t end = tagAttributes_.find(L'\0', at);
@@ -363,14 +421,23 @@ private:
                 sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
             at = end + 1;
         }
+        for (size_t bit = 0; bit < std::size(kOwnAttributes); ++bit)
+            if ((ownAttributes_ >> bit & 1u) && name == kOwnAttributes[bit])
+                sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
+        Write(name, value);
+        tagAttributes_.append(name);
+        tagAttributes_ += L'\0';
+    }
+    // Written straight into the text: a failure ends the document, so nothing half-written is
+    // ever handed out.
+    void Write(std::wstring_view name, const wchar_t* value) {
+        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(std::wstring(name).c_str()) + L" after the element's content");
         out_.Append(L' ');
         out_.Append(name);
         out_.Append(L"=\"", 2);
         if (!sax::AppendAttributeValue(out_, value))
             sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" holds a character XML cannot carry");
         out_.Append(L'"');
-        tagAttributes_.append(name);
-        tagAttributes_ += L'\0';
     }
 
     void Declare(const std::wstring& prefix, const wchar_t* uri) {
@@ -379,7 +446,7 @@ private:
     }
 
     // Whether the prefix is bound to uri where the next element starts.
-    bool InScope(const std::wstring& prefix, const std::wstring& uri) const {
+    bool InScope(std::wstring_view prefix, std::wstring_view uri) const {
         for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
             if (it->first == prefix) return it->second == uri;
         return false;
@@ -391,7 +458,7 @@ private:
         if (tagOpen_) {
             out_.Append(L"/>", 2);
             tagOpen_ = false;
-            tagAttributes_.clear();
+            ClearTagAttributes();
         } else {
             if (open.hasChildren) NewLine(stack_.size());
             const std::wstring_view name = NameOf(open);
@@ -438,19 +505,19 @@ private:
             out_.Truncate(mark);
         }
         StartTag(name, nameLength, nullptr, 0, false);
-        if (vt) AddAttribute(L"vt", vt);
+        if (vt) AddOwnAttribute(kVt, vt);
         if (length) {
             // Mostly text that needs no escaped form: written at once, taken back when it does.
             const size_t mark = out_.Size();
             out_.Append(L'>');
             if (sax::AppendPlainContent(out_, text, length)) {
                 tagOpen_ = false;
-                tagAttributes_.clear();
+                ClearTagAttributes();
                 EndTag();
                 return;
             }
             out_.Truncate(mark);
-            AddAttribute(L"enc", L"escaped");
+            AddOwnAttribute(kEnc, L"escaped");
             CloseStartTag();
             sax::AppendContent(out_, text, length, true);
         }
@@ -470,8 +537,8 @@ private:
         }
         BeginChild();
         StartTag(name, nameLength, nullptr, 0, false);
-        if (vt) AddAttribute(L"vt", vt);
-        AddAttribute(L"nil", L"true");
+        if (vt) AddOwnAttribute(kVt, vt);
+        AddOwnAttribute(kNil, L"true");
         EndTag();
     }
 
@@ -513,7 +580,8 @@ private:
     std::vector<Open> stack_;
     std::wstring names_;  // the names of the open elements, one after another
     bool tagOpen_ = false;
-    std::wstring tagAttributes_;  // of the element just started
+    std::wstring tagAttributes_;  // of the element just started, the caller's
+    unsigned ownAttributes_ = 0;  // and the writer's own, one bit each (kOwnAttributes)
     bool rootDone_ = false;
     HRESULT failed_ = S_OK;
     std::vector<std::pair<std::wstring, std::wstring>> scope_;
@@ -542,10 +610,10 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             identity = nullptr;
             BeginChild();
             StartTag(name, length, nullptr, 0, false);
-            if (vt) AddAttribute(L"vt", vt);
+            if (vt) AddOwnAttribute(kVt, vt);
             wchar_t digits[sax::kIntDigits + 1];
             digits[sax::FormatIntTo(found->second, digits)] = 0;
-            AddAttribute(L"ref", digits);
+            AddOwnAttribute(kRef, digits);
             EndTag();
             return;
         }
@@ -574,20 +642,20 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
 
         BeginChild();
         StartTag(name, length, identity, nextId_++, false);
-        if (vt) AddAttribute(L"vt", vt);
-        AddAttribute(L"type", className.Get());
-        if (version.Get() && *version.Get()) AddAttribute(L"version", version.Get());
+        if (vt) AddOwnAttribute(kVt, vt);
+        AddOwnAttribute(kType, className.Get());
+        if (version.Get() && *version.Get()) AddOwnAttribute(kVersion, version.Get());
         wchar_t digits[sax::kIntDigits + 1];
         digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
-        AddAttribute(L"id", digits);
+        AddOwnAttribute(kId, digits);
         LONG count = 0;
         sink->GetNamespaceCount(&count);
         for (LONG i = 0; i < count; ++i) {
             OwnedBstr prefix, uri;
             if (FAILED(sink->GetNamespacePrefix(i, prefix.Out())) || FAILED(sink->GetNamespaceUri(i, uri.Out()))) continue;
-            const std::wstring p = prefix.Get() ? prefix.Get() : L"";
-            const std::wstring u = uri.Get() ? uri.Get() : L"";
-            if (!InScope(p, u)) Declare(p, u.c_str());
+            const std::wstring_view p = prefix.Get() ? prefix.Get() : L"";
+            const wchar_t* u = uri.Get() ? uri.Get() : L"";
+            if (!InScope(p, u)) Declare(std::wstring(p), u);
         }
     });
     if (FAILED(hr) || !identity) return hr;
