@@ -583,7 +583,11 @@ void Scanner::AppendText(std::wstring& out, std::wstring_view raw) { Decode(out,
 void Scanner::AppendCData(std::wstring& out, std::wstring_view raw) { Decode(out, raw, false, false); }
 
 void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
-    if (std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
+    // Below the surrogates (one look at the largest character, which vectorises), or without
+    // a high one.
+    uint32_t top = 0;
+    for (wchar_t c : raw) top = std::max(top, uint32_t(c));
+    if (top < 0xD800 || std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
         out.append(raw);
         return;
     }
@@ -591,6 +595,13 @@ void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
 }
 
 bool Scanner::IsPlainText(std::wstring_view raw) {
+    uint32_t top = 0;
+    bool special = false;
+    for (wchar_t c : raw) {
+        top = std::max(top, uint32_t(c));
+        special |= (c == L'&') | (c == L'\r');
+    }
+    if (top < 0xD800) return !special;
     for (wchar_t c : raw)
         if (c == L'&' || c == L'\r' || IsHigh(uint32_t(c))) return false;
     return true;
