@@ -209,46 +209,6 @@ bool SAXBstrLess::operator()(const ::ATL::CComBSTR& a, const ::ATL::CComBSTR& b)
 
 namespace {
 
-// The parts of keyed entry paths parsed on this thread, for writes: each map writes under the
-// same few entry names again and again. Fixed buffers (longer names are parsed each time), so
-// that the thread's cache is trivially destructible and holds no module in memory.
-struct ParsedPath {
-    bool valid;
-    wchar_t entry[64];
-    wchar_t container[64], item[64], key[64], value[64];
-};
-
-template <size_t N>
-bool CopyPart(wchar_t (&to)[N], const std::wstring& from) {
-    if (from.size() >= N) return false;
-    std::copy(from.c_str(), from.c_str() + from.size() + 1, to);
-    return true;
-}
-
-bool SameName(const wchar_t* a, const wchar_t* b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
-
-}  // namespace
-
-SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
-    Require(entryName != nullptr);
-    static thread_local ParsedPath cache[8]{};
-    static thread_local unsigned next = 0;
-    for (const ParsedPath& c : cache)
-        if (c.valid && SameName(c.entry, entryName)) return SAXElementPath{c.container, c.item, c.key, c.value};
-    SAXElementPath path;
-    Require(ParseElementPath(entryName, &path));
-    ParsedPath& slot = cache[next++ % std::size(cache)];
-    slot.valid = std::wcslen(entryName) < std::size(slot.entry) && CopyPart(slot.container, path.container) &&
-                 CopyPart(slot.item, path.item) && CopyPart(slot.key, path.key) && CopyPart(slot.value, path.value);
-    if (slot.valid) std::copy(entryName, entryName + std::wcslen(entryName) + 1, slot.entry);
-    return path;
-}
-
-namespace {
-
 // A keyed entry's key and value element paths, kept for the entry names last asked about on
 // this thread: a map's items ask for the same entry name element after element. The copies are
 // fixed buffers (longer names are parsed each time), so that the thread's cache is trivially
@@ -280,6 +240,33 @@ ValueKind KindOfPath(const wchar_t* key, const wchar_t* value, const wchar_t* el
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of keyed entry paths parsed on this thread, for writes: each map writes under the
+// same few entry names again and again. Fixed buffers as KeyedPaths.
+struct ParsedPath {
+    bool valid;
+    wchar_t entry[64];
+    wchar_t container[64], item[64], key[64], value[64];
+};
+
+}  // namespace
+
+SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
+    Require(entryName != nullptr);
+    static thread_local ParsedPath cache[8]{};
+    static thread_local unsigned next = 0;
+    for (const ParsedPath& c : cache)
+        if (c.valid && SameText(c.entry, entryName)) return SAXElementPath{c.container, c.item, c.key, c.value};
+    SAXElementPath path;
+    Require(ParseElementPath(entryName, &path));
+    ParsedPath& slot = cache[next++ % std::size(cache)];
+    slot.valid = std::wcslen(entryName) < std::size(slot.entry) && CopyInto(slot.container, path.container) &&
+                 CopyInto(slot.item, path.item) && CopyInto(slot.key, path.key) && CopyInto(slot.value, path.value);
+    if (slot.valid) std::copy(entryName, entryName + std::wcslen(entryName) + 1, slot.entry);
+    return path;
+}
 
 ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
                                         ValueKind valueKind) {

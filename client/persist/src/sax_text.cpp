@@ -286,7 +286,10 @@ std::wstring FormatUInt(uint64_t v) {
     return Widen(buffer, r.ptr);
 }
 
-size_t FormatIntTo(int64_t v, wchar_t* out) noexcept {
+namespace {
+
+template <class Integer>
+size_t FormatDigitsTo(Integer v, wchar_t* out) noexcept {
     char buffer[kIntDigits];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     const size_t n = size_t(r.ptr - buffer);
@@ -294,13 +297,10 @@ size_t FormatIntTo(int64_t v, wchar_t* out) noexcept {
     return n;
 }
 
-size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept {
-    char buffer[kIntDigits];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    const size_t n = size_t(r.ptr - buffer);
-    for (size_t i = 0; i < n; ++i) out[i] = wchar_t(buffer[i]);
-    return n;
-}
+}  // namespace
+
+size_t FormatIntTo(int64_t v, wchar_t* out) noexcept { return FormatDigitsTo(v, out); }
+size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept { return FormatDigitsTo(v, out); }
 
 std::wstring FormatDouble(double v) {
     if (std::isnan(v)) return L"NaN";

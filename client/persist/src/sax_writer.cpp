@@ -1,6 +1,7 @@
 // The writer: each call opens, closes or writes one element of the document text.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 
@@ -38,18 +40,25 @@ public:
     void CopyTo(wchar_t* out) const {
         for (const Piece& p : pieces_) {
             const size_t n = &p == &pieces_.back() ? size_ : p.size;
-            if (n) out = std::wmemcpy(out, p.data.get(), n) + n;
+            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
+            out += n;
         }
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
         const size_t size = Size();
         if (size >= UINT_MAX) throw std::bad_alloc();
-        BSTR text = SysAllocStringLen(nullptr, UINT(size + 1));
-        if (!text) throw std::bad_alloc();
+        BSTR text = Allocate(size + 1);
         CopyTo(text);
         text[size] = last;
         Clear();
+        return text;
+    }
+
+    // A BSTR of size characters, not set (every one is written over).
+    static BSTR Allocate(size_t size) {
+        BSTR text = nullptr;
+        if (size >= UINT_MAX || !SysResizeStringLen(&text, UINT(size))) throw std::bad_alloc();
         return text;
     }
 
@@ -264,12 +273,13 @@ public:
         *xml = nullptr;
         if (FAILED(failed_)) return failed_;
         if (!rootDone_ || taken_) return E_UNEXPECTED;
-        // Straight into the BSTR: a document can be large, and a copy on the way costs as much
-        // as the writing.
+        // The pieces copied once into the BSTR, which is not cleared first.
         const size_t size = out_.Size();
-        if (size >= UINT_MAX) return E_OUTOFMEMORY;
-        *xml = SysAllocStringLen(nullptr, UINT(size + 1));
-        if (!*xml) return E_OUTOFMEMORY;
+        try {
+            *xml = DocumentText::Allocate(size + 1);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         out_.CopyTo(*xml);
         (*xml)[size] = L'\n';
         return S_OK;
