@@ -47,6 +47,8 @@ public:
         size_t next = 0;         // where the token after this one starts
     };
 
+    // The characters of the text.
+    size_t Size() const { return n_; }
     // Where the root element's start tag is.
     size_t RootStart() const { return root_; }
     // The token at pos; a start tag's attributes go to attributes (cleared first) when asked.
