@@ -51,6 +51,7 @@ struct RequestClass {
 inline const std::vector<RequestClass>& ModuleRequestClasses() {
     static const std::vector<RequestClass> classes = {
         {L"VireoRuvozov.RuvozoVtateInfo", &CLSID_RuvozoVtateInfo},
+        {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
