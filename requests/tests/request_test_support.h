@@ -52,6 +52,7 @@ inline const std::vector<RequestClass>& ModuleRequestClasses() {
     static const std::vector<RequestClass> classes = {
         {L"VireoRuvozov.RuvozoVtateInfo", &CLSID_RuvozoVtateInfo},
         {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
+        {L"VireoRuvozov.SubreportRequestContext", &CLSID_SubreportRequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
@@ -215,6 +216,13 @@ inline CComPtr<ITVOGroupPath> NewGroupPath(std::initializer_list<const wchar_t*>
     CComPtr<ITVOGroupPath> path = RequestTest::New<ITVOGroupPath>(CLSID_GroupPath);
     for (const wchar_t* name : names) EXPECT_EQ(path->Add(CComBSTR(name)), S_OK);
     return path;
+}
+
+inline CComPtr<ITVOTotallerNodeID> NewNodeNamed(const wchar_t* name) {
+    CComPtr<ITVOTotallerNodeID> node = RequestTest::New<ITVOTotallerNodeID>(CLSID_TotallerNodeID);
+    EXPECT_EQ(node->put_GroupName(CComBSTR(name)), S_OK);
+    EXPECT_EQ(node->put_GroupPath(NewGroupPath({L"Country", name})), S_OK);
+    return node;
 }
 
 // The names of the SAX text's elements directly inside its root object, in order.
