@@ -1,0 +1,231 @@
+// The request tests load the module with the request classes and the sort infos, the
+// data-definition library's classes that the requests hold, and the extended error object, so
+// that objects are created (and their error information read) the way a client's process does it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "atl/atl.h"
+#include "com_test_helpers.h"
+#include "kodatadefmodel.h"
+#include "persist/persistcontext.h"
+#include "persist/saxpersist.h"
+#include "persisting_module_test.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/loader.h"
+#include "platform/xmldom.h"
+#include "tabulon.h"
+#include "xml_test_helpers.h"
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComQIPtr;
+using ATL::CComVariant;
+
+using com_test::ErrorReport;
+using com_test::SameObject;
+using com_test::TakeErrorReport;
+using xml_test::ChildNames;
+using xml_test::Children;
+using xml_test::ChildText;
+using xml_test::NewRoot;
+using xml_test::Parse;
+using xml_test::PersistOf;
+using xml_test::SaxDocument;
+using xml_test::SaxSave;
+using xml_test::SupportedIIDs;
+using xml_test::VersionOf;
+using xml_test::XmlOf;
+
+struct RequestClass {
+    const wchar_t* name;  // XML class name
+    const CLSID* clsid;
+};
+
+// The module's classes that the tests create.
+inline const std::vector<RequestClass>& ModuleRequestClasses() {
+    static const std::vector<RequestClass> classes = {
+        {L"VireoRuvozov.RuvozoVtateInfo", &CLSID_RuvozoVtateInfo},
+        {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
+        {L"VireoRuvozov.SubreportRequestContext", &CLSID_SubreportRequestContext},
+        {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
+        {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
+    };
+    return classes;
+}
+
+// The data-definition classes that the requests hold.
+inline const std::vector<RequestClass>& DataDefinitionClasses() {
+    static const std::vector<RequestClass> classes = {
+        {L"VireoRuvozov.Fields", &CLSID_Fields},
+        {L"VireoRuvozov.ParameterField", &CLSID_ParameterField},
+        {L"VireoRuvozov.DatabaseLogOnInfos", &CLSID_DatabaseLogOnInfos},
+        {L"VireoRuvozov.PropertyBag", &CLSID_PropertyBag},
+        {L"VireoRuvozov.GroupPath", &CLSID_GroupPath},
+    };
+    return classes;
+}
+
+class RequestTest : public PersistingModuleTest {
+public:
+    template <class I>
+    static CComPtr<I> New(REFCLSID clsid) {
+        return Create<I>(clsid);
+    }
+
+protected:
+    std::vector<const CLSID*> Classes() const override {
+        std::vector<const CLSID*> clsids;
+        for (const RequestClass& c : ModuleRequestClasses()) clsids.push_back(c.clsid);
+        return clsids;
+    }
+    std::vector<NamedClass> NamedClasses() const override {
+        std::vector<NamedClass> named;
+        for (const RequestClass& c : ModuleRequestClasses()) named.push_back({c.name, c.clsid});
+        for (const RequestClass& c : DataDefinitionClasses()) named.push_back({c.name, c.clsid});
+        return named;
+    }
+
+    void SetUp() override {
+        PersistingModuleTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
+        m_dataDef = LoadLibraryW(Wide((dir / "kodatadefmodel.so").string().c_str()).c_str());
+        ASSERT_NE(m_dataDef, nullptr);
+        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
+        ASSERT_NE(getClassObject, nullptr);
+        for (const RequestClass& c : DataDefinitionClasses()) {
+            CComPtr<IUnknown> factory;
+            ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+            m_cookies.push_back(cookie);
+        }
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        m_cookies.push_back(cookie);
+    }
+    void TearDown() override {
+        for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
+        m_cookies.clear();
+        PersistingModuleTest::TearDown();
+        if (m_dataDef) FreeLibrary(m_dataDef);
+    }
+
+    // The SAX text of object, loaded back into target.
+    HRESULT SaxRoundTrip(IUnknown* source, IUnknown* target) { return SaxLoad(SaxSave(source), target); }
+
+    // The element that source saves into, read back from its text.
+    CComPtr<IXMLDOMElement> SavedElement(IUnknown* source, ULONG flags = 0) {
+        CComPtr<IXMLDOMElement> root = NewRoot();
+        EXPECT_EQ(SaveInto(source, root, flags), S_OK);
+        return Parse(XmlOf(root));
+    }
+
+private:
+    HMODULE m_dataDef = nullptr;
+    std::vector<DWORD> m_cookies;
+};
+
+inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+template <class I>
+bool Equal(I* a, I* b) {
+    return com_test::Equal(a, b);
+}
+
+inline bool Answers(IUnknown* object, REFIID iid) {
+    CComPtr<IUnknown> p;
+    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
+}
+
+inline bool ThreadHasErrorInfo() {
+    CComPtr<IErrorInfo> info;
+    return GetErrorInfo(0, &info) == S_OK && info;
+}
+
+// A document's root element "Root" with the xsi namespace and the given children.
+inline std::wstring RootWith(const std::wstring& body) {
+    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
+}
+
+// A call with a NULL out pointer answers E_POINTER; with error information naming file and line
+// when line is not 0, without any otherwise.
+template <class F>
+void ExpectNullOutAnswer(F&& call, const wchar_t* file, LONG line, const char* what) {
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(call(), E_POINTER) << what;
+    ErrorReport e = TakeErrorReport();
+    if (!line) {
+        EXPECT_FALSE(e.present) << what;
+        return;
+    }
+    ASSERT_TRUE(e.present) << what;
+    EXPECT_EQ(e.hr, E_POINTER) << what;
+    EXPECT_EQ(e.FileTitle(), file) << what;
+    EXPECT_EQ(e.line, line) << what;
+    EXPECT_FALSE(e.description.empty()) << what;
+}
+
+inline CComPtr<ITVOSortInfos> NewSortInfos(std::initializer_list<const wchar_t*> fields) {
+    CComPtr<ITVOSortInfos> infos = RequestTest::New<ITVOSortInfos>(CLSID_SortInfos);
+    LONG group = 1;
+    for (const wchar_t* field : fields) {
+        CComPtr<ITVOSortInfo> info = RequestTest::New<ITVOSortInfo>(CLSID_SortInfo);
+        EXPECT_EQ(info->put_SortFieldName(CComBSTR(field)), S_OK);
+        EXPECT_EQ(info->put_GroupNumber(group++), S_OK);
+        EXPECT_EQ(infos->Add(info), S_OK);
+    }
+    return infos;
+}
+
+inline CComPtr<ITVOFields> NewParameterFields(std::initializer_list<const wchar_t*> names) {
+    CComPtr<ITVOFields> fields = RequestTest::New<ITVOFields>(CLSID_Fields);
+    for (const wchar_t* name : names) {
+        CComPtr<ITVOField> field;
+        EXPECT_EQ(CoCreateInstance(CLSID_ParameterField, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOField,
+                                   reinterpret_cast<void**>(&field)),
+                  S_OK);
+        EXPECT_EQ(field->put_Name(CComBSTR(name)), S_OK);
+        EXPECT_EQ(fields->Add(field), S_OK);
+    }
+    return fields;
+}
+
+inline CComPtr<ITVODatabaseLogOnInfos> NewLogOn(const wchar_t* user, const wchar_t* password) {
+    CComPtr<ITVODatabaseLogOnInfos> logOn = RequestTest::New<ITVODatabaseLogOnInfos>(CLSID_DatabaseLogOnInfos);
+    EXPECT_EQ(logOn->put_UserName(CComBSTR(user)), S_OK);
+    EXPECT_EQ(logOn->put_Password(CComBSTR(password)), S_OK);
+    return logOn;
+}
+
+inline CComPtr<ITVOPropertyBag> NewBag(std::initializer_list<std::pair<const wchar_t*, CComVariant>> values) {
+    CComPtr<ITVOPropertyBag> bag = RequestTest::New<ITVOPropertyBag>(CLSID_PropertyBag);
+    for (const auto& [name, value] : values) EXPECT_EQ(bag->put_Item(CComBSTR(name), value), S_OK);
+    return bag;
+}
+
+inline CComPtr<ITVOGroupPath> NewGroupPath(std::initializer_list<const wchar_t*> names) {
+    CComPtr<ITVOGroupPath> path = RequestTest::New<ITVOGroupPath>(CLSID_GroupPath);
+    for (const wchar_t* name : names) EXPECT_EQ(path->Add(CComBSTR(name)), S_OK);
+    return path;
+}
+
+inline CComPtr<ITVOTotallerNodeID> NewNodeNamed(const wchar_t* name) {
+    CComPtr<ITVOTotallerNodeID> node = RequestTest::New<ITVOTotallerNodeID>(CLSID_TotallerNodeID);
+    EXPECT_EQ(node->put_GroupName(CComBSTR(name)), S_OK);
+    EXPECT_EQ(node->put_GroupPath(NewGroupPath({L"Country", name})), S_OK);
+    return node;
+}
+
+// The names of the SAX text's elements directly inside its root object, in order.
+inline std::vector<std::wstring> SaxChildNames(const std::wstring& sax) {
+    return ChildNames(Parse(sax));
+}
