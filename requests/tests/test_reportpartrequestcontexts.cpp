@@ -235,4 +235,74 @@ TEST_F(ReportPartRequestContextTest, MissingChildrenEmptyTheDomLoadAndKeepTheSax
     EXPECT_FALSE(ChildOf(odd.p, &R::get_ReportPartIDs));
 }
 
+// The report state and the client's capabilities are held, compared by content, copied deep or
+// shallow and persisted like the other children.
+TEST_F(ReportPartRequestContextTest, ReportStateAndCapabilitiesTravelWithTheContexts) {
+    CComPtr<ITVORuvozoVtateInfo> state = State(L"{Orders.Amount} > 100");
+    CComPtr<ITVOPropertyBag> bag = Bag(L"Paging", L"on");
+    CComPtr<R> r = Request(PartIDs({PartID(L"a")}), nullptr, bag);
+    ASSERT_EQ(r->put_RuvozoVtateInfo(state), S_OK);
+    CComPtr<D> d = Drill(nullptr, 3, 4, bag);
+    ASSERT_EQ(d->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(ChildOf(r.p, &R::get_RuvozoVtateInfo), state);
+
+    const struct {
+        const char* what;
+        CComPtr<ITVORuvozoVtateInfo> state;
+        CComPtr<ITVOPropertyBag> bag;
+        bool equal;
+    } kCases[] = {
+        {"equal state and capabilities", State(L"{Orders.Amount} > 100"), Bag(L"Paging", L"on"), true},
+        {"other selection formula", State(L"{Orders.Amount} > 99"), Bag(L"Paging", L"on"), false},
+        {"no state", nullptr, Bag(L"Paging", L"on"), false},
+        {"other capability value", State(L"{Orders.Amount} > 100"), Bag(L"Paging", L"off"), false},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<R> other = Request(PartIDs({PartID(L"a")}), nullptr, k.bag);
+        ASSERT_EQ(other->put_RuvozoVtateInfo(k.state), S_OK);
+        EXPECT_EQ(com_test::Equal(r.p, other.p), k.equal) << k.what;
+        CComPtr<D> otherDrill = Drill(nullptr, 3, 4, k.bag);
+        ASSERT_EQ(otherDrill->put_RuvozoVtateInfo(k.state), S_OK);
+        EXPECT_EQ(com_test::Equal(d.p, otherDrill.p), k.equal) << k.what;
+    }
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<R> clone;
+        ASSERT_EQ(r->Clone(deep, &clone), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(clone.p, &R::get_RuvozoVtateInfo), state), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(clone.p, r.p));
+        CComPtr<D> drillClone;
+        ASSERT_EQ(d->Clone(deep, &drillClone), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(drillClone.p, &D::get_RuvozoVtateInfo), state), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(drillClone.p, d.p));
+    }
+    // Copying a context without a report state onto one that has one leaves the target without.
+    CComPtr<R> target = Request(nullptr, nullptr, nullptr);
+    ASSERT_EQ(target->put_RuvozoVtateInfo(State(L"x")), S_OK);
+    ASSERT_EQ(NewRequest()->CopyTo(target, VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(ChildOf(target.p, &R::get_RuvozoVtateInfo));
+
+    // Both paths and across them.
+    CComPtr<R> requests[] = {DomCopy<R>(r, CLSID_ReportPartRequestContext),
+                             SaxCopy<R>(r, CLSID_ReportPartRequestContext)};
+    for (const auto& loaded : requests) {
+        EXPECT_TRUE(com_test::Equal(loaded.p, r.p));
+        EXPECT_EQ(StringOf(ChildOf(loaded.p, &R::get_RuvozoVtateInfo).p, &ITVORuvozoVtateInfo::get_SelectionFormula),
+                  L"{Orders.Amount} > 100");
+    }
+    EXPECT_EQ(XmlOf(Saved(requests[1])), XmlOf(Saved(r)));
+    CComPtr<D> drills[] = {DomCopy<D>(d, CLSID_DrillReportPartRequestContext),
+                           SaxCopy<D>(d, CLSID_DrillReportPartRequestContext)};
+    for (const auto& loaded : drills) EXPECT_TRUE(com_test::Equal(loaded.p, d.p));
+
+    // A DOM load of an element without "RuvozoVtateInfo" empties it; a SAX load keeps it.
+    CComPtr<R> dom = Request(nullptr, nullptr, nullptr);
+    ASSERT_EQ(dom->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(LoadFrom(dom, Parse(RootWith(L""))), S_OK);
+    EXPECT_FALSE(ChildOf(dom.p, &R::get_RuvozoVtateInfo));
+    CComPtr<D> sax = Drill(nullptr, 0, 0, nullptr);
+    ASSERT_EQ(sax->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.DrillReportPartRequestContext", L""), sax), S_OK);
+    EXPECT_EQ(ChildOf(sax.p, &D::get_RuvozoVtateInfo), state);
+}
+
 }  // namespace
