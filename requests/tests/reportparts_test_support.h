@@ -22,22 +22,6 @@
 
 namespace report_parts_test {
 
-using ATL::CComBSTR;
-using ATL::CComPtr;
-using ATL::CComVariant;
-using com_test::SameObject;
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxDocument;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
-
 struct PartClass {
     const wchar_t* name;  // XML class name
     const CLSID* clsid;
