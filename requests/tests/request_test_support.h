@@ -53,6 +53,7 @@ inline const std::vector<RequestClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.RuvozoVtateInfo", &CLSID_RuvozoVtateInfo},
         {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
         {L"VireoRuvozov.SubreportRequestContext", &CLSID_SubreportRequestContext},
+        {L"VireoRuvozov.RequestContext", &CLSID_RequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
