@@ -54,6 +54,8 @@ inline const std::vector<RequestClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
         {L"VireoRuvozov.SubreportRequestContext", &CLSID_SubreportRequestContext},
         {L"VireoRuvozov.RequestContext", &CLSID_RequestContext},
+        {L"VireoRuvozov.PageRequestContext", &CLSID_PageRequestContext},
+        {L"VireoRuvozov.DrillDownRequestContext", &CLSID_DrillDownRequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
@@ -224,6 +226,25 @@ inline CComPtr<ITVOTotallerNodeID> NewNodeNamed(const wchar_t* name) {
     EXPECT_EQ(node->put_GroupName(CComBSTR(name)), S_OK);
     EXPECT_EQ(node->put_GroupPath(NewGroupPath({L"Country", name})), S_OK);
     return node;
+}
+
+// A request context whose report state holds a selection formula.
+inline CComPtr<ITVORequestContext> NewRequestWith(const wchar_t* formula) {
+    CComPtr<ITVORuvozoVtateInfo> state = RequestTest::New<ITVORuvozoVtateInfo>(CLSID_RuvozoVtateInfo);
+    EXPECT_EQ(state->put_SelectionFormula(CComBSTR(formula)), S_OK);
+    CComPtr<ITVORequestContext> request = RequestTest::New<ITVORequestContext>(CLSID_RequestContext);
+    EXPECT_EQ(request->put_RuvozoVtateInfo(state), S_OK);
+    return request;
+}
+
+inline CComPtr<ITVOPageRequestContext> NewPage(ITVORequestContext* request, LONG page, VARIANT_BOOL incomplete,
+                                               VARIANT_BOOL incompleteCount) {
+    CComPtr<ITVOPageRequestContext> p = RequestTest::New<ITVOPageRequestContext>(CLSID_PageRequestContext);
+    EXPECT_EQ(p->put_RequestContext(request), S_OK);
+    EXPECT_EQ(p->put_PageNumber(page), S_OK);
+    EXPECT_EQ(p->put_AllowIncompletePage(incomplete), S_OK);
+    EXPECT_EQ(p->put_AllowIncompletePageCount(incompleteCount), S_OK);
+    return p;
 }
 
 // The names of the SAX text's elements directly inside its root object, in order.
