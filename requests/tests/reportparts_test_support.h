@@ -71,19 +71,25 @@ protected:
     // A property bag holding one named text, or none.
     static CComPtr<ITVOPropertyBag> Bag(const wchar_t* name = nullptr, const wchar_t* value = nullptr) {
         CComPtr<ITVOPropertyBag> bag = Create<ITVOPropertyBag>(CLSID_PropertyBag);
-        if (bag && name) EXPECT_EQ(bag->put_Item(CComBSTR(name), CComVariant(value)), S_OK);
+        if (bag && name) {
+            EXPECT_EQ(bag->put_Item(CComBSTR(name), CComVariant(value)), S_OK);
+        }
         return bag;
     }
     // A report state with its record selection formula.
     static CComPtr<ITVORuvozoVtateInfo> State(const wchar_t* selection) {
         CComPtr<ITVORuvozoVtateInfo> state = Create<ITVORuvozoVtateInfo>(CLSID_RuvozoVtateInfo);
-        if (state) EXPECT_EQ(state->put_SelectionFormula(CComBSTR(selection)), S_OK);
+        if (state) {
+            EXPECT_EQ(state->put_SelectionFormula(CComBSTR(selection)), S_OK);
+        }
         return state;
     }
     // A group-node identifier of the group named.
     static CComPtr<ITVOTotallerNodeID> Node(const wchar_t* group) {
         CComPtr<ITVOTotallerNodeID> node = Create<ITVOTotallerNodeID>(CLSID_TotallerNodeID);
-        if (node) EXPECT_EQ(node->put_GroupName(CComBSTR(group)), S_OK);
+        if (node) {
+            EXPECT_EQ(node->put_GroupName(CComBSTR(group)), S_OK);
+        }
         return node;
     }
     static CComPtr<ITVOReportPartFetchOptions> FetchOptions(const wchar_t* bookmark, VARIANT_BOOL forward,

@@ -27,32 +27,33 @@ using ATL::CComPtr;
 using ATL::CComQIPtr;
 using ATL::CComVariant;
 
+using com_test::Answers;
 using com_test::ErrorReport;
 using com_test::SameObject;
 using com_test::TakeErrorReport;
+using com_test::ThreadHasErrorInfo;
 using xml_test::ChildNames;
 using xml_test::Children;
 using xml_test::ChildText;
 using xml_test::NewRoot;
 using xml_test::Parse;
 using xml_test::PersistOf;
+using xml_test::RootWith;
 using xml_test::SaxDocument;
 using xml_test::SaxSave;
 using xml_test::SupportedIIDs;
 using xml_test::VersionOf;
 using xml_test::XmlOf;
 
-struct RequestClass {
-    const wchar_t* name;  // XML class name
-    const CLSID* clsid;
-};
-
 // The module's classes that the tests create.
-inline const std::vector<RequestClass>& ModuleRequestClasses() {
-    static const std::vector<RequestClass> classes = {
+inline const std::vector<NamedClass>& ModuleRequestClasses() {
+    static const std::vector<NamedClass> classes = {
         {L"VireoRuvozov.RuvozoVtateInfo", &CLSID_RuvozoVtateInfo},
         {L"VireoRuvozov.TotallerNodeID", &CLSID_TotallerNodeID},
         {L"VireoRuvozov.SubreportRequestContext", &CLSID_SubreportRequestContext},
+        {L"VireoRuvozov.RequestContext", &CLSID_RequestContext},
+        {L"VireoRuvozov.PageRequestContext", &CLSID_PageRequestContext},
+        {L"VireoRuvozov.DrillDownRequestContext", &CLSID_DrillDownRequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
@@ -60,8 +61,8 @@ inline const std::vector<RequestClass>& ModuleRequestClasses() {
 }
 
 // The data-definition classes that the requests hold.
-inline const std::vector<RequestClass>& DataDefinitionClasses() {
-    static const std::vector<RequestClass> classes = {
+inline const std::vector<NamedClass>& DataDefinitionClasses() {
+    static const std::vector<NamedClass> classes = {
         {L"VireoRuvozov.Fields", &CLSID_Fields},
         {L"VireoRuvozov.ParameterField", &CLSID_ParameterField},
         {L"VireoRuvozov.DatabaseLogOnInfos", &CLSID_DatabaseLogOnInfos},
@@ -81,13 +82,12 @@ public:
 protected:
     std::vector<const CLSID*> Classes() const override {
         std::vector<const CLSID*> clsids;
-        for (const RequestClass& c : ModuleRequestClasses()) clsids.push_back(c.clsid);
+        for (const NamedClass& c : ModuleRequestClasses()) clsids.push_back(c.clsid);
         return clsids;
     }
     std::vector<NamedClass> NamedClasses() const override {
-        std::vector<NamedClass> named;
-        for (const RequestClass& c : ModuleRequestClasses()) named.push_back({c.name, c.clsid});
-        for (const RequestClass& c : DataDefinitionClasses()) named.push_back({c.name, c.clsid});
+        std::vector<NamedClass> named = ModuleRequestClasses();
+        named.insert(named.end(), DataDefinitionClasses().begin(), DataDefinitionClasses().end());
         return named;
     }
 
@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(m_dataDef, nullptr);
         auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
         ASSERT_NE(getClassObject, nullptr);
-        for (const RequestClass& c : DataDefinitionClasses()) {
+        for (const NamedClass& c : DataDefinitionClasses()) {
             CComPtr<IUnknown> factory;
             ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
             DWORD cookie = 0;
@@ -139,21 +139,6 @@ inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(),
 template <class I>
 bool Equal(I* a, I* b) {
     return com_test::Equal(a, b);
-}
-
-inline bool Answers(IUnknown* object, REFIID iid) {
-    CComPtr<IUnknown> p;
-    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
-}
-
-inline bool ThreadHasErrorInfo() {
-    CComPtr<IErrorInfo> info;
-    return GetErrorInfo(0, &info) == S_OK && info;
-}
-
-// A document's root element "Root" with the xsi namespace and the given children.
-inline std::wstring RootWith(const std::wstring& body) {
-    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
 }
 
 // A call with a NULL out pointer answers E_POINTER; with error information naming file and line
@@ -223,6 +208,25 @@ inline CComPtr<ITVOTotallerNodeID> NewNodeNamed(const wchar_t* name) {
     EXPECT_EQ(node->put_GroupName(CComBSTR(name)), S_OK);
     EXPECT_EQ(node->put_GroupPath(NewGroupPath({L"Country", name})), S_OK);
     return node;
+}
+
+// A request context whose report state holds a selection formula.
+inline CComPtr<ITVORequestContext> NewRequestWith(const wchar_t* formula) {
+    CComPtr<ITVORuvozoVtateInfo> state = RequestTest::New<ITVORuvozoVtateInfo>(CLSID_RuvozoVtateInfo);
+    EXPECT_EQ(state->put_SelectionFormula(CComBSTR(formula)), S_OK);
+    CComPtr<ITVORequestContext> request = RequestTest::New<ITVORequestContext>(CLSID_RequestContext);
+    EXPECT_EQ(request->put_RuvozoVtateInfo(state), S_OK);
+    return request;
+}
+
+inline CComPtr<ITVOPageRequestContext> NewPage(ITVORequestContext* request, LONG page, VARIANT_BOOL incomplete,
+                                               VARIANT_BOOL incompleteCount) {
+    CComPtr<ITVOPageRequestContext> p = RequestTest::New<ITVOPageRequestContext>(CLSID_PageRequestContext);
+    EXPECT_EQ(p->put_RequestContext(request), S_OK);
+    EXPECT_EQ(p->put_PageNumber(page), S_OK);
+    EXPECT_EQ(p->put_AllowIncompletePage(incomplete), S_OK);
+    EXPECT_EQ(p->put_AllowIncompletePageCount(incompleteCount), S_OK);
+    return p;
 }
 
 // The names of the SAX text's elements directly inside its root object, in order.
