@@ -69,6 +69,9 @@ TEST_F(ReportPartNavigationTest, NewRequestMakesItsReportPartOnTheFirstGetOnly) 
 TEST_F(ReportPartNavigationTest, FailedCreationOfTheReportPartIsAnsweredAsItStands) {
     CComPtr<N> n = NewNavigation();
     Revoke(CLSID_ReportPartID);
+    ITVOReportPartID* part = reinterpret_cast<ITVOReportPartID*>(1);
+    EXPECT_TRUE(FAILED(n->get_ReportPart(&part)));
+    EXPECT_EQ(part, nullptr);
     const HRESULT hr = ExpectChildCreationFails(n.p, &N::get_ReportPart);
     VARIANT_BOOL equal = VARIANT_TRUE;
     EXPECT_EQ(n->Equals(NewNavigation(), &equal), hr);
