@@ -76,6 +76,13 @@ TEST_F(ReportPartRequestContextTest, NewContextsHoldNothingAndAnswerTheirInterfa
                               {L"RuvozoVtateInfo", 5, L"property RuvozoVtateInfo"},
                               {L"ClientCapability", 6, L"property ClientCapability"},
                               {L"ClassName", 1004, L"property ClassName"}});
+    // The drill context has no member 2.
+    CComPtr<IDispatch> drillDispatch;
+    ASSERT_EQ(d->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&drillDispatch)), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant result;
+    EXPECT_EQ(drillDispatch->Invoke(2, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(ReportPartRequestContextTest, SettersHoldWhatTheyAreGivenAndNullEmpties) {
