@@ -98,11 +98,14 @@ TEST_F(ReportPartRequestContextTest, SettersHoldWhatTheyAreGivenAndNullEmpties) 
     EXPECT_EQ(r->put_ReportPartIDs(nullptr), S_OK);
     EXPECT_FALSE(ChildOf(r.p, &R::get_ReportPartIDs));
     CComPtr<D> d = NewDrill();
-    for (LONG value : {LONG(-7), LONG(0), LONG(2147483647), LONG(-2147483647 - 1)}) {
-        EXPECT_EQ(d->put_XOffset(value), S_OK);
-        EXPECT_EQ(d->put_YOffset(-value), S_OK);
-        EXPECT_EQ(NumberOf(d.p, &D::get_XOffset), value);
-        EXPECT_EQ(NumberOf(d.p, &D::get_YOffset), LONG(0u - ULONG(value)));
+    const struct {
+        LONG x, y;
+    } kOffsets[] = {{-7, 7}, {0, -1}, {2147483647, -2147483647 - 1}, {-2147483647 - 1, 2147483647}};
+    for (const auto& k : kOffsets) {
+        EXPECT_EQ(d->put_XOffset(k.x), S_OK);
+        EXPECT_EQ(d->put_YOffset(k.y), S_OK);
+        EXPECT_EQ(NumberOf(d.p, &D::get_XOffset), k.x);
+        EXPECT_EQ(NumberOf(d.p, &D::get_YOffset), k.y);
     }
 }
 
