@@ -54,6 +54,8 @@ inline const std::vector<NamedClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.RequestContext", &CLSID_RequestContext},
         {L"VireoRuvozov.PageRequestContext", &CLSID_PageRequestContext},
         {L"VireoRuvozov.DrillDownRequestContext", &CLSID_DrillDownRequestContext},
+        {L"VireoRuvozov.FindTextRequestContext", &CLSID_FindTextRequestContext},
+        {L"VireoRuvozov.FindGroupRequestContext", &CLSID_FindGroupRequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
