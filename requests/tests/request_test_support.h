@@ -57,6 +57,7 @@ inline const std::vector<NamedClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.FindTextRequestContext", &CLSID_FindTextRequestContext},
         {L"VireoRuvozov.FindGroupRequestContext", &CLSID_FindGroupRequestContext},
         {L"VireoRuvozov.TotallerRequestContext", &CLSID_TotallerRequestContext},
+        {L"VireoRuvozov.GetExportInfoRequestContext", &CLSID_GetExportInfoRequestContext},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
