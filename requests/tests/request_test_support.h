@@ -58,6 +58,7 @@ inline const std::vector<NamedClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.FindGroupRequestContext", &CLSID_FindGroupRequestContext},
         {L"VireoRuvozov.TotallerRequestContext", &CLSID_TotallerRequestContext},
         {L"VireoRuvozov.GetExportInfoRequestContext", &CLSID_GetExportInfoRequestContext},
+        {L"VireoRuvozov.PromptingRequestInfo", &CLSID_PromptingRequestInfo},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
