@@ -59,6 +59,7 @@ inline const std::vector<NamedClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.TotallerRequestContext", &CLSID_TotallerRequestContext},
         {L"VireoRuvozov.GetExportInfoRequestContext", &CLSID_GetExportInfoRequestContext},
         {L"VireoRuvozov.PromptingRequestInfo", &CLSID_PromptingRequestInfo},
+        {L"VireoRuvozov.RepositoryLogonInfo", &CLSID_RepositoryLogonInfo},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
