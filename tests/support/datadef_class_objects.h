@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "loaded_module_test.h"
 #include "platform/com.h"
 #include "platform/loader.h"
 
@@ -19,7 +20,7 @@ public:
     DataDefinitionClassObjects(const DataDefinitionClassObjects&) = delete;
     DataDefinitionClassObjects& operator=(const DataDefinitionClassObjects&) = delete;
     ~DataDefinitionClassObjects() {
-        for (const auto& entry : m_cookies) CoRevokeClassObject(entry.cookie);
+        m_classObjects.RevokeAll();
         if (m_library) FreeLibrary(m_library);
     }
 
@@ -34,28 +35,14 @@ public:
         for (const CLSID* clsid : clsids) {
             ATL::CComPtr<IUnknown> factory;
             ASSERT_EQ(getClassObject(*clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
-            DWORD cookie = 0;
-            ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            m_cookies.push_back({clsid, cookie});
+            ASSERT_EQ(m_classObjects.Register(clsid, factory), S_OK);
         }
     }
 
     // Takes one class away, so that creating it fails.
-    void Revoke(REFCLSID clsid) {
-        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
-            if (*it->clsid == clsid) {
-                CoRevokeClassObject(it->cookie);
-                m_cookies.erase(it);
-                return;
-            }
-        }
-    }
+    void Revoke(REFCLSID clsid) { m_classObjects.Revoke(clsid); }
 
 private:
-    struct Registered {
-        const CLSID* clsid;
-        DWORD cookie;
-    };
     HMODULE m_library = nullptr;
-    std::vector<Registered> m_cookies;
+    RegisteredClassObjects m_classObjects;
 };
