@@ -1,7 +1,7 @@
 // The report state that a viewer sends back with a request, so that the server can reproduce the
 // report as the viewer sees it (parameter fields, database log-ons, the three selection formulas,
-// the interactive sort infos and whether the client caches), and the common context that every
-// request wraps.
+// the interactive sort infos and whether the client caches), the common context that every
+// request wraps, and the two searches: for a text from a page on, and for a group.
 #include "atl/atl.h"
 #include "cloneable.h"
 #include "isxmlserializableimpl.h"
@@ -9,6 +9,7 @@
 #include "komarshaler.h"
 #include "kotabulon.h"
 #include "member_table.h"
+#include "enum_tag_maps.h"
 #include "objectmap.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
@@ -157,3 +158,124 @@ public:
 };
 
 TABULON_OBJECT_ENTRY(RequestContext, CRequestContext);
+
+namespace {
+constexpr int kFindTextBadModeLine = 188;
+constexpr int kFindTextPageLine = 216;
+constexpr int kFindTextTextLine = 233;
+constexpr int kFindTextDirectionLine = 250;
+constexpr int kFindGroupBadModeLine = 278;
+constexpr int kFindGroupRequestLine = 305;
+constexpr int kFindGroupPathLine = 322;
+}  // namespace
+
+struct VOFindTextRequestContextData {
+    ATL::CComPtr<ITVOPageRequestContext> m_spPageRequestContext;
+    ATL::CComBSTR m_Text;
+    VoSearchModeEnum m_SearchDirection = voSearchModeForward;
+};
+
+// The next occurrence of a text, from a page on, forwards or backwards.
+class VOFindTextRequestContext
+    : public Cloneable<VOFindTextRequestContext,
+                       ATL::IDispatchImpl<ITVOFindTextRequestContext, &IID_ITVOFindTextRequestContext,
+                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
+                       ITVOFindTextRequestContext>,
+      public KOSupportErrorInfoImpl<&IID_ITVOFindTextRequestContext>,
+      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<VOFindTextRequestContext, &CLSID_FindTextRequestContext>,
+      public IVOSAXEventHandlerImpl<VOFindTextRequestContext>,
+      public IVOXmlSerializeImpl<VOFindTextRequestContext>,
+      public _xml_util::ISXmlSerializableImpl<VOFindTextRequestContext>,
+      public VOFindTextRequestContextData {
+public:
+    DECLARE_TABULON_REGISTRY()
+    DECLARE_KO_CLASS_NAME(FindTextRequestContext)
+    DECLARE_GET_CONTROLLING_UNKNOWN()
+    DECLARE_KO_FREE_THREADED_MARSHALER()
+
+    BEGIN_COM_MAP(VOFindTextRequestContext)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ITVOFindTextRequestContext)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    virtual ~VOFindTextRequestContext() = default;
+
+    // A direction without a tag is written as a NULL string; a text that is no tag (letter case
+    // counts) keeps the direction on both paths. The page request is only received.
+    BEGIN_KO_MEMBERS(VOFindTextRequestContext, ITVOFindTextRequestContext)
+        KO_REPORTED_OBJECT_PROPERTY(PageRequestContext, ITVOPageRequestContext, kFindTextPageLine)
+        KO_OBJECT_ROW(PageRequestContext, ITVOPageRequestContext, L"PageRequestContext")
+        KO_REPORTED_STRING_PROPERTY(Text, kFindTextTextLine)
+        KO_STRING_ROW(Text, L"Text")
+        KO_REPORTED_VALUE_PROPERTY(SearchDirection, VoSearchModeEnum, kFindTextDirectionLine)
+        KO_ENUM_ROW(SearchDirection, ::_xml_util::CSearchModeEnumTagMap, L"SearchDirection")
+    END_KO_MEMBERS()
+
+    HRESULT CopyOrCompare(ITVOFindTextRequestContext* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
+                          int mode) override {
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kFindTextBadModeLine));
+    }
+};
+
+TABULON_OBJECT_ENTRY(FindTextRequestContext, VOFindTextRequestContext);
+
+struct VOFindGroupRequestContextData {
+    ATL::CComPtr<ITVOGroupPath> m_spGroupPath;
+    ATL::CComPtr<ITVORequestContext> m_spRequestContext;
+};
+
+// A group, named by its path, within the request's context.
+class VOFindGroupRequestContext
+    : public Cloneable<VOFindGroupRequestContext,
+                       ATL::IDispatchImpl<ITVOFindGroupRequestContext, &IID_ITVOFindGroupRequestContext,
+                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
+                       ITVOFindGroupRequestContext>,
+      public KOSupportErrorInfoImpl<&IID_ITVOFindGroupRequestContext>,
+      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
+      public ATL::CComCoClass<VOFindGroupRequestContext, &CLSID_FindGroupRequestContext>,
+      public IVOSAXEventHandlerImpl<VOFindGroupRequestContext>,
+      public IVOXmlSerializeImpl<VOFindGroupRequestContext>,
+      public _xml_util::ISXmlSerializableImpl<VOFindGroupRequestContext>,
+      public VOFindGroupRequestContextData {
+public:
+    DECLARE_TABULON_REGISTRY()
+    DECLARE_KO_CLASS_NAME(FindGroupRequestContext)
+    DECLARE_GET_CONTROLLING_UNKNOWN()
+    DECLARE_KO_FREE_THREADED_MARSHALER()
+
+    BEGIN_COM_MAP(VOFindGroupRequestContext)
+        COM_INTERFACE_ENTRY(IDispatch)
+        COM_INTERFACE_ENTRY(ITVOFindGroupRequestContext)
+        COM_INTERFACE_ENTRY(ISupportErrorInfo)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY(ISPersistXml)
+        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
+        COM_INTERFACE_ENTRY(ITVOObject)
+    END_COM_MAP()
+
+    virtual ~VOFindGroupRequestContext() = default;
+
+    // The group path comes first in the texts and in copies and compares, though the interface
+    // names the request context first. Neither child is made here.
+    BEGIN_KO_MEMBERS(VOFindGroupRequestContext, ITVOFindGroupRequestContext)
+        KO_REPORTED_OBJECT_PROPERTY(GroupPath, ITVOGroupPath, kFindGroupPathLine)
+        KO_OBJECT_ROW(GroupPath, ITVOGroupPath, L"GroupPath")
+        KO_REPORTED_OBJECT_PROPERTY(RequestContext, ITVORequestContext, kFindGroupRequestLine)
+        KO_OBJECT_ROW(RequestContext, ITVORequestContext, L"RequestContext")
+    END_KO_MEMBERS()
+
+    HRESULT CopyOrCompare(ITVOFindGroupRequestContext* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
+                          int mode) override {
+        return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kFindGroupBadModeLine));
+    }
+};
+
+TABULON_OBJECT_ENTRY(FindGroupRequestContext, VOFindGroupRequestContext);

@@ -60,23 +60,17 @@ public:
     virtual ~CSubreportRequestContext() = default;
 
     // The positions keep the element names "XOffset" and "YOffset" on both paths. The
-    // group-node identifier is only received, never made here.
+    // group-node identifier is only received, never made here. Both failures of the name's
+    // getter carry error information.
     BEGIN_KO_MEMBERS(CSubreportRequestContext, ITVOSubreportRequestContext)
         KO_REPORTED_OBJECT_PROPERTY(TotallerNodeID, ITVOTotallerNodeID, kTotallerNodeIDLine)
         KO_OBJECT_ROW(TotallerNodeID, ITVOTotallerNodeID, L"TotallerNodeID")
+        KO_REPORTED_STRING_PROPERTY(SubreportName, kSubreportNameLine)
         KO_STRING_ROW(SubreportName, L"SubreportName")
         KO_LONG(XPosition, LONG, L"XOffset")
         KO_LONG(YPosition, LONG, L"YOffset")
         KO_LONG(PageNumber, LONG, L"PageNumber")
     END_KO_MEMBERS()
-
-    // Both failures of the name's getter carry error information.
-    STDMETHOD(get_SubreportName)(BSTR* out) override {
-        if (!out) return SetSystemErrorInfo(LANG_USER_DEFAULT, E_POINTER, KO_AT(kSubreportNameLine));
-        const HRESULT hr = KOGetString(m_SubreportName, out);
-        return FAILED(hr) ? SetSystemErrorInfo(LANG_USER_DEFAULT, hr, KO_AT(kSubreportNameLine)) : hr;
-    }
-    STDMETHOD(put_SubreportName)(BSTR value) override { return KOPutString(m_SubreportName, value); }
 
     HRESULT CopyOrCompare(ITVOSubreportRequestContext* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override {

@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
+#include "datadef_class_objects.h"
 #include "kodatadefmodel.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
-#include "platform/loader.h"
 #include "platform/xmldom.h"
 #include "tabulon.h"
 #include "xml_test_helpers.h"
@@ -54,6 +54,12 @@ inline const std::vector<NamedClass>& ModuleRequestClasses() {
         {L"VireoRuvozov.RequestContext", &CLSID_RequestContext},
         {L"VireoRuvozov.PageRequestContext", &CLSID_PageRequestContext},
         {L"VireoRuvozov.DrillDownRequestContext", &CLSID_DrillDownRequestContext},
+        {L"VireoRuvozov.FindTextRequestContext", &CLSID_FindTextRequestContext},
+        {L"VireoRuvozov.FindGroupRequestContext", &CLSID_FindGroupRequestContext},
+        {L"VireoRuvozov.TotallerRequestContext", &CLSID_TotallerRequestContext},
+        {L"VireoRuvozov.GetExportInfoRequestContext", &CLSID_GetExportInfoRequestContext},
+        {L"VireoRuvozov.PromptingRequestInfo", &CLSID_PromptingRequestInfo},
+        {L"VireoRuvozov.RepositoryLogonInfo", &CLSID_RepositoryLogonInfo},
         {L"VireoRuvozov.SortInfos", &CLSID_SortInfos},
         {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
     };
@@ -94,29 +100,19 @@ protected:
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
-        m_dataDef = LoadLibraryW(Wide((dir / "kodatadefmodel.so").string().c_str()).c_str());
-        ASSERT_NE(m_dataDef, nullptr);
-        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
-        ASSERT_NE(getClassObject, nullptr);
-        for (const NamedClass& c : DataDefinitionClasses()) {
-            CComPtr<IUnknown> factory;
-            ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
-            DWORD cookie = 0;
-            ASSERT_EQ(CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            m_cookies.push_back(cookie);
-        }
-        DWORD cookie = 0;
+        std::vector<const CLSID*> clsids;
+        for (const NamedClass& c : DataDefinitionClasses()) clsids.push_back(c.clsid);
+        m_dataDef = std::make_unique<DataDefinitionClassObjects>();
+        m_dataDef->Register(TABULON_MODULE_PATH, clsids);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
-                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
                   S_OK);
-        m_cookies.push_back(cookie);
     }
     void TearDown() override {
-        for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
-        m_cookies.clear();
+        if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
         PersistingModuleTest::TearDown();
-        if (m_dataDef) FreeLibrary(m_dataDef);
+        m_dataDef.reset();
     }
 
     // The SAX text of object, loaded back into target.
@@ -130,8 +126,8 @@ protected:
     }
 
 private:
-    HMODULE m_dataDef = nullptr;
-    std::vector<DWORD> m_cookies;
+    std::unique_ptr<DataDefinitionClassObjects> m_dataDef;
+    DWORD m_errorCookie = 0;
 };
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
