@@ -42,6 +42,7 @@ IUnknown* IdentityOf(IUnknown* object);
 
 LONG ElementLevel(IXMLDOMNode* node) {
     LONG level = 0;
+    if (node && XmlDomElementLevel(node, &level) == S_OK) return level;
     CComPtr<IXMLDOMNode> at(node);
     while (at) {
         DOMNodeType type = NODE_INVALID;

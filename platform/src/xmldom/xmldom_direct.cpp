@@ -88,14 +88,17 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
     pugi::xml_node n = N(d.p->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute())
+    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute()) {
+        const char* name = a.name();
+        const auto lead = static_cast<unsigned char>(*name);
         for (ULONG k = 0; k < count; ++k)
-            if (!values[k].text && utf8_equals(a.name(), names[k])) {
+            if (!values[k].text && (lead >= 0x80 || wchar_t(lead) == names[k][0]) && utf8_equals(name, names[k])) {
                 values[k].text = a.value();
                 values[k].size = std::strlen(values[k].text);
                 --left;
                 break;
             }
+    }
     return S_OK;
 }
 
@@ -194,4 +197,19 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
+    using namespace xmldom;
+    if (!node || !level) return E_POINTER;
+    *level = 0;
+    DataRef d(data_of(node));
+    if (!d.p) return E_NOINTERFACE;
+    if (static_cast<const NodeData*>(d.p->doc) == d.p) return S_OK;  // the document has no parent
+    const Tree& tree = *d.p->tree;
+    LONG count = 0;
+    for (Raw* n = d.p->node; n; n = tree.parent_of(n))
+        if (N(n).type() == pugi::node_element) ++count;
+    *level = count;
+    return S_OK;
 }

@@ -66,22 +66,35 @@ private:
 };
 
 // The element children of a few recently searched parents, by a hash of their tag, so that
-// reading an element's members one by one does not walk its children again for each.
+// reading an element's members one by one does not walk its children again for each. Members
+// are mostly read in the order they were written: the element after the last one found is
+// tried first.
 class ChildIndex {
 public:
     // The first element child of `parent` whose tag is `name` (ASCII, non-empty); NULL when none.
     Raw* find(const Tree& tree, Raw* parent, const wchar_t* name);
 
 private:
+    struct Child {
+        uint32_t hash;
+        bool first;  // no earlier child has the same hash
+        Raw* node;
+    };
     struct Entry {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
         uint64_t used = 0;  // the least recently used entry makes room
-        std::vector<std::pair<uint32_t, Raw*>> elements;  // in document order
+        size_t next = 0;    // the child after the last one found
+        std::vector<Child> elements;  // in document order
     };
+    Entry* entry(const Tree& tree, Raw* parent);
+    static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
+
     static constexpr size_t kEntries = 16;
     Entry entries_[kEntries];
+    Entry* last_ = nullptr;
     uint64_t clock_ = 0;
+    std::vector<uint32_t> scratch_;
 };
 
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
@@ -161,6 +174,14 @@ void append_utf8(std::string& out, const wchar_t* s, size_t n);
 BSTR bstr_from_utf8(const char* s, size_t n);
 inline BSTR bstr_from_utf8(const char* s) { return bstr_from_utf8(s, std::strlen(s)); }
 std::wstring wide_from_utf8(const char* s, size_t n);
+// Runs of plain ASCII, sixteen characters at a time where the processor allows.
+// The count of leading bytes below 0x80.
+size_t ascii_prefix(const char* s, size_t n);
+// out[i] = s[i] for n ASCII bytes.
+void widen_ascii(const char* s, size_t n, wchar_t* out);
+// Narrows the leading ASCII characters of s into out; answers how many (all before the first
+// character of 0x80 or more, or all n).
+size_t narrow_ascii(const wchar_t* s, size_t n, char* out);
 LONG count_code_points(const char* s, size_t n);
 // Whether UTF-8 `s` reads as the wide `w` (both up to their NUL), decoding as bstr_from_utf8 does.
 bool utf8_equals(const char* s, const wchar_t* w);

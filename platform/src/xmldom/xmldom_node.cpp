@@ -1,5 +1,6 @@
 // Node wrappers of the XML DOM and the tree they share: navigation, changes of children,
 // elements with their attributes, text nodes, node lists.
+#include <algorithm>
 #include <new>
 
 #include "platform/unknown_impl.h"
@@ -163,9 +164,38 @@ uint32_t tag_hash(const char* s) {
 
 }  // namespace
 
-Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
-    uint32_t h = 2166136261u;
-    for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
+void ChildIndex::mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch) {
+    const size_t n = elements.size();
+    if (n <= 32) {
+        for (size_t i = 1; i < n; ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (elements[j].hash == elements[i].hash) {
+                    elements[i].first = false;
+                    break;
+                }
+        return;
+    }
+    // Many children (a collection's items): the hashes that occur more than once, sorted.
+    scratch.clear();
+    for (const Child& c : elements) scratch.push_back(c.hash);
+    std::sort(scratch.begin(), scratch.end());
+    size_t kept = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (scratch[i] == scratch[i - 1] && (kept == 0 || scratch[kept - 1] != scratch[i])) scratch[kept++] = scratch[i];
+    scratch.resize(kept);
+    if (scratch.empty()) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::binary_search(scratch.begin(), scratch.end(), elements[i].hash)) continue;
+        for (size_t j = 0; j < i; ++j)
+            if (elements[j].hash == elements[i].hash) {
+                elements[i].first = false;
+                break;
+            }
+    }
+}
+
+ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
+    if (last_ && last_->parent == parent && last_->stamp == tree.stamp) return last_;
     Entry* e = nullptr;
     Entry* oldest = &entries_[0];
     for (Entry& c : entries_) {
@@ -178,15 +208,37 @@ Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
     if (!e) {
         e = oldest;
         e->parent = nullptr;
+        e->next = 0;
         e->elements.clear();
         for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
-            if (N(c).type() == pugi::node_element) e->elements.emplace_back(tag_hash(N(c).name()), c);
+            if (N(c).type() == pugi::node_element) e->elements.push_back(Child{tag_hash(N(c).name()), true, c});
+        mark_firsts(e->elements, scratch_);
         e->parent = parent;
         e->stamp = tree.stamp;
     }
     e->used = ++clock_;
-    for (const auto& [hash, c] : e->elements)
-        if (hash == h && utf8_equals(N(c).name(), name)) return c;
+    last_ = e;
+    return e;
+}
+
+Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
+    uint32_t h = 2166136261u;
+    for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
+    Entry* e = entry(tree, parent);
+    if (e->next < e->elements.size()) {
+        const Child& c = e->elements[e->next];
+        if (c.hash == h && c.first && utf8_equals(N(c.node).name(), name)) {
+            ++e->next;
+            return c.node;
+        }
+    }
+    for (size_t k = 0; k < e->elements.size(); ++k) {
+        const Child& c = e->elements[k];
+        if (c.hash == h && utf8_equals(N(c.node).name(), name)) {
+            e->next = k + 1;
+            return c.node;
+        }
+    }
     return nullptr;
 }
 

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/unknown_impl.h"
 #include "xmldom_internal.h"
 
@@ -175,6 +179,21 @@ std::optional<Problem> prescan(std::string_view t) {
     Regions regions(t);
     size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen at a time, on to the first byte that needs a look: as signed bytes, those of
+        // 0x80 and more are negative, so one compare finds them with the control characters.
+        {
+            const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+            for (; i + 16 <= n; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const int look = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp)));
+                if (look) {
+                    i += size_t(__builtin_ctz(unsigned(look)));
+                    break;
+                }
+            }
+        }
+#endif
         while (i + 8 <= n && plain8(p + i)) i += 8;
         if (i >= n) break;
         unsigned char c = p[i];

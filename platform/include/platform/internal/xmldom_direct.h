@@ -58,3 +58,8 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size);
 // E_POINTER for a NULL parent or name, or a NULL text without nilAttribute; E_OUTOFMEMORY.
 STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
                                const wchar_t* nilAttribute);
+
+// How many elements the chain of parentNode from node up holds, node itself included when it is
+// one: what walking get_parentNode and counting NODE_ELEMENT gives, without a wrapper per
+// step. S_OK; E_NOINTERFACE when node is no node of ours; E_POINTER for a NULL argument.
+STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level);
