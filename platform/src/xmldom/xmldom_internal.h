@@ -65,14 +65,16 @@ private:
     unsigned shift_ = 64;
 };
 
-// The element children of a few recently searched parents, by a hash of their tag, so that
-// reading an element's members one by one does not walk its children again for each. Members
-// are mostly read in the order they were written: the element after the last one found is
-// tried first.
+// Finds element children by tag for reading an element's members one by one. Members are
+// mostly read in the order they were written: a cursor per parent tries the element after the
+// last one it found, which is the first of its name when no element before it has that name.
+// Other look-ups go through an index of the children of a few recently searched parents, by a
+// hash of their tag, so that the children are not walked again for each.
 class ChildIndex {
 public:
-    // The first element child of `parent` whose tag is `name` (ASCII, non-empty); NULL when none.
-    Raw* find(const Tree& tree, Raw* parent, const wchar_t* name);
+    // The first element child of `parent` whose tag is `name` (non-empty): true and *found set
+    // (NULL when there is none), or false when the name is not ASCII and the caller must look.
+    bool find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found);
 
 private:
     struct Child {
@@ -87,12 +89,27 @@ private:
         size_t next = 0;    // the child after the last one found
         std::vector<Child> elements;  // in document order
     };
+    // The elements from the parent's first one on that a run of look-ups found one after the other.
+    struct Cursor {
+        Raw* parent = nullptr;
+        uint64_t stamp = 0;
+        uint64_t used = 0;
+        Raw* last = nullptr;  // the last element found; NULL before the first
+        bool live = false;    // the run is unbroken
+        uint32_t count = 0;
+        uint64_t seen = 0;    // a bit per hash of the elements passed, for a quick "not there"
+        uint32_t hashes[48];  // those hashes
+    };
+    Raw* indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
     Entry* entry(const Tree& tree, Raw* parent);
+    Cursor* cursor(const Tree& tree, Raw* parent);
     static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
 
     static constexpr size_t kEntries = 16;
     Entry entries_[kEntries];
     Entry* last_ = nullptr;
+    Cursor cursors_[kEntries];
+    Cursor* last_cursor_ = nullptr;
     uint64_t clock_ = 0;
     std::vector<uint32_t> scratch_;
 };

@@ -221,9 +221,34 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
     return e;
 }
 
-Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
-    uint32_t h = 2166136261u;
-    for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
+ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
+    Cursor* c = last_cursor_;
+    if (!c || c->parent != parent || c->stamp != tree.stamp) {
+        c = nullptr;
+        Cursor* oldest = &cursors_[0];
+        for (Cursor& k : cursors_) {
+            if (k.parent == parent && k.stamp == tree.stamp) {
+                c = &k;
+                break;
+            }
+            if (k.used < oldest->used) oldest = &k;
+        }
+        if (!c) {
+            c = oldest;
+            c->parent = parent;
+            c->stamp = tree.stamp;
+            c->last = nullptr;
+            c->live = true;
+            c->count = 0;
+            c->seen = 0;
+        }
+        last_cursor_ = c;
+    }
+    c->used = ++clock_;
+    return c;
+}
+
+Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
     Entry* e = entry(tree, parent);
     if (e->next < e->elements.size()) {
         const Child& c = e->elements[e->next];
@@ -240,6 +265,41 @@ Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
         }
     }
     return nullptr;
+}
+
+bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
+    uint32_t h = 2166136261u;
+    uint32_t wide = 0;
+    for (const wchar_t* w = name; *w; ++w) {
+        wide |= uint32_t(*w);
+        h = (h ^ uint8_t(*w)) * 16777619u;
+    }
+    if (wide >= 0x80 || !*name) return false;
+    Cursor* c = cursor(tree, parent);
+    bool passed = false;
+    if (c->live) {
+        Raw* next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
+        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
+        const uint64_t bit = uint64_t(1) << (h >> 26);
+        if (c->seen & bit)
+            for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->hashes[k] == h;
+        if (next && !passed && utf8_equals(N(next).name(), name)) {
+            if (c->count == std::size(c->hashes)) {
+                c->live = false;  // too many to tell: the index answers from here on
+            } else {
+                c->hashes[c->count++] = h;
+                c->seen |= bit;
+                c->last = next;
+            }
+            *found = next;
+            return true;
+        }
+    }
+    *found = indexed(tree, parent, name, h);
+    // Found past the cursor: the elements passed are no longer known. (One of a name passed
+    // before leaves the run as it was; so does a name that is not there.)
+    if (*found && !passed) c->live = false;
+    return true;
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -726,13 +786,10 @@ private:
 }  // namespace
 
 Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
-    bool ascii = *name != 0;
-    for (const wchar_t* w = name; *w && ascii; ++w) ascii = uint32_t(*w) < 0x80;
-    if (ascii) {
-        try {
-            return t.child_index.find(t, parent, name);
-        } catch (const std::bad_alloc&) {
-        }
+    try {
+        Raw* found;
+        if (t.child_index.find(t, parent, name, &found)) return found;
+    } catch (const std::bad_alloc&) {
     }
     // The siblings of a visible first child are all visible: only the root's first is hidden.
     for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))
