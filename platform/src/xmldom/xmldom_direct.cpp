@@ -206,10 +206,19 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
     DataRef d(data_of(node));
     if (!d.p) return E_NOINTERFACE;
     if (static_cast<const NodeData*>(d.p->doc) == d.p) return S_OK;  // the document has no parent
-    const Tree& tree = *d.p->tree;
+    Tree& tree = *d.p->tree;
     LONG count = 0;
-    for (Raw* n = d.p->node; n; n = tree.parent_of(n))
+    for (Raw* n = d.p->node; n; n = tree.parent_of(n)) {
+        const Tree::Level* known = nullptr;
+        for (const Tree::Level& l : tree.levels)
+            if (l.node == n && l.stamp == tree.stamp) known = &l;
+        if (known) {
+            count += known->level;
+            break;
+        }
         if (N(n).type() == pugi::node_element) ++count;
+    }
+    tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{d.p->node, tree.stamp, count};
     *level = count;
     return S_OK;
 }

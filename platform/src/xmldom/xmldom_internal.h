@@ -153,6 +153,15 @@ struct Tree {
     uint64_t stamp;
     WrapperMap wrappers;
     ChildIndex child_index;
+    // The element levels asked for last (see XmlDomElementLevel): a load asks for nested
+    // elements one after the other, whose chains up meet a recent one soon.
+    struct Level {
+        Raw* node = nullptr;
+        uint64_t stamp = 0;
+        LONG level = 0;
+    };
+    Level levels[8];
+    unsigned next_level = 0;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.

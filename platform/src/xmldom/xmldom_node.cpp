@@ -221,6 +221,18 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
     return e;
 }
 
+namespace {
+
+// Whether the UTF-8 s is the ASCII w.
+inline bool ascii_equals(const char* s, const wchar_t* w) {
+    for (;; ++s, ++w) {
+        if (wchar_t(static_cast<unsigned char>(*s)) != *w) return false;
+        if (!*w) return true;
+    }
+}
+
+}  // namespace
+
 ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     Cursor* c = last_cursor_;
     if (!c || c->parent != parent || c->stamp != tree.stamp) {
@@ -281,9 +293,15 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
         Raw* next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
         while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
         const uint64_t bit = uint64_t(1) << (h >> 26);
-        if (c->seen & bit)
+        if (c->seen & bit) {
+            // The same name again (a check for the element before its read): the last one found.
+            if (c->hashes[c->count - 1] == h && ascii_equals(N(c->last).name(), name)) {
+                *found = c->last;
+                return true;
+            }
             for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->hashes[k] == h;
-        if (next && !passed && utf8_equals(N(next).name(), name)) {
+        }
+        if (next && !passed && ascii_equals(N(next).name(), name)) {
             if (c->count == std::size(c->hashes)) {
                 c->live = false;  // too many to tell: the index answers from here on
             } else {
