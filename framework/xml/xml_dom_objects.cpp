@@ -10,6 +10,7 @@
 
 #include "platform/com.h"
 #include "platform/internal/xmldom_direct.h"
+#include "xml_dom_append.h"
 
 namespace _xml_util {
 
@@ -183,10 +184,7 @@ private:
     bool ours_ = false;
 };
 
-void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) {
-    CComBSTR text(std::to_wstring(id).c_str());
-    SetAttribute(element, name, text.m_str);
-}
+void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) { SetAttribute(element, name, id); }
 
 // An object found in the context; one whose own load or save is still running is refused, so
 // that a document cannot make an object hold itself or one of its holders.
@@ -275,9 +273,7 @@ void WriteObjectChild(IXMLDOMNode* parent, const wchar_t* name, IUnknown* object
     if (object && FAILED(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist))))
         persist.Release();
     if (!persist && ContextOmitsEmptyValues(context)) return;
-    CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
-    WriteObjectElement(child, persist, context);
-    AppendChildNode(parent, child);
+    WriteChildElement(parent, name, [&](IXMLDOMElement* child) { WriteObjectElement(child, persist, context); });
 }
 
 // ---------------------------------------------------------------- reading

@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "../variant/oleaut_internal.h"
 #include "platform/oleauto.h"
@@ -164,36 +166,179 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size) {
     return yes;
 }
 
+namespace {
+
+// A name as the DOM stores it: plain ASCII names that are XML names are narrowed in the same
+// pass that checks them; anything else takes the general check and conversion.
+class NameArg {
+public:
+    explicit NameArg(const wchar_t* s) {
+        size_t i = 0;
+        bool ok = s && is_ascii_name_start(s[0]);
+        for (; ok && s[i] && i + 1 < sizeof small_; ++i) {
+            if (!is_ascii_name_char(s[i])) ok = false;
+            else small_[i] = char(s[i]);
+        }
+        if (ok && !s[i]) {
+            small_[i] = 0;
+            size_ = i;
+            valid_ = true;
+            return;
+        }
+        valid_ = xmldom::is_xml_name(s);
+        if (valid_) {
+            xmldom::append_utf8(heap_, s, std::wcslen(s));
+            size_ = heap_.size();
+            wide_ = true;
+        }
+    }
+    bool valid() const { return valid_; }
+    const char* c_str() const { return wide_ ? heap_.c_str() : small_; }
+    size_t size() const { return size_; }
+
+private:
+    static bool is_ascii_name_start(wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':';
+    }
+    static bool is_ascii_name_char(wchar_t c) {
+        return is_ascii_name_start(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+    }
+
+    char small_[64];
+    std::string heap_;
+    size_t size_ = 0;
+    bool valid_ = false;
+    bool wide_ = false;
+};
+
+// The parent for a new child made in place: an element of its document's current tree.
+xmldom::NodeData* appendable(xmldom::NodeData* d) {
+    if (!d || N(d->node).type() != pugi::node_element || !d->doc || d->tree != d->doc->tree) return nullptr;
+    return d;
+}
+
+// Appends the element with its one text (UTF-8, none when empty) or, for a NULL text, the nil
+// attribute. Every conversion is made before: a failure leaves the tree as it was.
+HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char* text, size_t size,
+                            const char* nil) {
+    pugi::xml_node p = N(d.node);
+    pugi::xml_node child = p.append_child(pugi::node_element);
+    if (!child) return E_OUTOFMEMORY;
+    bool ok = child.set_name(tag.c_str());
+    if (ok && !text) {
+        pugi::xml_attribute a = child.append_attribute(nil);
+        ok = a && a.set_value("true");
+    } else if (ok && size) {
+        pugi::xml_node t = child.append_child(pugi::node_pcdata);
+        ok = t && t.set_value(text, size);
+    }
+    if (!ok) {
+        p.remove_child(child);
+        return E_OUTOFMEMORY;
+    }
+    d.tree->touch();
+    return S_OK;
+}
+
+}  // namespace
+
 STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
                                const wchar_t* nilAttribute) {
     using namespace xmldom;
     if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
     DataRef d(data_of(parent));
     if (!d.p) return E_NOINTERFACE;
-    pugi::xml_node p = N(d.p->node);
-    if (p.type() != pugi::node_element || !d.p->doc || d.p->tree != d.p->doc->tree || !is_xml_name(name) ||
-        (!text && !is_xml_name(nilAttribute)))
-        return S_FALSE;
+    if (!appendable(d.p)) return S_FALSE;
     try {
-        // Every conversion before the tree changes, so that a failure leaves it as it was.
-        Utf8Arg tag(name);
-        Utf8Arg data(text ? text : nilAttribute);
+        NameArg tag(name);
+        if (!tag.valid()) return S_FALSE;
+        if (!text) {
+            NameArg nil(nilAttribute);
+            if (!nil.valid()) return S_FALSE;
+            return append_text_element(*d.p, tag, nullptr, 0, nil.c_str());
+        }
+        Utf8Arg data(text);
+        return append_text_element(*d.p, tag, data.c_str(), data.size(), nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size) {
+    using namespace xmldom;
+    if (!parent || !name || !text) return E_POINTER;
+    DataRef d(data_of(parent));
+    if (!d.p) return E_NOINTERFACE;
+    if (!appendable(d.p)) return S_FALSE;
+    try {
+        NameArg tag(name);
+        if (!tag.valid()) return S_FALSE;
+        return append_text_element(*d.p, tag, text, size, nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    DataRef d(data_of(parent));
+    if (!d.p) return E_NOINTERFACE;
+    if (!appendable(d.p)) return S_FALSE;
+    try {
+        NameArg tag(name);
+        if (!tag.valid()) return S_FALSE;
+        pugi::xml_node p = N(d.p->node);
         pugi::xml_node child = p.append_child(pugi::node_element);
         if (!child) return E_OUTOFMEMORY;
-        bool ok = child.set_name(tag.c_str());
-        if (ok && !text) {
-            pugi::xml_attribute a = child.append_attribute(data.c_str());
-            ok = a && a.set_value("true");
-        } else if (ok && !data.empty()) {
-            pugi::xml_node t = child.append_child(pugi::node_pcdata);
-            ok = t && t.set_value(data.c_str(), data.size());
-        }
-        if (!ok) {
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(d.p->doc, d.p->tree, child.internal_object()) : nullptr;
+        if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
         }
         d.p->tree->touch();
+        // An element's wrapper is an Element, whose node interface is its element interface.
+        *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+namespace {
+
+HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
+    using namespace xmldom;
+    DataRef d(data_of(element));
+    if (!d.p) return E_NOINTERFACE;
+    pugi::xml_node el = N(d.p->node);
+    if (el.type() != pugi::node_element) return E_NOINTERFACE;  // only elements have attributes
+    NameArg key(name);
+    if (!key.valid()) return E_INVALIDARG;
+    pugi::xml_attribute a = el.attribute(key.c_str());
+    if (!a) a = el.append_attribute(key.c_str());
+    if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+}  // namespace
+
+STDAPI XmlDomSetAttribute(IXMLDOMNode* element, const wchar_t* name, const wchar_t* value) {
+    if (!element) return E_POINTER;
+    try {
+        xmldom::Utf8Arg data(value);
+        return set_attribute(element, name, data.c_str(), data.size());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI XmlDomSetAttributeUtf8(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
+    if (!element || !value) return E_POINTER;
+    try {
+        return set_attribute(element, name, value, size);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
