@@ -59,7 +59,8 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     Tree& tree = *d.p->tree;
     Raw* child = find_child_element(tree, d.p->node, name);
     if (!child) return S_FALSE;
-    if (Raw* first = tree.first_child_of(child)) {
+    // A child element found is neither the parking node nor the root: its first child is the plain one.
+    if (Raw* first = N(child).first_child().internal_object()) {
         pugi::xml_node n = N(first);
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             out->text = n.value();

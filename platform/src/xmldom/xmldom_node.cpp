@@ -280,18 +280,29 @@ Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uin
 }
 
 bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
+    if (!*name) return false;
+    Cursor* c = cursor(tree, parent);
+    Raw* next = nullptr;
+    if (c->live) {
+        next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
+        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
+    }
+    // The hash of the name, and whether the next element has it, in one pass over it.
+    const auto* tag = next ? reinterpret_cast<const unsigned char*>(N(next).name()) : nullptr;
+    bool same = tag != nullptr;
     uint32_t h = 2166136261u;
     uint32_t wide = 0;
-    for (const wchar_t* w = name; *w; ++w) {
-        wide |= uint32_t(*w);
-        h = (h ^ uint8_t(*w)) * 16777619u;
+    size_t i = 0;
+    for (; name[i]; ++i) {
+        const uint32_t w = uint32_t(name[i]);
+        wide |= w;
+        h = (h ^ uint8_t(w)) * 16777619u;
+        if (same) same = tag[i] == w;  // stops at the tag's end, whose NUL differs
     }
-    if (wide >= 0x80 || !*name) return false;
-    Cursor* c = cursor(tree, parent);
+    if (wide >= 0x80) return false;
+    same = same && tag[i] == 0;
     bool passed = false;
     if (c->live) {
-        Raw* next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
-        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
         const uint64_t bit = uint64_t(1) << (h >> 26);
         if (c->seen & bit) {
             // The same name again (a check for the element before its read): the last one found.
@@ -301,7 +312,7 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
             }
             for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->hashes[k] == h;
         }
-        if (next && !passed && ascii_equals(N(next).name(), name)) {
+        if (same && !passed) {
             if (c->count == std::size(c->hashes)) {
                 c->live = false;  // too many to tell: the index answers from here on
             } else {
