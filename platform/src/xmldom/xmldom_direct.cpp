@@ -90,12 +90,21 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
     if (!d.p) return E_NOINTERFACE;
     pugi::xml_node n = N(d.p->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
+    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
+    // characters: those are compared in place, the rest decoded.
+    auto same = [](const char* utf8, const wchar_t* w) {
+        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
+        for (;; ++u, ++w) {
+            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return utf8_equals(reinterpret_cast<const char*>(u), w);
+            if (wchar_t(*u) != *w) return false;
+            if (!*u) return true;
+        }
+    };
     ULONG left = count;
     for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute()) {
         const char* name = a.name();
-        const auto lead = static_cast<unsigned char>(*name);
         for (ULONG k = 0; k < count; ++k)
-            if (!values[k].text && (lead >= 0x80 || wchar_t(lead) == names[k][0]) && utf8_equals(name, names[k])) {
+            if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
                 values[k].size = std::strlen(values[k].text);
                 --left;
