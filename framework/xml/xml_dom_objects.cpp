@@ -177,7 +177,8 @@ public:
     enum Which { kId, kContentId, kType, kVersion, kCount };
 
     explicit ObjectAttributes(IXMLDOMElement* element) : element_(element) {
-        const wchar_t* const names[kCount] = {Names().id, Names().contentId, Names().xsiType, Names().version};
+        // Names()'s texts, as plain strings for our own DOM.
+        static constexpr const wchar_t* names[kCount] = {L"id", L"content-id", L"xsi:type", L"version"};
         HRESULT hr = XmlDomReadAttributes(element, names, kCount, direct_);
         if (hr == E_NOINTERFACE) return;
         CheckDomResult(hr, element);

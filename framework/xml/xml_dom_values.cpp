@@ -11,6 +11,11 @@
 
 namespace _xml_util {
 
+namespace {
+// Names().xsiNil for the calls of our own DOM, which take plain strings.
+constexpr wchar_t kXsiNil[] = L"xsi:nil";
+}  // namespace
+
 using ATL::CComBSTR;
 using ATL::CComPtr;
 using ATL::CComVariant;
@@ -285,7 +290,7 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) 
             text = converted.bstrVal ? converted.bstrVal : L"";
         }
         if (SUCCEEDED(hr)) {
-            hr = XmlDomAppendTextElement(parent, name, text, Names().xsiNil);
+            hr = XmlDomAppendTextElement(parent, name, text, kXsiNil);
             if (hr == S_OK) return;
             if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
         }
@@ -308,7 +313,7 @@ enum class DirectValue { NotOurs, Text, Null, Empty };
 
 DirectValue ReadDirectChild(IXMLDOMNode* parent, const wchar_t* name, XmlDomChildText* t) {
     if (!parent || !name) return DirectValue::Empty;  // FindChildElement finds nothing either
-    HRESULT hr = XmlDomReadChildText(parent, name, Names().xsiNil, t);
+    HRESULT hr = XmlDomReadChildText(parent, name, kXsiNil, t);
     if (hr == E_NOINTERFACE) return DirectValue::NotOurs;
     CheckDomResult(hr, parent);
     if (hr != S_OK) return DirectValue::Empty;
