@@ -313,3 +313,33 @@ TEST(XmlDomDirect, ElementsAndAttributesMadeInPlaceAreThoseOfTheComCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entries find the node they were asked about last without a query: a wrapper that went
+// away and a new one at the same address (which the allocator hands out again) must not be
+// taken for each other, nor a node of another document.
+TEST(XmlDomDirect, NodesAskedAboutAgainAreTheNodesOfNow) {
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring text = std::to_wstring(i);
+        Ptr<IXMLDOMDocument> d = new_document();
+        ASSERT_TRUE(load_xml(d.get(), (L"<R><A>" + text + L"</A></R>").c_str()));
+        Ptr<IXMLDOMElement> root = root_of(d.get());
+        for (int twice = 0; twice < 2; ++twice) {
+            XmlDomChildText t{};
+            ASSERT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, &t), S_OK);
+            ASSERT_NE(t.text, nullptr);
+            EXPECT_EQ(std::string(t.text, t.size), std::string(text.begin(), text.end()));
+        }
+        // Another node of the same tree in between, then the first again.
+        Ptr<IXMLDOMElement> a;
+        ASSERT_EQ(XmlDomFindChildElement(root.get(), L"A", a.out()), S_OK);
+        XmlDomChildText none{};
+        EXPECT_EQ(XmlDomReadChildText(a.get(), L"A", nullptr, &none), S_FALSE);
+        XmlDomChildText again{};
+        EXPECT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, &again), S_OK);
+    }
+}
+
+}  // namespace

@@ -16,6 +16,27 @@ namespace {
 
 inline pugi::xml_node N(xmldom::Raw* n) { return pugi::xml_node(n); }
 
+// The node a thread asked about last, found again without a query while no wrapper has gone
+// since: member reads and writes ask about the same element many times in a row.
+struct KnownNode {
+    IUnknown* node = nullptr;
+    xmldom::NodeData* data = nullptr;
+    uint64_t gone = 0;
+};
+thread_local KnownNode t_known;
+
+// Our NodeData of p, or NULL when p is no node of ours. No reference is taken: the caller's own
+// reference to p keeps it for the call.
+xmldom::NodeData* node_data(IUnknown* p) {
+    KnownNode& k = t_known;
+    const uint64_t gone = xmldom::wrappers_gone().load(std::memory_order_relaxed);
+    if (p && k.node == p && k.gone == gone) return k.data;
+    xmldom::DataRef d(xmldom::data_of(p));
+    if (!d.p) return nullptr;
+    k = KnownNode{p, d.p, gone};
+    return d.p;
+}
+
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // "-"? digits ("." digits)?, short enough that neither overflow nor underflow is possible.
@@ -54,10 +75,10 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     using namespace xmldom;
     if (!out || !parent || !name) return E_POINTER;
     *out = XmlDomChildText{nullptr, 0, false};
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    Tree& tree = *d.p->tree;
-    Raw* child = find_child_element(tree, d.p->node, name);
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    Tree& tree = *data->tree;
+    Raw* child = find_child_element(tree, data->node, name);
     if (!child) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     if (Raw* first = N(child).first_child().internal_object()) {
@@ -86,9 +107,9 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
         if (!names[k]) return E_POINTER;
         values[k] = XmlDomText{nullptr, 0};
     }
-    DataRef d(data_of(element));
-    if (!d.p) return E_NOINTERFACE;
-    pugi::xml_node n = N(d.p->node);
+    NodeData* const data = node_data(element);
+    if (!data) return E_NOINTERFACE;
+    pugi::xml_node n = N(data->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
     // The names asked for are mostly ASCII, and attribute names mostly differ in their first
     // characters: those are compared in place, the rest decoded.
@@ -256,19 +277,19 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
                                const wchar_t* nilAttribute) {
     using namespace xmldom;
     if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    if (!appendable(d.p)) return S_FALSE;
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    if (!appendable(data)) return S_FALSE;
     try {
         NameArg tag(name);
         if (!tag.valid()) return S_FALSE;
         if (!text) {
             NameArg nil(nilAttribute);
             if (!nil.valid()) return S_FALSE;
-            return append_text_element(*d.p, tag, nullptr, 0, nil.c_str());
+            return append_text_element(*data, tag, nullptr, 0, nil.c_str());
         }
-        Utf8Arg data(text);
-        return append_text_element(*d.p, tag, data.c_str(), data.size(), nullptr);
+        Utf8Arg value(text);
+        return append_text_element(*data, tag, value.c_str(), value.size(), nullptr);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -277,13 +298,13 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
 STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size) {
     using namespace xmldom;
     if (!parent || !name || !text) return E_POINTER;
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    if (!appendable(d.p)) return S_FALSE;
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    if (!appendable(data)) return S_FALSE;
     try {
         NameArg tag(name);
         if (!tag.valid()) return S_FALSE;
-        return append_text_element(*d.p, tag, text, size, nullptr);
+        return append_text_element(*data, tag, text, size, nullptr);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -294,21 +315,21 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!parent || !name) return E_POINTER;
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    if (!appendable(d.p)) return S_FALSE;
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    if (!appendable(data)) return S_FALSE;
     try {
         NameArg tag(name);
         if (!tag.valid()) return S_FALSE;
-        pugi::xml_node p = N(d.p->node);
+        pugi::xml_node p = N(data->node);
         pugi::xml_node child = p.append_child(pugi::node_element);
         if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(d.p->doc, d.p->tree, child.internal_object()) : nullptr;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data->doc, data->tree, child.internal_object()) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
         }
-        d.p->tree->touch();
+        data->tree->touch();
         // An element's wrapper is an Element, whose node interface is its element interface.
         *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
@@ -321,9 +342,9 @@ namespace {
 
 HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
     using namespace xmldom;
-    DataRef d(data_of(element));
-    if (!d.p) return E_NOINTERFACE;
-    pugi::xml_node el = N(d.p->node);
+    NodeData* const data = node_data(element);
+    if (!data) return E_NOINTERFACE;
+    pugi::xml_node el = N(data->node);
     if (el.type() != pugi::node_element) return E_NOINTERFACE;  // only elements have attributes
     NameArg key(name);
     if (!key.valid()) return E_INVALIDARG;
@@ -358,12 +379,12 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
     using namespace xmldom;
     if (!node || !level) return E_POINTER;
     *level = 0;
-    DataRef d(data_of(node));
-    if (!d.p) return E_NOINTERFACE;
-    if (static_cast<const NodeData*>(d.p->doc) == d.p) return S_OK;  // the document has no parent
-    Tree& tree = *d.p->tree;
+    NodeData* const data = node_data(node);
+    if (!data) return E_NOINTERFACE;
+    if (static_cast<const NodeData*>(data->doc) == data) return S_OK;  // the document has no parent
+    Tree& tree = *data->tree;
     LONG count = 0;
-    for (Raw* n = d.p->node; n; n = tree.parent_of(n)) {
+    for (Raw* n = data->node; n; n = tree.parent_of(n)) {
         const Tree::Level* known = nullptr;
         for (const Tree::Level& l : tree.levels)
             if (l.node == n && l.stamp == tree.stamp) known = &l;
@@ -373,7 +394,7 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
         }
         if (N(n).type() == pugi::node_element) ++count;
     }
-    tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{d.p->node, tree.stamp, count};
+    tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
     *level = count;
     return S_OK;
 }

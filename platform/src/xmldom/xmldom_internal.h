@@ -172,6 +172,10 @@ struct NodeData {
     IXMLDOMNode* self = nullptr;
 };
 
+// How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
+// seen before is still the object it was.
+std::atomic<uint64_t>& wrappers_gone();
+
 // Answers the wrapper's NodeData (AddRef'd through `self`); only our own wrappers know it.
 inline constexpr IID IID_XmlNodeData = make_guid("8b78950a-1209-4b96-ba50-b4ea575a6d13");
 
@@ -311,7 +315,10 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     STDMETHODIMP_(ULONG) Release() override {
         ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) destroy();
+        if (left == 0) {
+            wrappers_gone().fetch_add(1, std::memory_order_relaxed);
+            destroy();
+        }
         return left;
     }
 

@@ -8,6 +8,11 @@
 
 namespace xmldom {
 
+std::atomic<uint64_t>& wrappers_gone() {
+    static std::atomic<uint64_t> gone{0};
+    return gone;
+}
+
 uint64_t next_stamp() {
     static std::atomic<uint64_t> counter{0};
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
