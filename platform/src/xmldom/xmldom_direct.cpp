@@ -273,41 +273,46 @@ HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char*
 
 }  // namespace
 
-STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
-                               const wchar_t* nilAttribute) {
+namespace {
+
+// Runs make(parent's data, the name) for a parent of ours that takes new children in place and a
+// name that is an XML name; S_FALSE otherwise, for the COM calls to answer.
+template <class Make>
+HRESULT append_in_place(IXMLDOMNode* parent, const wchar_t* name, Make make) {
     using namespace xmldom;
-    if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     if (!appendable(data)) return S_FALSE;
     try {
         NameArg tag(name);
         if (!tag.valid()) return S_FALSE;
-        if (!text) {
-            NameArg nil(nilAttribute);
-            if (!nil.valid()) return S_FALSE;
-            return append_text_element(*data, tag, nullptr, 0, nil.c_str());
-        }
-        Utf8Arg value(text);
-        return append_text_element(*data, tag, value.c_str(), value.size(), nullptr);
+        return make(*data, tag);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
+}  // namespace
+
+STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
+                               const wchar_t* nilAttribute) {
+    if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
+    return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
+        if (!text) {
+            NameArg nil(nilAttribute);
+            if (!nil.valid()) return S_FALSE;
+            return append_text_element(data, tag, nullptr, 0, nil.c_str());
+        }
+        xmldom::Utf8Arg value(text);
+        return append_text_element(data, tag, value.c_str(), value.size(), nullptr);
+    });
+}
+
 STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size) {
-    using namespace xmldom;
     if (!parent || !name || !text) return E_POINTER;
-    NodeData* const data = node_data(parent);
-    if (!data) return E_NOINTERFACE;
-    if (!appendable(data)) return S_FALSE;
-    try {
-        NameArg tag(name);
-        if (!tag.valid()) return S_FALSE;
-        return append_text_element(*data, tag, text, size, nullptr);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
+        return append_text_element(data, tag, text, size, nullptr);
+    });
 }
 
 STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
@@ -315,27 +320,20 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!parent || !name) return E_POINTER;
-    NodeData* const data = node_data(parent);
-    if (!data) return E_NOINTERFACE;
-    if (!appendable(data)) return S_FALSE;
-    try {
-        NameArg tag(name);
-        if (!tag.valid()) return S_FALSE;
-        pugi::xml_node p = N(data->node);
+    return append_in_place(parent, name, [&](NodeData& data, const NameArg& tag) -> HRESULT {
+        pugi::xml_node p = N(data.node);
         pugi::xml_node child = p.append_child(pugi::node_element);
         if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data->doc, data->tree, child.internal_object()) : nullptr;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, child.internal_object()) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
         }
-        data->tree->touch();
+        data.tree->touch();
         // An element's wrapper is an Element, whose node interface is its element interface.
         *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    });
 }
 
 namespace {

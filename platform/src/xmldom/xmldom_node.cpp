@@ -199,30 +199,40 @@ void ChildIndex::mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>
     }
 }
 
-ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
-    if (last_ && last_->parent == parent && last_->stamp == tree.stamp) return last_;
-    Entry* e = nullptr;
-    Entry* oldest = &entries_[0];
-    for (Entry& c : entries_) {
-        if (c.parent == parent && c.stamp == tree.stamp) {
-            e = &c;
-            break;
-        }
-        if (c.used < oldest->used) oldest = &c;
+namespace {
+
+// The slot of parent among a few kept by use: the one it has (fresh false), or the least
+// recently used one, taken over for it (fresh true). last is the slot used before.
+template <class Slot, size_t N>
+Slot* slot_for(Slot (&slots)[N], Slot*& last, const Tree& tree, Raw* parent, bool& fresh) {
+    fresh = false;
+    if (last && last->parent == parent && last->stamp == tree.stamp) return last;
+    Slot* oldest = &slots[0];
+    for (Slot& k : slots) {
+        if (k.parent == parent && k.stamp == tree.stamp) return last = &k;
+        if (k.used < oldest->used) oldest = &k;
     }
-    if (!e) {
-        e = oldest;
-        e->parent = nullptr;
+    fresh = true;
+    oldest->parent = parent;
+    oldest->stamp = tree.stamp;
+    return last = oldest;
+}
+
+}  // namespace
+
+ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
+    bool fresh;
+    Entry* e = slot_for(entries_, last_, tree, parent, fresh);
+    if (fresh) {
+        e->parent = nullptr;  // until its children are listed
         e->next = 0;
         e->elements.clear();
         for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
             if (N(c).type() == pugi::node_element) e->elements.push_back(Child{tag_hash(N(c).name()), true, c});
         mark_firsts(e->elements, scratch_);
         e->parent = parent;
-        e->stamp = tree.stamp;
     }
     e->used = ++clock_;
-    last_ = e;
     return e;
 }
 
@@ -239,27 +249,13 @@ inline bool ascii_equals(const char* s, const wchar_t* w) {
 }  // namespace
 
 ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
-    Cursor* c = last_cursor_;
-    if (!c || c->parent != parent || c->stamp != tree.stamp) {
-        c = nullptr;
-        Cursor* oldest = &cursors_[0];
-        for (Cursor& k : cursors_) {
-            if (k.parent == parent && k.stamp == tree.stamp) {
-                c = &k;
-                break;
-            }
-            if (k.used < oldest->used) oldest = &k;
-        }
-        if (!c) {
-            c = oldest;
-            c->parent = parent;
-            c->stamp = tree.stamp;
-            c->last = nullptr;
-            c->live = true;
-            c->count = 0;
-            c->seen = 0;
-        }
-        last_cursor_ = c;
+    bool fresh;
+    Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
+    if (fresh) {
+        c->last = nullptr;
+        c->live = true;
+        c->count = 0;
+        c->seen = 0;
     }
     c->used = ++clock_;
     return c;
