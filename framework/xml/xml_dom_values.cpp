@@ -479,6 +479,15 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, As
 // ---------------------------------------------------------------- enums and flag sets
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context) {
+    // Our own DOM takes the map's own tag text, without a BSTR copy of it.
+    if (parent && name) {
+        const wchar_t* text = tags.map.FindTag(value);
+        if (!text) text = tags.map.DefaultTag();
+        if (!text && ContextOmitsEmptyValues(context)) return;
+        const HRESULT hr = XmlDomAppendTextElement(parent, name, text, kXsiNil);
+        if (hr == S_OK) return;
+        if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+    }
     CComBSTR tag;
     tag.Attach(tags.map.ValueToTag(value));
     WriteChild(parent, name, tag.m_str, context);
@@ -486,6 +495,30 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value, AsTag tags) {
     if (!value) _com_issue_error(E_POINTER);
+    // Tags are short ASCII: our own DOM's text is matched from a copy on the stack.
+    XmlDomChildText t;
+    switch (ReadDirectChild(parent, name, &t)) {
+    case DirectValue::Null:
+        *value = tags.map.TagToValue(nullptr, *value);
+        return;
+    case DirectValue::Empty:
+        *value = tags.map.TagToValue(L"", *value);
+        return;
+    case DirectValue::Text: {
+        wchar_t tag[64];
+        bool ascii = t.size < std::size(tag);
+        for (size_t i = 0; ascii && i < t.size; ++i) {
+            ascii = static_cast<unsigned char>(t.text[i]) < 0x80;
+            tag[i] = wchar_t(t.text[i]);
+        }
+        if (!ascii) break;
+        tag[t.size] = 0;
+        *value = tags.map.TagToValue(tag, *value);
+        return;
+    }
+    case DirectValue::NotOurs:
+        break;
+    }
     CComBSTR text;
     ReadChild(parent, name, &text);
     *value = tags.map.TagToValue(text, *value);
