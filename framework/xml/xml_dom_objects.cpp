@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/internal/pointer_table.h"
 #include "platform/internal/xmldom_direct.h"
 #include "xml_dom_append.h"
 
@@ -24,51 +25,6 @@ std::atomic<XmlClassLookup> g_classLookup{nullptr};
 // The objects whose Load or Save runs on this thread, innermost last.
 thread_local std::vector<std::pair<IUnknown*, CXmlObjectInProgress::Kind>> t_inProgress;
 
-// Levels by object identity, open addressing: one entry per object a load reads, so a node
-// allocation each would cost more than the rest of the bookkeeping.
-class HeightTable {
-public:
-    // 0 when the object has none.
-    LONG Find(IUnknown* key) const {
-        if (!count_) return 0;
-        for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].key == key) return slots_[i].height;
-            if (!slots_[i].key) return 0;
-        }
-    }
-    void Set(IUnknown* key, LONG height) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        size_t i = Home(key);
-        while (slots_[i].key && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
-        if (!slots_[i].key) ++count_;
-        slots_[i] = Slot{key, height};
-    }
-    void Clear() {
-        if (!count_) return;
-        if (slots_.size() > 4096) std::vector<Slot>().swap(slots_);  // a big load is over
-        else std::fill(slots_.begin(), slots_.end(), Slot{});
-        count_ = 0;
-    }
-
-private:
-    struct Slot {
-        IUnknown* key = nullptr;
-        LONG height = 0;
-    };
-    size_t Home(IUnknown* key) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-    }
-    void Grow() {
-        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
-        old.swap(slots_);
-        count_ = 0;
-        for (const Slot& s : old)
-            if (s.key) Set(s.key, s.height);
-    }
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-};
-
 // The nesting of the objects that a load reads. An object found by id or content id stands where
 // it is referred to with everything it holds, as a save writes it out again: the element levels
 // it spans count toward the limit of the text's nesting, so that no load builds a graph deeper
@@ -79,7 +35,7 @@ struct LoadNesting {
         LONG reach;  // the deepest level that the object and what it holds reach
     };
     std::vector<Frame> frames;                   // objects being read by ReadObjectElement
-    HeightTable heights;  // levels spanned by each object read completely
+    platform::internal::PointerTable<IUnknown*, LONG> heights;  // levels spanned by each object read completely
 };
 thread_local LoadNesting t_nesting;
 
@@ -107,8 +63,8 @@ void Reach(LONG level) {
 
 // A found object at element: it reaches as far below it as it spans.
 void ReachFound(IXMLDOMElement* element, IUnknown* found) {
-    const LONG known = t_nesting.heights.Find(IdentityOf(found));
-    const LONG height = known ? known : 1;
+    const LONG* known = t_nesting.heights.find(IdentityOf(found));
+    const LONG height = known ? *known : 1;
     Reach(ElementLevel(element) - 1 + height);
 }
 
@@ -128,7 +84,7 @@ public:
         t_nesting.frames.pop_back();
         if (!t_nesting.frames.empty())
             t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, frame.reach);
-        if (done_ && object_) t_nesting.heights.Set(object_, frame.reach - frame.level + 1);
+        if (done_ && object_) t_nesting.heights.set(object_, frame.reach - frame.level + 1);
     }
     void Done() { done_ = true; }
 
@@ -268,7 +224,7 @@ CXmlObjectInProgress::~CXmlObjectInProgress() {
     // The heights of one load's objects are kept until its outermost object is read.
     if (kind_ == Loading && t_nesting.frames.empty() &&
         std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.second == Loading; }))
-        t_nesting.heights.Clear();
+        t_nesting.heights.clear();
 }
 
 bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal/pointer_table.h"
 #include "platform/xmldom.h"
 
 namespace xmldom {
@@ -26,43 +27,26 @@ struct Tree;
 // it cached is still true.
 uint64_t next_stamp();
 
-// Node -> wrapper, open addressing with linear probing: looked up on every step of a walk.
+// Node -> wrapper: looked up on every step of a walk.
 class WrapperMap {
 public:
     NodeData* find(const Raw* key) const {
-        if (!count_) return nullptr;
-        for (size_t i = home(key);; i = (i + 1) & mask()) {
-            const Slot& s = slots_[i];
-            if (s.key == key) return s.value;
-            if (!s.key) return nullptr;
-        }
+        NodeData* const* known = table_.find(key);
+        return known ? *known : nullptr;
     }
-    bool contains(const Raw* key) const { return find(key) != nullptr; }
+    bool contains(const Raw* key) const { return table_.contains(key); }
     // The key must not be present; throws std::bad_alloc when the table cannot grow.
-    void insert(const Raw* key, NodeData* value);
-    void erase(const Raw* key);
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    void insert(const Raw* key, NodeData* value) { table_.insert(key, value); }
+    void erase(const Raw* key) { table_.erase(key); }
+    size_t size() const { return table_.size(); }
+    bool empty() const { return table_.empty(); }
     template <class F>
     void for_each_key(F f) const {
-        for (const Slot& s : slots_)
-            if (s.key) f(s.key);
+        table_.for_each_key(f);
     }
 
 private:
-    struct Slot {
-        const Raw* key;
-        NodeData* value;
-    };
-    size_t mask() const { return slots_.size() - 1; }
-    size_t home(const Raw* key) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-    void rehash(size_t capacity);
-
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    unsigned shift_ = 64;
+    platform::internal::PointerTable<const Raw*, NodeData*> table_;
 };
 
 // Finds element children by tag for reading an element's members one by one. Members are

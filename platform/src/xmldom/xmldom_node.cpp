@@ -18,53 +18,6 @@ uint64_t next_stamp() {
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// ---------------------------------------------------------------- wrapper map
-
-void WrapperMap::insert(const Raw* key, NodeData* value) {
-    if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-    size_t i = home(key);
-    while (slots_[i].key) i = (i + 1) & mask();
-    slots_[i] = Slot{key, value};
-    ++count_;
-}
-
-void WrapperMap::erase(const Raw* key) {
-    if (!count_) return;
-    size_t i = home(key);
-    while (slots_[i].key != key) {
-        if (!slots_[i].key) return;
-        i = (i + 1) & mask();
-    }
-    // Close the gap: move up every later entry of the run whose home is not between the gap and it.
-    for (size_t j = (i + 1) & mask(); slots_[j].key; j = (j + 1) & mask()) {
-        size_t h = home(slots_[j].key);
-        if (((j - h) & mask()) >= ((j - i) & mask())) {
-            slots_[i] = slots_[j];
-            i = j;
-        }
-    }
-    slots_[i] = Slot{nullptr, nullptr};
-    --count_;
-    if (count_ == 0 && slots_.size() > 1024) {  // a long walk is over: give the memory back
-        std::vector<Slot>().swap(slots_);
-        shift_ = 64;
-    }
-}
-
-void WrapperMap::rehash(size_t capacity) {
-    std::vector<Slot> old(capacity, Slot{nullptr, nullptr});
-    old.swap(slots_);
-    unsigned bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    shift_ = 64 - bits;
-    for (const Slot& s : old) {
-        if (!s.key) continue;
-        size_t i = home(s.key);
-        while (slots_[i].key) i = (i + 1) & mask();
-        slots_[i] = s;
-    }
-}
-
 // ---------------------------------------------------------------- tree
 
 namespace {
