@@ -44,7 +44,9 @@ TEST(PointerTable, AgreesWithAMap) {
             ASSERT_EQ(table.size(), expected.size());
             const long* found = table.find(key);
             ASSERT_EQ(found != nullptr, expected.count(key) == 1);
-            if (found) ASSERT_EQ(*found, expected[key]);
+            if (found) {
+                ASSERT_EQ(*found, expected[key]);
+            }
         }
         size_t seen = 0;
         table.for_each_key([&](const int* key) {
