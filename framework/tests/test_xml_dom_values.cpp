@@ -109,6 +109,35 @@ TEST(XmlDomValues, NumbersWriteAndReadBack) {
     }
 }
 
+// Our DOM takes number texts made in place; each is the text that the VARIANT conversion gives,
+// which a VARIANT child (written through that conversion) shows.
+TEST(XmlDomValues, NumberTextsAreThoseOfTheVariantConversion) {
+    const LONG longs[] = {0, 7, -1, 2147483647, -2147483647 - 1};
+    const SHORT shorts[] = {0, -32768, 32767};
+    const double doubles[] = {0.0, -0.0, 1.0, -1.0, 42.0, 999999999999999.0, -999999999999999.0, 1e15, 1e16,
+                              -1e15, 0.5, -2.5, 1e-5, 1e300, 123456789012345.0, 4503599627370497.0};
+    CComPtr<IXMLDOMElement> root = NewRoot();
+    int k = 0;
+    auto check = [&](auto value, VARTYPE vt, auto set) {
+        const std::wstring typed = L"T" + std::to_wstring(k), converted = L"V" + std::to_wstring(k);
+        ++k;
+        WriteChild(root, typed.c_str(), value);
+        CComVariant v;
+        v.vt = vt;
+        set(v, value);
+        WriteChild(root, converted.c_str(), static_cast<const VARIANT&>(v));
+        EXPECT_EQ(ChildText(root, typed.c_str()), ChildText(root, converted.c_str())) << k;
+    };
+    for (LONG l : longs) check(l, VT_I4, [](VARIANT& v, LONG x) { v.lVal = x; });
+    for (SHORT s : shorts) check(s, VT_I2, [](VARIANT& v, SHORT x) { v.iVal = x; });
+    for (double d : doubles) check(d, VT_R8, [](VARIANT& v, double x) { v.dblVal = x; });
+    EXPECT_EQ(ChildText(root, L"T8"), L"0");  // -0.0
+    WriteChild(root, L"Yes", true);
+    WriteChild(root, L"No", false);
+    EXPECT_EQ(ChildText(root, L"Yes"), L"true");
+    EXPECT_EQ(ChildText(root, L"No"), L"false");
+}
+
 struct NumberTextCase {
     const char* label;
     const wchar_t* xml;  // the element below <Root>

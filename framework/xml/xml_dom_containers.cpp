@@ -1,5 +1,7 @@
 #include "xml_dom_containers.h"
 
+#include "xml_dom_append.h"
+
 namespace _xml_util {
 
 using ATL::CComBSTR;
@@ -26,11 +28,8 @@ LONG CEnumTypeSerializer::Read(IXMLDOMElement* element) const {
 void WriteContainerItems(IXMLDOMNode* node, const wchar_t* itemName, CXmlSerializableContainer& container,
                          PersistenceContext* context) {
     const LONG count = container.GetCount();
-    for (LONG i = 0; i < count; ++i) {
-        CComPtr<IXMLDOMElement> item = CreateChildElement(node, itemName);
-        container.WriteItem(item, context, i);
-        AppendChildNode(node, item);
-    }
+    for (LONG i = 0; i < count; ++i)
+        WriteChildElement(node, itemName, [&](IXMLDOMElement* item) { container.WriteItem(item, context, i); });
 }
 
 void ReadContainerItems(IXMLDOMNode* node, const wchar_t* itemName, CXmlSerializableContainer& container,
@@ -64,8 +63,9 @@ void WriteXmlContainer(IXMLDOMNode* parent, const wchar_t* containerName, const 
         WriteContainerItems(parent, itemName, container, context);
         return;
     }
-    CComPtr<IXMLDOMElement> element = CreateChildElement(parent, containerName);
-    AppendChildNode(parent, element);
+    bool appended = false;
+    CComPtr<IXMLDOMElement> element = NewChildElement(parent, containerName, &appended);
+    if (!appended) AppendChildNode(parent, element);
     WriteContainerItems(element, itemName, container, context);
 }
 

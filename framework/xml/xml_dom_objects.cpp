@@ -4,12 +4,13 @@
 #include <atomic>
 #include <cwchar>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/internal/pointer_table.h"
 #include "platform/internal/xmldom_direct.h"
+#include "xml_dom_append.h"
 
 namespace _xml_util {
 
@@ -34,7 +35,7 @@ struct LoadNesting {
         LONG reach;  // the deepest level that the object and what it holds reach
     };
     std::vector<Frame> frames;                   // objects being read by ReadObjectElement
-    std::unordered_map<IUnknown*, LONG> heights; // levels spanned by each object read completely
+    platform::internal::PointerTable<IUnknown*, LONG> heights;  // levels spanned by each object read completely
 };
 thread_local LoadNesting t_nesting;
 
@@ -42,6 +43,7 @@ IUnknown* IdentityOf(IUnknown* object);
 
 LONG ElementLevel(IXMLDOMNode* node) {
     LONG level = 0;
+    if (node && XmlDomElementLevel(node, &level) == S_OK) return level;
     CComPtr<IXMLDOMNode> at(node);
     while (at) {
         DOMNodeType type = NODE_INVALID;
@@ -61,8 +63,8 @@ void Reach(LONG level) {
 
 // A found object at element: it reaches as far below it as it spans.
 void ReachFound(IXMLDOMElement* element, IUnknown* found) {
-    auto known = t_nesting.heights.find(IdentityOf(found));
-    const LONG height = known == t_nesting.heights.end() ? 1 : known->second;
+    const LONG* known = t_nesting.heights.find(IdentityOf(found));
+    const LONG height = known ? *known : 1;
     Reach(ElementLevel(element) - 1 + height);
 }
 
@@ -82,7 +84,7 @@ public:
         t_nesting.frames.pop_back();
         if (!t_nesting.frames.empty())
             t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, frame.reach);
-        if (done_ && object_) t_nesting.heights[object_] = frame.reach - frame.level + 1;
+        if (done_ && object_) t_nesting.heights.set(object_, frame.reach - frame.level + 1);
     }
     void Done() { done_ = true; }
 
@@ -131,7 +133,8 @@ public:
     enum Which { kId, kContentId, kType, kVersion, kCount };
 
     explicit ObjectAttributes(IXMLDOMElement* element) : element_(element) {
-        const wchar_t* const names[kCount] = {Names().id, Names().contentId, Names().xsiType, Names().version};
+        // Names()'s texts, as plain strings for our own DOM.
+        static constexpr const wchar_t* names[kCount] = {L"id", L"content-id", L"xsi:type", L"version"};
         HRESULT hr = XmlDomReadAttributes(element, names, kCount, direct_);
         if (hr == E_NOINTERFACE) return;
         CheckDomResult(hr, element);
@@ -182,10 +185,7 @@ private:
     bool ours_ = false;
 };
 
-void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) {
-    CComBSTR text(std::to_wstring(id).c_str());
-    SetAttribute(element, name, text.m_str);
-}
+void SetIdAttribute(IXMLDOMElement* element, BSTR name, LONG id) { SetAttribute(element, name, id); }
 
 // An object found in the context; one whose own load or save is still running is refused, so
 // that a document cannot make an object hold itself or one of its holders.
@@ -274,9 +274,7 @@ void WriteObjectChild(IXMLDOMNode* parent, const wchar_t* name, IUnknown* object
     if (object && FAILED(object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist))))
         persist.Release();
     if (!persist && ContextOmitsEmptyValues(context)) return;
-    CComPtr<IXMLDOMElement> child = CreateChildElement(parent, name);
-    WriteObjectElement(child, persist, context);
-    AppendChildNode(parent, child);
+    WriteChildElement(parent, name, [&](IXMLDOMElement* child) { WriteObjectElement(child, persist, context); });
 }
 
 // ---------------------------------------------------------------- reading

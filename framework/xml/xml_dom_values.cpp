@@ -1,13 +1,21 @@
 #include "xml_dom_values.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
 #include <new>
 
+#include "xml_dom_append.h"
+
 #include "platform/internal/xmldom_direct.h"
 
 namespace _xml_util {
+
+namespace {
+// Names().xsiNil for the calls of our own DOM, which take plain strings.
+constexpr wchar_t kXsiNil[] = L"xsi:nil";
+}  // namespace
 
 using ATL::CComBSTR;
 using ATL::CComPtr;
@@ -127,8 +135,52 @@ void SetAttribute(IXMLDOMElement* element, BSTR name, const VARIANT& value) {
 }
 
 void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value) {
+    // Our own DOM takes the text as it is, without a VARIANT copy of it.
+    if (element) {
+        HRESULT hr = XmlDomSetAttribute(element, name, value);
+        if (hr != E_NOINTERFACE) {
+            CheckDomResult(hr, element);
+            return;
+        }
+    }
     CComVariant v(value);
     SetAttribute(element, name, v);
+}
+
+void SetAttribute(IXMLDOMElement* element, BSTR name, LONG value) {
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    if (element) {
+        HRESULT hr = XmlDomSetAttributeUtf8(element, name, text, size_t(end - text));
+        if (hr != E_NOINTERFACE) {
+            CheckDomResult(hr, element);
+            return;
+        }
+    }
+    wchar_t wide[16];
+    size_t n = 0;
+    for (const char* c = text; c < end; ++c) wide[n++] = wchar_t(*c);
+    wide[n] = 0;
+    CComVariant v(wide);
+    SetAttribute(element, name, v);
+}
+
+CComPtr<IXMLDOMElement> NewChildElement(IXMLDOMNode* parent, const wchar_t* name, bool* appended) {
+    *appended = false;
+    if (parent && name) {
+        CComPtr<IXMLDOMElement> child;
+        HRESULT hr = XmlDomAppendElement(parent, name, &child);
+        if (hr == S_OK) {
+            *appended = true;
+            return child;
+        }
+        if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+    }
+    return CreateChildElement(parent, name);
+}
+
+void RemoveChildAfterFailure(IXMLDOMNode* parent, IXMLDOMElement* child) noexcept {
+    parent->removeChild(child, nullptr);
 }
 
 CComVariant GetAttribute(IXMLDOMElement* element, BSTR name) {
@@ -264,7 +316,7 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) 
             text = converted.bstrVal ? converted.bstrVal : L"";
         }
         if (SUCCEEDED(hr)) {
-            hr = XmlDomAppendTextElement(parent, name, text, Names().xsiNil);
+            hr = XmlDomAppendTextElement(parent, name, text, kXsiNil);
             if (hr == S_OK) return;
             if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
         }
@@ -287,7 +339,7 @@ enum class DirectValue { NotOurs, Text, Null, Empty };
 
 DirectValue ReadDirectChild(IXMLDOMNode* parent, const wchar_t* name, XmlDomChildText* t) {
     if (!parent || !name) return DirectValue::Empty;  // FindChildElement finds nothing either
-    HRESULT hr = XmlDomReadChildText(parent, name, Names().xsiNil, t);
+    HRESULT hr = XmlDomReadChildText(parent, name, kXsiNil, t);
     if (hr == E_NOINTERFACE) return DirectValue::NotOurs;
     CheckDomResult(hr, parent);
     if (hr != S_OK) return DirectValue::Empty;
@@ -326,8 +378,30 @@ CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE
     return value;
 }
 
+// Appends the child with a text made as UTF-8 through our own DOM; false when the DOM is
+// another's or leaves the child to the COM calls.
+bool AppendTextChild(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size) {
+    if (!parent || !name) return false;
+    HRESULT hr = XmlDomAppendTextElementUtf8(parent, name, text, size);
+    if (hr == S_OK) return true;
+    if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+    return false;
+}
+
 template <class T>
 void WriteNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt, T value) {
+    // Integers, and doubles that hold one of fewer than 16 digits, have the plain decimal text
+    // that the VARIANT conversion gives them.
+    char text[24];
+    if constexpr (std::is_same_v<T, double>) {
+        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+            const auto end = std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr;
+            if (AppendTextChild(parent, name, text, size_t(end - text))) return;
+        }
+    } else {
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        if (AppendTextChild(parent, name, text, size_t(end - text))) return;
+    }
     CComVariant v;
     v.vt = vt;
     if constexpr (std::is_same_v<T, LONG>) v.lVal = value;
@@ -393,6 +467,7 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, double* value) {
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {
+    if (value ? AppendTextChild(parent, name, "true", 4) : AppendTextChild(parent, name, "false", 5)) return;
     CComBSTR text(value ? L"true" : L"false");
     WriteChild(parent, name, text.m_str, nullptr);
 }
@@ -430,6 +505,15 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, As
 // ---------------------------------------------------------------- enums and flag sets
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context) {
+    // Our own DOM takes the map's own tag text, without a BSTR copy of it.
+    if (parent && name) {
+        const wchar_t* text = tags.map.FindTag(value);
+        if (!text) text = tags.map.DefaultTag();
+        if (!text && ContextOmitsEmptyValues(context)) return;
+        const HRESULT hr = XmlDomAppendTextElement(parent, name, text, kXsiNil);
+        if (hr == S_OK) return;
+        if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
+    }
     CComBSTR tag;
     tag.Attach(tags.map.ValueToTag(value));
     WriteChild(parent, name, tag.m_str, context);
@@ -437,6 +521,30 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value, AsTag tags) {
     if (!value) _com_issue_error(E_POINTER);
+    // Tags are short ASCII: our own DOM's text is matched from a copy on the stack.
+    XmlDomChildText t;
+    switch (ReadDirectChild(parent, name, &t)) {
+    case DirectValue::Null:
+        *value = tags.map.TagToValue(nullptr, *value);
+        return;
+    case DirectValue::Empty:
+        *value = tags.map.TagToValue(L"", *value);
+        return;
+    case DirectValue::Text: {
+        wchar_t tag[64];
+        bool ascii = t.size < std::size(tag);
+        for (size_t i = 0; ascii && i < t.size; ++i) {
+            ascii = static_cast<unsigned char>(t.text[i]) < 0x80;
+            tag[i] = wchar_t(t.text[i]);
+        }
+        if (!ascii) break;
+        tag[t.size] = 0;
+        *value = tags.map.TagToValue(tag, *value);
+        return;
+    }
+    case DirectValue::NotOurs:
+        break;
+    }
     CComBSTR text;
     ReadChild(parent, name, &text);
     *value = tags.map.TagToValue(text, *value);
@@ -468,7 +576,12 @@ bool ContextOmitsEmptyValues(PersistenceContext* context) {
 void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context, const wchar_t* version) {
     if (!element) _com_issue_error(E_INVALIDARG);
     if (!version || !*version) return;
-    CComBSTR text(version);
+    // Every class writes the current version: its BSTR is made once.
+    static const CComBSTR current(kCurrentVersion);
+    CComBSTR other;
+    const bool isCurrent = std::wcscmp(version, kCurrentVersion) == 0 && current.m_str;
+    if (!isCurrent) other = version;
+    const CComBSTR& text = isCurrent ? current : other;
     CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
     if (!pc) {
         SetAttribute(element, Names().version, text.m_str);

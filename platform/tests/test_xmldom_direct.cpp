@@ -234,3 +234,112 @@ TEST(XmlDomDirect, AppendedElementIsThatOfTheComCalls) {
     EXPECT_EQ(XmlDomAppendTextElement(nullptr, L"A", L"1", nullptr), E_POINTER);
     EXPECT_EQ(xml_of(root.get()), before);
 }
+
+namespace {
+
+// The new entries that build a tree against the COM calls they stand in for: the same text of
+// the whole, the same answers for what they leave to those calls, and nothing changed then.
+TEST(XmlDomDirect, ElementsAndAttributesMadeInPlaceAreThoseOfTheComCalls) {
+    Ptr<IXMLDOMDocument> com = new_document(), direct = new_document();
+    ASSERT_TRUE(load_xml(com.get(), L"<R a='1'/>"));
+    ASSERT_TRUE(load_xml(direct.get(), L"<R a='1'/>"));
+    Ptr<IXMLDOMElement> comRoot = root_of(com.get()), directRoot = root_of(direct.get());
+    struct Attribute {
+        const wchar_t* name;
+        const wchar_t* value;  // NULL: the NULL string
+    };
+    // A new one, a replaced one, a NULL and an escaped value, a name beyond the short form.
+    const std::wstring longName(80, L'n');
+    const Attribute attributes[] = {{L"b", L"x&\"<y\xE9"}, {L"a", L"2"}, {L"xsi:nil", nullptr},
+                                    {longName.c_str(), L"long"}, {L"\xE9t", L"\x4E2D"}};
+    for (const Attribute& a : attributes) {
+        VARIANT v = bstr_variant(a.value ? SysAllocString(a.value) : nullptr);
+        ASSERT_EQ(comRoot->setAttribute(Bstr(a.name).get(), v), S_OK);
+        VariantClear(&v);
+        ASSERT_EQ(XmlDomSetAttribute(directRoot.get(), a.name, a.value), S_OK);
+    }
+    VARIANT v = bstr_variant(SysAllocString(L"-12"));
+    ASSERT_EQ(comRoot->setAttribute(Bstr(L"id").get(), v), S_OK);
+    VariantClear(&v);
+    ASSERT_EQ(XmlDomSetAttributeUtf8(directRoot.get(), L"id", "-12", 3), S_OK);
+    // Children: an element filled after it was appended, and a number text.
+    for (const wchar_t* name : {L"E", longName.c_str(), L"\xE9l"}) {
+        Ptr<IXMLDOMElement> comChild, directChild;
+        ASSERT_EQ(com->createElement(Bstr(name).get(), comChild.out()), S_OK);
+        ASSERT_EQ(comChild->put_text(Bstr(L"in").get()), S_OK);
+        ASSERT_EQ(comRoot->appendChild(comChild.get(), nullptr), S_OK);
+        ASSERT_EQ(XmlDomAppendElement(directRoot.get(), name, directChild.out()), S_OK);
+        ASSERT_EQ(directChild->put_text(Bstr(L"in").get()), S_OK);
+        Ptr<IXMLDOMNode> parent;
+        ASSERT_EQ(directChild->get_parentNode(parent.out()), S_OK);
+        Ptr<IXMLDOMElement> found;
+        ASSERT_EQ(XmlDomFindChildElement(directRoot.get(), name, found.out()), S_OK);
+        EXPECT_EQ(found.get(), directChild.get());
+    }
+    Ptr<IXMLDOMElement> number;
+    ASSERT_EQ(com->createElement(Bstr(L"N").get(), number.out()), S_OK);
+    ASSERT_EQ(number->put_text(Bstr(L"0.5").get()), S_OK);
+    ASSERT_EQ(comRoot->appendChild(number.get(), nullptr), S_OK);
+    ASSERT_EQ(XmlDomAppendTextElementUtf8(directRoot.get(), L"N", "0.5", 3), S_OK);
+    ASSERT_EQ(com->createElement(Bstr(L"Empty").get(), number.out()), S_OK);
+    ASSERT_EQ(comRoot->appendChild(number.get(), nullptr), S_OK);
+    ASSERT_EQ(XmlDomAppendTextElementUtf8(directRoot.get(), L"Empty", "", 0), S_OK);
+    EXPECT_EQ(xml_of(directRoot.get()), xml_of(comRoot.get()));
+
+    // What they leave to the COM calls, which then answer the errors.
+    const std::wstring before = xml_of(directRoot.get());
+    Ptr<IXMLDOMNode> text;
+    ASSERT_EQ(directRoot->get_firstChild(text.out()), S_OK);
+    Ptr<IXMLDOMElement> none;
+    EXPECT_EQ(XmlDomAppendElement(directRoot.get(), L"1A", none.out()), S_FALSE);
+    EXPECT_EQ(XmlDomAppendElement(directRoot.get(), L"", none.out()), S_FALSE);
+    EXPECT_EQ(XmlDomAppendElement(direct.get(), L"A", none.out()), S_FALSE);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(XmlDomAppendTextElementUtf8(directRoot.get(), L"a b", "1", 1), S_FALSE);
+    EXPECT_EQ(XmlDomSetAttribute(directRoot.get(), L"1a", L"x"), E_INVALIDARG);
+    EXPECT_EQ(XmlDomSetAttributeUtf8(directRoot.get(), L"", "x", 1), E_INVALIDARG);
+    EXPECT_EQ(XmlDomSetAttribute(direct.get(), L"a", L"x"), E_NOINTERFACE);
+    EXPECT_EQ(XmlDomAppendElement(nullptr, L"A", none.out()), E_POINTER);
+    EXPECT_EQ(XmlDomAppendElement(directRoot.get(), nullptr, none.out()), E_POINTER);
+    EXPECT_EQ(XmlDomAppendElement(directRoot.get(), L"A", nullptr), E_POINTER);
+    EXPECT_EQ(XmlDomAppendTextElementUtf8(directRoot.get(), L"A", nullptr, 0), E_POINTER);
+    EXPECT_EQ(XmlDomSetAttributeUtf8(directRoot.get(), L"a", nullptr, 0), E_POINTER);
+    EXPECT_EQ(XmlDomSetAttribute(nullptr, L"a", L"x"), E_POINTER);
+    EXPECT_EQ(xml_of(directRoot.get()), before);
+    // An element of an old tree is no parent for new children.
+    ASSERT_TRUE(load_xml(direct.get(), L"<S/>"));
+    EXPECT_EQ(XmlDomAppendElement(directRoot.get(), L"A", none.out()), S_FALSE);
+    EXPECT_EQ(XmlDomAppendTextElementUtf8(directRoot.get(), L"A", "1", 1), S_FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+// The entries find the node they were asked about last without a query: a wrapper that went
+// away and a new one at the same address (which the allocator hands out again) must not be
+// taken for each other, nor a node of another document.
+TEST(XmlDomDirect, NodesAskedAboutAgainAreTheNodesOfNow) {
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring text = std::to_wstring(i);
+        Ptr<IXMLDOMDocument> d = new_document();
+        ASSERT_TRUE(load_xml(d.get(), (L"<R><A>" + text + L"</A></R>").c_str()));
+        Ptr<IXMLDOMElement> root = root_of(d.get());
+        for (int twice = 0; twice < 2; ++twice) {
+            XmlDomChildText t{};
+            ASSERT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, &t), S_OK);
+            ASSERT_NE(t.text, nullptr);
+            EXPECT_EQ(std::string(t.text, t.size), std::string(text.begin(), text.end()));
+        }
+        // Another node of the same tree in between, then the first again.
+        Ptr<IXMLDOMElement> a;
+        ASSERT_EQ(XmlDomFindChildElement(root.get(), L"A", a.out()), S_OK);
+        XmlDomChildText none{};
+        EXPECT_EQ(XmlDomReadChildText(a.get(), L"A", nullptr, &none), S_FALSE);
+        XmlDomChildText again{};
+        EXPECT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, &again), S_OK);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "xmldom_test_util.h"
 
@@ -81,6 +82,44 @@ TEST(XmlDomLookup, FindChildElementAgreesWithAWalk) {
     EXPECT_EQ(XmlDomFindChildElement(nullptr, L"a", out.out()), E_POINTER);
     EXPECT_EQ(XmlDomFindChildElement(root.get(), nullptr, out.out()), E_POINTER);
     EXPECT_EQ(XmlDomFindChildElement(root.get(), L"a", nullptr), E_POINTER);
+}
+
+// Look-ups in the order of the children are answered from where the last one ended: runs with
+// repeated names, gaps, missing names, several parents in turn and more names than the run keeps
+// must still find the first element of each name.
+TEST(XmlDomLookup, FindChildElementInAnyOrderAgreesWithAWalk) {
+    std::wstring xml = L"<r><p><a id='p1'/><q/></p><a id='1'/><b id='2'/><!--c--><a id='3'/><c id='4'/><b id='5'/>";
+    for (int k = 0; k < 60; ++k) xml += L"<n" + std::to_wstring(k) + L" id='n" + std::to_wstring(k) + L"'/>";
+    xml += L"<d id='6'/><n7 id='again'/></r>";
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), xml.c_str()));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    Ptr<IXMLDOMElement> p = walk_find(root.get(), L"p");
+    ASSERT_TRUE(p);
+    std::vector<std::wstring> all;
+    for (int k = 0; k < 60; ++k) all.push_back(L"n" + std::to_wstring(k));
+    std::vector<std::wstring> inOrder = {L"p", L"a", L"b", L"a", L"c", L"b"};
+    inOrder.insert(inOrder.end(), all.begin(), all.end());
+    inOrder.push_back(L"d");
+    inOrder.push_back(L"n7");
+    std::vector<std::wstring> gaps = {L"p", L"x", L"a", L"c", L"zz", L"b", L"d", L"n3", L"n2", L"n59", L"a"};
+    std::vector<std::wstring> reversed(inOrder.rbegin(), inOrder.rend());
+    const std::vector<std::vector<std::wstring>> sequences = {inOrder, gaps, reversed, all};
+    for (const auto& sequence : sequences) {
+        ASSERT_TRUE(load_xml(d.get(), xml.c_str()));  // a fresh tree: no run left from before
+        root = root_of(d.get());
+        p = walk_find(root.get(), L"p");
+        for (const std::wstring& name : sequence) {
+            // Another parent in between, as a member object's own members are read.
+            for (IXMLDOMNode* parent : {static_cast<IXMLDOMNode*>(root.get()), static_cast<IXMLDOMNode*>(p.get())}) {
+                Ptr<IXMLDOMElement> expected = walk_find(parent, name.c_str());
+                Ptr<IXMLDOMElement> found;
+                HRESULT hr = XmlDomFindChildElement(parent, name.c_str(), found.out());
+                EXPECT_EQ(hr, expected ? S_OK : S_FALSE) << std::string(name.begin(), name.end());
+                EXPECT_EQ(identity(found.get()), identity(expected.get())) << std::string(name.begin(), name.end());
+            }
+        }
+    }
 }
 
 TEST(XmlDomLookup, FindChildElementFollowsChanges) {

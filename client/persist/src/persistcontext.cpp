@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/internal/pointer_table.h"
 #include "platform/oleauto.h"
 
 namespace {
@@ -388,18 +389,17 @@ private:
     // for each of its objects, so a search through all of them would grow with the square.
     class Objects {
     public:
-        Objects() { idOf_.reserve(256); }
         size_t Size() const { return byId_.Size(); }
         const Entry* Find(LONG id) const { return byId_.Find(id); }
         LONG IdOf(IUnknown* identity) const {
-            auto it = idOf_.find(identity);
-            return it == idOf_.end() ? 0 : it->second;
+            const LONG* id = idOf_.find(identity);
+            return id ? *id : 0;
         }
         // The id and the identity are not recorded yet.
         void Add(Entry entry) {
             IUnknown* identity = entry.identity.get();
             const LONG id = entry.id;
-            idOf_.emplace(identity, id);
+            idOf_.insert(identity, id);
             try {
                 byId_.Add(id, std::move(entry));
             } catch (...) {
@@ -419,7 +419,7 @@ private:
 
     private:
         IdTable<Entry> byId_;
-        std::unordered_map<IUnknown*, LONG> idOf_;
+        platform::internal::PointerTable<IUnknown*, LONG> idOf_;
     };
 
     ~Context() {

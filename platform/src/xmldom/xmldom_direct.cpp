@@ -5,6 +5,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "../variant/oleaut_internal.h"
 #include "platform/oleauto.h"
@@ -13,6 +15,27 @@
 namespace {
 
 inline pugi::xml_node N(xmldom::Raw* n) { return pugi::xml_node(n); }
+
+// The node a thread asked about last, found again without a query while no wrapper has gone
+// since: member reads and writes ask about the same element many times in a row.
+struct KnownNode {
+    IUnknown* node = nullptr;
+    xmldom::NodeData* data = nullptr;
+    uint64_t gone = 0;
+};
+thread_local KnownNode t_known;
+
+// Our NodeData of p, or NULL when p is no node of ours. No reference is taken: the caller's own
+// reference to p keeps it for the call.
+xmldom::NodeData* node_data(IUnknown* p) {
+    KnownNode& k = t_known;
+    const uint64_t gone = xmldom::wrappers_gone().load(std::memory_order_relaxed);
+    if (p && k.node == p && k.gone == gone) return k.data;
+    xmldom::DataRef d(xmldom::data_of(p));
+    if (!d.p) return nullptr;
+    k = KnownNode{p, d.p, gone};
+    return d.p;
+}
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -52,12 +75,13 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     using namespace xmldom;
     if (!out || !parent || !name) return E_POINTER;
     *out = XmlDomChildText{nullptr, 0, false};
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    Tree& tree = *d.p->tree;
-    Raw* child = find_child_element(tree, d.p->node, name);
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    Tree& tree = *data->tree;
+    Raw* child = find_child_element(tree, data->node, name);
     if (!child) return S_FALSE;
-    if (Raw* first = tree.first_child_of(child)) {
+    // A child element found is neither the parking node nor the root: its first child is the plain one.
+    if (Raw* first = N(child).first_child().internal_object()) {
         pugi::xml_node n = N(first);
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             out->text = n.value();
@@ -83,19 +107,31 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
         if (!names[k]) return E_POINTER;
         values[k] = XmlDomText{nullptr, 0};
     }
-    DataRef d(data_of(element));
-    if (!d.p) return E_NOINTERFACE;
-    pugi::xml_node n = N(d.p->node);
+    NodeData* const data = node_data(element);
+    if (!data) return E_NOINTERFACE;
+    pugi::xml_node n = N(data->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
+    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
+    // characters: those are compared in place, the rest decoded.
+    auto same = [](const char* utf8, const wchar_t* w) {
+        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
+        for (;; ++u, ++w) {
+            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return utf8_equals(reinterpret_cast<const char*>(u), w);
+            if (wchar_t(*u) != *w) return false;
+            if (!*u) return true;
+        }
+    };
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute())
+    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute()) {
+        const char* name = a.name();
         for (ULONG k = 0; k < count; ++k)
-            if (!values[k].text && utf8_equals(a.name(), names[k])) {
+            if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
                 values[k].size = std::strlen(values[k].text);
                 --left;
                 break;
             }
+    }
     return S_OK;
 }
 
@@ -161,37 +197,202 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size) {
     return yes;
 }
 
-STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
-                               const wchar_t* nilAttribute) {
+namespace {
+
+// A name as the DOM stores it: plain ASCII names that are XML names are narrowed in the same
+// pass that checks them; anything else takes the general check and conversion.
+class NameArg {
+public:
+    explicit NameArg(const wchar_t* s) {
+        size_t i = 0;
+        bool ok = s && is_ascii_name_start(s[0]);
+        for (; ok && s[i] && i + 1 < sizeof small_; ++i) {
+            if (!is_ascii_name_char(s[i])) ok = false;
+            else small_[i] = char(s[i]);
+        }
+        if (ok && !s[i]) {
+            small_[i] = 0;
+            size_ = i;
+            valid_ = true;
+            return;
+        }
+        valid_ = xmldom::is_xml_name(s);
+        if (valid_) {
+            xmldom::append_utf8(heap_, s, std::wcslen(s));
+            size_ = heap_.size();
+            wide_ = true;
+        }
+    }
+    bool valid() const { return valid_; }
+    const char* c_str() const { return wide_ ? heap_.c_str() : small_; }
+    size_t size() const { return size_; }
+
+private:
+    static bool is_ascii_name_start(wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':';
+    }
+    static bool is_ascii_name_char(wchar_t c) {
+        return is_ascii_name_start(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+    }
+
+    char small_[64];
+    std::string heap_;
+    size_t size_ = 0;
+    bool valid_ = false;
+    bool wide_ = false;
+};
+
+// The parent for a new child made in place: an element of its document's current tree.
+xmldom::NodeData* appendable(xmldom::NodeData* d) {
+    if (!d || N(d->node).type() != pugi::node_element || !d->doc || d->tree != d->doc->tree) return nullptr;
+    return d;
+}
+
+// Appends the element with its one text (UTF-8, none when empty) or, for a NULL text, the nil
+// attribute. Every conversion is made before: a failure leaves the tree as it was.
+HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char* text, size_t size,
+                            const char* nil) {
+    pugi::xml_node p = N(d.node);
+    pugi::xml_node child = p.append_child(pugi::node_element);
+    if (!child) return E_OUTOFMEMORY;
+    bool ok = child.set_name(tag.c_str());
+    if (ok && !text) {
+        pugi::xml_attribute a = child.append_attribute(nil);
+        ok = a && a.set_value("true");
+    } else if (ok && size) {
+        pugi::xml_node t = child.append_child(pugi::node_pcdata);
+        ok = t && t.set_value(text, size);
+    }
+    if (!ok) {
+        p.remove_child(child);
+        return E_OUTOFMEMORY;
+    }
+    d.tree->touch();
+    return S_OK;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs make(parent's data, the name) for a parent of ours that takes new children in place and a
+// name that is an XML name; S_FALSE otherwise, for the COM calls to answer.
+template <class Make>
+HRESULT append_in_place(IXMLDOMNode* parent, const wchar_t* name, Make make) {
     using namespace xmldom;
-    if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    pugi::xml_node p = N(d.p->node);
-    if (p.type() != pugi::node_element || !d.p->doc || d.p->tree != d.p->doc->tree || !is_xml_name(name) ||
-        (!text && !is_xml_name(nilAttribute)))
-        return S_FALSE;
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    if (!appendable(data)) return S_FALSE;
     try {
-        // Every conversion before the tree changes, so that a failure leaves it as it was.
-        Utf8Arg tag(name);
-        Utf8Arg data(text ? text : nilAttribute);
-        pugi::xml_node child = p.append_child(pugi::node_element);
-        if (!child) return E_OUTOFMEMORY;
-        bool ok = child.set_name(tag.c_str());
-        if (ok && !text) {
-            pugi::xml_attribute a = child.append_attribute(data.c_str());
-            ok = a && a.set_value("true");
-        } else if (ok && !data.empty()) {
-            pugi::xml_node t = child.append_child(pugi::node_pcdata);
-            ok = t && t.set_value(data.c_str(), data.size());
-        }
-        if (!ok) {
-            p.remove_child(child);
-            return E_OUTOFMEMORY;
-        }
-        d.p->tree->touch();
-        return S_OK;
+        NameArg tag(name);
+        if (!tag.valid()) return S_FALSE;
+        return make(*data, tag);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+}  // namespace
+
+STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
+                               const wchar_t* nilAttribute) {
+    if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
+    return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
+        if (!text) {
+            NameArg nil(nilAttribute);
+            if (!nil.valid()) return S_FALSE;
+            return append_text_element(data, tag, nullptr, 0, nil.c_str());
+        }
+        xmldom::Utf8Arg value(text);
+        return append_text_element(data, tag, value.c_str(), value.size(), nullptr);
+    });
+}
+
+STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size) {
+    if (!parent || !name || !text) return E_POINTER;
+    return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
+        return append_text_element(data, tag, text, size, nullptr);
+    });
+}
+
+STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    return append_in_place(parent, name, [&](NodeData& data, const NameArg& tag) -> HRESULT {
+        pugi::xml_node p = N(data.node);
+        pugi::xml_node child = p.append_child(pugi::node_element);
+        if (!child) return E_OUTOFMEMORY;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, child.internal_object()) : nullptr;
+        if (!w) {
+            p.remove_child(child);
+            return E_OUTOFMEMORY;
+        }
+        data.tree->touch();
+        // An element's wrapper is an Element, whose node interface is its element interface.
+        *out = static_cast<IXMLDOMElement*>(w);
+        return S_OK;
+    });
+}
+
+namespace {
+
+HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
+    using namespace xmldom;
+    NodeData* const data = node_data(element);
+    if (!data) return E_NOINTERFACE;
+    pugi::xml_node el = N(data->node);
+    if (el.type() != pugi::node_element) return E_NOINTERFACE;  // only elements have attributes
+    NameArg key(name);
+    if (!key.valid()) return E_INVALIDARG;
+    pugi::xml_attribute a = el.attribute(key.c_str());
+    if (!a) a = el.append_attribute(key.c_str());
+    if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+}  // namespace
+
+STDAPI XmlDomSetAttribute(IXMLDOMNode* element, const wchar_t* name, const wchar_t* value) {
+    if (!element) return E_POINTER;
+    try {
+        xmldom::Utf8Arg data(value);
+        return set_attribute(element, name, data.c_str(), data.size());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI XmlDomSetAttributeUtf8(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
+    if (!element || !value) return E_POINTER;
+    try {
+        return set_attribute(element, name, value, size);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
+    using namespace xmldom;
+    if (!node || !level) return E_POINTER;
+    *level = 0;
+    NodeData* const data = node_data(node);
+    if (!data) return E_NOINTERFACE;
+    if (static_cast<const NodeData*>(data->doc) == data) return S_OK;  // the document has no parent
+    Tree& tree = *data->tree;
+    LONG count = 0;
+    for (Raw* n = data->node; n; n = tree.parent_of(n)) {
+        const Tree::Level* known = nullptr;
+        for (const Tree::Level& l : tree.levels)
+            if (l.node == n && l.stamp == tree.stamp) known = &l;
+        if (known) {
+            count += known->level;
+            break;
+        }
+        if (N(n).type() == pugi::node_element) ++count;
+    }
+    tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
+    *level = count;
+    return S_OK;
 }

@@ -251,10 +251,24 @@ STDMETHODIMP Document::loadXML(BSTR text, VARIANT_BOOL* ok) {
         ++s;
         --n;
     }
-    size_t size = utf8_size_for_parse(s, n);
+    // Most texts are ASCII: narrowed in one pass into a buffer of their length; from the first
+    // other character on, the rest is measured and encoded.
+    size_t size = n;
     char* buffer = parser_buffer(size);
     if (!buffer) return E_OUTOFMEMORY;
-    encode_for_parse(s, n, buffer);
+    const size_t ascii = narrow_ascii(s, n, buffer);
+    if (ascii < n) {
+        size = ascii + utf8_size_for_parse(s + ascii, n - ascii);
+        char* grown = parser_buffer(size);
+        if (!grown) {
+            pugi::get_memory_deallocation_function()(buffer);
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(grown, buffer, ascii);
+        pugi::get_memory_deallocation_function()(buffer);
+        buffer = grown;
+        encode_for_parse(s + ascii, n - ascii, buffer + ascii);
+    }
     Tree* fresh = nullptr;
     try {
         fresh = parse_owned(buffer, size, WideSource(s, n), options_, last_error_);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal/pointer_table.h"
 #include "platform/xmldom.h"
 
 namespace xmldom {
@@ -26,62 +27,75 @@ struct Tree;
 // it cached is still true.
 uint64_t next_stamp();
 
-// Node -> wrapper, open addressing with linear probing: looked up on every step of a walk.
+// Node -> wrapper: looked up on every step of a walk.
 class WrapperMap {
 public:
     NodeData* find(const Raw* key) const {
-        if (!count_) return nullptr;
-        for (size_t i = home(key);; i = (i + 1) & mask()) {
-            const Slot& s = slots_[i];
-            if (s.key == key) return s.value;
-            if (!s.key) return nullptr;
-        }
+        NodeData* const* known = table_.find(key);
+        return known ? *known : nullptr;
     }
-    bool contains(const Raw* key) const { return find(key) != nullptr; }
+    bool contains(const Raw* key) const { return table_.contains(key); }
     // The key must not be present; throws std::bad_alloc when the table cannot grow.
-    void insert(const Raw* key, NodeData* value);
-    void erase(const Raw* key);
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    void insert(const Raw* key, NodeData* value) { table_.insert(key, value); }
+    void erase(const Raw* key) { table_.erase(key); }
+    size_t size() const { return table_.size(); }
+    bool empty() const { return table_.empty(); }
     template <class F>
     void for_each_key(F f) const {
-        for (const Slot& s : slots_)
-            if (s.key) f(s.key);
+        table_.for_each_key(f);
     }
 
 private:
-    struct Slot {
-        const Raw* key;
-        NodeData* value;
-    };
-    size_t mask() const { return slots_.size() - 1; }
-    size_t home(const Raw* key) const {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> shift_);
-    }
-    void rehash(size_t capacity);
-
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-    unsigned shift_ = 64;
+    platform::internal::PointerTable<const Raw*, NodeData*> table_;
 };
 
-// The element children of a few recently searched parents, by a hash of their tag, so that
-// reading an element's members one by one does not walk its children again for each.
+// Finds element children by tag for reading an element's members one by one. Members are
+// mostly read in the order they were written: a cursor per parent tries the element after the
+// last one it found, which is the first of its name when no element before it has that name.
+// Other look-ups go through an index of the children of a few recently searched parents, by a
+// hash of their tag, so that the children are not walked again for each.
 class ChildIndex {
 public:
-    // The first element child of `parent` whose tag is `name` (ASCII, non-empty); NULL when none.
-    Raw* find(const Tree& tree, Raw* parent, const wchar_t* name);
+    // The first element child of `parent` whose tag is `name` (non-empty): true and *found set
+    // (NULL when there is none), or false when the name is not ASCII and the caller must look.
+    bool find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found);
 
 private:
+    struct Child {
+        uint32_t hash;
+        bool first;  // no earlier child has the same hash
+        Raw* node;
+    };
     struct Entry {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
         uint64_t used = 0;  // the least recently used entry makes room
-        std::vector<std::pair<uint32_t, Raw*>> elements;  // in document order
+        size_t next = 0;    // the child after the last one found
+        std::vector<Child> elements;  // in document order
     };
+    // The elements from the parent's first one on that a run of look-ups found one after the other.
+    struct Cursor {
+        Raw* parent = nullptr;
+        uint64_t stamp = 0;
+        uint64_t used = 0;
+        Raw* last = nullptr;  // the last element found; NULL before the first
+        bool live = false;    // the run is unbroken
+        uint32_t count = 0;
+        uint64_t seen = 0;    // a bit per hash of the elements passed, for a quick "not there"
+        uint32_t hashes[48];  // those hashes
+    };
+    Raw* indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
+    Entry* entry(const Tree& tree, Raw* parent);
+    Cursor* cursor(const Tree& tree, Raw* parent);
+    static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
+
     static constexpr size_t kEntries = 16;
     Entry entries_[kEntries];
+    Entry* last_ = nullptr;
+    Cursor cursors_[kEntries];
+    Cursor* last_cursor_ = nullptr;
     uint64_t clock_ = 0;
+    std::vector<uint32_t> scratch_;
 };
 
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
@@ -123,6 +137,15 @@ struct Tree {
     uint64_t stamp;
     WrapperMap wrappers;
     ChildIndex child_index;
+    // The element levels asked for last (see XmlDomElementLevel): a load asks for nested
+    // elements one after the other, whose chains up meet a recent one soon.
+    struct Level {
+        Raw* node = nullptr;
+        uint64_t stamp = 0;
+        LONG level = 0;
+    };
+    Level levels[8];
+    unsigned next_level = 0;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.
@@ -132,6 +155,10 @@ struct NodeData {
     Document* doc = nullptr;  // held by wrappers; the document itself does not hold itself
     IXMLDOMNode* self = nullptr;
 };
+
+// How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
+// seen before is still the object it was.
+std::atomic<uint64_t>& wrappers_gone();
 
 // Answers the wrapper's NodeData (AddRef'd through `self`); only our own wrappers know it.
 inline constexpr IID IID_XmlNodeData = make_guid("8b78950a-1209-4b96-ba50-b4ea575a6d13");
@@ -161,6 +188,14 @@ void append_utf8(std::string& out, const wchar_t* s, size_t n);
 BSTR bstr_from_utf8(const char* s, size_t n);
 inline BSTR bstr_from_utf8(const char* s) { return bstr_from_utf8(s, std::strlen(s)); }
 std::wstring wide_from_utf8(const char* s, size_t n);
+// Runs of plain ASCII, sixteen characters at a time where the processor allows.
+// The count of leading bytes below 0x80.
+size_t ascii_prefix(const char* s, size_t n);
+// out[i] = s[i] for n ASCII bytes.
+void widen_ascii(const char* s, size_t n, wchar_t* out);
+// Narrows the leading ASCII characters of s into out; answers how many (all before the first
+// character of 0x80 or more, or all n).
+size_t narrow_ascii(const wchar_t* s, size_t n, char* out);
 LONG count_code_points(const char* s, size_t n);
 // Whether UTF-8 `s` reads as the wide `w` (both up to their NUL), decoding as bstr_from_utf8 does.
 bool utf8_equals(const char* s, const wchar_t* w);
@@ -264,7 +299,10 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     STDMETHODIMP_(ULONG) Release() override {
         ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) destroy();
+        if (left == 0) {
+            wrappers_gone().fetch_add(1, std::memory_order_relaxed);
+            destroy();
+        }
         return left;
     }
 

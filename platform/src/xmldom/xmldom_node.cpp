@@ -1,5 +1,6 @@
 // Node wrappers of the XML DOM and the tree they share: navigation, changes of children,
 // elements with their attributes, text nodes, node lists.
+#include <algorithm>
 #include <new>
 
 #include "platform/unknown_impl.h"
@@ -7,56 +8,14 @@
 
 namespace xmldom {
 
+std::atomic<uint64_t>& wrappers_gone() {
+    static std::atomic<uint64_t> gone{0};
+    return gone;
+}
+
 uint64_t next_stamp() {
     static std::atomic<uint64_t> counter{0};
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-// ---------------------------------------------------------------- wrapper map
-
-void WrapperMap::insert(const Raw* key, NodeData* value) {
-    if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-    size_t i = home(key);
-    while (slots_[i].key) i = (i + 1) & mask();
-    slots_[i] = Slot{key, value};
-    ++count_;
-}
-
-void WrapperMap::erase(const Raw* key) {
-    if (!count_) return;
-    size_t i = home(key);
-    while (slots_[i].key != key) {
-        if (!slots_[i].key) return;
-        i = (i + 1) & mask();
-    }
-    // Close the gap: move up every later entry of the run whose home is not between the gap and it.
-    for (size_t j = (i + 1) & mask(); slots_[j].key; j = (j + 1) & mask()) {
-        size_t h = home(slots_[j].key);
-        if (((j - h) & mask()) >= ((j - i) & mask())) {
-            slots_[i] = slots_[j];
-            i = j;
-        }
-    }
-    slots_[i] = Slot{nullptr, nullptr};
-    --count_;
-    if (count_ == 0 && slots_.size() > 1024) {  // a long walk is over: give the memory back
-        std::vector<Slot>().swap(slots_);
-        shift_ = 64;
-    }
-}
-
-void WrapperMap::rehash(size_t capacity) {
-    std::vector<Slot> old(capacity, Slot{nullptr, nullptr});
-    old.swap(slots_);
-    unsigned bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    shift_ = 64 - bits;
-    for (const Slot& s : old) {
-        if (!s.key) continue;
-        size_t i = home(s.key);
-        while (slots_[i].key) i = (i + 1) & mask();
-        slots_[i] = s;
-    }
 }
 
 // ---------------------------------------------------------------- tree
@@ -163,31 +122,167 @@ uint32_t tag_hash(const char* s) {
 
 }  // namespace
 
-Raw* ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name) {
-    uint32_t h = 2166136261u;
-    for (const wchar_t* w = name; *w; ++w) h = (h ^ uint8_t(*w)) * 16777619u;
-    Entry* e = nullptr;
-    Entry* oldest = &entries_[0];
-    for (Entry& c : entries_) {
-        if (c.parent == parent && c.stamp == tree.stamp) {
-            e = &c;
-            break;
-        }
-        if (c.used < oldest->used) oldest = &c;
+void ChildIndex::mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch) {
+    const size_t n = elements.size();
+    if (n <= 32) {
+        for (size_t i = 1; i < n; ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (elements[j].hash == elements[i].hash) {
+                    elements[i].first = false;
+                    break;
+                }
+        return;
     }
-    if (!e) {
-        e = oldest;
-        e->parent = nullptr;
+    // Many children (a collection's items): the hashes that occur more than once, sorted.
+    scratch.clear();
+    for (const Child& c : elements) scratch.push_back(c.hash);
+    std::sort(scratch.begin(), scratch.end());
+    size_t kept = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (scratch[i] == scratch[i - 1] && (kept == 0 || scratch[kept - 1] != scratch[i])) scratch[kept++] = scratch[i];
+    scratch.resize(kept);
+    if (scratch.empty()) return;
+    for (size_t i = 0; i < n; ++i) {
+        if (!std::binary_search(scratch.begin(), scratch.end(), elements[i].hash)) continue;
+        for (size_t j = 0; j < i; ++j)
+            if (elements[j].hash == elements[i].hash) {
+                elements[i].first = false;
+                break;
+            }
+    }
+}
+
+namespace {
+
+// The slot of parent among a few kept by use: the one it has (fresh false), or the least
+// recently used one, taken over for it (fresh true). last is the slot used before.
+template <class Slot, size_t N>
+Slot* slot_for(Slot (&slots)[N], Slot*& last, const Tree& tree, Raw* parent, bool& fresh) {
+    fresh = false;
+    if (last && last->parent == parent && last->stamp == tree.stamp) return last;
+    Slot* oldest = &slots[0];
+    for (Slot& k : slots) {
+        if (k.parent == parent && k.stamp == tree.stamp) return last = &k;
+        if (k.used < oldest->used) oldest = &k;
+    }
+    fresh = true;
+    oldest->parent = parent;
+    oldest->stamp = tree.stamp;
+    return last = oldest;
+}
+
+}  // namespace
+
+ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
+    bool fresh;
+    Entry* e = slot_for(entries_, last_, tree, parent, fresh);
+    if (fresh) {
+        e->parent = nullptr;  // until its children are listed
+        e->next = 0;
         e->elements.clear();
         for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
-            if (N(c).type() == pugi::node_element) e->elements.emplace_back(tag_hash(N(c).name()), c);
+            if (N(c).type() == pugi::node_element) e->elements.push_back(Child{tag_hash(N(c).name()), true, c});
+        mark_firsts(e->elements, scratch_);
         e->parent = parent;
-        e->stamp = tree.stamp;
     }
     e->used = ++clock_;
-    for (const auto& [hash, c] : e->elements)
-        if (hash == h && utf8_equals(N(c).name(), name)) return c;
+    return e;
+}
+
+namespace {
+
+// Whether the UTF-8 s is the ASCII w.
+inline bool ascii_equals(const char* s, const wchar_t* w) {
+    for (;; ++s, ++w) {
+        if (wchar_t(static_cast<unsigned char>(*s)) != *w) return false;
+        if (!*w) return true;
+    }
+}
+
+}  // namespace
+
+ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
+    bool fresh;
+    Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
+    if (fresh) {
+        c->last = nullptr;
+        c->live = true;
+        c->count = 0;
+        c->seen = 0;
+    }
+    c->used = ++clock_;
+    return c;
+}
+
+Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
+    Entry* e = entry(tree, parent);
+    if (e->next < e->elements.size()) {
+        const Child& c = e->elements[e->next];
+        if (c.hash == h && c.first && utf8_equals(N(c.node).name(), name)) {
+            ++e->next;
+            return c.node;
+        }
+    }
+    for (size_t k = 0; k < e->elements.size(); ++k) {
+        const Child& c = e->elements[k];
+        if (c.hash == h && utf8_equals(N(c.node).name(), name)) {
+            e->next = k + 1;
+            return c.node;
+        }
+    }
     return nullptr;
+}
+
+bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
+    if (!*name) return false;
+    Cursor* c = cursor(tree, parent);
+    Raw* next = nullptr;
+    if (c->live) {
+        next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
+        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
+    }
+    // The hash of the name, and whether the next element has it, in one pass over it.
+    const auto* tag = next ? reinterpret_cast<const unsigned char*>(N(next).name()) : nullptr;
+    bool same = tag != nullptr;
+    uint32_t h = 2166136261u;
+    uint32_t wide = 0;
+    size_t i = 0;
+    for (; name[i]; ++i) {
+        const uint32_t w = uint32_t(name[i]);
+        wide |= w;
+        h = (h ^ uint8_t(w)) * 16777619u;
+        if (same) same = tag[i] == w;  // stops at the tag's end, whose NUL differs
+    }
+    if (wide >= 0x80) return false;
+    same = same && tag[i] == 0;
+    bool passed = false;
+    if (c->live) {
+        const uint64_t bit = uint64_t(1) << (h >> 26);
+        if (c->seen & bit) {
+            // The same name again (a check for the element before its read): the last one found.
+            if (c->hashes[c->count - 1] == h && ascii_equals(N(c->last).name(), name)) {
+                *found = c->last;
+                return true;
+            }
+            for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->hashes[k] == h;
+        }
+        if (same && !passed) {
+            if (c->count == std::size(c->hashes)) {
+                c->live = false;  // too many to tell: the index answers from here on
+            } else {
+                c->hashes[c->count++] = h;
+                c->seen |= bit;
+                c->last = next;
+            }
+            *found = next;
+            return true;
+        }
+    }
+    *found = indexed(tree, parent, name, h);
+    // Found past the cursor: the elements passed are no longer known. (One of a name passed
+    // before leaves the run as it was; so does a name that is not there.)
+    if (*found && !passed) c->live = false;
+    return true;
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -674,13 +769,10 @@ private:
 }  // namespace
 
 Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
-    bool ascii = *name != 0;
-    for (const wchar_t* w = name; *w && ascii; ++w) ascii = uint32_t(*w) < 0x80;
-    if (ascii) {
-        try {
-            return t.child_index.find(t, parent, name);
-        } catch (const std::bad_alloc&) {
-        }
+    try {
+        Raw* found;
+        if (t.child_index.find(t, parent, name, &found)) return found;
+    } catch (const std::bad_alloc&) {
     }
     // The siblings of a visible first child are all visible: only the root's first is hidden.
     for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/unknown_impl.h"
 #include "xmldom_internal.h"
 
@@ -175,6 +179,21 @@ std::optional<Problem> prescan(std::string_view t) {
     Regions regions(t);
     size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen at a time, on to the first byte that needs a look: as signed bytes, those of
+        // 0x80 and more are negative, so one compare finds them with the control characters.
+        {
+            const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+            for (; i + 16 <= n; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const int look = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp)));
+                if (look) {
+                    i += size_t(__builtin_ctz(unsigned(look)));
+                    break;
+                }
+            }
+        }
+#endif
         while (i + 8 <= n && plain8(p + i)) i += 8;
         if (i >= n) break;
         unsigned char c = p[i];
@@ -291,27 +310,28 @@ bool duplicate_attribute(pugi::xml_node e, std::string& name) {
     return false;
 }
 
-// The first fault, in document order, that pugixml let through.
-std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth) {
-    const pugi::xml_node root = doc;
-    const pugi::xml_node first = root.first_child();
-    bool have_root = false;
-    pugi::xml_node cur = first;
-    LONG depth = 0;  // elements open around cur
-    auto fault = [&](HRESULT code, std::string reason) {
-        return StructureProblem{cur.internal_object(), code, std::move(reason)};
-    };
-    while (cur) {
-        bool top = depth == 0;
+// The first fault, in document order, that pugixml let through; pugixml's own walk visits the
+// nodes, which costs less than stepping through its node handles.
+class StructureCheck final : public pugi::xml_tree_walker {
+public:
+    StructureCheck(pugi::xml_node first, LONG max_depth) : first_(first), max_depth_(max_depth) {}
+
+    bool for_each(pugi::xml_node& cur) override {
+        const LONG depth = depth_of_walk();  // elements open around cur
+        const bool top = depth == 0;
+        auto fault = [&](HRESULT code, std::string reason) {
+            problem = StructureProblem{cur.internal_object(), code, std::move(reason)};
+            return false;
+        };
         switch (cur.type()) {
         case pugi::node_element: {
             if (top) {
                 if (have_root) return fault(XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
                 have_root = true;
             }
-            if (depth + 1 > max_depth)
+            if (depth + 1 > max_depth_)
                 return fault(XML_E_TOO_DEEP,
-                             "Elements are nested deeper than the allowed " + std::to_string(max_depth) + " levels.");
+                             "Elements are nested deeper than the allowed " + std::to_string(max_depth_) + " levels.");
             std::string name;
             if (duplicate_attribute(cur, name)) return fault(XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute " + quoted(name) + ".");
             break;
@@ -327,33 +347,31 @@ std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG ma
             return fault(XML_E_DTD_PROHIBITED, "Document type declarations are not allowed.");
         case pugi::node_declaration: {
             ptrdiff_t at = cur.offset_debug();
-            if (cur != first || (at >= 0 && at != 2))
+            if (cur != first_ || (at >= 0 && at != 2))
                 return fault(XML_E_MISPLACED_DECLARATION, "The XML declaration must stand at the very start of the text.");
             break;
         }
         default:
             break;
         }
-        if (pugi::xml_node c = cur.first_child()) {
-            cur = c;
-            ++depth;
-            continue;
-        }
-        for (;;) {
-            pugi::xml_node next = cur.next_sibling();
-            if (next) {
-                cur = next;
-                break;
-            }
-            cur = cur.parent();
-            if (cur == root) {
-                cur = pugi::xml_node();
-                break;
-            }
-            --depth;
-        }
+        return true;
     }
-    if (!have_root) return StructureProblem{nullptr, XML_E_EMPTY_DOCUMENT, "The document has no root element."};
+
+    bool have_root = false;
+    std::optional<StructureProblem> problem;
+
+private:
+    LONG depth_of_walk() const { return LONG(depth()); }
+
+    pugi::xml_node first_;
+    LONG max_depth_;
+};
+
+std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth) {
+    StructureCheck check(doc.first_child(), max_depth);
+    doc.traverse(check);
+    if (check.problem) return check.problem;
+    if (!check.have_root) return StructureProblem{nullptr, XML_E_EMPTY_DOCUMENT, "The document has no root element."};
     return std::nullopt;
 }
 

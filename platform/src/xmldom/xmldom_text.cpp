@@ -1,6 +1,11 @@
 // Text helpers of the XML DOM: UTF-8 inside pugixml, UTF-32 wchar_t at the interfaces.
 #include <cwchar>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/internal/bstr_resize.h"
 #include "text_internal.h"
 #include "xmldom_internal.h"
 
@@ -51,19 +56,64 @@ LONG count_code_points(const char* s, size_t n) {
     return count;
 }
 
+size_t ascii_prefix(const char* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        if (high) return i + size_t(__builtin_ctz(unsigned(high)));
+    }
+#endif
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+
+void widen_ascii(const char* s, size_t n, wchar_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        auto* o = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
+    }
+#endif
+    for (; i < n; ++i) out[i] = wchar_t(static_cast<unsigned char>(s[i]));
+}
+
+size_t narrow_ascii(const wchar_t* s, size_t n, char* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    for (; i + 16 <= n; i += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(s + i);
+        const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2),
+                      d = _mm_loadu_si128(p + 3);
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF) break;
+        // Every lane is below 0x80, so the saturating packs keep the values.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+#endif
+    for (; i < n && uint32_t(s[i]) < 0x80; ++i) out[i] = char(s[i]);
+    return i;
+}
+
 BSTR bstr_from_utf8(const char* s, size_t n) {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
-    size_t ascii = 0;
-    while (ascii < n && p[ascii] < 0x80) ++ascii;
-    if (ascii == n) {
-        BSTR b = SysAllocStringLen(nullptr, UINT(n));
-        if (!b) return nullptr;
-        for (size_t i = 0; i < n; ++i) b[i] = wchar_t(p[i]);
-        return b;
-    }
-    BSTR b = SysAllocStringLen(nullptr, UINT(count_code_points(s, n)));
-    if (!b) return nullptr;
-    size_t i = 0, o = 0;
+    const size_t ascii = ascii_prefix(s, n);
+    // Every character is written below: the string needs no zeroing first.
+    BSTR b = nullptr;
+    if (!SysResizeStringLen(&b, UINT(ascii == n ? n : ascii + size_t(count_code_points(s + ascii, n - ascii)))))
+        return nullptr;
+    widen_ascii(s, ascii, b);
+    size_t i = ascii, o = ascii;
     while (i < n) {
         size_t used;
         b[o++] = wchar_t(decode_one(p + i, n - i, used));

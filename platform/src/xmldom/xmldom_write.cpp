@@ -1,6 +1,7 @@
 // Serialising XML DOM nodes: to wide text for get_xml, to UTF-8 files for save.
 // Escapes so that a load gives back exactly what was held: line ends and tabs in attributes,
 // carriage returns in text and characters XML cannot carry are written as references.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -16,33 +17,122 @@ inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
 
 // Text for get_xml, built as UTF-8 (a quarter of the wide size) and widened once at the end.
 // Bytes that are no UTF-8 are written as U+FFFD here, so that widening the whole gives the same
-// characters as widening each piece on its own would.
+// characters as widening each piece on its own would. Pieces are copied in one pass with their
+// check, into a buffer that grows by doubling.
 class Utf8Sink {
 public:
     static constexpr bool kFile = false;
-    void ascii(const char* s, size_t n) { out.append(s, n); }
+    Utf8Sink() { out_.resize(4096); }
+
+    void ascii(const char* s, size_t n) {
+        char* d = room(n);
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+        used_ += n;
+    }
     void ascii(const char* s) { ascii(s, std::strlen(s)); }
     void text(const char* s, size_t n) {
         const auto* p = reinterpret_cast<const unsigned char*>(s);
-        size_t i = 0;
-        while (i < n && p[i] < 0x80) ++i;
-        out.append(s, i);
+        size_t i = ascii_prefix(s, n);
+        std::memcpy(room(i), s, i);
+        used_ += i;
         while (i < n) {
             if (p[i] < 0x80) {
-                out += s[i++];
+                *room(1) = s[i++];
+                ++used_;
                 continue;
             }
-            size_t used;
-            platform::internal::decode_utf8_one(p + i, n - i, used);
-            if (used == 1)
-                out.append("\xEF\xBF\xBD", 3);
-            else
-                out.append(s + i, used);
-            i += used;
+            i += utf8_one(p + i, n - i);
         }
     }
-    void text(const char* s) { text(s, std::strlen(s)); }
-    std::string out;
+    // A NUL-terminated text, measured as it is copied.
+    void text(const char* s) {
+        for (;;) {
+            char* d = room(64);
+            for (size_t k = 0; k < 64; ++k) {
+                const char c = s[k];
+                if (!c) {
+                    used_ += k;
+                    return;
+                }
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    used_ += k;
+                    text(s + k, std::strlen(s + k));
+                    return;
+                }
+                d[k] = c;
+            }
+            used_ += 64;
+            s += 64;
+        }
+    }
+    // The text escaped as escaped() below escapes it, with the check of its UTF-8 in the same pass.
+    void escaped_text(const char* s, bool attribute) {
+        const auto* u = reinterpret_cast<const unsigned char*>(s);
+        for (;;) {
+            char* d = room(64);
+            size_t k = 0;
+            for (; k < 64; ++k) {
+                const unsigned char c = u[k];
+                if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && !(attribute && c == '"')) {
+                    d[k] = char(c);
+                    continue;
+                }
+                break;
+            }
+            used_ += k;
+            u += k;
+            if (k == 64) continue;
+            const unsigned char c = *u;
+            if (c == 0) return;
+            if (c >= 0x80) {
+                if (c == 0xEF && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)) {  // no XML characters
+                    ascii(u[2] == 0xBE ? "&#xFFFE;" : "&#xFFFF;", 8);
+                    u += 3;
+                    continue;
+                }
+                u += utf8_one(u, 4);
+                continue;
+            }
+            switch (c) {
+            case '&': ascii("&amp;", 5); break;
+            case '<': ascii("&lt;", 4); break;
+            case '>': ascii("&gt;", 4); break;
+            case '"': ascii("&quot;", 6); break;
+            case '\t': attribute ? ascii("&#9;", 4) : ascii("\t", 1); break;
+            case '\n': attribute ? ascii("&#10;", 5) : ascii("\n", 1); break;
+            case '\r': ascii("&#13;", 5); break;
+            default: {
+                char buf[16];
+                int n = std::snprintf(buf, sizeof buf, "&#x%X;", unsigned(c));
+                ascii(buf, size_t(n));
+                break;
+            }
+            }
+            ++u;
+        }
+    }
+    std::string take() {
+        out_.resize(used_);
+        return std::move(out_);
+    }
+
+private:
+    char* room(size_t n) {
+        if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n));
+        return out_.data() + used_;
+    }
+    // One character of valid UTF-8 as it is, anything else as U+FFFD; answers the bytes used.
+    // The text ends at a NUL, which no sequence holds, so reading on to n bytes is safe there.
+    size_t utf8_one(const unsigned char* p, size_t n) {
+        size_t used;
+        platform::internal::decode_utf8_one(p, n, used);
+        if (used == 1) ascii("\xEF\xBF\xBD", 3);
+        else ascii(reinterpret_cast<const char*>(p), used);
+        return used;
+    }
+
+    std::string out_;
+    size_t used_ = 0;
 };
 
 class FileSink {
@@ -85,6 +175,10 @@ void reference(S& s, uint32_t c) {
 
 template <class S>
 void escaped(S& s, const char* p, bool attribute) {
+    if constexpr (requires { s.escaped_text(p, attribute); }) {
+        s.escaped_text(p, attribute);
+        return;
+    }
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     const unsigned char* run = u;
     auto flush = [&] {
@@ -141,23 +235,25 @@ void attributes(S& s, pugi::xml_node n, bool declaration) {
     }
 }
 
-// Writes the start of a node; true when its children follow.
+// Writes the start of a node; its first child when its children follow, else NULL.
 template <class S>
-bool open(S& s, pugi::xml_node n) {
+Raw* open(S& s, pugi::xml_node n) {
     switch (n.type()) {
-    case pugi::node_element:
+    case pugi::node_element: {
         s.ascii("<", 1);
         s.text(n.name());
-        attributes(s, n, false);
-        if (!n.first_child()) {
+        if (n.first_attribute()) attributes(s, n, false);
+        Raw* first = n.first_child().internal_object();
+        if (!first) {
             s.ascii("/>", 2);
-            return false;
+            return nullptr;
         }
         s.ascii(">", 1);
-        return true;
+        return first;
+    }
     case pugi::node_pcdata:
         escaped(s, n.value(), false);
-        return false;
+        return nullptr;
     case pugi::node_cdata: {
         // "]]>" cannot stand inside a section: split it over two.
         s.ascii("<![CDATA[", 9);
@@ -169,13 +265,13 @@ bool open(S& s, pugi::xml_node n) {
         }
         s.text(v);
         s.ascii("]]>", 3);
-        return false;
+        return nullptr;
     }
     case pugi::node_comment:
         s.ascii("<!--", 4);
         s.text(n.value());
         s.ascii("-->", 3);
-        return false;
+        return nullptr;
     case pugi::node_pi:
         s.ascii("<?", 2);
         s.text(n.name());
@@ -184,19 +280,19 @@ bool open(S& s, pugi::xml_node n) {
             s.text(n.value());
         }
         s.ascii("?>", 2);
-        return false;
+        return nullptr;
     case pugi::node_declaration:
         s.ascii("<?xml", 5);
         attributes(s, n, true);
         s.ascii("?>", 2);
-        return false;
+        return nullptr;
     case pugi::node_doctype:
         s.ascii("<!DOCTYPE ", 10);
         s.text(n.value());
         s.ascii(">", 1);
-        return false;
+        return nullptr;
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -204,18 +300,21 @@ template <class S>
 void subtree(S& s, Raw* top) {
     Raw* cur = top;
     for (;;) {
-        if (open(s, N(cur))) {
-            cur = N(cur).first_child().internal_object();
+        if (Raw* first = open(s, N(cur))) {
+            cur = first;
             continue;
         }
-        while (cur != top && !N(cur).next_sibling()) {
+        for (;;) {
+            if (cur == top) return;
+            if (Raw* next = N(cur).next_sibling().internal_object()) {
+                cur = next;
+                break;
+            }
             cur = N(cur).parent().internal_object();
             s.ascii("</", 2);
             s.text(N(cur).name());
             s.ascii(">", 1);
         }
-        if (cur == top) return;
-        cur = N(cur).next_sibling().internal_object();
     }
 }
 
@@ -249,7 +348,7 @@ DWORD error_of_errno(int e, DWORD otherwise) {
 std::string to_xml_utf8(Tree* tree, Raw* n) {
     Utf8Sink s;
     write(s, tree, n);
-    return std::move(s.out);
+    return s.take();
 }
 
 HRESULT save_to_file(Tree* tree, const char* path) {

@@ -58,3 +58,25 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size);
 // E_POINTER for a NULL parent or name, or a NULL text without nilAttribute; E_OUTOFMEMORY.
 STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text,
                                const wchar_t* nilAttribute);
+
+// How many elements the chain of parentNode from node up holds, node itself included when it is
+// one: what walking get_parentNode and counting NODE_ELEMENT gives, without a wrapper per
+// step. S_OK; E_NOINTERFACE when node is no node of ours; E_POINTER for a NULL argument.
+STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level);
+
+// XmlDomAppendTextElement with the text given as UTF-8 (size bytes, no NUL inside), for texts
+// made as UTF-8 (numbers, "true"): the same answers, without the wide text.
+STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, const char* text, size_t size);
+
+// Appends to parent a new empty element named name and hands out its wrapper: the tree that the
+// document's createElement and the parent's appendChild make. S_OK; S_FALSE when nothing was
+// done and the COM calls are to be made instead (as for XmlDomAppendTextElement);
+// E_NOINTERFACE when parent is no node of ours; E_POINTER for a NULL argument; E_OUTOFMEMORY.
+STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out);
+
+// Sets the attribute as setAttribute with a VT_BSTR value sets it (a NULL value as an empty
+// one), without a BSTR name or a VARIANT. S_OK; E_INVALIDARG when name is no XML name;
+// E_NOINTERFACE when element is no element of ours; E_POINTER for a NULL element; E_OUTOFMEMORY.
+STDAPI XmlDomSetAttribute(IXMLDOMNode* element, const wchar_t* name, const wchar_t* value);
+// The same with the value as UTF-8 (size bytes, no NUL inside).
+STDAPI XmlDomSetAttributeUtf8(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size);
