@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
+#include "platform/loader.h"
 #include "platform/xmldom.h"
 #include "tabulon.h"
 #include "xml_test_helpers.h"
@@ -65,6 +67,31 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
           IID_IMarshal, IID_ITVOObject},
          nullptr,
          {}},
+        {"PictureObject", &CLSID_PictureObject, L"VireoRuvozov.PictureObject", true, voReportObjectKindPicture, 0, 0,
+         false,
+         {IID_ITVOPictureObject, IID_IDispatch, IID_ITVOReportObject, IID_ITVOGraphicObject, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"PictureFormat", L"OriginalWidth", L"OriginalHeight", L"PictureType", L"PictureData", L"GraphicLocation",
+          L"GraphicLocationFormula"}},
+        {"BlobFieldObject", &CLSID_BlobFieldObject, L"VireoRuvozov.BlobFieldObject", true, voReportObjectKindBlobField,
+         0, 0, false,
+         {IID_ITVOBlobFieldObject, IID_ITVOReportObject, IID_ITVOGraphicObject, IID_IDispatch, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOBlobFieldObject,
+         {L"PictureFormat", L"OriginalWidth", L"OriginalHeight", L"DataSource"}},
+        {"CrossTabObject", &CLSID_CrossTabObject, L"VireoRuvozov.CrossTabObject", true, voReportObjectKindCrosstab, 0,
+         0, false,
+         {IID_ITVOCrossTabObject, IID_ITVOReportObject, IID_IDispatch, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOCrossTabObject,
+         {L"CrossTabFormat"}},
+        {"ChartObject", &CLSID_ChartObject, L"VireoRuvozov.ChartObject", true, voReportObjectKindChart, 5760, 2880,
+         false,
+         {IID_ITVOChartObject, IID_ITVOReportObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"ChartDefinition", L"ChartStyle"}},
     };
     return classes;
 }
@@ -85,11 +112,49 @@ inline const std::vector<std::wstring>& BaseElements() {
     return names;
 }
 
+// The classes of the sibling libraries that report objects hold: the chart definitions' field
+// lists and the storage objects of pictures and chart styles.
+struct SiblingClass {
+    const char* library;
+    const wchar_t* className;
+    const CLSID* clsid;
+};
+inline constexpr SiblingClass kSiblingClassesOfReportObjects[] = {
+    {"kodatadefmodel.so", L"VireoRuvozov.Fields", &CLSID_Fields},
+    {"kodatadefmodel.so", L"VireoRuvozov.DatabaseField", &CLSID_DatabaseField},
+    {"commonobjmodel.so", L"VireoRuvozov.StorageObject", &CLSID_StorageObject},
+};
+
 class ReportObjectsTest : public PersistingModuleTest {
 public:
     HRESULT LoadFromText(IUnknown* object, const std::wstring& xml) { return LoadFrom(object, Parse(xml)); }
 
 protected:
+    void SetUp() override {
+        PersistingModuleTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
+        for (const SiblingClass& c : kSiblingClassesOfReportObjects) {
+            HMODULE library = LoadLibraryW(Wide((dir / c.library).string().c_str()).c_str());
+            ASSERT_NE(library, nullptr) << c.library;
+            m_siblings.push_back(library);
+            auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library, "DllGetClassObject"));
+            ASSERT_NE(getClassObject, nullptr);
+            CComPtr<IUnknown> factory;
+            ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+            m_siblingCookies.push_back(cookie);
+        }
+    }
+    void TearDown() override {
+        for (DWORD cookie : m_siblingCookies) CoRevokeClassObject(cookie);
+        m_siblingCookies.clear();
+        PersistingModuleTest::TearDown();
+        for (HMODULE library : m_siblings) FreeLibrary(library);
+        m_siblings.clear();
+    }
+
     std::vector<const CLSID*> Classes() const override {
         std::vector<const CLSID*> classes = {&CLSID_Border,
                                              &CLSID_ObjectFormat,
@@ -99,7 +164,14 @@ protected:
                                              &CLSID_ObjectFormatConditionFormulas,
                                              &CLSID_FontColorConditionFormulas,
                                              &CLSID_ConditionFormula,
-                                             &CLSID_ReportObjects};
+                                             &CLSID_ReportObjects,
+                                             &CLSID_PictureFormat,
+                                             &CLSID_CrossTabFormat,
+                                             &CLSID_CrossTabStyle,
+                                             &CLSID_ChartDefinition,
+                                             &CLSID_CrossTabChartDefinition,
+                                             &CLSID_ChartStyle,
+                                             &CLSID_ChartTextOptions};
         for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
         return classes;
     }
@@ -113,7 +185,15 @@ protected:
             {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
             {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
             {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects}};
+            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+            {L"VireoRuvozov.PictureFormat", &CLSID_PictureFormat},
+            {L"VireoRuvozov.CrossTabFormat", &CLSID_CrossTabFormat},
+            {L"VireoRuvozov.CrossTabStyle", &CLSID_CrossTabStyle},
+            {L"VireoRuvozov.ChartDefinition", &CLSID_ChartDefinition},
+            {L"VireoRuvozov.CrossTabChartDefinition", &CLSID_CrossTabChartDefinition},
+            {L"VireoRuvozov.ChartStyle", &CLSID_ChartStyle},
+            {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions}};
+        for (const SiblingClass& c : kSiblingClassesOfReportObjects) named.push_back({c.className, c.clsid});
         for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
         return named;
     }
@@ -148,6 +228,10 @@ protected:
         EXPECT_EQ(unregisterServer(), S_OK);
         return object;
     }
+
+private:
+    std::vector<HMODULE> m_siblings;
+    std::vector<DWORD> m_siblingCookies;
 };
 
 // The members every report object has, as the getters answer them (the children by presence).
