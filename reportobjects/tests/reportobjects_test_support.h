@@ -148,11 +148,11 @@ protected:
             ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
             DWORD cookie = 0;
             ASSERT_EQ(CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            m_siblingCookies.push_back(cookie);
+            m_siblingCookies.push_back({c.clsid, cookie});
         }
     }
     void TearDown() override {
-        for (DWORD cookie : m_siblingCookies) CoRevokeClassObject(cookie);
+        for (const auto& [clsid, cookie] : m_siblingCookies) CoRevokeClassObject(cookie);
         m_siblingCookies.clear();
         PersistingModuleTest::TearDown();
         for (HMODULE library : m_siblings) FreeLibrary(library);
@@ -233,9 +233,20 @@ protected:
         return object;
     }
 
+    // Takes a class of a sibling library away, so that creating it fails.
+    void RevokeSibling(REFCLSID clsid) {
+        for (auto it = m_siblingCookies.begin(); it != m_siblingCookies.end(); ++it) {
+            if (*it->first == clsid) {
+                CoRevokeClassObject(it->second);
+                m_siblingCookies.erase(it);
+                return;
+            }
+        }
+    }
+
 private:
     std::vector<HMODULE> m_siblings;
-    std::vector<DWORD> m_siblingCookies;
+    std::vector<std::pair<const CLSID*, DWORD>> m_siblingCookies;
 };
 
 // The members every report object has, as the getters answer them (the children by presence).

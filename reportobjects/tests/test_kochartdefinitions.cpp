@@ -100,7 +100,7 @@ TEST_F(ChartDefinitionTest, NewDefinitionsAnswerTheirDefaultsAndClasses) {
     for (IUnknown* o : {static_cast<IUnknown*>(d.p), static_cast<IUnknown*>(c.p)}) {
         CComPtr<IUnknown> none;
         EXPECT_EQ(o->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
-        for (const auto& l : kLists) EXPECT_EQ(SavedChild(o, l.name), L"(empty)");
+        for (const auto& l : kLists) EXPECT_EQ(SavedChild(o, l.name), L"");
     }
 
     // Any value is stored.
@@ -149,8 +149,8 @@ TEST_F(ChartDefinitionTest, FailedFieldListIsReportedWithTheClassFile) {
             EXPECT_FALSE(fields);
             const ErrorReport r = TakeErrorReport();
             EXPECT_TRUE(EndsWith(r.description, L" - Fields")) << Narrow(r.description);
-            EXPECT_EQ(r.fileTitle, c.file);
-            EXPECT_EQ(SavedChild(c.d, l.name), L"(empty)");
+            EXPECT_EQ(r.FileTitle(), c.file);
+            EXPECT_EQ(SavedChild(c.d, l.name), L"");
         }
     }
 }
@@ -228,7 +228,7 @@ TEST_F(ChartDefinitionTest, CopiesAcrossTheClassesGoThroughTheSharedPart) {
     CComPtr<Definition> untouched = NewDefinition();
     EXPECT_EQ(AsDefinition(PopulatedCrossTab())->CopyTo(untouched, VARIANT_TRUE), E_NOINTERFACE);
     EXPECT_EQ(TypeOf(untouched), voChartTypeGroup);
-    EXPECT_EQ(SavedChild(untouched, L"DataFields"), L"(empty)");
+    EXPECT_EQ(SavedChild(untouched, L"DataFields"), L"");
 }
 
 TEST_F(ChartDefinitionTest, ShallowCopySharesTheListsDeepCopyClonesThemAndCloneKeepsTheClass) {
@@ -251,7 +251,7 @@ TEST_F(ChartDefinitionTest, ShallowCopySharesTheListsDeepCopyClonesThemAndCloneK
     CComPtr<Definition> target = NewDefinition();
     Fill(target.p, voChartTypeDetail);
     ASSERT_EQ(NewDefinition()->CopyTo(target, VARIANT_TRUE), S_OK);
-    for (const auto& l : kLists) EXPECT_EQ(SavedChild(target, l.name), L"(empty)");
+    for (const auto& l : kLists) EXPECT_EQ(SavedChild(target, l.name), L"");
 }
 
 TEST_F(ChartDefinitionTest, DomPathWritesTheMembersInOrder) {
@@ -297,7 +297,7 @@ TEST_F(ChartDefinitionTest, DomPathWritesTheMembersInOrder) {
         EXPECT_EQ(v.summary, c.summary) << c.what;
         EXPECT_EQ(v.name, L"") << c.what;
         EXPECT_EQ(TypeOf(AsDefinition(t)), voChartTypeCrossTab) << c.what;
-        for (const auto& l : kLists) EXPECT_EQ(SavedChild(t, l.name), L"(empty)") << c.what;
+        for (const auto& l : kLists) EXPECT_EQ(SavedChild(t, l.name), L"") << c.what;
     }
 }
 

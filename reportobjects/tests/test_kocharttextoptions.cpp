@@ -90,7 +90,7 @@ TEST_F(ChartTextOptionsTest, NewOptionsHoldNothingAndAnswerTheirClass) {
         EXPECT_EQ((o->*t.get)(nullptr), E_POINTER);
     }
     // No font is made until it is fetched: a save writes null objects.
-    for (const auto& f : kFonts) EXPECT_EQ(SavedChild(o, f.name), L"(empty)") << Narrow(f.name);
+    for (const auto& f : kFonts) EXPECT_EQ(SavedChild(o, f.name), L"") << Narrow(f.name);
 }
 
 TEST_F(ChartTextOptionsTest, IsRegisteredWithItsProgId) {
@@ -169,7 +169,7 @@ TEST_F(ChartTextOptionsTest, FontPutReplacesAndNullLetsTheNextGetMakeADefaultOne
         EXPECT_EQ(ChildOf(o.p, f.get), other);
         EXPECT_EQ((o->*f.put)(other), S_OK);
         EXPECT_EQ((o->*f.put)(nullptr), S_OK);
-        EXPECT_EQ(SavedChild(o, f.name), L"(empty)");
+        EXPECT_EQ(SavedChild(o, f.name), L"");
         CComPtr<ITVOFontColor> fresh = ChildOf(o.p, f.get);
         EXPECT_TRUE(fresh && fresh != first && fresh != other);
         EXPECT_TRUE(EqualObjects(fresh, first)) << Narrow(f.name);
@@ -189,8 +189,8 @@ TEST_F(ChartTextOptionsTest, FailedFontColorIsReportedWithItsName) {
         EXPECT_FALSE(color);
         const ErrorReport r = TakeErrorReport();
         EXPECT_TRUE(EndsWith(r.description, L" - FontColor")) << Narrow(r.description);
-        EXPECT_EQ(r.fileTitle, L"kocharttextoptions");
-        EXPECT_EQ(SavedChild(o, f.name), L"(empty)");
+        EXPECT_EQ(r.FileTitle(), L"kocharttextoptions");
+        EXPECT_EQ(SavedChild(o, f.name), L"");
     }
     // A compare needs the fonts; a copy passes what is held.
     VARIANT_BOOL equal = VARIANT_TRUE;
@@ -236,14 +236,14 @@ TEST_F(ChartTextOptionsTest, DeepCloneHasItsOwnFontsShallowCloneSharesThem) {
     // A new object's clone has no fonts.
     CComPtr<Options> fresh = NewOptions(), freshClone;
     ASSERT_EQ(fresh->Clone(VARIANT_TRUE, &freshClone), S_OK);
-    EXPECT_EQ(SavedChild(freshClone, L"TitleFont"), L"(empty)");
+    EXPECT_EQ(SavedChild(freshClone, L"TitleFont"), L"");
 
     CComPtr<Options> source = Populated();
     CComPtr<ITVOFontColor> title = ChildOf(source.p, &Options::get_TitleFont);
     CComPtr<Options> deep, shallow;
     ASSERT_EQ(source->Clone(VARIANT_TRUE, &deep), S_OK);
     ASSERT_EQ(source->Clone(VARIANT_FALSE, &shallow), S_OK);
-    EXPECT_EQ(SavedChild(deep, L"SubtitleFont"), L"(empty)");
+    EXPECT_EQ(SavedChild(deep, L"SubtitleFont"), L"");
     CComPtr<ITVOFontColor> deepTitle = ChildOf(deep.p, &Options::get_TitleFont);
     EXPECT_NE(deepTitle, title);
     EXPECT_TRUE(EqualObjects(deepTitle, title));
@@ -255,7 +255,7 @@ TEST_F(ChartTextOptionsTest, DeepCloneHasItsOwnFontsShallowCloneSharesThem) {
     // A copy from an object that never fetched a font takes the target's font away.
     CComPtr<Options> target = Populated();
     ASSERT_EQ(NewOptions()->CopyTo(target, VARIANT_TRUE), S_OK);
-    EXPECT_EQ(SavedChild(target, L"TitleFont"), L"(empty)");
+    EXPECT_EQ(SavedChild(target, L"TitleFont"), L"");
     EXPECT_EQ(TextOf(target, &Options::get_Title), L"(null)");
 }
 
@@ -277,7 +277,7 @@ TEST_F(ChartTextOptionsTest, DomPathWritesTheMembersInOrderAndLoadsNullFontsBack
     CComPtr<Options> target = Populated();
     ASSERT_EQ(DomCopy(NewOptions(), target), S_OK);
     for (const auto& t : kTexts) EXPECT_EQ(TextOf(target, t.get), L"(null)");
-    for (const auto& f : kFonts) EXPECT_EQ(SavedChild(target, f.name), L"(empty)");
+    for (const auto& f : kFonts) EXPECT_EQ(SavedChild(target, f.name), L"");
     EXPECT_TRUE(EqualObjects(target, NewOptions()));
     CComPtr<IXMLDOMElement> omitted = Saved(NewOptions(), PersistFlagOmitEmpty);
     EXPECT_TRUE(ChildNames(omitted).empty());
