@@ -8,8 +8,8 @@
 
 namespace {
 // The lines that failed creations of the definition and the style are reported with.
-constexpr LONG kChartDefinitionLine = 103;
-constexpr LONG kChartStyleLine = 109;
+constexpr LONG kChartDefinitionLine = 98;
+constexpr LONG kChartStyleLine = 104;
 
 // A section code as area, inner number and group: c = area * 6000 + inner * 50 + group in the
 // group header and footer areas (3 and 5), c = area * 6000 + inner elsewhere. Divisions
@@ -54,12 +54,7 @@ public:
         COM_INTERFACE_ENTRY(ITVOChartObject)
         COM_INTERFACE_ENTRY(ITVOReportObject)
         COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
+        KO_REPORT_OBJECT_COM_MAP_TAIL()
     END_COM_MAP()
 
     // Area and group travel inside the section code. Saving makes neither child: a missing one

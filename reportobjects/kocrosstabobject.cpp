@@ -6,7 +6,7 @@
 
 namespace {
 // The line that a failed creation of the format is reported with.
-constexpr LONG kCrossTabFormatLine = 47;
+constexpr LONG kCrossTabFormatLine = 42;
 }  // namespace
 
 using CKOCrossTabObjectPart = ITVOReportObjectImpl<voReportObjectKindCrosstab, ITVOCrossTabObject>;
@@ -26,12 +26,7 @@ public:
         COM_INTERFACE_ENTRY(ITVOReportObject)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
+        KO_REPORT_OBJECT_COM_MAP_TAIL()
     END_COM_MAP()
 
     // Saving makes no format: a missing one is a null object, and a load without one leaves

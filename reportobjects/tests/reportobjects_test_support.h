@@ -18,6 +18,7 @@
 #include "atl/atl.h"
 #include "com_test_helpers.h"
 #include "persisting_module_test.h"
+#include "report_object_classes.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "platform/loader.h"
@@ -64,6 +65,23 @@ struct ReportObjectClass {
     std::vector<const wchar_t*> ownElements;
 };
 
+// A class that adds nothing to the shared members.
+inline ReportObjectClass MemberlessClass(const char* coclass, const CLSID* clsid, const wchar_t* className, LONG kind,
+                                         const IID& iid) {
+    return {coclass,
+            clsid,
+            className,
+            true,
+            kind,
+            0,
+            0,
+            false,
+            {iid, IID_ITVOReportObject, IID_IDispatch, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+             IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+            &iid,
+            {}};
+}
+
 inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
     static const std::vector<ReportObjectClass> classes = {
         {"ReportObject", &CLSID_ReportObject, L"VireoRuvozov.ReportObject", true, voReportObjectKindInvalid, 0, 0, true,
@@ -71,6 +89,29 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
           IID_IMarshal, IID_ITVOObject},
          nullptr,
          {}},
+        {"SimpleTextObject", &CLSID_SimpleTextObject, L"VireoRuvozov.SimpleTextObject", false, voReportObjectKindText,
+         1440, 200, false,
+         {IID_IDispatch, IID_ITVOSimpleTextObject, IID_ITVOReportObject, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"FontColor", L"TextValue"}},
+        {"LineObject", &CLSID_LineObject, L"VireoRuvozov.LineObject", true, voReportObjectKindLine, 0, 0, false,
+         {IID_IDispatch, IID_ITVOLineObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOLineObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom"}},
+        {"BoxObject", &CLSID_BoxObject, L"VireoRuvozov.BoxObject", true, voReportObjectKindBox, 0, 0, false,
+         {IID_IDispatch, IID_ITVOBoxObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOBoxObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
+          L"CornerEllipseWidth"}},
+        MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
+                        IID_ITVOMapObject),
+        MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
+                        voReportObjectKindOlapGrid, IID_ITVOOlapGridObject),
+        MemberlessClass("FlashObject", &CLSID_FlashObject, L"VireoRuvozov.FlashObject", voReportObjectKindFlash,
+                        IID_ITVOFlashObject),
         {"PictureObject", &CLSID_PictureObject, L"VireoRuvozov.PictureObject", true, voReportObjectKindPicture, 0, 0,
          false,
          {IID_ITVOPictureObject, IID_IDispatch, IID_ITVOReportObject, IID_ITVOGraphicObject, IID_IVOSAXEventHandler,
@@ -159,46 +200,38 @@ protected:
         m_siblings.clear();
     }
 
+    // The report objects, what they hold, and a report definition's layout to hold them.
     std::vector<const CLSID*> Classes() const override {
-        std::vector<const CLSID*> classes = {&CLSID_Border,
-                                             &CLSID_ObjectFormat,
-                                             &CLSID_Font,
-                                             &CLSID_FontColor,
-                                             &CLSID_BorderConditionFormulas,
-                                             &CLSID_ObjectFormatConditionFormulas,
-                                             &CLSID_FontColorConditionFormulas,
-                                             &CLSID_ConditionFormula,
-                                             &CLSID_ReportObjects,
-                                             &CLSID_PictureFormat,
-                                             &CLSID_CrossTabFormat,
-                                             &CLSID_CrossTabStyle,
-                                             &CLSID_ChartDefinition,
-                                             &CLSID_CrossTabChartDefinition,
-                                             &CLSID_ChartStyle,
-                                             &CLSID_ChartTextOptions};
-        for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
-        return classes;
+        return report_object_classes::WithClasses(
+            {&CLSID_ReportObjects, &CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_AreaFormat,
+             &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas,
+             &CLSID_PictureObject, &CLSID_BlobFieldObject, &CLSID_CrossTabObject, &CLSID_ChartObject,
+             &CLSID_PictureFormat, &CLSID_CrossTabFormat, &CLSID_CrossTabStyle, &CLSID_ChartDefinition,
+             &CLSID_CrossTabChartDefinition, &CLSID_ChartStyle, &CLSID_ChartTextOptions});
     }
     std::vector<NamedClass> NamedClasses() const override {
-        std::vector<NamedClass> named = {
-            {L"VireoRuvozov.Border", &CLSID_Border},
-            {L"VireoRuvozov.ObjectFormat", &CLSID_ObjectFormat},
-            {L"VireoRuvozov.Font", &CLSID_Font},
-            {L"VireoRuvozov.FontColor", &CLSID_FontColor},
-            {L"VireoRuvozov.BorderConditionFormulas", &CLSID_BorderConditionFormulas},
-            {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
-            {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
-            {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
-            {L"VireoRuvozov.PictureFormat", &CLSID_PictureFormat},
-            {L"VireoRuvozov.CrossTabFormat", &CLSID_CrossTabFormat},
-            {L"VireoRuvozov.CrossTabStyle", &CLSID_CrossTabStyle},
-            {L"VireoRuvozov.ChartDefinition", &CLSID_ChartDefinition},
-            {L"VireoRuvozov.CrossTabChartDefinition", &CLSID_CrossTabChartDefinition},
-            {L"VireoRuvozov.ChartStyle", &CLSID_ChartStyle},
-            {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions}};
+        std::vector<NamedClass> named = report_object_classes::WithNamed(
+            {{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+             {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
+             {L"VireoRuvozov.Areas", &CLSID_Areas},
+             {L"VireoRuvozov.Area", &CLSID_Area},
+             {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
+             {L"VireoRuvozov.Sections", &CLSID_Sections},
+             {L"VireoRuvozov.Section", &CLSID_Section},
+             {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
+             {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas},
+             {L"VireoRuvozov.PictureObject", &CLSID_PictureObject},
+             {L"VireoRuvozov.BlobFieldObject", &CLSID_BlobFieldObject},
+             {L"VireoRuvozov.CrossTabObject", &CLSID_CrossTabObject},
+             {L"VireoRuvozov.ChartObject", &CLSID_ChartObject},
+             {L"VireoRuvozov.PictureFormat", &CLSID_PictureFormat},
+             {L"VireoRuvozov.CrossTabFormat", &CLSID_CrossTabFormat},
+             {L"VireoRuvozov.CrossTabStyle", &CLSID_CrossTabStyle},
+             {L"VireoRuvozov.ChartDefinition", &CLSID_ChartDefinition},
+             {L"VireoRuvozov.CrossTabChartDefinition", &CLSID_CrossTabChartDefinition},
+             {L"VireoRuvozov.ChartStyle", &CLSID_ChartStyle},
+             {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions}});
         for (const SiblingClass& c : kSiblingClassesOfReportObjects) named.push_back({c.className, c.clsid});
-        for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
         return named;
     }
 
@@ -254,6 +287,11 @@ struct BaseValues {
     LONG sectionCode = 0, kind = 0, left = 0, top = 0, width = 0, height = 0;
     std::wstring name, sectionName, linkedUri;
     bool operator==(const BaseValues&) const = default;
+    friend void PrintTo(const BaseValues& v, std::ostream* os) {
+        *os << "{code " << v.sectionCode << ", kind " << v.kind << ", at " << v.left << "," << v.top << ", size "
+            << v.width << "x" << v.height << ", name " << Narrow(v.name) << ", section " << Narrow(v.sectionName)
+            << ", URI " << Narrow(v.linkedUri) << "}";
+    }
 };
 inline BaseValues BaseValuesOf(ITVOReportObject* o) {
     BaseValues v;
@@ -287,6 +325,22 @@ inline void ChangeBase(ITVOReportObject* o, const wchar_t* name = L"Object1") {
     EXPECT_EQ(o->put_Width(1000), S_OK);
     EXPECT_EQ(o->put_Height(300), S_OK);
     EXPECT_EQ(o->put_LinkedURI(CComBSTR(L"repository://parts/7")), S_OK);
+}
+
+// A bookmark of the report at uri, on the part named part.
+inline CComPtr<ITVOReportPartBookmark> NewBookmark(const wchar_t* uri, const wchar_t* part) {
+    CComPtr<ITVOReportPartBookmark> b = LoadedModuleTest::Create<ITVOReportPartBookmark>(CLSID_ReportPartBookmark);
+    if (!b) return b;
+    EXPECT_EQ(b->put_ReportURI(CComBSTR(uri)), S_OK);
+    CComPtr<ITVOReportPartID> id;
+    EXPECT_EQ(b->get_ReportPartID(&id), S_OK);
+    if (id) {
+        EXPECT_EQ(id->put_Name(CComBSTR(part)), S_OK);
+    }
+    return b;
+}
+inline CComPtr<ITVOReportPartBookmark> BookmarkOf(ITVOReportObject* o) {
+    return ChildOf(o, &ITVOReportObject::get_ReportPartBookmark);
 }
 
 inline CComPtr<ITVOBorder> BorderOf(ITVOReportObject* o) { return ChildOf(o, &ITVOReportObject::get_Border); }

@@ -581,3 +581,217 @@ TEST_F(BaseTest, StringCopiesThatCannotBeMadeAnswerOutOfMemory) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// Only the plain object copies onto and compares with any report object; a typed one takes
+// part only with another of its class, and refuses any other target untouched.
+TEST_F(BaseTest, ClassesMeetOnlyWhereTheirCopiesAndComparesAllowIt) {
+    for (const ReportObjectClass& from : ReportObjectClasses()) {
+        for (const ReportObjectClass& to : ReportObjectClasses()) {
+            SCOPED_TRACE(std::string(from.coclass) + " onto " + to.coclass);
+            CComPtr<I> source = New(from), target = New(to);
+            ChangeBase(source, L"Source");
+            const bool sameClass = from.clsid == to.clsid;
+            const std::wstring before = XmlOf(Saved(target));
+            const HRESULT hr = source->CopyTo(target, VARIANT_TRUE);
+            if (sameClass || from.kindStored) {
+                EXPECT_EQ(hr, S_OK);
+                BaseValues expected = BaseValuesOf(source);
+                expected.kind = to.kindStored ? from.kind : to.kind;
+                EXPECT_EQ(BaseValuesOf(target), expected);
+            } else {
+                EXPECT_EQ(hr, E_NOINTERFACE);
+                EXPECT_EQ(XmlOf(Saved(target)), before);
+            }
+            // New objects of two classes are never equal: the kinds, or the classes, differ.
+            EXPECT_EQ(Equal<I>(New(from), New(to)), sameClass);
+            // The generic face asks the other object for the shared interface.
+            CComPtr<ITVOObject> a, b, fresh;
+            ASSERT_EQ(source->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&a)), S_OK);
+            ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&b)), S_OK);
+            ASSERT_EQ(New(from)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&fresh)), S_OK);
+            EXPECT_EQ(a->CopyTo(b, VARIANT_FALSE), sameClass || from.kindStored ? S_OK : E_NOINTERFACE);
+            CComPtr<ITVOObject> other;
+            ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&other)), S_OK);
+            VARIANT_BOOL equal = VARIANT_TRUE;
+            EXPECT_EQ(fresh->Equals(other, &equal), S_OK);
+            EXPECT_EQ(equal == VARIANT_TRUE, sameClass);
+        }
+    }
+}
+
+// A class whose put_Kind ignores its value drops a loaded kind of another class on both paths,
+// so that it never answers another class's kind and a clone equals it.
+TEST_F(BaseTest, ATypedObjectKeepsItsKindWhateverIsLoaded) {
+    const wchar_t* kTags[] = {L"Invalid",   L"Field",    L"Text",     L"Line",     L"Box",
+                              L"Subreport", L"Picture",  L"Chart",    L"Crosstab", L"BlobField",
+                              L"Map",       L"OlapGrid", L"FieldHeading", L"Flash"};
+    for (const ReportObjectClass& c : ReportObjectClasses()) {
+        if (c.kindStored) continue;
+        for (const wchar_t* tag : kTags) {
+            SCOPED_TRACE(std::string(c.coclass) + " " + Narrow(tag));
+            const std::wstring kind = std::wstring(L"<Kind>") + tag + L"</Kind>";
+            CComPtr<I> dom = New(c), sax = New(c);
+            ASSERT_EQ(LoadFromText(dom, L"<Root>" + kind + L"<ObjectName>N</ObjectName></Root>"), S_OK);
+            ASSERT_EQ(SaxLoad(SaxDocument(c.className, kind + L"<ObjectName>N</ObjectName>"), sax), S_OK);
+            for (I* o : {dom.p, sax.p}) {
+                EXPECT_EQ(BaseValuesOf(o).kind, c.kind);
+                EXPECT_EQ(BaseValuesOf(o).name, L"N");
+                EXPECT_EQ(ChildText(Saved(o), L"Kind"), kTags[c.kind]);
+                CComPtr<I> clone;
+                ASSERT_EQ(o->Clone(VARIANT_TRUE, &clone), S_OK);
+                EXPECT_TRUE(Equal<I>(clone, o));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// The type library's DISPIDs reach each class's members, the reserved ones included.
+TEST_F(BaseTest, DispatchNamesAndIdsOfTheReportObjectInterfaces) {
+    const struct {
+        const CLSID* clsid;
+        const wchar_t* name;
+        DISPID id;
+    } kCases[] = {
+        {&CLSID_ReportObject, L"SectionCode", 1},        {&CLSID_ReportObject, L"Kind", 2},
+        {&CLSID_ReportObject, L"Name", 3},               {&CLSID_ReportObject, L"Format", 4},
+        {&CLSID_ReportObject, L"Border", 5},             {&CLSID_ReportObject, L"Left", 6},
+        {&CLSID_ReportObject, L"Top", 7},                {&CLSID_ReportObject, L"Width", 8},
+        {&CLSID_ReportObject, L"Height", 9},             {&CLSID_ReportObject, L"SectionName", 12},
+        {&CLSID_ReportObject, L"LinkedURI", 13},         {&CLSID_ReportObject, L"ReportPartBookmark", 14},
+        {&CLSID_ReportObject, L"Clone", 1001},           {&CLSID_ReportObject, L"ClassName", 1004},
+        {&CLSID_ReportObject, L"reserved9", 0x6002001C}, {&CLSID_FlashObject, L"reserved0", 0x60020025},
+        {&CLSID_LineObject, L"LineThickness", 51},       {&CLSID_LineObject, L"EnableExtendToBottomOfSection", 52},
+        {&CLSID_LineObject, L"LineStyle", 53},           {&CLSID_LineObject, L"LineColor", 54},
+        {&CLSID_LineObject, L"EndSectionName", 55},      {&CLSID_LineObject, L"Right", 56},
+        {&CLSID_LineObject, L"Bottom", 57},              {&CLSID_LineObject, L"reserved19", 0x6003000E},
+        {&CLSID_BoxObject, L"reserved10", 0x60030017},   {&CLSID_BoxObject, L"FillColor", 81},
+        {&CLSID_BoxObject, L"CornerEllipseHeight", 82},  {&CLSID_BoxObject, L"CornerEllipseWidth", 83},
+        {&CLSID_SimpleTextObject, L"FontColor", 51},     {&CLSID_SimpleTextObject, L"Text", 52},
+        {&CLSID_MapObject, L"Kind", 2},                  {&CLSID_OlapGridObject, L"LinkedURI", 13},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        DISPID id = -999;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(k.name)};
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << Narrow(k.name);
+        EXPECT_EQ(id, k.id) << Narrow(k.name);
+    }
+    // A put through the dispatch face reaches the member: the box's fill is its border's.
+    CComPtr<IDispatch> d = Create<IDispatch>(CLSID_BoxObject);
+    CComVariant fill(LONG(0x00112233));
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&fill, &named, 1, 1};
+    ASSERT_EQ(d->Invoke(81, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    CComPtr<ITVOReportObject> box;
+    ASSERT_EQ(d->QueryInterface(IID_ITVOReportObject, reinterpret_cast<void**>(&box)), S_OK);
+    OLE_COLOR back = 0;
+    EXPECT_EQ(BorderOf(box)->get_BackgroundColor(&back), S_OK);
+    EXPECT_EQ(back, 0x00112233u);
+}
+
+}  // namespace
+}  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// A bookmark set on an object is copied (deep: a clone; shallow: the same one), compared and
+// persisted on both paths; a load that finds none, or one of another class, leaves none.
+TEST_F(BaseTest, ABookmarkSetIsCopiedComparedAndPersisted) {
+    for (const ReportObjectClass& c : ReportObjectClasses()) {
+        SCOPED_TRACE(c.coclass);
+        CComPtr<I> source = New(c);
+        ChangeBase(source);
+        CComPtr<ITVOReportPartBookmark> bookmark = NewBookmark(L"reports/sales", L"Chart1");
+        EXPECT_EQ(source->put_ReportPartBookmark(bookmark), S_OK);
+        EXPECT_TRUE(SameObject(BookmarkOf(source), bookmark));
+        for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
+            CComPtr<I> copy = New(c);
+            ASSERT_EQ(source->CopyTo(copy, deep), S_OK);
+            EXPECT_EQ(SameObject(BookmarkOf(copy), bookmark), !deep);
+            EXPECT_TRUE(BookmarkOf(copy));
+            EXPECT_TRUE(Equal<I>(copy, source));
+        }
+        // Another bookmark, or none, tells two objects apart.
+        CComPtr<I> other;
+        ASSERT_EQ(source->Clone(VARIANT_TRUE, &other), S_OK);
+        EXPECT_EQ(other->put_ReportPartBookmark(NewBookmark(L"reports/sales", L"Chart2")), S_OK);
+        EXPECT_FALSE(Equal<I>(other, source));
+        EXPECT_EQ(other->put_ReportPartBookmark(nullptr), S_OK);
+        EXPECT_FALSE(Equal<I>(other, source));
+        EXPECT_FALSE(Equal<I>(source, other));
+
+        CComPtr<IXMLDOMElement> saved = Saved(source);
+        EXPECT_EQ(ChildType(saved, L"ReportPartBookmark"), L"VireoRuvozov.ReportPartBookmark");
+        CComPtr<I> dom = New(c), sax = New(c), across = New(c);
+        ASSERT_EQ(DomRoundTrip(source, dom), S_OK);
+        ASSERT_EQ(SaxRoundTrip(source, sax), S_OK);
+        ASSERT_EQ(SaxRoundTrip(dom, across), S_OK);
+        for (I* o : {dom.p, sax.p, across.p}) {
+            EXPECT_TRUE(BookmarkOf(o) && !SameObject(BookmarkOf(o), bookmark));
+            EXPECT_TRUE(Equal<I>(o, source));
+        }
+        ASSERT_EQ(LoadFromText(dom, L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                                    L"<ReportPartBookmark xsi:type=\"VireoRuvozov.Border\"/></Root>"),
+                  S_OK);
+        EXPECT_FALSE(BookmarkOf(dom));
+        ASSERT_EQ(DomRoundTrip(source, dom), S_OK);
+        ASSERT_EQ(LoadFromText(dom, L"<Root/>"), S_OK);
+        EXPECT_FALSE(BookmarkOf(dom));
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// The help strings the type library gives the members, as a browser reads them.
+TEST_F(BaseTest, TheTypeLibraryDescribesTheMembers) {
+    const struct {
+        const CLSID* clsid;
+        DISPID id;
+        const wchar_t* help;
+    } kCases[] = {
+        {&CLSID_ReportObject, 1, L"property SectionCode - obsolete"},
+        {&CLSID_ReportObject, 2, L"The kind of report object."},
+        {&CLSID_ReportObject, 5, L"The Border object defines the color and the line styles of a report object's border."},
+        {&CLSID_ReportObject, 13, L"Linked repository URI."},
+        {&CLSID_ReportObject, 14, L"Linked report part."},
+        {&CLSID_LineObject, 51, L"Line thickness"},
+        {&CLSID_LineObject, 52, L"True if extend to bottom of section."},
+        {&CLSID_LineObject, 53, L"The style of the border's line."},
+        {&CLSID_BoxObject, 54, L"The color of the border's line."},
+        {&CLSID_BoxObject, 55, L"The section name in which drawing object ends."},
+        {&CLSID_BoxObject, 56, L"Right position"},
+        {&CLSID_BoxObject, 57, L"Bottom position"},
+        {&CLSID_BoxObject, 81, L"The Color to fill the box."},
+        {&CLSID_BoxObject, 82, L"Corner ellipse height"},
+        {&CLSID_BoxObject, 83, L"Corner ellipse width"},
+        {&CLSID_SimpleTextObject, 51, L"property FontColor"},
+        {&CLSID_SimpleTextObject, 52, L"property Text"},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        CComPtr<ITypeInfo> info;
+        ASSERT_EQ(d->GetTypeInfo(0, 0, &info), S_OK);
+        CComBSTR help;
+        EXPECT_EQ(info->GetDocumentation(k.id, nullptr, &help, nullptr, nullptr), S_OK) << k.id;
+        EXPECT_EQ(Text(help), k.help) << k.id;
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test

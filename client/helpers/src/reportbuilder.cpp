@@ -89,6 +89,95 @@ HRESULT AddArea(ITVOAreas* areas, VoAreaSectionKindEnum kind, const std::wstring
     return S_OK;
 }
 
+// Where a report object stands, in twips: left, top, right and bottom edge.
+struct Place {
+    LONG left, top, right, bottom;
+};
+
+// A report object of class clsid, named and placed as given, at the end of the named section's
+// report objects.
+template <class I>
+HRESULT AddReportObject(ITVOReportDefinition* definition, const wchar_t* sectionName, REFCLSID clsid,
+                        const wchar_t* name, const Place& place, I** out) {
+    CComPtr<ITVOSection> section;
+    RETURN_IF_FAILED(definition->FindSectionByName(CComBSTR(sectionName), &section));
+    if (!section) return E_INVALIDARG;
+    CComPtr<ITVOReportObjects> objects;
+    RETURN_IF_FAILED(section->get_ReportObjects(&objects));
+    CComPtr<I> object;
+    RETURN_IF_FAILED(Create(clsid, &object));
+    RETURN_IF_FAILED(object->put_Name(CComBSTR(name)));
+    RETURN_IF_FAILED(object->put_SectionName(CComBSTR(sectionName)));
+    RETURN_IF_FAILED(object->put_Left(place.left));
+    RETURN_IF_FAILED(object->put_Top(place.top));
+    RETURN_IF_FAILED(object->put_Width(place.right - place.left));
+    RETURN_IF_FAILED(object->put_Height(place.bottom - place.top));
+    RETURN_IF_FAILED(objects->Add(object));
+    *out = object.Detach();
+    return S_OK;
+}
+
+// A drawing that ends at the right and bottom edge of place, in its own section.
+HRESULT PlaceDrawing(ITVODrawingObject* drawing, const Place& place, VoLineStyleEnum style, OLE_COLOR color,
+                     LONG thickness) {
+    RETURN_IF_FAILED(drawing->put_Right(place.right));
+    RETURN_IF_FAILED(drawing->put_Bottom(place.bottom));
+    RETURN_IF_FAILED(drawing->put_LineStyle(style));
+    RETURN_IF_FAILED(drawing->put_LineColor(color));
+    return drawing->put_LineThickness(thickness);
+}
+
+// The report objects of the sample: a framed title with a rule below it in the report header, a
+// chart of the region linked to its report part and a dotted rule in the first detail section.
+HRESULT AddSampleObjects(ITVOReportDefinition* definition) {
+    const Place kFrame{0, 0, 7200, 600}, kTitle{120, 60, 7080, 540}, kRule{0, 660, 11520, 660};
+    CComPtr<ITVOBoxObject> frame;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_BoxObject, L"TitleFrame", kFrame, &frame));
+    RETURN_IF_FAILED(PlaceDrawing(frame, kFrame, voLineStyleSingle, 0x00404040, 20));
+    RETURN_IF_FAILED(frame->put_FillColor(0x00FFF8F0));
+    RETURN_IF_FAILED(frame->put_CornerEllipseHeight(120));
+    RETURN_IF_FAILED(frame->put_CornerEllipseWidth(120));
+
+    CComPtr<ITVOSimpleTextObject> title;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_SimpleTextObject, L"Title", kTitle, &title));
+    RETURN_IF_FAILED(title->put_Text(CComBSTR(L"Orders by region")));
+    CComPtr<ITVOFontColor> fontColor;
+    RETURN_IF_FAILED(title->get_FontColor(&fontColor));
+    RETURN_IF_FAILED(fontColor->put_Color(0x00800000));
+    CComPtr<ITVOFont> font;
+    RETURN_IF_FAILED(fontColor->get_Font(&font));
+    RETURN_IF_FAILED(font->put_Bold(VARIANT_TRUE));
+    CComPtr<ITVOObjectFormat> titleFormat;
+    RETURN_IF_FAILED(title->get_Format(&titleFormat));
+    RETURN_IF_FAILED(titleFormat->put_HorizontalAlignment(voAlignmentHorizontalCenter));
+
+    CComPtr<ITVOLineObject> rule;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_LineObject, L"TitleRule", kRule, &rule));
+    RETURN_IF_FAILED(PlaceDrawing(rule, kRule, voLineStyleDouble, 0x00800000, 40));
+    RETURN_IF_FAILED(rule->put_EndSectionName(CComBSTR(L"ReportHeaderSection1")));
+
+    const Place kChart{7680, 0, 10560, 240}, kSeparator{0, 238, 11520, 238};
+    CComPtr<ITVOFlashObject> chart;
+    RETURN_IF_FAILED(AddReportObject(definition, L"DetailSection1", CLSID_FlashObject, L"RegionChart", kChart, &chart));
+    RETURN_IF_FAILED(chart->put_LinkedURI(CComBSTR(L"repository://charts/region-sales")));
+    CComPtr<ITVOObjectFormat> chartFormat;
+    RETURN_IF_FAILED(chart->get_Format(&chartFormat));
+    RETURN_IF_FAILED(chartFormat->put_ToolTipText(CComBSTR(L"Sales of the region")));
+    CComPtr<ITVOReportPartBookmark> bookmark;
+    RETURN_IF_FAILED(Create(CLSID_ReportPartBookmark, &bookmark));
+    RETURN_IF_FAILED(bookmark->put_ReportURI(CComBSTR(L"reports/sales/region-detail")));
+    CComPtr<ITVOReportPartID> part;
+    RETURN_IF_FAILED(bookmark->get_ReportPartID(&part));
+    RETURN_IF_FAILED(part->put_Name(CComBSTR(L"RegionChart")));
+    RETURN_IF_FAILED(part->put_DataContext(CComBSTR(L"{Orders.Region}")));
+    RETURN_IF_FAILED(chart->put_ReportPartBookmark(bookmark));
+
+    CComPtr<ITVOLineObject> separator;
+    RETURN_IF_FAILED(
+        AddReportObject(definition, L"DetailSection1", CLSID_LineObject, L"DetailSeparator", kSeparator, &separator));
+    return PlaceDrawing(separator, kSeparator, voLineStyleDotted, 0x00C0C0C0, 10);
+}
+
 // The document part and the data document that every report carries.
 HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     RETURN_IF_FAILED(document->put_Name(CComBSTR(name)));
@@ -100,22 +189,6 @@ HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     RETURN_IF_FAILED(document->get_Database(&database));
     CComPtr<ITVODataDefinition> dataDefinition;
     return document->get_DataDefinition(&dataDefinition);
-}
-
-// Puts object into the section of the definition named section.
-HRESULT PlaceObject(ITVOReportDefinition* definition, const wchar_t* section, ITVOReportObject* object,
-                    const wchar_t* name, LONG left, LONG top, LONG width, LONG height) {
-    RETURN_IF_FAILED(object->put_Name(CComBSTR(name)));
-    RETURN_IF_FAILED(object->put_Left(left));
-    RETURN_IF_FAILED(object->put_Top(top));
-    RETURN_IF_FAILED(object->put_Width(width));
-    RETURN_IF_FAILED(object->put_Height(height));
-    CComPtr<ITVOSection> found;
-    RETURN_IF_FAILED(definition->FindSectionByName(CComBSTR(section), &found));
-    if (!found) return E_UNEXPECTED;
-    CComPtr<ITVOReportObjects> objects;
-    RETURN_IF_FAILED(found->get_ReportObjects(&objects));
-    return objects->Add(object);
 }
 
 HRESULT NewStorage(const wchar_t* contents, ITVOStorageObject** out) {
@@ -181,17 +254,18 @@ HRESULT StyleChart(ITVOChartObject* chart, VoChartStyleTypeEnum type, int subtyp
 // sales person's photo in the page footer.
 HRESULT AddSampleGraphics(ITVOReportDefinition* definition) {
     CComPtr<ITVOCrossTabObject> crossTab;
-    RETURN_IF_FAILED(Create(CLSID_CrossTabObject, &crossTab));
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_CrossTabObject, L"RegionCrossTab",
+                                     Place{0, 300, 5760, 1740}, &crossTab));
     CComPtr<ITVOCrossTabFormat> crossTabFormat;
     RETURN_IF_FAILED(crossTab->get_CrossTabFormat(&crossTabFormat));
     CComPtr<ITVOCrossTabStyle> crossTabStyle;
     RETURN_IF_FAILED(crossTabFormat->get_CrossTabStyle(&crossTabStyle));
     RETURN_IF_FAILED(crossTabStyle->put_EnableShowGrid(VARIANT_TRUE));
     RETURN_IF_FAILED(crossTabStyle->put_RowGrandTotalColor(0x00E0E0E0));
-    RETURN_IF_FAILED(PlaceObject(definition, L"GroupFooterSection1", crossTab, L"RegionCrossTab", 0, 300, 5760, 1440));
 
     CComPtr<ITVOChartObject> groupChart;
-    RETURN_IF_FAILED(Create(CLSID_ChartObject, &groupChart));
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_ChartObject, L"RegionSalesChart",
+                                     Place{5760, 300, 11520, 3180}, &groupChart));
     RETURN_IF_FAILED(groupChart->put_ChartReportArea(voAreaSectionKindGroupFooter));
     RETURN_IF_FAILED(groupChart->put_ChartGroupIndex(1));
     CComPtr<ITVOChartDefinition> groupData;
@@ -211,11 +285,10 @@ HRESULT AddSampleGraphics(ITVOReportDefinition* definition) {
     CComPtr<ITVOStorageObject> chartTemplate;
     RETURN_IF_FAILED(NewStorage(L"corporate-bars", &chartTemplate));
     RETURN_IF_FAILED(groupMembers->put_Template(chartTemplate));
-    RETURN_IF_FAILED(PlaceObject(definition, L"GroupFooterSection1", groupChart, L"RegionSalesChart", 5760, 300, 5760,
-                                 2880));
 
     CComPtr<ITVOChartObject> crossTabChart;
-    RETURN_IF_FAILED(Create(CLSID_ChartObject, &crossTabChart));
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_ChartObject, L"RegionShareChart",
+                                     Place{0, 1800, 5760, 4680}, &crossTabChart));
     CComPtr<ITVOCrossTabChartDefinition> crossTabData;
     RETURN_IF_FAILED(Create(CLSID_CrossTabChartDefinition, &crossTabData));
     RETURN_IF_FAILED(crossTabData->put_ChartType(voChartTypeCrossTab));
@@ -225,11 +298,10 @@ HRESULT AddSampleGraphics(ITVOReportDefinition* definition) {
     RETURN_IF_FAILED(crossTabChart->put_ChartDefinition(crossTabData));
     RETURN_IF_FAILED(StyleChart(crossTabChart, voChartStyleTypePie, voPieChartStyleSubtypeFaked3DRegular,
                                 L"Share of the region", 0x00008000));
-    RETURN_IF_FAILED(PlaceObject(definition, L"GroupFooterSection1", crossTabChart, L"RegionShareChart", 0, 1800,
-                                 5760, 2880));
 
     CComPtr<ITVOPictureObject> logo;
-    RETURN_IF_FAILED(Create(CLSID_PictureObject, &logo));
+    RETURN_IF_FAILED(AddReportObject(definition, L"PageFooterSection1", CLSID_PictureObject, L"CompanyLogo",
+                                     Place{0, 0, 1440, 360}, &logo));
     CComPtr<ITVOPictureFormat> logoFormat;
     RETURN_IF_FAILED(NewCroppedFormat(60, 30, 60, 30, &logoFormat));
     RETURN_IF_FAILED(logo->put_PictureFormat(logoFormat));
@@ -244,17 +316,16 @@ HRESULT AddSampleGraphics(ITVOReportDefinition* definition) {
     RETURN_IF_FAILED(logo->get_GraphicLocationFormula(&location));
     RETURN_IF_FAILED(location->put_Syntax(voFormulaSyntaxVireo));
     RETURN_IF_FAILED(location->put_Text(CComBSTR(L"\"images/\" & {Orders.Region} & \".bmp\"")));
-    RETURN_IF_FAILED(PlaceObject(definition, L"PageFooterSection1", logo, L"CompanyLogo", 0, 0, 1440, 360));
 
     CComPtr<ITVOBlobFieldObject> photo;
-    RETURN_IF_FAILED(Create(CLSID_BlobFieldObject, &photo));
+    RETURN_IF_FAILED(AddReportObject(definition, L"PageFooterSection1", CLSID_BlobFieldObject, L"SalesPersonPhoto",
+                                     Place{10080, 0, 10560, 360}, &photo));
     RETURN_IF_FAILED(photo->put_DataSourceName(CComBSTR(L"{Employees.Photo}")));
     RETURN_IF_FAILED(photo->put_OriginalWidth(960));
     RETURN_IF_FAILED(photo->put_OriginalHeight(1280));
     CComPtr<ITVOPictureFormat> photoFormat;
     RETURN_IF_FAILED(NewCroppedFormat(0, 0, 0, 320, &photoFormat));
-    RETURN_IF_FAILED(photo->put_PictureFormat(photoFormat));
-    return PlaceObject(definition, L"PageFooterSection1", photo, L"SalesPersonPhoto", 10080, 0, 480, 360);
+    return photo->put_PictureFormat(photoFormat);
 }
 
 }  // namespace
@@ -307,6 +378,7 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
         RETURN_IF_FAILED(AddArea(areas, plan.kind, plan.name, &area));
         for (const SectionPlan& section : plan.sections) RETURN_IF_FAILED(AddSection(area, plan.kind, code++, section));
     }
+    RETURN_IF_FAILED(AddSampleObjects(definition));
     RETURN_IF_FAILED(AddSampleGraphics(definition));
     // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
