@@ -283,3 +283,83 @@ TEST_F(ChartObjectTest, BothPathsCarryBothKindsOfDefinition) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// One section holding a picture, a blob field, a cross-tab and a chart of each kind of definition.
+class GraphicsSectionTest : public ChartObjectTest {
+protected:
+    CComPtr<ITVOSection> SectionWithGraphics() {
+        CComPtr<ITVOSection> section = Create<ITVOSection>(CLSID_Section);
+        EXPECT_EQ(section->put_Name(CComBSTR(L"GroupFooterSection1")), S_OK);
+        CComPtr<ITVOReportObjects> objects = ChildOf(section.p, &ITVOSection::get_ReportObjects);
+        CComPtr<ITVOPictureObject> picture = NewAs<ITVOPictureObject>(CLSID_PictureObject);
+        EXPECT_EQ(picture->put_OriginalWidth(1440), S_OK);
+        CComPtr<ITVOStorageObject> data = NewAs<ITVOStorageObject>(CLSID_StorageObject);
+        EXPECT_EQ(data->put_Contents(CComBSTR(L"BM:logo")), S_OK);
+        EXPECT_EQ(picture->put_PictureData(data), S_OK);
+        CComPtr<ITVOBlobFieldObject> blob = NewAs<ITVOBlobFieldObject>(CLSID_BlobFieldObject);
+        EXPECT_EQ(blob->put_DataSourceName(CComBSTR(L"{Employees.Photo}")), S_OK);
+        CComPtr<ITVOCrossTabObject> crossTab = NewAs<ITVOCrossTabObject>(CLSID_CrossTabObject);
+        EXPECT_EQ(ChildOf(ChildOf(crossTab.p, &ITVOCrossTabObject::get_CrossTabFormat).p,
+                          &ITVOCrossTabFormat::get_CrossTabStyle)
+                      ->put_EnableShowGrid(VARIANT_TRUE),
+                  S_OK);
+        CComPtr<Chart> groupChart = Populated(false), crossTabChart = Populated(true);
+        const struct {
+            const wchar_t* name;
+            ITVOReportObject* object;
+        } kObjects[] = {{L"Logo", picture},
+                        {L"Photo", blob},
+                        {L"CrossTab1", crossTab},
+                        {L"GroupChart", groupChart},
+                        {L"CrossTabChart", crossTabChart}};
+        for (const auto& o : kObjects) {
+            EXPECT_EQ(o.object->put_Name(CComBSTR(o.name)), S_OK);
+            EXPECT_EQ(objects->Add(o.object), S_OK);
+        }
+        return section;
+    }
+    static CComPtr<ITVOChartObject> ChartAt(ITVOSection* section, LONG at) {
+        CComPtr<ITVOReportObjects> objects = ChildOf(section, &ITVOSection::get_ReportObjects);
+        CComPtr<ITVOReportObject> item;
+        EXPECT_EQ(objects->get_Item(CComVariant(at), &item), S_OK);
+        return CComQIPtr<ITVOChartObject>(item);
+    }
+};
+
+TEST_F(GraphicsSectionTest, TravelsBothPathsAndAcrossAndIsCopiedAndCompared) {
+    CComPtr<ITVOSection> source = SectionWithGraphics();
+    CComPtr<ITVOSection> dom = Create<ITVOSection>(CLSID_Section), sax = Create<ITVOSection>(CLSID_Section),
+                         across = Create<ITVOSection>(CLSID_Section);
+    ASSERT_EQ(DomRoundTrip(source, dom), S_OK);
+    ASSERT_EQ(SaxRoundTrip(source, sax), S_OK);
+    ASSERT_EQ(SaxRoundTrip(dom, across), S_OK);
+    CComPtr<ITVOSection> deep, shallow;
+    ASSERT_EQ(source->Clone(VARIANT_TRUE, &deep), S_OK);
+    ASSERT_EQ(source->Clone(VARIANT_FALSE, &shallow), S_OK);
+    for (ITVOSection* s : {dom.p, sax.p, across.p, deep.p, shallow.p}) {
+        EXPECT_TRUE(Equal<ITVOSection>(s, source));
+        EXPECT_TRUE(Equal<ITVOSection>(source, s));
+        CComQIPtr<ITVOCrossTabChartDefinition> fromCrossTab(ChildOf(ChartAt(s, 4).p, &Chart::get_ChartDefinition));
+        EXPECT_TRUE(fromCrossTab);
+        EXPECT_FALSE(CComQIPtr<ITVOCrossTabChartDefinition>(ChildOf(ChartAt(s, 3).p, &Chart::get_ChartDefinition)));
+    }
+    EXPECT_EQ(ChartAt(shallow, 4), ChartAt(source, 4));
+    EXPECT_NE(ChartAt(deep, 4), ChartAt(source, 4));
+
+    // A change inside the cross-tab chart's definition: the shallow clone shares it, the deep
+    // clone and the loaded sections see the difference.
+    CComQIPtr<ITVOCrossTabChartDefinition> definition(ChildOf(ChartAt(source, 4).p, &Chart::get_ChartDefinition));
+    ASSERT_TRUE(definition);
+    ASSERT_EQ(definition->put_SummaryFieldIndex(5), S_OK);
+    EXPECT_TRUE(Equal<ITVOSection>(shallow, source));
+    for (ITVOSection* s : {dom.p, sax.p, across.p, deep.p}) {
+        EXPECT_FALSE(Equal<ITVOSection>(s, source));
+        EXPECT_FALSE(Equal<ITVOSection>(source, s));
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
