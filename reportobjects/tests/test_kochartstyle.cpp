@@ -2,6 +2,7 @@
 // that are always there (and a failure to make them that is never dropped), the copy through the
 // internal face that leaves an object of another class alone, and both persistence paths.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <new>
@@ -9,12 +10,14 @@
 #include "chart_test_support.h"
 
 // Allocation failures on demand: while armed, the n-th call of the global operator new from now
-// fails (std::bad_alloc), the module's allocations included.
+// fails (std::bad_alloc), the module's allocations included. The sanitizer's allocator keeps its
+// own operator new, so there the test that needs this is skipped.
 namespace {
 thread_local long g_failCountdown = -1;
 thread_local bool g_failed = false;
 }  // namespace
 
+#ifndef KO_UNDER_ASAN
 void* operator new(std::size_t size) {
     if (g_failCountdown >= 0 && g_failCountdown-- == 0) {
         g_failed = true;
@@ -25,6 +28,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace chart_test {
 namespace {
@@ -391,6 +395,9 @@ TEST_F(ChartStyleTest, TextOptionsAreHeldAsPutAndComeBackAtTheNextLoadSaveOrElem
 // A creation, a DOM load or a SAX load whose text options cannot be made fails: no style ever
 // stands without text options after one of them.
 TEST_F(ChartStyleTest, FailureToMakeTextOptionsIsNeverDropped) {
+#ifdef KO_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own operator new";
+#endif
     SweepAllocationFailures(
         [&] {
             CComPtr<Style> s;
