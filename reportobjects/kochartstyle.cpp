@@ -250,21 +250,23 @@ public:
         return FAILED(made) ? made : hr;
     }
 
-    // The other style is asked for its internal face before anything is touched: an object
-    // without it is left as it was (E_NOINTERFACE in both modes). The members go in their own
-    // order: the type through the target's setter, the subtype and the template after it, so
+    // The text options go first, through the automation face, then every other member through
+    // the internal face; an object without it answers E_NOINTERFACE. A copy asks for that face
+    // before it touches anything, so such an object is left as it was. The members go in their
+    // own order: the type through the target's setter, the subtype and the template after it, so
     // that the copy ends equal.
     HRESULT CopyOrCompare(ITVOChartStyle* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         HRESULT hr = S_OK;
         if (!CopyOrCompareProceed(other, equal, mode, KO_HERE, &hr)) return hr;
         ATL::CComPtr<ITVOChartStyleInternal> internal;
-        if (FAILED(other->QueryInterface(IID_ITVOChartStyleInternal, reinterpret_cast<void**>(&internal))) ||
-            !internal)
-            return E_NOINTERFACE;
+        if (FAILED(other->QueryInterface(IID_ITVOChartStyleInternal, reinterpret_cast<void**>(&internal))))
+            internal.Release();
+        if (!internal && mode == KOCopyMode) return E_NOINTERFACE;
 
         CopyOrCompareMembers<ITVOChartStyle> outer(other, deep, equal, mode, KO_HERE);
         outer.Object(m_spTextOptions.p, &ITVOChartStyle::get_TextOptions, &ITVOChartStyle::put_TextOptions);
         if (outer.Done()) return outer.Result();
+        if (!internal) return E_NOINTERFACE;
 
         using I = ITVOChartStyleInternal;
         CopyOrCompareMembers<I> m(internal, deep, equal, mode, KO_HERE);

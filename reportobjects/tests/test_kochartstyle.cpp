@@ -26,8 +26,7 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The standard operator delete frees with free, which fits.
 #endif
 
 namespace chart_test {
@@ -459,7 +458,14 @@ TEST_F(ChartStyleTest, CopyOntoAnotherClassLeavesItAsItWas) {
         EXPECT_EQ(foreign->get_Type(&t), S_OK);
         EXPECT_EQ(t, voChartStyleTypeLine);
     }
+    // A compare looks at the text options first: different ones answer FALSE, equal ones lead
+    // on to the internal face, which such an object lacks.
     VARIANT_BOOL equal = VARIANT_TRUE;
+    EXPECT_EQ(s->Equals(foreign, &equal), S_OK);
+    EXPECT_EQ(equal, VARIANT_FALSE);
+    CComPtr<ITVOChartTextOptions> same;
+    ASSERT_EQ(ChildOf(s.p, &Style::get_TextOptions)->Clone(VARIANT_TRUE, &same), S_OK);
+    ASSERT_EQ(foreign->put_TextOptions(same), S_OK);
     EXPECT_EQ(s->Equals(foreign, &equal), E_NOINTERFACE);
     com_test::ExpectCompareRefusesNull(s, NewStyle());
     EXPECT_EQ(s->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
