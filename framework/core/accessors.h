@@ -49,6 +49,14 @@ inline HRESULT KOGetString(const ::ATL::CComBSTR& member, BSTR* out) {
     return (!*out && member.m_str) ? E_OUTOFMEMORY : S_OK;
 }
 
+// The same, but an empty stored string is answered as NULL too.
+inline HRESULT KOGetStringNullIfEmpty(const ::ATL::CComBSTR& member, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (member.Length() == 0) return S_OK;
+    return KOGetString(member, out);
+}
+
 // The stored pointer itself changes nothing; otherwise the text up to its first NUL replaces
 // the stored string, NULL storing NULL.
 inline HRESULT KOPutString(::ATL::CComBSTR& member, const wchar_t* value) {

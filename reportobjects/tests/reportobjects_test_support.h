@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "report_object_classes.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
+#include "platform/loader.h"
 #include "platform/xmldom.h"
 #include "tabulon.h"
 #include "xml_test_helpers.h"
@@ -106,6 +112,31 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
                         voReportObjectKindOlapGrid, IID_ITVOOlapGridObject),
         MemberlessClass("FlashObject", &CLSID_FlashObject, L"VireoRuvozov.FlashObject", voReportObjectKindFlash,
                         IID_ITVOFlashObject),
+        {"PictureObject", &CLSID_PictureObject, L"VireoRuvozov.PictureObject", true, voReportObjectKindPicture, 0, 0,
+         false,
+         {IID_ITVOPictureObject, IID_IDispatch, IID_ITVOReportObject, IID_ITVOGraphicObject, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"PictureFormat", L"OriginalWidth", L"OriginalHeight", L"PictureType", L"PictureData", L"GraphicLocation",
+          L"GraphicLocationFormula"}},
+        {"BlobFieldObject", &CLSID_BlobFieldObject, L"VireoRuvozov.BlobFieldObject", true, voReportObjectKindBlobField,
+         0, 0, false,
+         {IID_ITVOBlobFieldObject, IID_ITVOReportObject, IID_ITVOGraphicObject, IID_IDispatch, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOBlobFieldObject,
+         {L"PictureFormat", L"OriginalWidth", L"OriginalHeight", L"DataSource"}},
+        {"CrossTabObject", &CLSID_CrossTabObject, L"VireoRuvozov.CrossTabObject", true, voReportObjectKindCrosstab, 0,
+         0, false,
+         {IID_ITVOCrossTabObject, IID_ITVOReportObject, IID_IDispatch, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOCrossTabObject,
+         {L"CrossTabFormat"}},
+        {"ChartObject", &CLSID_ChartObject, L"VireoRuvozov.ChartObject", true, voReportObjectKindChart, 5760, 2880,
+         false,
+         {IID_ITVOChartObject, IID_ITVOReportObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"ChartDefinition", L"ChartStyle"}},
     };
     return classes;
 }
@@ -126,19 +157,60 @@ inline const std::vector<std::wstring>& BaseElements() {
     return names;
 }
 
+// The classes of the sibling libraries that report objects hold: the chart definitions' field
+// lists and the storage objects of pictures and chart styles.
+struct SiblingClass {
+    const char* library;
+    const wchar_t* className;
+    const CLSID* clsid;
+};
+inline constexpr SiblingClass kSiblingClassesOfReportObjects[] = {
+    {"kodatadefmodel.so", L"VireoRuvozov.Fields", &CLSID_Fields},
+    {"kodatadefmodel.so", L"VireoRuvozov.DatabaseField", &CLSID_DatabaseField},
+    {"commonobjmodel.so", L"VireoRuvozov.StorageObject", &CLSID_StorageObject},
+};
+
 class ReportObjectsTest : public PersistingModuleTest {
 public:
     HRESULT LoadFromText(IUnknown* object, const std::wstring& xml) { return LoadFrom(object, Parse(xml)); }
 
 protected:
+    void SetUp() override {
+        PersistingModuleTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
+        for (const SiblingClass& c : kSiblingClassesOfReportObjects) {
+            HMODULE library = LoadLibraryW(Wide((dir / c.library).string().c_str()).c_str());
+            ASSERT_NE(library, nullptr) << c.library;
+            m_siblings.push_back(library);
+            auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library, "DllGetClassObject"));
+            ASSERT_NE(getClassObject, nullptr);
+            CComPtr<IUnknown> factory;
+            ASSERT_EQ(getClassObject(*c.clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
+            DWORD cookie = 0;
+            ASSERT_EQ(CoRegisterClassObject(*c.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+            m_siblingCookies.push_back({c.clsid, cookie});
+        }
+    }
+    void TearDown() override {
+        for (const auto& [clsid, cookie] : m_siblingCookies) CoRevokeClassObject(cookie);
+        m_siblingCookies.clear();
+        PersistingModuleTest::TearDown();
+        for (HMODULE library : m_siblings) FreeLibrary(library);
+        m_siblings.clear();
+    }
+
     // The report objects, what they hold, and a report definition's layout to hold them.
     std::vector<const CLSID*> Classes() const override {
         return report_object_classes::WithClasses(
             {&CLSID_ReportObjects, &CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_AreaFormat,
-             &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas});
+             &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas,
+             &CLSID_PictureObject, &CLSID_BlobFieldObject, &CLSID_CrossTabObject, &CLSID_ChartObject,
+             &CLSID_PictureFormat, &CLSID_CrossTabFormat, &CLSID_CrossTabStyle, &CLSID_ChartDefinition,
+             &CLSID_CrossTabChartDefinition, &CLSID_ChartStyle, &CLSID_ChartTextOptions});
     }
     std::vector<NamedClass> NamedClasses() const override {
-        return report_object_classes::WithNamed(
+        std::vector<NamedClass> named = report_object_classes::WithNamed(
             {{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
              {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
              {L"VireoRuvozov.Areas", &CLSID_Areas},
@@ -147,7 +219,20 @@ protected:
              {L"VireoRuvozov.Sections", &CLSID_Sections},
              {L"VireoRuvozov.Section", &CLSID_Section},
              {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
-             {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}});
+             {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas},
+             {L"VireoRuvozov.PictureObject", &CLSID_PictureObject},
+             {L"VireoRuvozov.BlobFieldObject", &CLSID_BlobFieldObject},
+             {L"VireoRuvozov.CrossTabObject", &CLSID_CrossTabObject},
+             {L"VireoRuvozov.ChartObject", &CLSID_ChartObject},
+             {L"VireoRuvozov.PictureFormat", &CLSID_PictureFormat},
+             {L"VireoRuvozov.CrossTabFormat", &CLSID_CrossTabFormat},
+             {L"VireoRuvozov.CrossTabStyle", &CLSID_CrossTabStyle},
+             {L"VireoRuvozov.ChartDefinition", &CLSID_ChartDefinition},
+             {L"VireoRuvozov.CrossTabChartDefinition", &CLSID_CrossTabChartDefinition},
+             {L"VireoRuvozov.ChartStyle", &CLSID_ChartStyle},
+             {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions}});
+        for (const SiblingClass& c : kSiblingClassesOfReportObjects) named.push_back({c.className, c.clsid});
+        return named;
     }
 
     static CComPtr<ITVOReportObject> New(const ReportObjectClass& c) { return Create<ITVOReportObject>(*c.clsid); }
@@ -180,6 +265,21 @@ protected:
         EXPECT_EQ(unregisterServer(), S_OK);
         return object;
     }
+
+    // Takes a class of a sibling library away, so that creating it fails.
+    void RevokeSibling(REFCLSID clsid) {
+        for (auto it = m_siblingCookies.begin(); it != m_siblingCookies.end(); ++it) {
+            if (*it->first == clsid) {
+                CoRevokeClassObject(it->second);
+                m_siblingCookies.erase(it);
+                return;
+            }
+        }
+    }
+
+private:
+    std::vector<HMODULE> m_siblings;
+    std::vector<std::pair<const CLSID*, DWORD>> m_siblingCookies;
 };
 
 // The members every report object has, as the getters answer them (the children by presence).
@@ -273,6 +373,34 @@ inline std::vector<std::wstring> SaxTopLevelNames(const std::wstring& xml) {
         if (!selfClosing) ++depth;
     }
     return names;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KO_UNDER_ASAN 1
+#endif
+#endif
+
+// Runs f with the address space capped a little above what the process uses now, so that a
+// large allocation fails.
+template <class F>
+void WithAddressSpaceCapped(F f) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_TRUE(statm);
+    const int read = std::fscanf(statm, "%lu", &pages);
+    std::fclose(statm);
+    ASSERT_EQ(read, 1);
+    rlimit capped = old;
+    capped.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
+    if (old.rlim_max != RLIM_INFINITY && capped.rlim_cur > old.rlim_max) GTEST_SKIP() << "address space limit";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    f();
+    setrlimit(RLIMIT_AS, &old);
 }
 
 }  // namespace reportobjects_test

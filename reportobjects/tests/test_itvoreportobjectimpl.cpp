@@ -545,34 +545,6 @@ TEST_F(BaseTest, BothPathsMeet) {
 
 // ---------------------------------------------------------------- allocation failures
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KO_UNDER_ASAN 1
-#endif
-#endif
-
-// Runs f with the address space capped a little above what the process uses now, so that a
-// large allocation fails.
-template <class F>
-void WithAddressSpaceCapped(F f) {
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-    unsigned long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    ASSERT_TRUE(statm);
-    const int read = std::fscanf(statm, "%lu", &pages);
-    std::fclose(statm);
-    ASSERT_EQ(read, 1);
-    rlimit capped = old;
-    capped.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
-    if (old.rlim_max != RLIM_INFINITY && capped.rlim_cur > old.rlim_max) GTEST_SKIP() << "address space limit";
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-    f();
-    setrlimit(RLIMIT_AS, &old);
-}
-
 // A getter whose copy cannot be made answers E_OUTOFMEMORY, not S_OK with NULL; a setter
 // whose copy cannot be made answers the same and keeps the string it held.
 TEST_F(BaseTest, StringCopiesThatCannotBeMadeAnswerOutOfMemory) {

@@ -1,5 +1,7 @@
 // The classes of the sibling libraries: registered with their ProgIDs, created through the
 // runtime, cloned, copied and compared by content.
+#include <tuple>
+
 #include "registry_util.h"
 #include "sibling_test_support.h"
 
@@ -174,6 +176,18 @@ TEST(SiblingContent, FieldsCompareByContentAndCollectionsFindCopies) {
     EXPECT_EQ(position, 1);
     EXPECT_EQ(fields->FindIndexOf(named(CLSID_FormulaField, L"B"), &position), S_FALSE);
     EXPECT_EQ(position, -1);
+
+    // Storage objects compare by what they store.
+    auto storing = [](const wchar_t* contents) {
+        CComPtr<ITVOStorageObject> s = Create<ITVOStorageObject>(CLSID_StorageObject);
+        EXPECT_EQ(s->put_Contents(CComBSTR(contents)), S_OK);
+        return s;
+    };
+    for (const auto& [a, b, same] : {std::tuple{L"BM", L"BM", true}, std::tuple{L"BM", L"bm", false}}) {
+        VARIANT_BOOL storedEqual = VARIANT_FALSE;
+        EXPECT_EQ(storing(a)->Equals(storing(b), &storedEqual), S_OK);
+        EXPECT_EQ(storedEqual != VARIANT_FALSE, same);
+    }
 
     struct NameCase {
         const wchar_t* name;

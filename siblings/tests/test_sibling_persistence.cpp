@@ -256,6 +256,8 @@ TEST(SiblingPersistence, EachPathPutsTheMembersInItsPlaces) {
     CComPtr<ITVOGroup> unmade = Create<ITVOGroup>(CLSID_Group);
     CComPtr<ITVOGroup> none = Create<ITVOGroup>(CLSID_Group);
     none->putref_Options(nullptr);
+    CComPtr<ITVOStorageObject> storage = Create<ITVOStorageObject>(CLSID_StorageObject);
+    storage->put_Contents(CComBSTR(L"BM6"));
 
     const struct {
         const char* what;
@@ -273,6 +275,7 @@ TEST(SiblingPersistence, EachPathPutsTheMembersInItsPlaces) {
          {L"<ConditionField nil=\"true\"/>", L"<Options nil=\"true\"/>", L"<OptionsSet>false</OptionsSet>"}},
         {"group, options set to none", none, {L"ConditionField", L"Options"},
          {L"<ConditionField nil=\"true\"/>", L"<Options nil=\"true\"/>", L"<OptionsSet>true</OptionsSet>"}},
+        {"storage object", storage, {L"Contents"}, {L"<Contents>BM6</Contents>"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 #include "reportbuilder.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,143 @@ HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     return document->get_DataDefinition(&dataDefinition);
 }
 
+HRESULT NewStorage(const wchar_t* contents, ITVOStorageObject** out) {
+    CComPtr<ITVOStorageObject> storage;
+    RETURN_IF_FAILED(Create(CLSID_StorageObject, &storage));
+    RETURN_IF_FAILED(storage->put_Contents(CComBSTR(contents)));
+    *out = storage.Detach();
+    return S_OK;
+}
+
+HRESULT NewCroppedFormat(LONG left, LONG top, LONG right, LONG bottom, ITVOPictureFormat** out) {
+    CComPtr<ITVOPictureFormat> format;
+    RETURN_IF_FAILED(Create(CLSID_PictureFormat, &format));
+    RETURN_IF_FAILED(format->put_LeftCropping(left));
+    RETURN_IF_FAILED(format->put_TopCropping(top));
+    RETURN_IF_FAILED(format->put_RightCropping(right));
+    RETURN_IF_FAILED(format->put_BottomCropping(bottom));
+    *out = format.Detach();
+    return S_OK;
+}
+
+// A field list of database fields of the Orders table.
+HRESULT NewFields(std::initializer_list<const wchar_t*> names, ITVOFields** out) {
+    CComPtr<ITVOFields> fields;
+    RETURN_IF_FAILED(Create(CLSID_Fields, &fields));
+    for (const wchar_t* name : names) {
+        CComPtr<ITVODatabaseField> field;
+        RETURN_IF_FAILED(Create(CLSID_DatabaseField, &field));
+        RETURN_IF_FAILED(field->put_Name(CComBSTR(name)));
+        RETURN_IF_FAILED(field->put_TableName(CComBSTR(L"Orders")));
+        RETURN_IF_FAILED(fields->Add(field));
+    }
+    *out = fields.Detach();
+    return S_OK;
+}
+
+// A chart style of type with a title, a legend at the bottom and a coloured title font.
+HRESULT StyleChart(ITVOChartObject* chart, VoChartStyleTypeEnum type, int subtype, const wchar_t* title,
+                   OLE_COLOR titleColor) {
+    CComPtr<ITVOChartStyle> style;
+    RETURN_IF_FAILED(chart->get_ChartStyle(&style));
+    RETURN_IF_FAILED(style->put_Type(type));
+    CComPtr<ITVOChartStyleInternal> members;
+    RETURN_IF_FAILED(style->QueryInterface(IID_ITVOChartStyleInternal, reinterpret_cast<void**>(&members)));
+    RETURN_IF_FAILED(members->put_Subtype(subtype));
+    RETURN_IF_FAILED(members->put_LegendPosition(voLegendPositionBottomCenter));
+    RETURN_IF_FAILED(members->put_AxisYGridLine(voGridTypeBoth));
+    RETURN_IF_FAILED(members->put_YNumberFormat(voNumberFormatCurrencyNoDecimal));
+    RETURN_IF_FAILED(members->put_YAutoRange(VARIANT_FALSE));
+    RETURN_IF_FAILED(members->put_YMaxValue(250000.0));
+    RETURN_IF_FAILED(members->put_ChartDataPoint(voChartDataPointShowValue));
+    RETURN_IF_FAILED(members->put_ViewingAngle(voViewingAngleBirdsEyeView));
+    CComPtr<ITVOChartTextOptions> texts;
+    RETURN_IF_FAILED(style->get_TextOptions(&texts));
+    RETURN_IF_FAILED(texts->put_Title(CComBSTR(title)));
+    RETURN_IF_FAILED(texts->put_DataTitle(CComBSTR(L"Amount")));
+    CComPtr<ITVOFontColor> titleFont;
+    RETURN_IF_FAILED(texts->get_TitleFont(&titleFont));
+    return titleFont->put_Color(titleColor);
+}
+
+// The cross-tab and the two charts of each region in its group footer; the company logo and the
+// sales person's photo in the page footer.
+HRESULT AddSampleGraphics(ITVOReportDefinition* definition) {
+    CComPtr<ITVOCrossTabObject> crossTab;
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_CrossTabObject, L"RegionCrossTab",
+                                     Place{0, 300, 5760, 1740}, &crossTab));
+    CComPtr<ITVOCrossTabFormat> crossTabFormat;
+    RETURN_IF_FAILED(crossTab->get_CrossTabFormat(&crossTabFormat));
+    CComPtr<ITVOCrossTabStyle> crossTabStyle;
+    RETURN_IF_FAILED(crossTabFormat->get_CrossTabStyle(&crossTabStyle));
+    RETURN_IF_FAILED(crossTabStyle->put_EnableShowGrid(VARIANT_TRUE));
+    RETURN_IF_FAILED(crossTabStyle->put_RowGrandTotalColor(0x00E0E0E0));
+
+    CComPtr<ITVOChartObject> groupChart;
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_ChartObject, L"RegionSalesChart",
+                                     Place{5760, 300, 11520, 3180}, &groupChart));
+    RETURN_IF_FAILED(groupChart->put_ChartReportArea(voAreaSectionKindGroupFooter));
+    RETURN_IF_FAILED(groupChart->put_ChartGroupIndex(1));
+    CComPtr<ITVOChartDefinition> groupData;
+    RETURN_IF_FAILED(groupChart->get_ChartDefinition(&groupData));
+    RETURN_IF_FAILED(groupData->put_ChartType(voChartTypeGroup));
+    CComPtr<ITVOFields> conditions, values;
+    RETURN_IF_FAILED(NewFields({L"Region"}, &conditions));
+    RETURN_IF_FAILED(groupData->put_ConditionFields(conditions));
+    RETURN_IF_FAILED(NewFields({L"Amount"}, &values));
+    RETURN_IF_FAILED(groupData->put_DataFields(values));
+    RETURN_IF_FAILED(StyleChart(groupChart, voChartStyleTypeBar, voBarChartStyleSubtypeStacked, L"Sales by region",
+                                0x00800000));
+    CComPtr<ITVOChartStyle> groupStyle;
+    RETURN_IF_FAILED(groupChart->get_ChartStyle(&groupStyle));
+    CComPtr<ITVOChartStyleInternal> groupMembers;
+    RETURN_IF_FAILED(groupStyle->QueryInterface(IID_ITVOChartStyleInternal, reinterpret_cast<void**>(&groupMembers)));
+    CComPtr<ITVOStorageObject> chartTemplate;
+    RETURN_IF_FAILED(NewStorage(L"corporate-bars", &chartTemplate));
+    RETURN_IF_FAILED(groupMembers->put_Template(chartTemplate));
+
+    CComPtr<ITVOChartObject> crossTabChart;
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupFooterSection1", CLSID_ChartObject, L"RegionShareChart",
+                                     Place{0, 1800, 5760, 4680}, &crossTabChart));
+    CComPtr<ITVOCrossTabChartDefinition> crossTabData;
+    RETURN_IF_FAILED(Create(CLSID_CrossTabChartDefinition, &crossTabData));
+    RETURN_IF_FAILED(crossTabData->put_ChartType(voChartTypeCrossTab));
+    RETURN_IF_FAILED(crossTabData->put_CrossTabObjectName(CComBSTR(L"RegionCrossTab")));
+    RETURN_IF_FAILED(crossTabData->put_CrossTabChartOrientation(voCrossTabChartOrientationBothRows));
+    RETURN_IF_FAILED(crossTabData->put_SummaryFieldIndex(0));
+    RETURN_IF_FAILED(crossTabChart->put_ChartDefinition(crossTabData));
+    RETURN_IF_FAILED(StyleChart(crossTabChart, voChartStyleTypePie, voPieChartStyleSubtypeFaked3DRegular,
+                                L"Share of the region", 0x00008000));
+
+    CComPtr<ITVOPictureObject> logo;
+    RETURN_IF_FAILED(AddReportObject(definition, L"PageFooterSection1", CLSID_PictureObject, L"CompanyLogo",
+                                     Place{0, 0, 1440, 360}, &logo));
+    CComPtr<ITVOPictureFormat> logoFormat;
+    RETURN_IF_FAILED(NewCroppedFormat(60, 30, 60, 30, &logoFormat));
+    RETURN_IF_FAILED(logo->put_PictureFormat(logoFormat));
+    RETURN_IF_FAILED(logo->put_OriginalWidth(1560));
+    RETURN_IF_FAILED(logo->put_OriginalHeight(420));
+    RETURN_IF_FAILED(logo->put_PictureType(voPictureTypeBitmap));
+    CComPtr<ITVOStorageObject> logoData;
+    RETURN_IF_FAILED(NewStorage(L"BM:company-logo", &logoData));
+    RETURN_IF_FAILED(logo->put_PictureData(logoData));
+    RETURN_IF_FAILED(logo->put_GraphicLocation(CComBSTR(L"images/logo.bmp")));
+    CComPtr<ITVOConditionFormula> location;
+    RETURN_IF_FAILED(logo->get_GraphicLocationFormula(&location));
+    RETURN_IF_FAILED(location->put_Syntax(voFormulaSyntaxVireo));
+    RETURN_IF_FAILED(location->put_Text(CComBSTR(L"\"images/\" & {Orders.Region} & \".bmp\"")));
+
+    CComPtr<ITVOBlobFieldObject> photo;
+    RETURN_IF_FAILED(AddReportObject(definition, L"PageFooterSection1", CLSID_BlobFieldObject, L"SalesPersonPhoto",
+                                     Place{10080, 0, 10560, 360}, &photo));
+    RETURN_IF_FAILED(photo->put_DataSourceName(CComBSTR(L"{Employees.Photo}")));
+    RETURN_IF_FAILED(photo->put_OriginalWidth(960));
+    RETURN_IF_FAILED(photo->put_OriginalHeight(1280));
+    CComPtr<ITVOPictureFormat> photoFormat;
+    RETURN_IF_FAILED(NewCroppedFormat(0, 0, 0, 320, &photoFormat));
+    return photo->put_PictureFormat(photoFormat);
+}
+
 }  // namespace
 
 HRESULT NewReportDocument(ITVOReportDocument** document) {
@@ -241,6 +379,7 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
         for (const SectionPlan& section : plan.sections) RETURN_IF_FAILED(AddSection(area, plan.kind, code++, section));
     }
     RETURN_IF_FAILED(AddSampleObjects(definition));
+    RETURN_IF_FAILED(AddSampleGraphics(definition));
     // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
     RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));

@@ -12,8 +12,10 @@ HRESULT NewReportDocument(ITVOReportDocument** document);
 // The sample report "Orders by region": report definition with the standard areas, two group
 // levels with group area formats, sections with section formats and condition formulas, report
 // objects (a box, a simple text and a line in the report header, a flash object with a
-// report-part bookmark and a line in the first detail section), report options and print
-// options with page margins. examples/data/sample_report.xml is its saved form.
+// report-part bookmark and a line in the first detail section, a cross-tab and two charts, one
+// drawn from the cross-tab, in the first group footer, a picture and a blob field in the page
+// footer), report options and print options with page margins.
+// examples/data/sample_report.xml is its saved form.
 HRESULT BuildSampleReport(ITVOReportDocument** document);
 
 // A report whose layout holds `sections` sections, spread over the standard areas and
