@@ -2,6 +2,7 @@
 // inside the text, and texts that do not parse. Both paths refuse or read them alike, and what
 // they report names the place without repeating a huge input.
 #include <cstdint>
+#include <cwchar>
 #include <limits>
 #include <string>
 
@@ -356,6 +357,75 @@ TEST_F(EndToEndTest, StringMembersCarryTheSameCharactersOnBothPaths) {
             EXPECT_EQ(std::wstring(name, name.Length()), carried);
         }
     }
+}
+
+// A date travels to the second on both paths. The DOM form writes a date by its calendar,
+// rounded to the nearest second; the SAX reader and writer take it the same way, so a fraction
+// of a second never makes the paths disagree, and a date that rounds beyond the calendar is
+// refused by the SAX reader and by both writers.
+TEST_F(EndToEndTest, DatesTravelToTheSecondOnBothPaths) {
+    auto at = [](WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+        SYSTEMTIME st{};
+        st.wYear = y, st.wMonth = mo, st.wDay = d, st.wHour = h, st.wMinute = mi, st.wSecond = s;
+        DATE date = 0;
+        EXPECT_TRUE(SystemTimeToVariantTime(&st, &date));
+        return date;
+    };
+    auto dated = [](double date) {
+        CComVariant v;
+        v.vt = VT_DATE;
+        v.date = date;
+        return v;
+    };
+    const struct Case {
+        const char* name;
+        const wchar_t* text;  // the SAX form's, also the value set through the model
+        DATE carried;
+        const wchar_t* dom;  // the DOM form's text of it
+    } cases[] = {
+        {"fraction rounded up", L"45000.123456789", at(2023, 3, 15, 2, 57, 47), L"2023-3-15T2:57:47.0"},
+        {"fraction rounded down", L"45000.1234537037", at(2023, 3, 15, 2, 57, 46), L"2023-3-15T2:57:46.0"},
+        {"into the next day", L"45000.9999999", at(2023, 3, 16, 0, 0, 0), L"2023-3-16T0:0:0.0"},
+        {"before the epoch", L"-1.2500001", at(1899, 12, 29, 6, 0, 0), L"1899-12-29T6:0:0.0"},
+        {"a whole second", L"45000.25", at(2023, 3, 15, 6, 0, 0), L"2023-3-15T6:0:0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<ITVOReportDocument> loaded = Loaded(Path::Sax, SaxTimestamp(VT_DATE, c.text));
+        ASSERT_TRUE(loaded);
+        CComVariant value;
+        ASSERT_EQ(loaded->get_Timestamp(&value), S_OK);
+        ASSERT_EQ(value.vt, VT_DATE);
+        EXPECT_EQ(value.date, c.carried);
+        EXPECT_NE(Save(Path::Dom, loaded).find(std::wstring(L">") + c.dom + L"</Timestamp>"), std::wstring::npos);
+        // Set through the model with its fraction, it is written to the second by both writers.
+        CComPtr<ITVOReportDocument> set = NewDocument();
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->put_Timestamp(dated(std::wcstod(c.text, nullptr))), S_OK);
+        EXPECT_SAME_TEXT(Save(Path::Sax, set), Save(Path::Sax, loaded));
+        EXPECT_SAME_TEXT(Save(Path::Dom, set), Save(Path::Dom, loaded));
+        for (Path first : {Path::Dom, Path::Sax}) {
+            for (Path second : {Path::Dom, Path::Sax}) {
+                SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+                CComPtr<ITVOReportDocument> once = Loaded(first, Save(first, loaded));
+                ASSERT_TRUE(once);
+                CComPtr<ITVOReportDocument> twice = Loaded(second, Save(second, once));
+                ASSERT_TRUE(twice);
+                EXPECT_TRUE(Equal(once, loaded));
+                EXPECT_TRUE(Equal(twice, loaded));
+            }
+        }
+    }
+    // The last second of the calendar rounds beyond it.
+    const wchar_t* beyond = L"2958465.99999999";
+    CComPtr<ITVOReportDocument> document = NewDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Load(Path::Sax, SaxTimestamp(VT_DATE, beyond), document), DISP_E_OVERFLOW) << LastErrorText();
+    EXPECT_EQ(TimestampType(document), VT_EMPTY);
+    ASSERT_EQ(document->put_Timestamp(dated(std::wcstod(beyond, nullptr))), S_OK);
+    std::wstring saved;
+    EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), DISP_E_OVERFLOW);
+    EXPECT_EQ(SaxSave(document, &saved), DISP_E_OVERFLOW);
 }
 
 // A timestamp that cannot be copied leaves the one before; VT_ERROR is never stored for it.

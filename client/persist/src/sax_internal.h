@@ -59,6 +59,9 @@ std::wstring FormatInt(int64_t v);
 std::wstring FormatUInt(uint64_t v);
 std::wstring FormatDouble(double v);  // of a finite value: the shortest text that reads back exactly
 std::wstring FormatFloat(float v);
+// The date as the DOM form carries it, by its calendar to the nearest second; false for a date
+// that has no calendar form.
+bool DateToTheSecond(double date, double* out) noexcept;
 // False for a scale above 28.
 bool FormatDecimal(const DECIMAL& d, std::wstring* out);
 
