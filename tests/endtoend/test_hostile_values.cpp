@@ -428,6 +428,73 @@ TEST_F(EndToEndTest, DatesTravelToTheSecondOnBothPaths) {
     EXPECT_EQ(SaxSave(document, &saved), DISP_E_OVERFLOW);
 }
 
+// A condition kind filed without a formula (an empty "Value" in the DOM form; the model takes one
+// through InternalItem) is carried by both paths: the SAX form writes it as a nil "Value" and
+// reads that back as such an entry, so no road loses it and each text is the same on a second
+// trip.
+TEST_F(EndToEndTest, AConditionKindWithoutFormulaTravelsOnBothPaths) {
+    const std::wstring minimal =
+        L"<ReportDocument xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"VireoRuvozov.ReportDocument\" "
+        L"version=\"2\"><ReportDefinition xsi:type=\"VireoRuvozov.ReportDefinition\" version=\"2\"><Areas "
+        L"xsi:type=\"VireoRuvozov.Areas\" version=\"2\"><Area xsi:type=\"VireoRuvozov.Area\" version=\"2\"><Sections "
+        L"xsi:type=\"VireoRuvozov.Sections\" version=\"2\"><Section xsi:type=\"VireoRuvozov.Section\" version=\"2\">"
+        L"<Name>S</Name><Format xsi:type=\"VireoRuvozov.SectionFormat\" version=\"2\"><ConditionFormulas "
+        L"xsi:type=\"VireoRuvozov.SectionAreaFormatConditionFormulas\" version=\"2\"><Formula><ID>EnableSuppress</ID>"
+        L"<Value/></Formula></ConditionFormulas></Format></Section></Sections></Area></Areas></ReportDefinition>"
+        L"</ReportDocument>";
+    auto formulasOf = [](ITVOReportDocument* document, const wchar_t* section) {
+        CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas;
+        CComPtr<ITVOSectionFormat> format = SectionFormat(document, section);
+        if (format) {
+            EXPECT_EQ(format->get_ConditionFormulas(&formulas), S_OK);
+        }
+        return formulas;
+    };
+    // Kind 0 (EnableSuppress) without a formula; the sample's section keeps its formula beside one.
+    CComPtr<ITVOReportDocument> fromDom = Loaded(Path::Dom, minimal);
+    ASSERT_TRUE(fromDom);
+    CComPtr<ITVOReportDocument> sample;
+    ASSERT_EQ(BuildSampleReport(&sample), S_OK);
+    CComPtr<ITVOSectionAreaFormatConditionFormulas> sampleFormulas = formulasOf(sample, L"DetailSection2");
+    ASSERT_TRUE(sampleFormulas);
+    ASSERT_EQ(sampleFormulas->put_InternalItem(1, nullptr), S_OK);
+    const struct Source {
+        const char* name;
+        ITVOReportDocument* document;
+        const wchar_t* section;
+        LONG kind;      // the kind without a formula
+        LONG count;     // of the collection's entries
+    } sources[] = {{"DOM text", fromDom, L"S", 0, 1}, {"sample", sample, L"DetailSection2", 1, 2}};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const std::wstring sax = Save(Path::Sax, source.document);
+        EXPECT_NE(sax.find(L"<Value nil=\"true\"/>"), std::wstring::npos) << Narrow(sax);
+        for (Path first : {Path::Dom, Path::Sax}) {
+            for (Path second : {Path::Dom, Path::Sax}) {
+                SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+                const std::wstring firstText = Save(first, source.document);
+                CComPtr<ITVOReportDocument> once = Loaded(first, firstText);
+                ASSERT_TRUE(once);
+                EXPECT_SAME_TEXT(Save(first, once), firstText);
+                const std::wstring secondText = Save(second, once);
+                CComPtr<ITVOReportDocument> twice = Loaded(second, secondText);
+                ASSERT_TRUE(twice);
+                EXPECT_SAME_TEXT(Save(second, twice), secondText);
+                EXPECT_TRUE(Equal(once, source.document));
+                EXPECT_TRUE(Equal(twice, source.document));
+                CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas = formulasOf(twice, source.section);
+                ASSERT_TRUE(formulas);
+                LONG count = 0;
+                EXPECT_EQ(formulas->get_Count(&count), S_OK);
+                EXPECT_EQ(count, source.count);
+                CComPtr<ITVOConditionFormula> none;
+                EXPECT_EQ(formulas->get_InternalItem(source.kind, &none), S_OK);
+                EXPECT_FALSE(none);
+            }
+        }
+    }
+}
+
 // A timestamp that cannot be copied leaves the one before; VT_ERROR is never stored for it.
 TEST_F(EndToEndTest, AFailedTimestampPutKeepsTheOldValue) {
     CComPtr<ITVOReportDocument> document = NewDocument();
