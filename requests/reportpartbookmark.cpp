@@ -3,15 +3,8 @@
 // first get. It is reached through its own interface only (no ITVOObject), and aggregates no
 // free-threaded marshaler.
 #include "accessors.h"
-#include "atl/atl.h"
-#include "cloneable.h"
-#include "isxmlserializableimpl.h"
-#include "kotabulon.h"
-#include "member_table.h"
 #include "objectmap.h"
-#include "sax_handler_impl.h"
-#include "supporterrorinfo.h"
-#include "tabulon.h"
+#include "reportpartclass.h"
 
 namespace {
 // The line that a bad CopyOrCompare mode is reported with, kept as logs have always shown it.
@@ -24,19 +17,9 @@ struct CReportPartBookmarkData {
 };
 
 class CReportPartBookmark
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CReportPartBookmark, &CLSID_ReportPartBookmark>,
-      public KOSupportErrorInfoImpl<&IID_ITVOReportPartBookmark>,
-      public Cloneable<CReportPartBookmark,
-                       ATL::IDispatchImpl<ITVOReportPartBookmark, &IID_ITVOReportPartBookmark,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartBookmark>,
-      public IVOSAXEventHandlerImpl<CReportPartBookmark>,
-      public IVOXmlSerializeImpl<CReportPartBookmark>,
-      public _xml_util::ISXmlSerializableImpl<CReportPartBookmark>,
+    : public KOReportPartClass<CReportPartBookmark, ITVOReportPartBookmark, &CLSID_ReportPartBookmark>,
       public CReportPartBookmarkData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartBookmark)
     DECLARE_GET_CONTROLLING_UNKNOWN()
 
@@ -55,8 +38,6 @@ public:
         KO_STRING(ReportURI, L"ReportURI")
         KO_LAZY_OBJECT_ROW(ReportPartID, ITVOReportPartID, L"ReportPartID")
     END_KO_MEMBERS()
-
-    virtual ~CReportPartBookmark() = default;
 
     // Made on the first get; a failed creation is answered as it stands, with nothing held.
     STDMETHOD(get_ReportPartID)(ITVOReportPartID** out) override {

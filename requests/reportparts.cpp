@@ -4,18 +4,11 @@
 // request with its result. Only the navigation classes aggregate the free-threaded marshaler;
 // a pointer to any other that crosses apartments is marshalled by COM.
 #include "accessors.h"
-#include "atl/atl.h"
-#include "cloneable.h"
 #include "cloneablecollection.h"
-#include "isxmlserializableimpl.h"
 #include "kocomptrcollectiondispatchimpl.h"
 #include "komarshaler.h"
-#include "kotabulon.h"
-#include "member_table.h"
 #include "objectmap.h"
-#include "sax_handler_impl.h"
-#include "supporterrorinfo.h"
-#include "tabulon.h"
+#include "reportpartclass.h"
 
 namespace {
 // The lines that a bad CopyOrCompare mode and a refused data context are reported with, kept
@@ -38,19 +31,9 @@ struct ReportPartIDData {
 };
 
 class ReportPartID
-    : public KOSupportErrorInfoImpl<&IID_ITVOReportPartID>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<ReportPartID, &CLSID_ReportPartID>,
-      public Cloneable<ReportPartID,
-                       ATL::IDispatchImpl<ITVOReportPartID, &IID_ITVOReportPartID,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartID>,
-      public IVOSAXEventHandlerImpl<ReportPartID>,
-      public IVOXmlSerializeImpl<ReportPartID>,
-      public _xml_util::ISXmlSerializableImpl<ReportPartID>,
+    : public KOReportPartClass<ReportPartID, ITVOReportPartID, &CLSID_ReportPartID>,
       public ReportPartIDData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartID)
     DECLARE_GET_CONTROLLING_UNKNOWN()
 
@@ -70,8 +53,6 @@ public:
         KO_STRING(Name, L"Name")
         KO_STRING(DataContext, L"DataContext")
     END_KO_MEMBERS()
-
-    virtual ~ReportPartID() = default;
 
     HRESULT CopyOrCompare(ITVOReportPartID* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kReportPartIDBadModeLine));
@@ -155,19 +136,9 @@ struct ReportPartFetchOptionsData {
 
 // Where and how much a viewer fetches: a plain value object, no ranges checked.
 class ReportPartFetchOptions
-    : public Cloneable<ReportPartFetchOptions,
-                       ATL::IDispatchImpl<ITVOReportPartFetchOptions, &IID_ITVOReportPartFetchOptions,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartFetchOptions>,
-      public IVOSAXEventHandlerImpl<ReportPartFetchOptions>,
-      public IVOXmlSerializeImpl<ReportPartFetchOptions>,
-      public _xml_util::ISXmlSerializableImpl<ReportPartFetchOptions>,
-      public KOSupportErrorInfoImpl<&IID_ITVOReportPartFetchOptions>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<ReportPartFetchOptions, &CLSID_ReportPartFetchOptions>,
+    : public KOReportPartClass<ReportPartFetchOptions, ITVOReportPartFetchOptions, &CLSID_ReportPartFetchOptions>,
       public ReportPartFetchOptionsData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartFetchOptions)
     DECLARE_GET_CONTROLLING_UNKNOWN()
 
@@ -192,8 +163,6 @@ public:
         KO_LONG(PageSize, LONG, L"PageSize")
     END_KO_MEMBERS()
 
-    virtual ~ReportPartFetchOptions() = default;
-
     HRESULT CopyOrCompare(ITVOReportPartFetchOptions* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override {
         return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kFetchOptionsBadModeLine));
@@ -216,19 +185,9 @@ struct ReportPartRequestContextData {
 };
 
 class ReportPartRequestContext
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<ReportPartRequestContext, &CLSID_ReportPartRequestContext>,
-      public Cloneable<ReportPartRequestContext,
-                       ATL::IDispatchImpl<ITVOReportPartRequestContext, &IID_ITVOReportPartRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartRequestContext>,
-      public IVOSAXEventHandlerImpl<ReportPartRequestContext>,
-      public IVOXmlSerializeImpl<ReportPartRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<ReportPartRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOReportPartRequestContext>,
+    : public KOReportPartClass<ReportPartRequestContext, ITVOReportPartRequestContext, &CLSID_ReportPartRequestContext>,
       public ReportPartRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     // Never created: the IMarshal entry below answers E_NOINTERFACE, and COM marshals the
@@ -253,8 +212,6 @@ public:
         KO_OBJECT(ClientCapability, ITVOPropertyBag, L"ClientCapability")
     END_KO_MEMBERS()
 
-    virtual ~ReportPartRequestContext() = default;
-
     HRESULT CopyOrCompare(ITVOReportPartRequestContext* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override {
         return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kRequestContextBadModeLine));
@@ -273,19 +230,10 @@ struct DrillReportPartRequestContextData {
 
 // A drill into report parts at a point; the offsets are stored as given, negative ones too.
 class DrillReportPartRequestContext
-    : public Cloneable<DrillReportPartRequestContext,
-                       ATL::IDispatchImpl<ITVODrillReportPartRequestContext, &IID_ITVODrillReportPartRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVODrillReportPartRequestContext>,
-      public IVOSAXEventHandlerImpl<DrillReportPartRequestContext>,
-      public IVOXmlSerializeImpl<DrillReportPartRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<DrillReportPartRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVODrillReportPartRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<DrillReportPartRequestContext, &CLSID_DrillReportPartRequestContext>,
+    : public KOReportPartClass<DrillReportPartRequestContext, ITVODrillReportPartRequestContext,
+                               &CLSID_DrillReportPartRequestContext>,
       public DrillReportPartRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(DrillReportPartRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
 
@@ -307,8 +255,6 @@ public:
         KO_OBJECT(ClientCapability, ITVOPropertyBag, L"ClientCapability")
     END_KO_MEMBERS()
 
-    virtual ~DrillReportPartRequestContext() = default;
-
     HRESULT CopyOrCompare(ITVODrillReportPartRequestContext* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override {
         return KOCopyOrCompareMembers(*this, other, deep, equal, mode, KO_AT(kDrillRequestContextBadModeLine));
@@ -328,20 +274,10 @@ struct CTVOReportPartNavigationRequestContextData {
 // Where a report part lies in the paged report. Unlike the other request contexts it makes its
 // report part on the first get (or compare), and it aggregates the free-threaded marshaler.
 class CTVOReportPartNavigationRequestContext
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CTVOReportPartNavigationRequestContext, &CLSID_ReportPartNavigationRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOReportPartNavigationRequestContext>,
-      public Cloneable<CTVOReportPartNavigationRequestContext,
-                       ATL::IDispatchImpl<ITVOReportPartNavigationRequestContext,
-                                          &IID_ITVOReportPartNavigationRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartNavigationRequestContext>,
-      public IVOSAXEventHandlerImpl<CTVOReportPartNavigationRequestContext>,
-      public IVOXmlSerializeImpl<CTVOReportPartNavigationRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<CTVOReportPartNavigationRequestContext>,
+    : public KOReportPartClass<CTVOReportPartNavigationRequestContext, ITVOReportPartNavigationRequestContext,
+                               &CLSID_ReportPartNavigationRequestContext>,
       public CTVOReportPartNavigationRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartNavigationRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()
@@ -364,8 +300,6 @@ public:
         KO_OBJECT(RuvozoVtateInfo, ITVORuvozoVtateInfo, L"RuvozoVtateInfo")
         KO_OBJECT(ClientCapability, ITVOPropertyBag, L"ClientCapability")
     END_KO_MEMBERS()
-
-    virtual ~CTVOReportPartNavigationRequestContext() = default;
 
     // Made on the first get; a failed creation is answered as it stands, with nothing held.
     STDMETHOD(get_ReportPart)(ITVOReportPartID** out) override {
@@ -392,19 +326,10 @@ struct CTVOReportPartNavigationResultData {
 // The answer: the page, the section within it, and the drill-down context when the page is in
 // a drill-down view. The numbers are stored as given, negative ones too.
 class CTVOReportPartNavigationResult
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CTVOReportPartNavigationResult, &CLSID_ReportPartNavigationResult>,
-      public KOSupportErrorInfoImpl<&IID_ITVOReportPartNavigationResult>,
-      public Cloneable<CTVOReportPartNavigationResult,
-                       ATL::IDispatchImpl<ITVOReportPartNavigationResult, &IID_ITVOReportPartNavigationResult,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOReportPartNavigationResult>,
-      public IVOSAXEventHandlerImpl<CTVOReportPartNavigationResult>,
-      public IVOXmlSerializeImpl<CTVOReportPartNavigationResult>,
-      public _xml_util::ISXmlSerializableImpl<CTVOReportPartNavigationResult>,
+    : public KOReportPartClass<CTVOReportPartNavigationResult, ITVOReportPartNavigationResult,
+                               &CLSID_ReportPartNavigationResult>,
       public CTVOReportPartNavigationResultData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(ReportPartNavigationResult)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()
@@ -425,8 +350,6 @@ public:
         KO_LONG(SectionNumber, LONG, L"SectionNumber")
         KO_OBJECT(DrillDownContext, ITVOTotallerNodeID, L"DrillDownContext")
     END_KO_MEMBERS()
-
-    virtual ~CTVOReportPartNavigationResult() = default;
 
     HRESULT CopyOrCompare(ITVOReportPartNavigationResult* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                           int mode) override {

@@ -4,12 +4,12 @@
 // fails.
 #pragma once
 
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datadef_class_objects.h"
 #include "export_test_support.h"
-#include "platform/loader.h"
 
 struct ExportClass {
     const wchar_t* name;  // XML class name
@@ -55,36 +55,28 @@ protected:
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
-        m_dataDef = LoadLibraryW(Wide((dir / "kodatadefmodel.so").string().c_str()).c_str());
-        ASSERT_NE(m_dataDef, nullptr);
-        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
-        ASSERT_NE(getClassObject, nullptr);
-        CComPtr<IUnknown> bagClass;
-        ASSERT_EQ(getClassObject(CLSID_PropertyBag, IID_IUnknown, reinterpret_cast<void**>(&bagClass)), S_OK);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_PropertyBag, bagClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &m_bagCookie),
-                  S_OK);
+        m_dataDef = std::make_unique<DataDefinitionClassObjects>();
+        m_dataDef->Register(TABULON_MODULE_PATH, {&CLSID_PropertyBag});
+        if (HasFatalFailure()) return;
         ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
                                         CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
                   S_OK);
     }
     void TearDown() override {
-        WithdrawBag();
         if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
+        // The bag's class goes with the module's, the library after them.
+        if (m_dataDef) m_dataDef->Revoke(CLSID_PropertyBag);
         PersistingModuleTest::TearDown();
-        if (m_dataDef) FreeLibrary(m_dataDef);
+        m_dataDef.reset();
     }
 
     // Takes the property bag's class away, so that creating a bag fails.
     void WithdrawBag() {
-        if (m_bagCookie) CoRevokeClassObject(m_bagCookie);
-        m_bagCookie = 0;
+        if (m_dataDef) m_dataDef->Revoke(CLSID_PropertyBag);
     }
 
 private:
-    HMODULE m_dataDef = nullptr;
-    DWORD m_bagCookie = 0;
+    std::unique_ptr<DataDefinitionClassObjects> m_dataDef;
     DWORD m_errorCookie = 0;
 };
 

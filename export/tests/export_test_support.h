@@ -53,21 +53,9 @@ bool AreEqualObjects(I* a, I* b) {
     return com_test::Equal(a, b);
 }
 
-// Whether the object answers iid.
-inline bool Answers(IUnknown* object, REFIID iid) {
-    CComPtr<IUnknown> p;
-    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
-}
-
-inline bool ThreadHasErrorInfo() {
-    CComPtr<IErrorInfo> info;
-    return GetErrorInfo(0, &info) == S_OK && info;
-}
-
-// A document's root element "Root" with the xsi namespace and the given children.
-inline std::wstring RootWith(const std::wstring& body) {
-    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
-}
+using com_test::Answers;
+using com_test::ThreadHasErrorInfo;
+using xml_test::RootWith;
 
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 

@@ -1,5 +1,6 @@
 #include "sax_element_map.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 
@@ -109,6 +110,47 @@ const SAXElementMapEntry* FindElementEntry(const SAXElementMapEntry* map, const 
     return nullptr;
 }
 
+namespace {
+
+// From the length and three characters: the names of one map differ there, and a lookup then
+// reads the name only to compare it.
+inline uint32_t HashOf(const wchar_t* name, size_t length) noexcept {
+    if (length == 0) return 0;
+    uint32_t h = uint32_t(length) * 0x9E3779B1u;
+    h ^= uint32_t(name[0]) * 0x85EBCA77u;
+    h ^= uint32_t(name[length - 1]) * 0xC2B2AE3Du;
+    h ^= uint32_t(name[length / 2]) * 0x27D4EB2Fu;
+    return h ^ (h >> 15);
+}
+
+}  // namespace
+
+const SAXElementIndex::Slot* SAXElementIndex::Table::Find(uint32_t hash, const wchar_t* name,
+                                                          size_t length) const noexcept {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots[i];
+        if (!s.text) return nullptr;
+        if (s.hash == hash && s.length == length && std::wmemcmp(s.text, name, length) == 0) return &s;
+    }
+}
+
+void SAXElementIndex::Table::Insert(const Slot& slot) {
+    if (2 * (count + 1) > slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(8, 2 * slots.size()));
+        old.swap(slots);
+        count = 0;
+        for (const Slot& s : old)
+            if (s.text) Insert(s);
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (slots[i].text) i = (i + 1) & mask;
+    slots[i] = slot;
+    ++count;
+}
+
 SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map) : map_(map) {
     if (!map) return;
     for (size_t i = 0; !IsEndOfElementMap(&map[i]); ++i) {
@@ -133,21 +175,27 @@ SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map) : map_(map) {
     }
 }
 
-void SAXElementIndex::Add(std::unordered_map<std::wstring_view, size_t>& names, std::wstring name, size_t at) {
-    if (names.count(name)) return;  // an earlier entry matches it first
+void SAXElementIndex::Add(Table& names, std::wstring name, size_t at) {
+    const uint32_t hash = HashOf(name.data(), name.size());
+    if (names.Find(hash, name.data(), name.size())) return;  // an earlier entry matches it first
+    if (name.size() > UINT32_MAX) return;                     // no element name is that long
     texts_.push_back(std::move(name));
-    names.emplace(texts_.back(), at);
+    const std::wstring& text = texts_.back();
+    names.Insert({text.c_str(), hash, uint32_t(text.size()), at});
 }
 
 const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset) const {
     if (baseOffset) *baseOffset = 0;
     if (!map_ || !name || !*name) return nullptr;
-    const std::wstring_view n(name);
+    const size_t length = std::wcslen(name);
     constexpr size_t kNone = SIZE_MAX;
     size_t at = kNone;
-    if (auto it = exact_.find(n); it != exact_.end()) at = it->second;
-    if (const size_t slash = n.find(L'/'); slash != std::wstring_view::npos) {
-        if (auto it = below_.find(n.substr(0, slash)); it != below_.end() && it->second < at) at = it->second;
+    if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) at = s->at;
+    if (!below_.slots.empty()) {
+        if (const wchar_t* slash = std::wmemchr(name, L'/', length)) {
+            const size_t prefix = size_t(slash - name);
+            if (const Slot* s = below_.Find(HashOf(name, prefix), name, prefix); s && s->at < at) at = s->at;
+        }
     }
     // A chain entry before the match is asked first.
     for (size_t c : chains_) {

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -120,13 +121,27 @@ public:
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset) const;
 
 private:
-    void Add(std::unordered_map<std::wstring_view, size_t>& names, std::wstring name, size_t at);
+    // Open addressing over hashes of a name's length and three of its characters, so that a
+    // lookup reads the asked name only to find its length and to compare it.
+    struct Slot {
+        const wchar_t* text = nullptr;  // NULL: free
+        uint32_t hash = 0;
+        uint32_t length = 0;
+        size_t at = 0;
+    };
+    struct Table {
+        std::vector<Slot> slots;
+        size_t count = 0;
+        const Slot* Find(uint32_t hash, const wchar_t* name, size_t length) const noexcept;
+        void Insert(const Slot& slot);
+    };
+    void Add(Table& names, std::wstring name, size_t at);
 
     const SAXElementMapEntry* map_;
-    std::deque<std::wstring> texts_;                        // the keys' characters
-    std::unordered_map<std::wstring_view, size_t> exact_;   // a matched name: the first entry matching it
-    std::unordered_map<std::wstring_view, size_t> below_;   // a plain entry's name: the first such entry
-    std::vector<size_t> chains_;                            // the chain entries, in map order
+    std::deque<std::wstring> texts_;  // the keys' characters
+    Table exact_;                     // a matched name: the first entry matching it
+    Table below_;                     // a plain entry's name: the first such entry
+    std::vector<size_t> chains_;      // the chain entries, in map order
 };
 
 // Writes every entry with a serializer in map order, the base parts' maps first where their

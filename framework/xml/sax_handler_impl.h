@@ -10,6 +10,8 @@
 // E_OUTOFMEMORY, with no error information.
 #pragma once
 
+#include <cwchar>
+
 #include "classname.h"
 #include "ko_error_x.h"
 #include "persist.h"
@@ -62,6 +64,7 @@ public:
         LONG base = 0;
         const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
         if (!e) return S_FALSE;
+        Remember(name, e, base);
         if (!e->serializer) return S_OK;
         ValueKind answered = ValueKindNone;
         e->serializer->StartElement(e->name, name, attributes, ElementMember(self, base, e), e->memberSize,
@@ -76,7 +79,7 @@ public:
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
+        const SAXElementMapEntry* e = Lookup(self, name, &base);
         if (!e) return S_FALSE;
         if (!e->serializer) return S_OK;
         e->serializer->EndElement(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e));
@@ -112,11 +115,30 @@ public:
     }
 
 private:
+    // The entry that the last start of an element found, when the element's name is the
+    // entry's own name: the value and the end of that element are then its entry without a
+    // lookup. The lookup answers the same for the same name, and the map never changes.
+    void Remember(LPCWSTR name, const SAXElementMapEntry* e, LONG base) noexcept {
+        const bool own = e->name && std::wcscmp(name, e->name) == 0;
+        m_saxLastEntry = own ? e : nullptr;
+        m_saxLastBase = base;
+    }
+    const SAXElementMapEntry* Lookup(T* self, LPCWSTR name, LONG* base) {
+        if (name && m_saxLastEntry && std::wcscmp(name, m_saxLastEntry->name) == 0) {
+            *base = m_saxLastBase;
+            return m_saxLastEntry;
+        }
+        return CSAXElementMapImpl<T>::FindElementEntry(self, name, base);
+    }
+
+    const SAXElementMapEntry* m_saxLastEntry = nullptr;
+    LONG m_saxLastBase = 0;
+
     HRESULT Deliver(LPCWSTR name, const void* value, ValueKind kind) {
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         LONG base = 0;
-        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
+        const SAXElementMapEntry* e = Lookup(self, name, &base);
         if (!e) return E_UNEXPECTED;
         if (!e->serializer) return S_OK;
         e->serializer->SetValue(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e),

@@ -207,13 +207,6 @@ bool SAXBstrLess::operator()(const ::ATL::CComBSTR& a, const ::ATL::CComBSTR& b)
     return VarBstrCmp(a.m_str, b.m_str, LOCALE_USER_DEFAULT, 0) == VARCMP_LT;
 }
 
-SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
-    Require(entryName != nullptr);
-    SAXElementPath path;
-    Require(ParseElementPath(entryName, &path));
-    return path;
-}
-
 namespace {
 
 // A keyed entry's key and value element paths, kept for the entry names last asked about on
@@ -247,6 +240,33 @@ ValueKind KindOfPath(const wchar_t* key, const wchar_t* value, const wchar_t* el
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of keyed entry paths parsed on this thread, for writes: each map writes under the
+// same few entry names again and again. Fixed buffers as KeyedPaths.
+struct ParsedPath {
+    bool valid;
+    wchar_t entry[64];
+    wchar_t container[64], item[64], key[64], value[64];
+};
+
+}  // namespace
+
+SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
+    Require(entryName != nullptr);
+    static thread_local ParsedPath cache[8]{};
+    static thread_local unsigned next = 0;
+    for (const ParsedPath& c : cache)
+        if (c.valid && SameText(c.entry, entryName)) return SAXElementPath{c.container, c.item, c.key, c.value};
+    SAXElementPath path;
+    Require(ParseElementPath(entryName, &path));
+    ParsedPath& slot = cache[next++ % std::size(cache)];
+    slot.valid = std::wcslen(entryName) < std::size(slot.entry) && CopyInto(slot.container, path.container) &&
+                 CopyInto(slot.item, path.item) && CopyInto(slot.key, path.key) && CopyInto(slot.value, path.value);
+    if (slot.valid) std::copy(entryName, entryName + std::wcslen(entryName) + 1, slot.entry);
+    return path;
+}
 
 ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
                                         ValueKind valueKind) {

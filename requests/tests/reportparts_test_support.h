@@ -1,12 +1,12 @@
-// The report-part tests: the report-part classes of the module are put in place for COM (the
-// bookmark and the navigation request make their identifier by CLSID), with the property bag of
-// the data-definition library and the extended error object; a class can be taken away again so
-// that its creation fails. The persistence paths create the classes by their XML class name.
+// The report-part tests: the request tests' classes (report state, group-node identifier, the
+// data-definition classes, the extended error object) and the report-part classes are put in
+// place for COM (the bookmark and the navigation request make their identifier by CLSID); a class
+// can be taken away again so that its creation fails. The persistence paths create the classes
+// by their XML class name.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,29 +14,13 @@
 #include "atl/atl.h"
 #include "com_test_helpers.h"
 #include "persisting_module_test.h"
+#include "request_test_support.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
-#include "platform/loader.h"
 #include "tabulon.h"
 #include "xml_test_helpers.h"
 
 namespace report_parts_test {
-
-using ATL::CComBSTR;
-using ATL::CComPtr;
-using ATL::CComVariant;
-using com_test::SameObject;
-using xml_test::ChildNames;
-using xml_test::Children;
-using xml_test::ChildText;
-using xml_test::NewRoot;
-using xml_test::Parse;
-using xml_test::PersistOf;
-using xml_test::SaxDocument;
-using xml_test::SaxSave;
-using xml_test::SupportedIIDs;
-using xml_test::VersionOf;
-using xml_test::XmlOf;
 
 struct PartClass {
     const wchar_t* name;  // XML class name
@@ -57,42 +41,17 @@ inline const std::vector<PartClass>& PartClasses() {
     return classes;
 }
 
-class ReportPartsTest : public PersistingModuleTest {
+class ReportPartsTest : public RequestTest {
 protected:
     std::vector<const CLSID*> Classes() const override {
-        std::vector<const CLSID*> clsids;
+        std::vector<const CLSID*> clsids = RequestTest::Classes();
         for (const PartClass& c : PartClasses()) clsids.push_back(c.clsid);
         return clsids;
     }
     std::vector<NamedClass> NamedClasses() const override {
-        std::vector<NamedClass> named;
+        std::vector<NamedClass> named = RequestTest::NamedClasses();
         for (const PartClass& c : PartClasses()) named.push_back({c.name, c.clsid});
-        named.push_back({L"VireoRuvozov.PropertyBag", &CLSID_PropertyBag});
         return named;
-    }
-
-    void SetUp() override {
-        PersistingModuleTest::SetUp();
-        if (HasFatalFailure()) return;
-        const std::filesystem::path dir = std::filesystem::path(TABULON_MODULE_PATH).parent_path();
-        m_dataDef = LoadLibraryW(Wide((dir / "kodatadefmodel.so").string().c_str()).c_str());
-        ASSERT_NE(m_dataDef, nullptr);
-        auto getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(m_dataDef, "DllGetClassObject"));
-        ASSERT_NE(getClassObject, nullptr);
-        CComPtr<IUnknown> bagClass;
-        ASSERT_EQ(getClassObject(CLSID_PropertyBag, IID_IUnknown, reinterpret_cast<void**>(&bagClass)), S_OK);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_PropertyBag, bagClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                        &m_bagCookie),
-                  S_OK);
-        ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
-                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
-                  S_OK);
-    }
-    void TearDown() override {
-        if (m_bagCookie) CoRevokeClassObject(m_bagCookie);
-        if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
-        PersistingModuleTest::TearDown();
-        if (m_dataDef) FreeLibrary(m_dataDef);
     }
 
     // ---- objects
@@ -109,7 +68,30 @@ protected:
         for (ITVOReportPartID* item : items) EXPECT_EQ(ids->Add(item), S_OK);
         return ids;
     }
-    static CComPtr<ITVOPropertyBag> Bag() { return Create<ITVOPropertyBag>(CLSID_PropertyBag); }
+    // A property bag holding one named text, or none.
+    static CComPtr<ITVOPropertyBag> Bag(const wchar_t* name = nullptr, const wchar_t* value = nullptr) {
+        CComPtr<ITVOPropertyBag> bag = Create<ITVOPropertyBag>(CLSID_PropertyBag);
+        if (bag && name) {
+            EXPECT_EQ(bag->put_Item(CComBSTR(name), CComVariant(value)), S_OK);
+        }
+        return bag;
+    }
+    // A report state with its record selection formula.
+    static CComPtr<ITVORuvozoVtateInfo> State(const wchar_t* selection) {
+        CComPtr<ITVORuvozoVtateInfo> state = Create<ITVORuvozoVtateInfo>(CLSID_RuvozoVtateInfo);
+        if (state) {
+            EXPECT_EQ(state->put_SelectionFormula(CComBSTR(selection)), S_OK);
+        }
+        return state;
+    }
+    // A group-node identifier of the group named.
+    static CComPtr<ITVOTotallerNodeID> Node(const wchar_t* group) {
+        CComPtr<ITVOTotallerNodeID> node = Create<ITVOTotallerNodeID>(CLSID_TotallerNodeID);
+        if (node) {
+            EXPECT_EQ(node->put_GroupName(CComBSTR(group)), S_OK);
+        }
+        return node;
+    }
     static CComPtr<ITVOReportPartFetchOptions> FetchOptions(const wchar_t* bookmark, VARIANT_BOOL forward,
                                                            LONG page, LONG size) {
         CComPtr<ITVOReportPartFetchOptions> o = Create<ITVOReportPartFetchOptions>(CLSID_ReportPartFetchOptions);
@@ -141,25 +123,7 @@ protected:
         EXPECT_EQ(SaveInto(object, root, flags), S_OK);
         return root;
     }
-
-private:
-    HMODULE m_dataDef = nullptr;
-    DWORD m_bagCookie = 0;
-    DWORD m_errorCookie = 0;
 };
-
-inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-// Whether the object answers iid.
-inline bool Answers(IUnknown* object, REFIID iid) {
-    CComPtr<IUnknown> p;
-    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
-}
-
-inline bool ThreadHasErrorInfo() {
-    CComPtr<IErrorInfo> info;
-    return GetErrorInfo(0, &info) == S_OK && info;
-}
 
 template <class O>
 LONG NumberOf(O* owner, HRESULT (STDMETHODCALLTYPE O::*get)(LONG*)) {
@@ -176,11 +140,6 @@ std::wstring StringOf(I* object, HRESULT (STDMETHODCALLTYPE I::*get)(BSTR*)) {
     CComBSTR value;
     EXPECT_EQ((object->*get)(&value), S_OK);
     return Text(value);
-}
-
-// A document's root element "Root" with the xsi namespace and the given children.
-inline std::wstring RootWith(const std::wstring& body) {
-    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
 }
 
 // Late binding: a member's DISPID and the help string the type library gives it.

@@ -32,9 +32,9 @@ bool SavesIdentifier(const CComPtr<IXMLDOMElement>& saved) {
 TEST_F(ReportPartBookmarkTest, NewBookmarkAnswersOnlyItsOwnInterfaces) {
     CComPtr<ITVOReportPartBookmark> b = NewBookmark();
     ASSERT_TRUE(b);
-    CComBSTR uri(L"x");
+    BSTR uri = const_cast<BSTR>(L"stale");
     EXPECT_EQ(b->get_ReportURI(&uri), S_OK);
-    EXPECT_TRUE(uri.m_str == nullptr) << "a new bookmark holds no URI";
+    EXPECT_EQ(uri, nullptr) << "a new bookmark holds no URI";
     EXPECT_EQ(b->get_ReportURI(nullptr), E_POINTER);
     EXPECT_EQ(b->get_ReportPartID(nullptr), E_POINTER);
     EXPECT_FALSE(ThreadHasErrorInfo());

@@ -69,6 +69,9 @@ TEST_F(ReportPartNavigationTest, NewRequestMakesItsReportPartOnTheFirstGetOnly) 
 TEST_F(ReportPartNavigationTest, FailedCreationOfTheReportPartIsAnsweredAsItStands) {
     CComPtr<N> n = NewNavigation();
     Revoke(CLSID_ReportPartID);
+    ITVOReportPartID* part = reinterpret_cast<ITVOReportPartID*>(1);
+    EXPECT_TRUE(FAILED(n->get_ReportPart(&part)));
+    EXPECT_EQ(part, nullptr);
     const HRESULT hr = ExpectChildCreationFails(n.p, &N::get_ReportPart);
     VARIANT_BOOL equal = VARIANT_TRUE;
     EXPECT_EQ(n->Equals(NewNavigation(), &equal), hr);
@@ -195,6 +198,71 @@ TEST_F(ReportPartNavigationTest, ResultHoldsNumbersAsGivenAndNoDrillDownContextO
               S_OK);
     EXPECT_EQ(NumberOf(sax.p, &Result::get_PageNumber), 5);
     EXPECT_EQ(NumberOf(sax.p, &Result::get_SectionNumber), 2);
+}
+
+TEST_F(ReportPartNavigationTest, ReportStateAndDrillDownContextAreHeldComparedAndPersisted) {
+    CComPtr<ITVORuvozoVtateInfo> state = State(L"{Orders.Year} = 2024");
+    CComPtr<N> n = Navigation(PartID(L"Chart1"), Bag(L"Width", L"800"));
+    ASSERT_EQ(n->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(ChildOf(n.p, &N::get_RuvozoVtateInfo), state);
+    CComPtr<N> other = Navigation(PartID(L"Chart1"), Bag(L"Width", L"800"));
+    ASSERT_EQ(other->put_RuvozoVtateInfo(State(L"{Orders.Year} = 2024")), S_OK);
+    EXPECT_TRUE(com_test::Equal(n.p, other.p));
+    ASSERT_EQ(other->put_RuvozoVtateInfo(State(L"{Orders.Year} = 2025")), S_OK);
+    EXPECT_FALSE(com_test::Equal(n.p, other.p));
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<N> clone;
+        ASSERT_EQ(n->Clone(deep, &clone), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(clone.p, &N::get_RuvozoVtateInfo), state), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(clone.p, n.p));
+    }
+    for (const auto& loaded : {DomCopy<N>(n, CLSID_ReportPartNavigationRequestContext),
+                               SaxCopy<N>(n, CLSID_ReportPartNavigationRequestContext)})
+        EXPECT_TRUE(com_test::Equal(loaded.p, n.p));
+
+    // The result equals another only when the two group-node identifiers are equal.
+    CComPtr<ITVOTotallerNodeID> node = Node(L"Country");
+    CComPtr<Result> r = NewResult(3, 1);
+    ASSERT_EQ(r->put_DrillDownContext(node), S_OK);
+    EXPECT_EQ(ChildOf(r.p, &Result::get_DrillDownContext), node);
+    const struct {
+        const char* what;
+        CComPtr<ITVOTotallerNodeID> node;
+        bool equal;
+    } kCases[] = {
+        {"equal node", Node(L"Country"), true},
+        {"other group", Node(L"Region"), false},
+        {"no node", nullptr, false},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<Result> o = NewResult(3, 1);
+        ASSERT_EQ(o->put_DrillDownContext(k.node), S_OK);
+        EXPECT_EQ(com_test::Equal(r.p, o.p), k.equal) << k.what;
+        EXPECT_EQ(com_test::Equal(o.p, r.p), k.equal) << k.what;
+    }
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<Result> target = NewResult();
+        ASSERT_EQ(r->CopyTo(target, deep), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(target.p, &Result::get_DrillDownContext), node), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(target.p, r.p));
+    }
+    CComPtr<Result> loaded[] = {DomCopy<Result>(r, CLSID_ReportPartNavigationResult),
+                                SaxCopy<Result>(r, CLSID_ReportPartNavigationResult)};
+    for (const auto& l : loaded) {
+        EXPECT_TRUE(com_test::Equal(l.p, r.p));
+        EXPECT_EQ(StringOf(ChildOf(l.p, &Result::get_DrillDownContext).p, &ITVOTotallerNodeID::get_GroupName),
+                  L"Country");
+    }
+    EXPECT_EQ(XmlOf(Saved(loaded[1])), XmlOf(Saved(r))) << "across the paths";
+    // A DOM load without the element empties it; the SAX path keeps it.
+    CComPtr<Result> dom = NewResult();
+    ASSERT_EQ(dom->put_DrillDownContext(node), S_OK);
+    EXPECT_EQ(LoadFrom(dom, Parse(RootWith(L""))), S_OK);
+    EXPECT_FALSE(ChildOf(dom.p, &Result::get_DrillDownContext));
+    CComPtr<Result> sax = NewResult();
+    ASSERT_EQ(sax->put_DrillDownContext(node), S_OK);
+    EXPECT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.ReportPartNavigationResult", L""), sax), S_OK);
+    EXPECT_EQ(ChildOf(sax.p, &Result::get_DrillDownContext), node);
 }
 
 }  // namespace

@@ -76,6 +76,13 @@ TEST_F(ReportPartRequestContextTest, NewContextsHoldNothingAndAnswerTheirInterfa
                               {L"RuvozoVtateInfo", 5, L"property RuvozoVtateInfo"},
                               {L"ClientCapability", 6, L"property ClientCapability"},
                               {L"ClassName", 1004, L"property ClassName"}});
+    // The drill context has no member 2.
+    CComPtr<IDispatch> drillDispatch;
+    ASSERT_EQ(d->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&drillDispatch)), S_OK);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    CComVariant result;
+    EXPECT_EQ(drillDispatch->Invoke(2, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
 }
 
 TEST_F(ReportPartRequestContextTest, SettersHoldWhatTheyAreGivenAndNullEmpties) {
@@ -91,11 +98,14 @@ TEST_F(ReportPartRequestContextTest, SettersHoldWhatTheyAreGivenAndNullEmpties) 
     EXPECT_EQ(r->put_ReportPartIDs(nullptr), S_OK);
     EXPECT_FALSE(ChildOf(r.p, &R::get_ReportPartIDs));
     CComPtr<D> d = NewDrill();
-    for (LONG value : {LONG(-7), LONG(0), LONG(2147483647), LONG(-2147483647 - 1)}) {
-        EXPECT_EQ(d->put_XOffset(value), S_OK);
-        EXPECT_EQ(d->put_YOffset(-value), S_OK);
-        EXPECT_EQ(NumberOf(d.p, &D::get_XOffset), value);
-        EXPECT_EQ(NumberOf(d.p, &D::get_YOffset), LONG(0u - ULONG(value)));
+    const struct {
+        LONG x, y;
+    } kOffsets[] = {{-7, 7}, {0, -1}, {2147483647, -2147483647 - 1}, {-2147483647 - 1, 2147483647}};
+    for (const auto& k : kOffsets) {
+        EXPECT_EQ(d->put_XOffset(k.x), S_OK);
+        EXPECT_EQ(d->put_YOffset(k.y), S_OK);
+        EXPECT_EQ(NumberOf(d.p, &D::get_XOffset), k.x);
+        EXPECT_EQ(NumberOf(d.p, &D::get_YOffset), k.y);
     }
 }
 
@@ -233,6 +243,76 @@ TEST_F(ReportPartRequestContextTest, MissingChildrenEmptyTheDomLoadAndKeepTheSax
     CComPtr<R> odd = Request(ids, nullptr, nullptr);
     EXPECT_EQ(LoadFrom(odd, Parse(RootWith(L"<ReportPartIDs xsi:type=\"VireoRuvozov.PropertyBag\"/>"))), S_OK);
     EXPECT_FALSE(ChildOf(odd.p, &R::get_ReportPartIDs));
+}
+
+// The report state and the client's capabilities are held, compared by content, copied deep or
+// shallow and persisted like the other children.
+TEST_F(ReportPartRequestContextTest, ReportStateAndCapabilitiesTravelWithTheContexts) {
+    CComPtr<ITVORuvozoVtateInfo> state = State(L"{Orders.Amount} > 100");
+    CComPtr<ITVOPropertyBag> bag = Bag(L"Paging", L"on");
+    CComPtr<R> r = Request(PartIDs({PartID(L"a")}), nullptr, bag);
+    ASSERT_EQ(r->put_RuvozoVtateInfo(state), S_OK);
+    CComPtr<D> d = Drill(nullptr, 3, 4, bag);
+    ASSERT_EQ(d->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(ChildOf(r.p, &R::get_RuvozoVtateInfo), state);
+
+    const struct {
+        const char* what;
+        CComPtr<ITVORuvozoVtateInfo> state;
+        CComPtr<ITVOPropertyBag> bag;
+        bool equal;
+    } kCases[] = {
+        {"equal state and capabilities", State(L"{Orders.Amount} > 100"), Bag(L"Paging", L"on"), true},
+        {"other selection formula", State(L"{Orders.Amount} > 99"), Bag(L"Paging", L"on"), false},
+        {"no state", nullptr, Bag(L"Paging", L"on"), false},
+        {"other capability value", State(L"{Orders.Amount} > 100"), Bag(L"Paging", L"off"), false},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<R> other = Request(PartIDs({PartID(L"a")}), nullptr, k.bag);
+        ASSERT_EQ(other->put_RuvozoVtateInfo(k.state), S_OK);
+        EXPECT_EQ(com_test::Equal(r.p, other.p), k.equal) << k.what;
+        CComPtr<D> otherDrill = Drill(nullptr, 3, 4, k.bag);
+        ASSERT_EQ(otherDrill->put_RuvozoVtateInfo(k.state), S_OK);
+        EXPECT_EQ(com_test::Equal(d.p, otherDrill.p), k.equal) << k.what;
+    }
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<R> clone;
+        ASSERT_EQ(r->Clone(deep, &clone), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(clone.p, &R::get_RuvozoVtateInfo), state), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(clone.p, r.p));
+        CComPtr<D> drillClone;
+        ASSERT_EQ(d->Clone(deep, &drillClone), S_OK);
+        EXPECT_EQ(SameObject(ChildOf(drillClone.p, &D::get_RuvozoVtateInfo), state), deep == VARIANT_FALSE);
+        EXPECT_TRUE(com_test::Equal(drillClone.p, d.p));
+    }
+    // Copying a context without a report state onto one that has one leaves the target without.
+    CComPtr<R> target = Request(nullptr, nullptr, nullptr);
+    ASSERT_EQ(target->put_RuvozoVtateInfo(State(L"x")), S_OK);
+    ASSERT_EQ(NewRequest()->CopyTo(target, VARIANT_TRUE), S_OK);
+    EXPECT_FALSE(ChildOf(target.p, &R::get_RuvozoVtateInfo));
+
+    // Both paths and across them.
+    CComPtr<R> requests[] = {DomCopy<R>(r, CLSID_ReportPartRequestContext),
+                             SaxCopy<R>(r, CLSID_ReportPartRequestContext)};
+    for (const auto& loaded : requests) {
+        EXPECT_TRUE(com_test::Equal(loaded.p, r.p));
+        EXPECT_EQ(StringOf(ChildOf(loaded.p, &R::get_RuvozoVtateInfo).p, &ITVORuvozoVtateInfo::get_SelectionFormula),
+                  L"{Orders.Amount} > 100");
+    }
+    EXPECT_EQ(XmlOf(Saved(requests[1])), XmlOf(Saved(r)));
+    CComPtr<D> drills[] = {DomCopy<D>(d, CLSID_DrillReportPartRequestContext),
+                           SaxCopy<D>(d, CLSID_DrillReportPartRequestContext)};
+    for (const auto& loaded : drills) EXPECT_TRUE(com_test::Equal(loaded.p, d.p));
+
+    // A DOM load of an element without "RuvozoVtateInfo" empties it; a SAX load keeps it.
+    CComPtr<R> dom = Request(nullptr, nullptr, nullptr);
+    ASSERT_EQ(dom->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(LoadFrom(dom, Parse(RootWith(L""))), S_OK);
+    EXPECT_FALSE(ChildOf(dom.p, &R::get_RuvozoVtateInfo));
+    CComPtr<D> sax = Drill(nullptr, 0, 0, nullptr);
+    ASSERT_EQ(sax->put_RuvozoVtateInfo(state), S_OK);
+    EXPECT_EQ(SaxLoad(SaxDocument(L"VireoRuvozov.DrillReportPartRequestContext", L""), sax), S_OK);
+    EXPECT_EQ(ChildOf(sax.p, &D::get_RuvozoVtateInfo), state);
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
 // The registry keys of the report-part classes, and creation through their ProgIDs.
-#include <optional>
-
-#include "platform/registry.h"
+#include "registry_util.h"
 #include "reportparts_test_support.h"
 
 namespace {
 
 using namespace report_parts_test;
 
-std::optional<std::wstring> DefaultText(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-    wchar_t buffer[512] = {};
-    DWORD type = 0, size = DWORD(sizeof buffer - sizeof(wchar_t));
-    const LONG rc = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-    return std::wstring(buffer);
+// The default text of a class-root key; "<no key>" without the key.
+std::wstring DefaultText(const std::wstring& path) {
+    return test_support::get_sz(HKEY_CLASSES_ROOT, path.c_str(), nullptr);
 }
 
 std::wstring Braced(REFGUID guid) {
@@ -55,7 +47,7 @@ TEST(ReportPartsRegistration, ClassKeysProgIDsAndCreationThroughThem) {
         const std::wstring help = std::wstring(c.coclass) + L" Class";
         const std::wstring progId = std::wstring(L"VireoRuvozov.") + c.coclass;
         EXPECT_EQ(DefaultText(key), help);
-        EXPECT_EQ(DefaultText(key + L"\\ProgID"), c.progId ? std::optional(progId) : std::nullopt);
+        EXPECT_EQ(DefaultText(key + L"\\ProgID"), c.progId ? progId : L"<no key>");
         CLSID fromProgId{};
         EXPECT_EQ(CLSIDFromProgID(progId.c_str(), &fromProgId) == S_OK, c.progId);
         if (!c.progId) continue;
@@ -69,7 +61,7 @@ TEST(ReportPartsRegistration, ClassKeysProgIDsAndCreationThroughThem) {
         EXPECT_EQ(Text(name), progId);
     }
     EXPECT_EQ(unregisterServer(), S_OK);
-    EXPECT_EQ(DefaultText(L"CLSID\\" + Braced(CLSID_ReportPartBookmark)), std::nullopt);
+    EXPECT_EQ(DefaultText(L"CLSID\\" + Braced(CLSID_ReportPartBookmark)), L"<no key>");
     FreeLibrary(module);
 }
 

@@ -2,11 +2,10 @@
 #include "database.h"
 #include "datadefinition.h"
 #include "encrypted_string_member.h"
+#include "namedvalues.h"
 
-DD_PLAIN_CLASS(CPropertyBag, PropertyBag, ITVOPropertyBag)
 DD_PLAIN_CLASS(CSummaryInfo, SummaryInfo, ITVOSummaryInfo)
 DD_PLAIN_CLASS(CHistoryInfos, HistoryInfos, ITVOHistoryInfos)
-DD_PLAIN_CLASS(CGroupPath, GroupPath, ITVOGroupPath)
 
 // The log-on of a database: the password is persisted only in the scrambled form.
 class CDatabaseLogOnInfos : public CDDObject<CDatabaseLogOnInfos, ITVODatabaseLogOnInfos, &CLSID_DatabaseLogOnInfos> {

@@ -317,4 +317,151 @@ TEST(SiblingPersistence, PasswordsAreWrittenOnlyScrambled) {
     }
 }
 
+
+using ATL::CComVariant;
+
+// ---------------------------------------------------------------- content of the holders' objects
+
+CComPtr<ITVOPropertyBag> Bag(std::initializer_list<std::pair<const wchar_t*, CComVariant>> values) {
+    CComPtr<ITVOPropertyBag> bag = Create<ITVOPropertyBag>(CLSID_PropertyBag);
+    for (const auto& [name, value] : values) EXPECT_EQ(bag->put_Item(CComBSTR(name), value), S_OK);
+    return bag;
+}
+
+CComPtr<ITVOGroupPath> Path(std::initializer_list<const wchar_t*> names) {
+    CComPtr<ITVOGroupPath> path = Create<ITVOGroupPath>(CLSID_GroupPath);
+    for (const wchar_t* name : names) EXPECT_EQ(path->Add(CComBSTR(name)), S_OK);
+    return path;
+}
+
+CComPtr<ITVOObject> AsObject(IUnknown* p) {
+    CComQIPtr<ITVOObject> object(p);
+    EXPECT_TRUE(object);
+    return CComPtr<ITVOObject>(object.p);
+}
+
+TEST(SiblingContent, PropertyBagHoldsValuesUnderNamesInNameOrder) {
+    CComPtr<ITVOPropertyBag> bag = Bag({{L"Zoom", CComVariant(LONG(150))}, {L"Charts", CComVariant(true)}});
+    EXPECT_EQ(bag->put_Item(CComBSTR(L"Zoom"), CComVariant(L"fit")), S_OK) << "a later value replaces";
+    LONG count = 0;
+    EXPECT_EQ(bag->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    CComBSTR first, second, none(L"stale");
+    EXPECT_EQ(bag->get_Name(0, &first), S_OK);
+    EXPECT_EQ(bag->get_Name(1, &second), S_OK);
+    EXPECT_EQ(Text(first), L"Charts");
+    EXPECT_EQ(Text(second), L"Zoom");
+    for (LONG bad : {-1L, 2L}) {
+        BSTR out = SysAllocString(L"x");
+        BSTR held = out;
+        EXPECT_EQ(bag->get_Name(bad, &out), DISP_E_BADINDEX);
+        EXPECT_EQ(out, nullptr);
+        SysFreeString(held);
+    }
+    CComVariant zoom;
+    EXPECT_EQ(bag->get_Item(CComBSTR(L"Zoom"), &zoom), S_OK);
+    EXPECT_EQ(zoom.vt, VT_BSTR);
+    EXPECT_EQ(Text(zoom.bstrVal), L"fit");
+    CComVariant missing(7L);
+    missing.Clear();
+    EXPECT_EQ(bag->get_Item(CComBSTR(L"zoom"), &missing), S_FALSE) << "names are case-sensitive";
+    EXPECT_EQ(missing.vt, VT_EMPTY);
+
+    // Only values both paths can write are taken.
+    CComVariant object(static_cast<IUnknown*>(bag.p));
+    EXPECT_EQ(bag->put_Item(CComBSTR(L"Self"), object), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(bag->Remove(CComBSTR(L"Zoom")), S_OK);
+    EXPECT_EQ(bag->Remove(CComBSTR(L"Zoom")), S_FALSE);
+    EXPECT_EQ(bag->RemoveAll(), S_OK);
+    EXPECT_EQ(bag->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(bag->get_Count(nullptr), E_POINTER);
+    EXPECT_EQ(bag->get_Item(CComBSTR(L"Zoom"), nullptr), E_POINTER);
+}
+
+TEST(SiblingContent, GroupPathHoldsTheGroupNamesInOrder) {
+    CComPtr<ITVOGroupPath> path = Path({L"Country", L"Region", L"City"});
+    LONG count = 0;
+    EXPECT_EQ(path->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 3);
+    CComBSTR name;
+    EXPECT_EQ(path->get_GroupName(1, &name), S_OK);
+    EXPECT_EQ(Text(name), L"Region");
+    BSTR out = nullptr;
+    EXPECT_EQ(path->get_GroupName(3, &out), DISP_E_BADINDEX);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(path->get_GroupName(0, nullptr), E_POINTER);
+    EXPECT_EQ(path->RemoveAll(), S_OK);
+    EXPECT_EQ(path->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
+}
+
+// Copies and compares see the content: what differs, what a copy (deep or shallow) carries over,
+// and that a clone is an object of its own.
+TEST(SiblingContent, CopiesAndComparesOfBagsAndPathsGoByContent) {
+    const struct {
+        const char* what;
+        CComPtr<ITVOObject> a, b;
+        bool equal;
+    } kCases[] = {
+        {"same bag values", AsObject(Bag({{L"A", CComVariant(LONG(1))}})), AsObject(Bag({{L"A", CComVariant(1.0)}})), true},
+        {"other bag value", AsObject(Bag({{L"A", CComVariant(LONG(1))}})), AsObject(Bag({{L"A", CComVariant(LONG(2))}})), false},
+        {"other bag name", AsObject(Bag({{L"A", CComVariant(LONG(1))}})), AsObject(Bag({{L"a", CComVariant(LONG(1))}})), false},
+        {"one more bag value", AsObject(Bag({{L"A", CComVariant(LONG(1))}})), AsObject(Bag({{L"A", CComVariant(LONG(1))}, {L"B", CComVariant()}})),
+         false},
+        {"same path", AsObject(Path({L"Country", L"Region"})), AsObject(Path({L"Country", L"Region"})), true},
+        {"path in other order", AsObject(Path({L"Country", L"Region"})), AsObject(Path({L"Region", L"Country"})), false},
+        {"path in other case", AsObject(Path({L"Country"})), AsObject(Path({L"country"})), false},
+        {"shorter path", AsObject(Path({L"Country", L"Region"})), AsObject(Path({L"Country"})), false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Equal<ITVOObject>(c.a, c.b), c.equal);
+        EXPECT_EQ(Equal<ITVOObject>(c.b, c.a), c.equal);
+        for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+            CComPtr<ITVOObject> clone;
+            ASSERT_EQ(c.b->Clone(deep, &clone), S_OK);
+            ASSERT_EQ(c.a->CopyTo(clone, deep), S_OK);
+            EXPECT_TRUE(Equal<ITVOObject>(clone, c.a));
+            EXPECT_NE(Identity(clone), Identity(c.a));
+        }
+    }
+}
+
+TEST(SiblingContent, BagsAndPathsLoadBackEqualOnBothPaths) {
+    SYSTEMTIME when{2024, 3, 0, 5, 14, 7, 9, 0};
+    DATE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&when, &date));
+    CComVariant dateValue(date, VT_DATE);
+    const CComPtr<ITVOObject> objects[] = {
+        AsObject(Bag({{L"Zoom", CComVariant(LONG(150))},
+             {L"Title", CComVariant(L"Orders <&> \u00e4")},
+             {L"Ratio", CComVariant(0.25)},
+             {L"Charts", CComVariant(true)},
+             {L"When", dateValue}})),
+        AsObject(Path({L"Country", L"Region & City", L""})),
+    };
+    for (ITVOObject* object : objects) {
+        CComPtr<IXMLDOMElement> saved = Save(object);
+        CComPtr<ITVOObject> domLoaded = Load<ITVOObject>(CLSID_PropertyBag, ThroughText(saved));
+        CComQIPtr<ITVOPropertyBag> isBag(object);
+        if (!isBag) domLoaded = Load<ITVOObject>(CLSID_GroupPath, ThroughText(saved));
+        EXPECT_TRUE(Equal<ITVOObject>(domLoaded, object)) << Text(CComBSTR(XmlOf(saved).c_str()));
+        const std::wstring sax = SaxSave(object);
+        CComPtr<ITVOObject> saxLoaded = SaxLoad<ITVOObject>(sax);
+        ASSERT_TRUE(saxLoaded);
+        EXPECT_TRUE(Equal<ITVOObject>(saxLoaded, object)) << Text(CComBSTR(sax.c_str()));
+        // Across: the SAX copy on the DOM path.
+        CComPtr<ITVOObject> across =
+            Load<ITVOObject>(isBag ? CLSID_PropertyBag : CLSID_GroupPath, ThroughText(Save(saxLoaded)));
+        EXPECT_TRUE(Equal<ITVOObject>(across, object));
+    }
+    // The element names of each path.
+    CComPtr<IXMLDOMElement> bag = Save(Bag({{L"Zoom", CComVariant(LONG(150))}}));
+    EXPECT_NE(XmlOf(bag).find(L"<Property><Name>Zoom</Name><Value VariantType=\"Integer\">150</Value></Property>"),
+              std::wstring::npos)
+        << Text(CComBSTR(XmlOf(bag).c_str()));
+    EXPECT_NE(SaxSave(Path({L"Country"})).find(L"<GroupName>Country</GroupName>"), std::wstring::npos);
+}
+
 }  // namespace

@@ -30,6 +30,17 @@ inline bool SameObject(IUnknown* a, IUnknown* b) {
     return ua == ub;
 }
 
+// Whether the object answers iid.
+inline bool Answers(IUnknown* object, REFIID iid) {
+    ATL::CComPtr<IUnknown> p;
+    return SUCCEEDED(object->QueryInterface(iid, reinterpret_cast<void**>(&p))) && p;
+}
+
+inline bool ThreadHasErrorInfo() {
+    ATL::CComPtr<IErrorInfo> info;
+    return GetErrorInfo(0, &info) == S_OK && info;
+}
+
 // Whether a's Equals finds b equal; the call itself must succeed.
 template <class I>
 bool Equal(I* a, I* b) {

@@ -44,6 +44,44 @@ inline constexpr HeldChildCopy kHeldChildCopies[] = {
     {"none held, shallow", false, VARIANT_FALSE},
 };
 
+// Class objects put in place for COM, each with its cookie; revoked one by one or all at once.
+class RegisteredClassObjects {
+public:
+    RegisteredClassObjects() = default;
+    RegisteredClassObjects(const RegisteredClassObjects&) = delete;
+    RegisteredClassObjects& operator=(const RegisteredClassObjects&) = delete;
+    ~RegisteredClassObjects() { RevokeAll(); }
+
+    // Registers factory for clsid (which must outlive the entry).
+    HRESULT Register(const CLSID* clsid, IUnknown* factory) {
+        DWORD cookie = 0;
+        const HRESULT hr = CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+        if (SUCCEEDED(hr)) m_cookies.push_back({clsid, cookie});
+        return hr;
+    }
+    // Takes one class's class object away, so that creating it fails.
+    void Revoke(REFCLSID clsid) {
+        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
+            if (*it->clsid == clsid) {
+                CoRevokeClassObject(it->cookie);
+                m_cookies.erase(it);
+                return;
+            }
+        }
+    }
+    void RevokeAll() {
+        for (const auto& entry : m_cookies) CoRevokeClassObject(entry.cookie);
+        m_cookies.clear();
+    }
+
+private:
+    struct Registered {
+        const CLSID* clsid;
+        DWORD cookie;
+    };
+    std::vector<Registered> m_cookies;
+};
+
 class LoadedModuleTest : public ::testing::Test {
 public:
     static std::wstring Wide(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
@@ -69,14 +107,11 @@ protected:
         for (const CLSID* clsid : Classes()) {
             ATL::CComPtr<IUnknown> factory;
             ASSERT_EQ(getClassObject(*clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
-            DWORD cookie = 0;
-            ASSERT_EQ(CoRegisterClassObject(*clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
-            m_cookies.push_back({clsid, cookie});
+            ASSERT_EQ(m_classObjects.Register(clsid, factory), S_OK);
         }
     }
     void TearDown() override {
-        for (const auto& entry : m_cookies) CoRevokeClassObject(entry.cookie);
-        m_cookies.clear();
+        m_classObjects.RevokeAll();
         if (m_module) {
             auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(m_module, "DllCanUnloadNow"));
             if (canUnload) {
@@ -97,23 +132,11 @@ protected:
     }
 
     // Takes one class's class object away, so that creating it fails.
-    void Revoke(REFCLSID clsid) {
-        for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it) {
-            if (*it->clsid == clsid) {
-                CoRevokeClassObject(it->cookie);
-                m_cookies.erase(it);
-                return;
-            }
-        }
-    }
+    void Revoke(REFCLSID clsid) { m_classObjects.Revoke(clsid); }
 
 private:
-    struct Registered {
-        const CLSID* clsid;
-        DWORD cookie;
-    };
     HMODULE m_module = nullptr;
-    std::vector<Registered> m_cookies;
+    RegisteredClassObjects m_classObjects;
 };
 
 // The child made on the first get stays until a put replaces it (the same one put again

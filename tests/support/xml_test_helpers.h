@@ -41,6 +41,11 @@ inline CComPtr<IXMLDOMElement> Parse(const std::wstring& xml) {
     return root;
 }
 
+// A document's root element "Root" with the xsi namespace and the given children.
+inline std::wstring RootWith(const std::wstring& body) {
+    return L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"2\">" + body + L"</Root>";
+}
+
 inline std::wstring XmlOf(IXMLDOMNode* node) {
     CComBSTR xml;
     EXPECT_EQ(node->get_xml(&xml), S_OK);

@@ -32,13 +32,78 @@ bool IsPlainName(const wchar_t* name) noexcept;
 // An XML name with at most one ":" that neither starts nor ends it (attribute names).
 bool IsQualifiedName(const wchar_t* name) noexcept;
 
+// The length of a name without ":" (0 when it is none); the ASCII names the writer is mostly
+// handed pass with a table look per character.
+size_t PlainNameLength(const wchar_t* name) noexcept;
+
+// Text being written: one buffer that grows as needed, appended to without a library call per
+// piece (the pieces of a document are mostly a few characters long).
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    virtual ~TextBuffer() = default;
+
+    // Room for n more characters; Commit(k) after writing k of them.
+    wchar_t* Room(size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        return data_ + size_;
+    }
+    void Commit(size_t n) noexcept { size_ += n; }
+    void Append(wchar_t c) {
+        *Room(1) = c;
+        ++size_;
+    }
+    void Append(const wchar_t* s, size_t n) {
+        wchar_t* p = Room(n);
+        if (n > 16) {
+            std::char_traits<wchar_t>::copy(p, s, n);
+        } else {
+            for (size_t i = 0; i < n; ++i) p[i] = s[i];
+        }
+        size_ += n;
+    }
+    void Append(std::wstring_view s) { Append(s.data(), s.size()); }
+    void AppendRepeated(wchar_t c, size_t n) {
+        wchar_t* p = Room(n);
+        for (size_t i = 0; i < n; ++i) p[i] = c;
+        size_ += n;
+    }
+    // The characters appended in all.
+    size_t Size() const noexcept { return before_ + size_; }
+    // Takes back what was appended after the first size characters.
+    void Truncate(size_t size) noexcept {
+        if (size >= before_) {
+            if (size - before_ < size_) size_ = size - before_;
+        } else {
+            TruncateBefore(size);
+        }
+    }
+
+protected:
+    // Makes room for n more characters beyond size_ (data_, size_, capacity_ and before_ set
+    // anew: the buffer may continue in a piece of its own).
+    virtual void Grow(size_t n) = 0;
+    // Truncate to a size within the pieces before the current one.
+    virtual void TruncateBefore(size_t size) noexcept = 0;
+
+    wchar_t* data_ = nullptr;  // the current piece
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    size_t before_ = 0;  // the characters of the pieces before it
+};
+
 // Whether the text holds a character that XML cannot carry, so that it must be written in the
 // escaped form ('\' as "\\", every such character as "\x<hex>;").
 bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept;
 // Appends s as element content, in the escaped form when asked.
-void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedForm);
+void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm);
+// Appends s as element content when it needs no escaped form; false (part of it appended)
+// when it does.
+bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n);
 // Appends s as an attribute value (without quotes); false for a character XML cannot carry.
-bool AppendAttributeValue(std::wstring& out, const wchar_t* s);
+bool AppendAttributeValue(TextBuffer& out, const wchar_t* s);
 // The text of the escaped form; false for a malformed one.
 enum class EscapedForm { Read, Malformed, NoCharacter };
 // NoCharacter: decoded, but with an escape of a code point that is no character (a surrogate,
@@ -57,6 +122,10 @@ std::wstring_view Trim(std::wstring_view s);
 
 std::wstring FormatInt(int64_t v);
 std::wstring FormatUInt(uint64_t v);
+// The digits of v into out, which has room for kIntDigits; answers their count.
+constexpr size_t kIntDigits = 24;
+size_t FormatIntTo(int64_t v, wchar_t* out) noexcept;
+size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept;
 std::wstring FormatDouble(double v);  // of a finite value: the shortest text that reads back exactly
 std::wstring FormatFloat(float v);
 // The date as the DOM form carries it, by its calendar to the nearest second; false for a date
@@ -74,6 +143,11 @@ bool ParseFloat(std::wstring_view text, float* out);
 bool ParseBool(std::wstring_view text, bool* out);
 // [-]digits[.digits], at most 28 digits after the point and a value below 2^96.
 bool ParseDecimal(std::wstring_view text, DECIMAL* out);
+
+// ---------------------------------------------------------------- namespace sinks
+
+// Forgets every declaration of a sink that SaxCreateNamespaceSink made, so that it serves anew.
+void ResetNamespaceSink(NamespaceSink* sink) noexcept;
 
 // ---------------------------------------------------------------- reading order
 

@@ -116,6 +116,11 @@ public:
         }
     }
 
+    void Reset() noexcept {
+        declarations_.clear();
+        scope_ = 0;
+    }
+
 protected:
     ~NamespaceSinkImpl() = default;
 
@@ -125,6 +130,8 @@ private:
 };
 
 }  // namespace
+
+void sax::ResetNamespaceSink(NamespaceSink* sink) noexcept { static_cast<NamespaceSinkImpl*>(sink)->Reset(); }
 
 STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
     if (!sink) return E_POINTER;

@@ -102,10 +102,50 @@ struct Element {
     bool Has(Attr a) const { return (present >> a) & 1u; }
 };
 
+// An object read completely, and where its element's content starts.
+struct Read {
+    IUnknown* object;  // a reference held
+    size_t at;
+};
+
+// The objects read completely, by id: ids below dense (a save numbers its objects from 1 on) in
+// a vector, any other in a map.
+class ReadObjects {
+public:
+    explicit ReadObjects(size_t dense) : dense_(dense) {}
+    ReadObjects(const ReadObjects&) = delete;
+    ReadObjects& operator=(const ReadObjects&) = delete;
+    ~ReadObjects() {
+        for (const Read& r : byId_)
+            if (r.object) r.object->Release();
+        for (auto& [id, r] : others_) r.object->Release();
+    }
+    const Read* Find(LONG id) const {
+        if (size_t(id) < dense_) return size_t(id) < byId_.size() && byId_[size_t(id)].object ? &byId_[size_t(id)] : nullptr;
+        auto found = others_.find(id);
+        return found == others_.end() ? nullptr : &found->second;
+    }
+    // Takes the reference; an id is added once.
+    void Add(LONG id, Read read) {
+        if (size_t(id) < dense_) {
+            if (size_t(id) >= byId_.size())
+                byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), Read{nullptr, 0});
+            byId_[size_t(id)] = read;
+            return;
+        }
+        others_.emplace(id, read);
+    }
+
+private:
+    size_t dense_;
+    std::vector<Read> byId_;
+    std::unordered_map<LONG, Read> others_;
+};
+
 class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
-        : scanner_(scanner), pairs_(CurrentPairs()) {
+        : scanner_(scanner), pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -118,9 +158,7 @@ public:
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
-    ~Reader() {
-        for (auto& [id, read] : ids_) read.object->Release();
-    }
+    ~Reader() = default;
 
     // The root element's start tag.
     Element Root() { return StartAt(scanner_.RootStart()); }
@@ -136,14 +174,14 @@ public:
             const std::wstring_view text = Value(element, kRef);
             int64_t ref = 0;
             if (!sax::ParseInt(text, 1, INT32_MAX, &ref)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(text) + L" is no object id");
-            auto found = ids_.find(LONG(ref));
+            const Read* found = ids_.Find(LONG(ref));
             // Only to an object that stands before in the text (one read early, as the first of a
             // pair, may stand after): the scanner's count of the nesting takes references so.
-            if (found == ids_.end() || found->second.at > element.content)
+            if (!found || found->at > element.content)
                 sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
-            found->second.object->AddRef();
+            found->object->AddRef();
             *end = scanner_.Skip(element.content, element.empty);
-            return Ptr<IUnknown>(found->second.object);
+            return Ptr<IUnknown>(found->object);
         }
         std::wstring type;
         if (element.Has(kType)) type = sax::Trim(Value(element, kType));
@@ -199,14 +237,14 @@ private:
         const std::wstring_view text = Value(element, kId);
         int64_t id = 0;
         if (!sax::ParseInt(text, 1, INT32_MAX, &id)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(text) + L" is no object id");
-        if (ids_.count(LONG(id)) || reading_.count(LONG(id)))
+        if (ids_.Find(LONG(id)) || std::find(reading_.begin(), reading_.end(), LONG(id)) != reading_.end())
             sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(text) + L" is used twice");
         return LONG(id);
     }
 
     // Answers where the element ends.
     size_t Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
-        if (id) reading_.insert(id);
+        if (id) reading_.push_back(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused its element");
@@ -218,9 +256,9 @@ private:
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
         if (id) {
-            reading_.erase(id);
+            reading_.pop_back();
             object->AddRef();
-            ids_.emplace(id, Read{object, element.content});
+            ids_.Add(id, Read{object, element.content});
         }
         return end;
     }
@@ -347,12 +385,13 @@ private:
             case ValueKindULong:
             case ValueKindDouble:
             case ValueKindBool: {
-                if (!TextOf(element, &text_, &end)) {
+                std::wstring_view text;
+                if (!TextOf(element, &text, &end)) {
                     // An element that holds elements is a wrapper whatever it answers.
                     end = ReadChildren(element, handler, origin, where);
                     break;
                 }
-                ReadValue(element, text_, handler, path(), kind, where);
+                ReadValue(element, text, handler, path(), kind, where);
                 break;
             }
             default:
@@ -364,15 +403,31 @@ private:
         return end;
     }
 
-    // The text of a value element as the DOM would give it; false when it holds an element.
-    bool TextOf(const Element& element, std::wstring* text, size_t* end) const {
-        text->clear();
+    // The text of a value element as the DOM would give it (a view of the caller's text or of
+    // text_, valid until the next call); false when it holds an element.
+    bool TextOf(const Element& element, std::wstring_view* out, size_t* end) {
+        *out = std::wstring_view();
         if (element.empty) {
             *end = element.content;
             return true;
         }
+        // Mostly one text that needs no change, the element's one child.
+        const Scanner::Token first = scanner_.Read(element.content, nullptr);
+        if (first.type == Scanner::Token::Text && scanner_.EndTagAt(first.next) && Scanner::IsPlainText(first.text)) {
+            *out = first.text;
+            *end = scanner_.Read(first.next, nullptr).next;
+            return true;
+        }
+        if (!CollectText(element.content, end)) return false;
+        *out = text_;
+        return true;
+    }
+
+    // The text from pos on into text_ (see TextOf).
+    bool CollectText(size_t pos, size_t* end) {
+        std::wstring* text = &text_;
+        text->clear();
         bool children = false;  // nodes that a DOM would hold before the next text
-        size_t pos = element.content;
         for (;;) {
             const Scanner::Token token = scanner_.Read(pos, nullptr);
             switch (token.type) {
@@ -411,7 +466,7 @@ private:
 
     // The text of a string element: false for nil; the escaped form decoded into decoded. It
     // holds characters only, as the DOM form carries them.
-    bool StringOf(const Element& element, const std::wstring& text, std::wstring_view* out, std::wstring* decoded,
+    bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
                   const Where& where) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
@@ -435,7 +490,7 @@ private:
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(const Element& element, const std::wstring& text, IVOSAXEventHandler* handler, const wchar_t* name,
+    void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler, const wchar_t* name,
                    ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
@@ -512,7 +567,7 @@ private:
             if (v->punkVal) v->punkVal->AddRef();
             return end;
         }
-        std::wstring& text = text_;
+        std::wstring_view text;
         if (!TextOf(element, &text, &end)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
         if (vt == VT_BSTR) {
             std::wstring_view value;
@@ -591,12 +646,6 @@ private:
         return end;
     }
 
-    // An object read completely, and where its element's content starts.
-    struct Read {
-        IUnknown* object;
-        size_t at;
-    };
-
     const Scanner& scanner_;
     const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
     std::vector<Scanner::Attribute> attributes_;  // of the start tag read last
@@ -605,8 +654,8 @@ private:
     std::wstring text_;                           // the text of the value element being read
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
-    std::unordered_map<LONG, Read> ids_;       // objects read completely
-    std::unordered_set<LONG> reading_;         // ids of the objects being read
+    ReadObjects ids_;             // objects read completely
+    std::vector<LONG> reading_;   // ids of the objects being read, the innermost last
 };
 
 // A text the scanner refuses: the DOM parses it for the code and the reason of the refusal.

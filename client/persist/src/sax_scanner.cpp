@@ -7,6 +7,9 @@
 #include <cstring>
 #include <cwchar>
 #include <unordered_map>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "sax_internal.h"
 
@@ -131,6 +134,50 @@ inline bool PlainBlock(const wchar_t* p) {
     return (odd[0] | odd[1] | odd[2] | odd[3]) == 0;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SAX_SCANNER_AVX2 1
+// How many leading characters of p[0, n) are plain, in blocks of 32 with eight to a register, on
+// processors that have AVX2; the rest is for PlainBlock and the close look.
+__attribute__((target("avx2"))) size_t PlainPrefixAvx2(const wchar_t* p, size_t n) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m256i k20 = _mm256_set1_epi32(0x20), kRange = _mm256_set1_epi32(0xD7E0 - 1);
+    const __m256i k9 = _mm256_set1_epi32(9), k10 = _mm256_set1_epi32(10), k13 = _mm256_set1_epi32(13);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i odd = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 8 * k));
+            const __m256i d = _mm256_sub_epi32(c, k20);
+            // d above kRange (unsigned): outside U+0020 up to the surrogates.
+            const __m256i outside = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d, kRange), d),
+                                                     _mm256_set1_epi32(-1));
+            const __m256i lineOrTab = _mm256_or_si256(_mm256_cmpeq_epi32(c, k9),
+                                                      _mm256_or_si256(_mm256_cmpeq_epi32(c, k10), _mm256_cmpeq_epi32(c, k13)));
+            odd = _mm256_or_si256(odd, _mm256_andnot_si256(lineOrTab, outside));
+        }
+        if (!_mm256_testz_si256(odd, odd)) break;
+    }
+    return i;
+}
+
+// Where the first of white space, ">" and "/" stands from pos on, looked for eight at a time;
+// kNone when the text ends first.
+__attribute__((target("avx2"))) size_t TagNameEndAvx2(const wchar_t* t, size_t pos, size_t n) {
+    const __m256i kSpace = _mm256_set1_epi32(' '), kTab = _mm256_set1_epi32('\t'), kLf = _mm256_set1_epi32('\n');
+    const __m256i kCr = _mm256_set1_epi32('\r'), kGt = _mm256_set1_epi32('>'), kSlash = _mm256_set1_epi32('/');
+    for (; pos + 8 <= n; pos += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kSpace), _mm256_cmpeq_epi32(c, kTab)),
+                            _mm256_or_si256(_mm256_cmpeq_epi32(c, kLf), _mm256_cmpeq_epi32(c, kCr))),
+            _mm256_or_si256(_mm256_cmpeq_epi32(c, kGt), _mm256_cmpeq_epi32(c, kSlash)));
+        const unsigned mask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+        if (mask) return pos + size_t(__builtin_ctz(mask));
+    }
+    return Scanner::kNone;
+}
+#endif
+
 bool NeedsDecoding(std::wstring_view raw) {
     for (wchar_t c : raw)
         if (c == L'&' || c == L'\r' || c == L'\n' || c == L'\t' || IsHigh(uint32_t(c))) return true;
@@ -163,6 +210,22 @@ size_t Scanner::NameEnd(size_t pos) const {
     return pos;
 }
 
+size_t Scanner::CheckedNameEnd(size_t pos) const {
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        const size_t end = TagNameEndAvx2(t_, pos, n_);
+        if (end != kNone) return end;
+    }
+#endif
+    while (pos < n_) {
+        const wchar_t c = t_[pos];
+        if (c == L'>' || c == L'/' || IsSpace(c)) break;
+        ++pos;
+    }
+    return pos;
+}
+
 size_t Scanner::SkipSpace(size_t pos) const {
     while (pos < n_ && IsSpace(t_[pos])) ++pos;
     return pos;
@@ -190,8 +253,8 @@ size_t Scanner::Attributes(size_t pos, bool declaration, bool* empty, std::vecto
             p = SkipSpace(p + 1);
             if (p >= n_ || (t_[p] != L'"' && t_[p] != L'\'')) return 0;
             const wchar_t quote = t_[p];
-            const wchar_t* close = std::find(t_ + p + 1, t_ + n_, quote);
-            if (close == t_ + n_) return 0;
+            const wchar_t* close = std::wmemchr(t_ + p + 1, quote, n_ - p - 1);
+            if (!close) return 0;
             const size_t valueEnd = size_t(close - t_);
             if (attributes)
                 attributes->push_back({std::wstring_view(t_ + pos, nameEnd - pos),
@@ -236,17 +299,22 @@ Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) con
     const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
     if (IsNameStart(c)) {
         token.type = Token::Start;
-        const size_t nameEnd = NameEnd(pos + 1);
+        const size_t nameEnd = checked_ ? CheckedNameEnd(pos + 1) : NameEnd(pos + 1);
         token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
         if (attributes) attributes->clear();
         next = Attributes(nameEnd, false, &token.empty, attributes);
         if (!next) next = kNone;
     } else if (c == L'/') {
         token.type = Token::End;
-        const size_t nameEnd = NameEnd(pos + 2);
-        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
-        const size_t close = SkipSpace(nameEnd);
-        if (close < n_ && t_[close] == L'>') next = close + 1;
+        if (checked_) {
+            // A checked end tag closes the element opened last: only where it ends matters.
+            if (const wchar_t* gt = std::wmemchr(p + 2, L'>', n_ - pos - 2)) next = size_t(gt - t_) + 1;
+        } else {
+            const size_t nameEnd = NameEnd(pos + 2);
+            token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
+            const size_t close = SkipSpace(nameEnd);
+            if (close < n_ && t_[close] == L'>') next = close + 1;
+        }
     } else if (c == L'!') {
         static constexpr wchar_t kCData[] = L"[CDATA[";
         if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
@@ -307,7 +375,17 @@ bool Scanner::CheckCharacters() const {
     // surrogates) pass with one look each; a block with anything else is looked at closely.
     constexpr size_t kBlock = 16;
     size_t i = 0;
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     while (i < n_) {
+#ifdef SAX_SCANNER_AVX2
+        if (avx2 && i + 32 <= n_) {
+            const size_t plain = PlainPrefixAvx2(t_ + i, n_ - i);
+            i += plain;
+            if (plain) continue;
+        }
+#endif
         if (i + kBlock <= n_ && PlainBlock(t_ + i)) {
             i += kBlock;
             continue;
@@ -348,6 +426,9 @@ namespace {
 // The levels that objects span, for Scanner::TooDeepObject.
 class ObjectNesting {
 public:
+    // Ids below dense are kept in a vector: a save numbers its objects from 1 on.
+    explicit ObjectNesting(size_t dense) : dense_(dense) {}
+
     // A start tag at level (the root's 1).
     void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
         int64_t id = 0, ref = 0;
@@ -359,14 +440,14 @@ public:
         }
         LONG reach = level + (object ? Scanner::kObjectLevels : 0);
         if (ref)
-            if (auto found = heights_.find(ref); found != heights_.end()) reach = std::max(reach, level - 1 + found->second);
+            if (const LONG height = Height(ref)) reach = std::max(reach, level - 1 + height);
         open_.push_back({level, reach, id});
     }
     // The element opened last ends; answers the deepest level it reached.
     LONG End() {
         const Open e = open_.back();
         open_.pop_back();
-        if (e.id) heights_.emplace(e.id, e.reach - e.level + 1);
+        if (e.id) Keep(e.id, e.reach - e.level + 1);
         if (!open_.empty()) open_.back().reach = std::max(open_.back().reach, e.reach);
         return e.reach;
     }
@@ -382,17 +463,35 @@ private:
         int64_t v = 0;
         return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
     }
+    // The first height kept for an id stays (heights are at least 1; 0 is none).
+    void Keep(int64_t id, LONG height) {
+        if (uint64_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+            if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
+            return;
+        }
+        heights_.emplace(id, height);
+    }
+    LONG Height(int64_t id) const {
+        if (uint64_t(id) < dense_) return size_t(id) < byId_.size() ? byId_[size_t(id)] : 0;
+        auto found = heights_.find(id);
+        return found == heights_.end() ? 0 : found->second;
+    }
+
     std::vector<Open> open_;
-    std::unordered_map<int64_t, LONG> heights_;  // of the objects with an id that ended
+    size_t dense_;
+    std::vector<LONG> byId_;                     // of the objects with an id that ended
+    std::unordered_map<int64_t, LONG> heights_;  // the others
 };
 
 }  // namespace
 
 bool Scanner::Check() {
+    checked_ = false;
     if (n_ == 0 || !CheckCharacters()) return false;
     std::vector<std::wstring_view> open;
     std::vector<Attribute> attributes;
-    ObjectNesting nesting;
+    ObjectNesting nesting(n_ / 16);
     tooDeep_ = kNone;
     bool haveRoot = false;
     size_t pos = 0;
@@ -411,6 +510,20 @@ bool Scanner::Check() {
                 return false;
             }
             if (xml && (!top || pos != 0)) return false;  // a declaration stands first, at the top
+        }
+        if (!top && t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'/') {
+            // An end tag must name the element opened last.
+            const std::wstring_view expected = open.back();
+            const size_t after = pos + 2 + expected.size();
+            if (after > n_ || std::wmemcmp(t_ + pos + 2, expected.data(), expected.size()) != 0 ||
+                (after < n_ && IsNameChar(t_[after])))
+                return false;
+            const size_t close = SkipSpace(after);
+            if (close >= n_ || t_[close] != L'>') return false;
+            open.pop_back();
+            nesting.End();
+            pos = close + 1;
+            continue;
         }
         const Token token = Read(pos, &attributes);
         switch (token.type) {
@@ -449,7 +562,8 @@ bool Scanner::Check() {
         }
         pos = token.next;
     }
-    return haveRoot && open.empty();
+    checked_ = haveRoot && open.empty();
+    return checked_;
 }
 
 std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {
@@ -464,11 +578,28 @@ void Scanner::AppendText(std::wstring& out, std::wstring_view raw) { Decode(out,
 void Scanner::AppendCData(std::wstring& out, std::wstring_view raw) { Decode(out, raw, false, false); }
 
 void Scanner::AppendName(std::wstring& out, std::wstring_view raw) {
-    if (std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
+    // Below the surrogates (one look at the largest character, which vectorises), or without
+    // a high one.
+    uint32_t top = 0;
+    for (wchar_t c : raw) top = std::max(top, uint32_t(c));
+    if (top < 0xD800 || std::none_of(raw.begin(), raw.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); })) {
         out.append(raw);
         return;
     }
     for (size_t i = 0; i < raw.size();) i += AppendOne(out, raw, i);
+}
+
+bool Scanner::IsPlainText(std::wstring_view raw) {
+    uint32_t top = 0;
+    bool special = false;
+    for (wchar_t c : raw) {
+        top = std::max(top, uint32_t(c));
+        special |= (c == L'&') | (c == L'\r');
+    }
+    if (top < 0xD800) return !special;
+    for (wchar_t c : raw)
+        if (c == L'&' || c == L'\r' || IsHigh(uint32_t(c))) return false;
+    return true;
 }
 
 bool Scanner::IsWhiteSpaceOnly(std::wstring_view raw) {

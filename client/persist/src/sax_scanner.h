@@ -47,6 +47,8 @@ public:
         size_t next = 0;         // where the token after this one starts
     };
 
+    // The characters of the text.
+    size_t Size() const { return n_; }
     // Where the root element's start tag is.
     size_t RootStart() const { return root_; }
     // The token at pos; a start tag's attributes go to attributes (cleared first) when asked.
@@ -71,6 +73,8 @@ public:
     // Appends a name, a UTF-16 pair as one character.
     static void AppendName(std::wstring& out, std::wstring_view raw);
     static bool IsWhiteSpaceOnly(std::wstring_view raw);
+    // Whether text reads as it stands (AppendText would append it unchanged).
+    static bool IsPlainText(std::wstring_view raw);
 
 private:
 
@@ -78,6 +82,8 @@ private:
     size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
     size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
     size_t NameEnd(size_t pos) const;
+    // The end of a start tag's name in a checked text, where white space, ">" or "/" follows it.
+    size_t CheckedNameEnd(size_t pos) const;
     size_t SkipSpace(size_t pos) const;
     // pos at the first character after the tag's name; answers the position after the tag, 0
     // for a malformed one. A declaration ends with "?>", a start tag with ">" or "/>".
@@ -90,6 +96,7 @@ private:
     LONG maxDepth_;
     size_t root_ = 0;
     size_t tooDeep_ = kNone;
+    bool checked_ = false;  // Check passed: tokens are read without looking at what it saw
 };
 
 }  // namespace sax

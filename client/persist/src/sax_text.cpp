@@ -60,10 +60,10 @@ bool IsNCName(const wchar_t* s, size_t n) noexcept {
 
 bool IsWhite(wchar_t c) noexcept { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
-void AppendHex(std::wstring& out, uint32_t v) {
+void AppendHex(TextBuffer& out, uint32_t v) {
     char buffer[16];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v, 16);
-    out.append(buffer, r.ptr);
+    for (const char* p = buffer; p != r.ptr; ++p) out.Append(wchar_t(*p));
 }
 
 std::wstring Widen(const char* begin, const char* end) { return std::wstring(begin, end); }
@@ -84,7 +84,31 @@ bool Narrow(std::wstring_view text, char (&buffer)[N], size_t* size) {
 
 }  // namespace
 
-bool IsPlainName(const wchar_t* name) noexcept { return name && IsNCName(name, std::wcslen(name)); }
+size_t PlainNameLength(const wchar_t* name) noexcept {
+    if (!name) return 0;
+    // 1: may start a name, 2: may stand in one (ASCII); anything else is looked at closely.
+    static constexpr auto kAscii = [] {
+        struct Table {
+            unsigned char c[128] = {};
+        } t;
+        for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 3;
+        for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 3;
+        t.c['_'] = 3;
+        for (int c = '0'; c <= '9'; ++c) t.c[c] = 2;
+        t.c['-'] = t.c['.'] = 2;
+        return t;
+    }();
+    size_t n = 0;
+    for (;; ++n) {
+        const uint32_t c = uint32_t(name[n]);
+        if (c == 0) break;
+        if (c >= 128) return IsNCName(name, std::wcslen(name)) ? std::wcslen(name) : 0;
+        if (!(kAscii.c[c] & (n == 0 ? 1 : 2))) return 0;
+    }
+    return n;
+}
+
+bool IsPlainName(const wchar_t* name) noexcept { return PlainNameLength(name) != 0; }
 
 bool IsQualifiedName(const wchar_t* name) noexcept {
     if (!name) return false;
@@ -96,65 +120,97 @@ bool IsQualifiedName(const wchar_t* name) noexcept {
 }
 
 bool NeedsEscapedForm(const wchar_t* s, size_t n) noexcept {
-    for (size_t i = 0; i < n; ++i)
-        if (!IsXmlChar(uint32_t(s[i]))) return true;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = uint32_t(s[i]);
+        if (c - 0x20u <= 0xD7FFu - 0x20u) continue;
+        if (!IsXmlChar(c)) return true;
+    }
     return false;
 }
 
 namespace {
 
-// Characters written as they are, tested first for the common range.
+// Characters written as they are: ASCII by a table (1 plain in content, 2 in an attribute value),
+// the rest by range.
+constexpr auto kPlainAscii = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    for (int c = 0x20; c < 128; ++c) t.c[c] = 3;
+    t.c['&'] = t.c['<'] = 0;
+    t.c['>'] = t.c['\\'] = 2;
+    t.c['"'] = 1;
+    t.c['\t'] = t.c['\n'] = 1;
+    return t;
+}();
 inline bool PlainInContent(wchar_t c) noexcept {
     const uint32_t u = uint32_t(c);
-    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'>' && c != L'\\';
-    return u == 0x9 || u == 0xA || (u != 0xD && IsXmlChar(u));
+    if (u < 128) return kPlainAscii.c[u] & 1;
+    return u <= 0xD7FF || IsXmlChar(u);
 }
 inline bool PlainInAttribute(wchar_t c) noexcept {
     const uint32_t u = uint32_t(c);
-    if (u - 0x20u <= 0xD7FFu - 0x20u) return c != L'&' && c != L'<' && c != L'"';
-    return u >= 0xE000 && IsXmlChar(u);
+    if (u < 128) return kPlainAscii.c[u] & 2;
+    return u <= 0xD7FF || (u >= 0xE000 && IsXmlChar(u));
 }
 
 }  // namespace
 
-void AppendContent(std::wstring& out, const wchar_t* s, size_t n, bool escapedForm) {
+namespace {
+
+// Appends s as element content; with kPlainOnly, stops and answers false at the first character
+// that needs the escaped form.
+template <bool kPlainOnly>
+bool AppendContentOf(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm) {
     size_t i = 0;
     for (;;) {
         size_t run = i;
         while (run < n && PlainInContent(s[run])) ++run;
-        out.append(s + i, run - i);
-        if (run == n) return;
+        out.Append(s + i, run - i);
+        if (run == n) return true;
         const wchar_t c = s[run];
         switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            case L'\r': out += L"&#13;"; break;  // a literal one would come back as a line feed
+            case L'&': out.Append(L"&amp;", 5); break;
+            case L'<': out.Append(L"&lt;", 4); break;
+            case L'>': out.Append(L"&gt;", 4); break;
+            case L'\r': out.Append(L"&#13;", 5); break;  // a literal one would come back as a line feed
             case L'\\':
-                out += escapedForm ? L"\\\\" : L"\\";
+                if (escapedForm)
+                    out.Append(L"\\\\", 2);
+                else
+                    out.Append(L'\\');
                 break;
             default:
-                out += L"\\x";
+                if constexpr (kPlainOnly) return false;
+                out.Append(L"\\x", 2);
                 AppendHex(out, uint32_t(c));
-                out += L';';
+                out.Append(L';');
         }
         i = run + 1;
     }
 }
 
-bool AppendAttributeValue(std::wstring& out, const wchar_t* s) {
+}  // namespace
+
+void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm) {
+    AppendContentOf<false>(out, s, n, escapedForm);
+}
+
+bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) { return AppendContentOf<true>(out, s, n, false); }
+
+bool AppendAttributeValue(TextBuffer& out, const wchar_t* s) {
     for (;;) {
         const wchar_t* run = s;
         while (*run && PlainInAttribute(*run)) ++run;
-        out.append(s, size_t(run - s));
+        out.Append(s, size_t(run - s));
         if (!*run) return true;
         switch (*run) {
-            case L'&': out += L"&amp;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\t': out += L"&#9;"; break;
-            case L'\n': out += L"&#10;"; break;
-            case L'\r': out += L"&#13;"; break;
+            case L'&': out.Append(L"&amp;", 5); break;
+            case L'<': out.Append(L"&lt;", 4); break;
+            case L'"': out.Append(L"&quot;", 6); break;
+            case L'\t': out.Append(L"&#9;", 4); break;
+            case L'\n': out.Append(L"&#10;", 5); break;
+            case L'\r': out.Append(L"&#13;", 5); break;
             default: return false;
         }
         s = run + 1;
@@ -229,6 +285,22 @@ std::wstring FormatUInt(uint64_t v) {
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     return Widen(buffer, r.ptr);
 }
+
+namespace {
+
+template <class Integer>
+size_t FormatDigitsTo(Integer v, wchar_t* out) noexcept {
+    char buffer[kIntDigits];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const size_t n = size_t(r.ptr - buffer);
+    for (size_t i = 0; i < n; ++i) out[i] = wchar_t(buffer[i]);
+    return n;
+}
+
+}  // namespace
+
+size_t FormatIntTo(int64_t v, wchar_t* out) noexcept { return FormatDigitsTo(v, out); }
+size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept { return FormatDigitsTo(v, out); }
 
 std::wstring FormatDouble(double v) {
     char buffer[64];

@@ -1,6 +1,9 @@
 // The writer: each call opens, closes or writes one element of the document text.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -19,77 +22,82 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text: appended to a short tail, which moves in pieces into one BSTR that grows
-// in place where the allocator can. The whole text is then never copied to be handed out.
-class ChunkedText {
+// The document text, in pieces that are never moved while it grows; it is copied once, into the
+// BSTR that is handed out.
+class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
-    ChunkedText() { tail_.reserve(kPiece + kPiece / 4); }
-    ChunkedText(const ChunkedText&) = delete;
-    ChunkedText& operator=(const ChunkedText&) = delete;
-    ~ChunkedText() { SysFreeString(text_); }
+    DocumentText() = default;
+    ~DocumentText() override = default;
 
-    // The piece to append to; Settle() after appending.
-    std::wstring& Tail() { return tail_; }
-    void Settle() {
-        if (tail_.size() >= kPiece) Flush();
-    }
-    void Append(wchar_t c) {
-        tail_ += c;
-        Settle();
-    }
-    void Append(const wchar_t* s, size_t n) {
-        tail_.append(s, n);
-        Settle();
-    }
-    void Append(const wchar_t* s) { Append(s, std::wcslen(s)); }
-    void Append(const std::wstring& s) { Append(s.data(), s.size()); }
-    void AppendSpaces(size_t n) {
-        tail_.append(n, L' ');
-        Settle();
-    }
-    bool Empty() const { return done_ == 0 && tail_.empty(); }
-    size_t Size() const { return done_ + tail_.size(); }
+    bool Empty() const { return Size() == 0; }
     void Clear() {
-        SysFreeString(std::exchange(text_, nullptr));
-        tail_.clear();
-        done_ = 0;
-        capacity_ = 0;
+        pieces_.clear();
+        data_ = nullptr;
+        size_ = capacity_ = before_ = 0;
     }
     // Copies the whole text to out, which has room for Size() characters.
     void CopyTo(wchar_t* out) const {
-        if (done_) out = std::wmemcpy(out, text_, done_) + done_;
-        std::wmemcpy(out, tail_.data(), tail_.size());
+        for (const Piece& p : pieces_) {
+            const size_t n = &p == &pieces_.back() ? size_ : p.size;
+            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
+            out += n;
+        }
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
-        tail_ += last;
-        Flush();
-        if (!SysResizeStringLen(&text_, UINT(done_))) throw std::bad_alloc();
-        done_ = 0;
-        return std::exchange(text_, nullptr);
+        const size_t size = Size();
+        if (size >= UINT_MAX) throw std::bad_alloc();
+        BSTR text = Allocate(size + 1);
+        CopyTo(text);
+        text[size] = last;
+        Clear();
+        return text;
+    }
+
+    // A BSTR of size characters, not set (every one is written over).
+    static BSTR Allocate(size_t size) {
+        BSTR text = nullptr;
+        if (size >= UINT_MAX || !SysResizeStringLen(&text, UINT(size))) throw std::bad_alloc();
+        return text;
     }
 
 private:
-    // Moves the tail into the text, which grows by half its size when it is full.
-    void Flush() {
-        const size_t need = done_ + tail_.size();
-        if (need >= UINT_MAX / 2) throw std::bad_alloc();
-        if (need > capacity_) {
-            const size_t grown = std::max(need, capacity_ + capacity_ / 2 + kPiece);
-            if (!SysResizeStringLen(&text_, UINT(grown))) throw std::bad_alloc();
-            capacity_ = grown;
+    struct Piece {
+        std::unique_ptr<wchar_t[]> data;
+        size_t size;  // of a piece before the current one
+        size_t capacity;
+    };
+
+    // A new piece, half as large as the text so far: a few pieces hold any text, and little of
+    // them stays unused.
+    void Grow(size_t n) override {
+        const size_t total = Size();
+        if (total + n >= UINT_MAX / 2) throw std::bad_alloc();
+        const size_t capacity = std::max(n, std::max(kPiece, total / 2));
+        pieces_.reserve(pieces_.size() + 1);
+        Piece piece{std::unique_ptr<wchar_t[]>(new wchar_t[capacity]), 0, capacity};
+        if (!pieces_.empty()) pieces_.back().size = size_;
+        pieces_.push_back(std::move(piece));
+        before_ = total;
+        data_ = pieces_.back().data.get();
+        size_ = 0;
+        capacity_ = capacity;
+    }
+    void TruncateBefore(size_t size) noexcept override {
+        while (pieces_.size() > 1 && size < before_) {
+            pieces_.pop_back();
+            const Piece& last = pieces_.back();
+            before_ -= last.size;
+            data_ = last.data.get();
+            size_ = last.size;
+            capacity_ = last.capacity;
         }
-        std::wmemcpy(text_ + done_, tail_.data(), tail_.size());
-        done_ = need;
-        tail_.clear();
+        if (size - before_ < size_) size_ = size - before_;
     }
 
-    BSTR text_ = nullptr;  // done_ characters written, room for capacity_
-    size_t done_ = 0;
-    size_t capacity_ = 0;
-    std::wstring tail_;
+    std::vector<Piece> pieces_;
 };
 
 // A string held while it is needed (NULL stays NULL).
@@ -137,9 +145,9 @@ public:
         Clear();
         if (!rootName || !*rootName) return S_OK;
         return Run([&] {
-            RequireName(rootName);
+            const size_t length = RequireName(rootName);
             BeginChild();
-            StartTag(rootName, nullptr);
+            StartTag(rootName, length, nullptr, 0, true);
         });
     }
     // Closes the plain elements still open; an object's element cannot be closed from here.
@@ -193,9 +201,9 @@ public:
 
     STDMETHODIMP StartElement(LPCWSTR name, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
+            const size_t length = RequireName(name);
             BeginChild();
-            StartTag(name, nullptr);
+            StartTag(name, length, nullptr, 0, true);
         });
     }
     STDMETHODIMP EndElement(LPCWSTR name, PersistenceContext*) override {
@@ -222,39 +230,41 @@ public:
     }
     STDMETHODIMP WriteEncryptedString(LPCWSTR name, BSTR value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
+            const size_t length = RequireName(name);
             if (!value) {
-                NilElement(name, nullptr);
+                NilElement(name, length, nullptr);
                 return;
             }
             if (sax::HoldsNoCharacter(value, SysStringLen(value))) NoCharacter(name);
             const std::wstring scrambled = sax::Scramble(value, SysStringLen(value));
-            TextElement(name, nullptr, scrambled.data(), scrambled.size());
+            TextElement(name, length, nullptr, scrambled.data(), scrambled.size());
         });
     }
     STDMETHODIMP WriteLong(LPCWSTR name, LONG value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, sax::FormatInt(value));
+            const size_t length = RequireName(name);
+            wchar_t digits[sax::kIntDigits];
+            TextElement(name, length, nullptr, digits, sax::FormatIntTo(value, digits));
         });
     }
     STDMETHODIMP WriteULong(LPCWSTR name, ULONG value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, sax::FormatUInt(value));
+            const size_t length = RequireName(name);
+            wchar_t digits[sax::kIntDigits];
+            TextElement(name, length, nullptr, digits, sax::FormatUIntTo(value, digits));
         });
     }
     STDMETHODIMP WriteDouble(LPCWSTR name, DOUBLE value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
+            const size_t length = RequireName(name);
             RequireFinite(name, value);
-            TextElement(name, nullptr, sax::FormatDouble(value));
+            TextElement(name, length, nullptr, sax::FormatDouble(value));
         });
     }
     STDMETHODIMP WriteBool(LPCWSTR name, VARIANT_BOOL value, PersistenceContext*, LONG) override {
         return Run([&] {
-            RequireName(name);
-            TextElement(name, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+            const size_t length = RequireName(name);
+            TextElement(name, length, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
         });
     }
     STDMETHODIMP WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) override;
@@ -266,12 +276,13 @@ public:
         *xml = nullptr;
         if (FAILED(failed_)) return failed_;
         if (!rootDone_ || taken_) return E_UNEXPECTED;
-        // Straight into the BSTR: a document can be large, and a copy on the way costs as much
-        // as the writing.
+        // The pieces copied once into the BSTR, which is not cleared first.
         const size_t size = out_.Size();
-        if (size >= UINT_MAX) return E_OUTOFMEMORY;
-        *xml = SysAllocStringLen(nullptr, UINT(size + 1));
-        if (!*xml) return E_OUTOFMEMORY;
+        try {
+            *xml = DocumentText::Allocate(size + 1);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         out_.CopyTo(*xml);
         (*xml)[size] = L'\n';
         return S_OK;
@@ -294,7 +305,8 @@ public:
 
 private:
     struct Open {
-        size_t nameAt = 0;           // where its name starts in names_
+        const wchar_t* name = nullptr;  // the caller's while it is written, else NULL: then
+        size_t nameAt = 0;              // it starts here in names_
         size_t nameLength = 0;
         IUnknown* object = nullptr;  // the identity of the object whose element this is
         LONG id = 0;                 // and its number
@@ -302,14 +314,17 @@ private:
         size_t scopeMark = 0;        // in-scope declarations before this element's own
     };
 
-    ~Writer() { Clear(); }
+    ~Writer() {
+        Clear();
+        if (spareSink_) spareSink_->Release();
+    }
 
     void Clear() noexcept {
         out_.Clear();
         stack_.clear();
         names_.clear();
         tagOpen_ = false;
-        tagAttributes_.clear();
+        ClearTagAttributes();
         rootDone_ = false;
         taken_ = false;
         failed_ = S_OK;
@@ -332,22 +347,45 @@ private:
         return hr;
     }
 
-    static void RequireName(const wchar_t* name) {
-        if (!sax::IsPlainName(name)) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
+    // The name's length.
+    static size_t RequireName(const wchar_t* name) {
+        const size_t length = sax::PlainNameLength(name);
+        if (!length) sax::Fail(E_INVALIDARG, L"element name " + Quote(name) + L" is no XML name");
+        return length;
     }
 
-    std::wstring_view NameOf(const Open& open) const { return {names_.data() + open.nameAt, open.nameLength}; }
+    std::wstring_view NameOf(const Open& open) const {
+        return {open.name ? open.name : names_.data() + open.nameAt, open.nameLength};
+    }
 
     void NewLine(size_t depth) {
-        out_.Append(L'\n');
-        out_.AppendSpaces(depth * 2);
+        // A line end and the indentation of most depths, copied in one piece.
+        static constexpr auto kIndent = [] {
+            struct Line {
+                wchar_t c[1 + 2 * 64];
+            } line{};
+            line.c[0] = L'\n';
+            for (size_t i = 1; i < std::size(line.c); ++i) line.c[i] = L' ';
+            return line;
+        }();
+        const size_t n = 1 + depth * 2;
+        if (n <= std::size(kIndent.c)) {
+            wchar_t* p = out_.Room(n);
+            std::wmemcpy(p, kIndent.c, n);
+            out_.Commit(n);
+            return;
+        }
+        wchar_t* p = out_.Room(n);
+        *p++ = L'\n';
+        for (size_t i = 0; i < depth * 2; ++i) p[i] = L' ';
+        out_.Commit(n);
     }
 
     void CloseStartTag() {
         if (!tagOpen_) return;
         out_.Append(L'>');
         tagOpen_ = false;
-        tagAttributes_.clear();
+        ClearTagAttributes();
     }
 
     // Makes room for an element at the current place.
@@ -363,20 +401,32 @@ private:
         NewLine(stack_.size());
     }
 
-    void StartTag(const wchar_t* name, IUnknown* object, LONG id = 0) {
-        const size_t length = std::wcslen(name);
-        out_.Append(L'<');
-        out_.Append(name, length);
-        stack_.push_back({names_.size(), length, object, id, false, scope_.size()});
-        names_.append(name, length);
+    // name stays the caller's until the element ends unless copied (copy).
+    void StartTag(const wchar_t* name, size_t length, IUnknown* object, LONG id, bool copy) {
+        wchar_t* p = out_.Room(1 + length);
+        *p = L'<';
+        for (size_t i = 0; i < length; ++i) p[1 + i] = name[i];
+        out_.Commit(1 + length);
+        stack_.push_back({copy ? nullptr : name, names_.size(), length, object, id, false, scope_.size()});
+        if (copy) names_.append(name, length);
         tagOpen_ = true;
-        tagAttributes_.clear();
+        ClearTagAttributes();
     }
 
-    // Written straight into the text: a failure ends the document, so nothing half-written is
-    // ever handed out.
+    void ClearTagAttributes() noexcept {
+        tagAttributes_.clear();
+        ownAttributes_ = 0;
+    }
+
+    // The writer's own attributes, which it writes first and each once, and the caller's after
+    // them, which may repeat none.
+    enum Own { kVt, kEnc, kNil, kRef, kType, kVersion, kId };
+    static constexpr std::wstring_view kOwnAttributes[] = {L"vt", L"enc", L"nil", L"ref", L"type", L"version", L"id"};
+    void AddOwnAttribute(Own which, const wchar_t* value) {
+        Write(kOwnAttributes[which], value);
+        ownAttributes_ |= 1u << which;
+    }
     void AddAttribute(std::wstring_view name, const wchar_t* value) {
-        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(std::wstring(name).c_str()) + L" after the element's content");
         // The names so far, each ended by a NUL (no XML name holds one).
         for (size_t at = 0; at < tagAttributes_.size();) {
             const size_t end = tagAttributes_.find(L'\0', at);
@@ -384,16 +434,23 @@ private:
                 sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
             at = end + 1;
         }
-        std::wstring& text = out_.Tail();
-        text += L' ';
-        text.append(name);
-        text += L"=\"";
-        if (!sax::AppendAttributeValue(text, value))
-            sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" holds a character XML cannot carry");
-        text += L'"';
-        out_.Settle();
+        for (size_t bit = 0; bit < std::size(kOwnAttributes); ++bit)
+            if ((ownAttributes_ >> bit & 1u) && name == kOwnAttributes[bit])
+                sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" twice");
+        Write(name, value);
         tagAttributes_.append(name);
         tagAttributes_ += L'\0';
+    }
+    // Written straight into the text: a failure ends the document, so nothing half-written is
+    // ever handed out.
+    void Write(std::wstring_view name, const wchar_t* value) {
+        if (!tagOpen_) sax::Fail(E_UNEXPECTED, L"attribute " + Quote(std::wstring(name).c_str()) + L" after the element's content");
+        out_.Append(L' ');
+        out_.Append(name);
+        out_.Append(L"=\"", 2);
+        if (!sax::AppendAttributeValue(out_, value))
+            sax::Fail(E_INVALIDARG, L"attribute " + Quote(std::wstring(name).c_str()) + L" holds a character XML cannot carry");
+        out_.Append(L'"');
     }
 
     void Declare(const std::wstring& prefix, const wchar_t* uri) {
@@ -402,7 +459,7 @@ private:
     }
 
     // Whether the prefix is bound to uri where the next element starts.
-    bool InScope(const std::wstring& prefix, const std::wstring& uri) const {
+    bool InScope(std::wstring_view prefix, std::wstring_view uri) const {
         for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
             if (it->first == prefix) return it->second == uri;
         return false;
@@ -414,37 +471,75 @@ private:
         if (tagOpen_) {
             out_.Append(L"/>", 2);
             tagOpen_ = false;
-            tagAttributes_.clear();
+            ClearTagAttributes();
         } else {
             if (open.hasChildren) NewLine(stack_.size());
-            std::wstring& text = out_.Tail();
-            text.append(L"</", 2);
-            text.append(NameOf(open));
-            text += L'>';
-            out_.Settle();
+            const std::wstring_view name = NameOf(open);
+            wchar_t* p = out_.Room(3 + name.size());
+            p[0] = L'<';
+            p[1] = L'/';
+            for (size_t i = 0; i < name.size(); ++i) p[2 + i] = name[i];
+            p[2 + name.size()] = L'>';
+            out_.Commit(3 + name.size());
         }
         names_.resize(open.nameAt);
         scope_.resize(open.scopeMark);
         if (stack_.empty()) rootDone_ = true;
     }
 
-    void TextElement(const wchar_t* name, const wchar_t* vt, const wchar_t* text, size_t length) {
+    // "<name>", "</name>" or "<name/>" (with end "/>") straight into the text.
+    void PutTag(const wchar_t* open, size_t openLength, const wchar_t* name, size_t nameLength, const wchar_t* end,
+                size_t endLength) {
+        wchar_t* p = out_.Room(openLength + nameLength + endLength);
+        for (size_t i = 0; i < openLength; ++i) *p++ = open[i];
+        for (size_t i = 0; i < nameLength; ++i) *p++ = name[i];
+        for (size_t i = 0; i < endLength; ++i) *p++ = end[i];
+        out_.Commit(openLength + nameLength + endLength);
+    }
+
+    void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text, size_t length) {
+        const bool root = stack_.empty();
         BeginChild();
-        StartTag(name, nullptr);
-        if (vt) AddAttribute(L"vt", vt);
-        const bool escaped = sax::NeedsEscapedForm(text, length);
-        // The escaped form could carry it, but no text of the DOM form can.
-        if (escaped && sax::HoldsNoCharacter(text, length)) NoCharacter(name);
-        if (escaped) AddAttribute(L"enc", L"escaped");
+        if (!vt) {
+            // Mostly an element with text that needs no escaped form, written without the
+            // bookkeeping of open elements; one that needs it is written again below.
+            const size_t mark = out_.Size();
+            if (!length) {
+                PutTag(L"<", 1, name, nameLength, L"/>", 2);
+                if (root) rootDone_ = true;
+                return;
+            }
+            PutTag(L"<", 1, name, nameLength, L">", 1);
+            if (sax::AppendPlainContent(out_, text, length)) {
+                PutTag(L"</", 2, name, nameLength, L">", 1);
+                if (root) rootDone_ = true;
+                return;
+            }
+            out_.Truncate(mark);
+        }
+        StartTag(name, nameLength, nullptr, 0, false);
+        if (vt) AddOwnAttribute(kVt, vt);
         if (length) {
+            // Mostly text that needs no escaped form: written at once, taken back when it does.
+            const size_t mark = out_.Size();
+            out_.Append(L'>');
+            if (sax::AppendPlainContent(out_, text, length)) {
+                tagOpen_ = false;
+                ClearTagAttributes();
+                EndTag();
+                return;
+            }
+            out_.Truncate(mark);
+            // The escaped form could carry it, but no text of the DOM form can.
+            if (sax::HoldsNoCharacter(text, length)) NoCharacter(name);
+            AddOwnAttribute(kEnc, L"escaped");
             CloseStartTag();
-            sax::AppendContent(out_.Tail(), text, length, escaped);
-            out_.Settle();
+            sax::AppendContent(out_, text, length, true);
         }
         EndTag();
     }
-    void TextElement(const wchar_t* name, const wchar_t* vt, std::wstring_view text) {
-        TextElement(name, vt, text.data(), text.size());
+    void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, std::wstring_view text) {
+        TextElement(name, nameLength, vt, text.data(), text.size());
     }
 
     // No number text reads back as a NaN or an infinity, on either path.
@@ -455,47 +550,77 @@ private:
         sax::Fail(XML_E_INVALID_CHARACTER, L"string " + Quote(name) + L" holds a code point that is no character");
     }
 
-    void NilElement(const wchar_t* name, const wchar_t* vt) {
+    void NilElement(const wchar_t* name, size_t nameLength, const wchar_t* vt) {
+        if (!vt) {
+            const bool root = stack_.empty();
+            BeginChild();
+            PutTag(L"<", 1, name, nameLength, L" nil=\"true\"/>", 13);
+            if (root) rootDone_ = true;
+            return;
+        }
         BeginChild();
-        StartTag(name, nullptr);
-        if (vt) AddAttribute(L"vt", vt);
-        AddAttribute(L"nil", L"true");
+        StartTag(name, nameLength, nullptr, 0, false);
+        if (vt) AddOwnAttribute(kVt, vt);
+        AddOwnAttribute(kNil, L"true");
         EndTag();
     }
 
     void StringElement(const wchar_t* name, BSTR value, const wchar_t* vt) {
-        RequireName(name);
+        const size_t length = RequireName(name);
         if (!value)
-            NilElement(name, vt);
+            NilElement(name, length, vt);
         else
-            TextElement(name, vt, value, SysStringLen(value));
+            TextElement(name, length, vt, value, SysStringLen(value));
     }
 
     HRESULT WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
                                const wchar_t* vt);
 
+    // A namespace sink for one object: the one the last object gave back when nobody else holds
+    // it, emptied, else a new one.
+    NamespaceSink* TakeSink() {
+        if (NamespaceSink* sink = std::exchange(spareSink_, nullptr)) {
+            sax::ResetNamespaceSink(sink);
+            return sink;
+        }
+        NamespaceSink* sink = nullptr;
+        const HRESULT got = SaxCreateNamespaceSink(&sink);
+        if (FAILED(got)) sax::Fail(got, L"no namespace sink");
+        return sink;
+    }
+    void GiveBackSink(NamespaceSink* sink) noexcept {
+        sink->AddRef();
+        const bool alone = sink->Release() == 1;
+        if (alone && !spareSink_)
+            spareSink_ = sink;
+        else
+            sink->Release();
+    }
+
     std::atomic<ULONG> refs_{1};
-    ChunkedText out_;
+    DocumentText out_;
     bool taken_ = false;  // TakeXml handed the text out
     std::vector<Open> stack_;
     std::wstring names_;  // the names of the open elements, one after another
     bool tagOpen_ = false;
-    std::wstring tagAttributes_;  // of the element just started
+    std::wstring tagAttributes_;  // of the element just started, the caller's
+    unsigned ownAttributes_ = 0;  // and the writer's own, one bit each (kOwnAttributes)
     bool rootDone_ = false;
     HRESULT failed_ = S_OK;
     std::vector<std::pair<std::wstring, std::wstring>> scope_;
     std::unordered_map<IUnknown*, LONG> ids_;  // objects written completely, by identity
     std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
     LONG nextId_ = 1;
+    NamespaceSink* spareSink_ = nullptr;  // held alone, for the next object
 };
 
 HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
                                    const wchar_t* vt) {
     IUnknown* identity = nullptr;
     HRESULT hr = Run([&] {
-        RequireName(name);
+        const size_t length = RequireName(name);
         if (!object) {
-            NilElement(name, vt);
+            NilElement(name, length, vt);
             return;
         }
         HRESULT qi = object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
@@ -507,9 +632,11 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             identity->Release();
             identity = nullptr;
             BeginChild();
-            StartTag(name, nullptr);
-            if (vt) AddAttribute(L"vt", vt);
-            AddAttribute(L"ref", sax::FormatInt(found->second).c_str());
+            StartTag(name, length, nullptr, 0, false);
+            if (vt) AddOwnAttribute(kVt, vt);
+            wchar_t digits[sax::kIntDigits + 1];
+            digits[sax::FormatIntTo(found->second, digits)] = 0;
+            AddOwnAttribute(kRef, digits);
             EndTag();
             return;
         }
@@ -527,30 +654,31 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
         got = object->GetVersion(version.Out());
         if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
 
-        NamespaceSink* sink = nullptr;
-        got = SaxCreateNamespaceSink(&sink);
-        if (FAILED(got)) sax::Fail(got, L"no namespace sink");
+        NamespaceSink* sink = TakeSink();
         struct SinkRelease {
+            Writer* writer;
             NamespaceSink* p;
-            ~SinkRelease() { p->Release(); }
-        } sinkRelease{sink};
+            ~SinkRelease() { writer->GiveBackSink(p); }
+        } sinkRelease{this, sink};
         got = object->DeclareNamespaces(sink);
         if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
 
         BeginChild();
-        StartTag(name, identity, nextId_++);
-        if (vt) AddAttribute(L"vt", vt);
-        AddAttribute(L"type", className.Get());
-        if (version.Get() && *version.Get()) AddAttribute(L"version", version.Get());
-        AddAttribute(L"id", sax::FormatInt(stack_.back().id).c_str());
+        StartTag(name, length, identity, nextId_++, false);
+        if (vt) AddOwnAttribute(kVt, vt);
+        AddOwnAttribute(kType, className.Get());
+        if (version.Get() && *version.Get()) AddOwnAttribute(kVersion, version.Get());
+        wchar_t digits[sax::kIntDigits + 1];
+        digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
+        AddOwnAttribute(kId, digits);
         LONG count = 0;
         sink->GetNamespaceCount(&count);
         for (LONG i = 0; i < count; ++i) {
             OwnedBstr prefix, uri;
             if (FAILED(sink->GetNamespacePrefix(i, prefix.Out())) || FAILED(sink->GetNamespaceUri(i, uri.Out()))) continue;
-            const std::wstring p = prefix.Get() ? prefix.Get() : L"";
-            const std::wstring u = uri.Get() ? uri.Get() : L"";
-            if (!InScope(p, u)) Declare(p, u.c_str());
+            const std::wstring_view p = prefix.Get() ? prefix.Get() : L"";
+            const wchar_t* u = uri.Get() ? uri.Get() : L"";
+            if (!InScope(p, u)) Declare(std::wstring(p), u);
         }
     });
     if (FAILED(hr) || !identity) return hr;
@@ -576,8 +704,9 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
     if (FAILED(failed_)) return failed_;
     VARIANT v;
     VariantInit(&v);
+    size_t length = 0;
     HRESULT hr = Run([&] {
-        RequireName(name);
+        length = RequireName(name);
         HRESULT copied = VariantCopyInd(&v, &value);
         if (FAILED(copied)) sax::Fail(copied, L"VARIANT " + Quote(name) + L" cannot be read");
     });
@@ -597,27 +726,27 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
     return Run([&] {
         switch (v.vt) {
             case VT_EMPTY:
-            case VT_NULL: TextElement(name, vt.c_str(), std::wstring_view()); break;
-            case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
-            case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
-            case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
-            case VT_UI1: TextElement(name, vt.c_str(), sax::FormatUInt(v.bVal)); break;
-            case VT_UI2: TextElement(name, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
-            case VT_UI4: TextElement(name, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
+            case VT_NULL: TextElement(name, length, vt.c_str(), std::wstring_view()); break;
+            case VT_I1: TextElement(name, length, vt.c_str(), sax::FormatInt(v.cVal)); break;
+            case VT_I2: TextElement(name, length, vt.c_str(), sax::FormatInt(v.iVal)); break;
+            case VT_I4: TextElement(name, length, vt.c_str(), sax::FormatInt(v.lVal)); break;
+            case VT_UI1: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.bVal)); break;
+            case VT_UI2: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
+            case VT_UI4: TextElement(name, length, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
             case VT_R4:
                 RequireFinite(name, v.fltVal);
-                TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal));
+                TextElement(name, length, vt.c_str(), sax::FormatFloat(v.fltVal));
                 break;
             case VT_R8:
                 RequireFinite(name, v.dblVal);
-                TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal));
+                TextElement(name, length, vt.c_str(), sax::FormatDouble(v.dblVal));
                 break;
             case VT_DATE: {
                 // Only what the DOM form carries: a date with a calendar form, to the second.
                 double date = 0;
                 if (!sax::DateToTheSecond(v.date, &date))
                     sax::Fail(DISP_E_OVERFLOW, L"date " + Quote(name) + L" has no calendar form");
-                TextElement(name, vt.c_str(), sax::FormatDouble(date));
+                TextElement(name, length, vt.c_str(), sax::FormatDouble(date));
                 break;
             }
             case VT_I8:
@@ -627,15 +756,15 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_ERROR:
                 sax::Fail(sax::UncarriedVariantType(v.vt), L"VARIANT " + Quote(name) + L" of type " + vt +
                                                                L" is not carried by documents");
-            case VT_CY: TextElement(name, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
+            case VT_CY: TextElement(name, length, vt.c_str(), sax::FormatInt(v.cyVal.int64)); break;
             case VT_BOOL:
-                TextElement(name, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+                TextElement(name, length, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
                 break;
             case VT_BSTR: StringElement(name, v.bstrVal, vt.c_str()); break;
             case VT_DECIMAL: {
                 std::wstring text;
                 if (!sax::FormatDecimal(v.decVal, &text)) sax::Fail(E_INVALIDARG, L"DECIMAL " + Quote(name) + L" has a scale above 28");
-                TextElement(name, vt.c_str(), text);
+                TextElement(name, length, vt.c_str(), text);
                 break;
             }
             default: sax::Fail(DISP_E_BADVARTYPE, L"VARIANT " + Quote(name) + L" of type " + vt + L" cannot be written");
