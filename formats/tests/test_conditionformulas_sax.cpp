@@ -108,14 +108,17 @@ const CollectionRow kRows[] = {
 
 class EveryCollectionOnSax : public FormatsSaxTest, public ::testing::WithParamInterface<CollectionRow> {};
 
-TEST_P(EveryCollectionOnSax, RoundTripsItsFormulasAndLeavesNullOnesOut) {
+// The entry without a formula, under a kind without a tag, is written with a nil "Value" and
+// dropped on reading as every kind without a tag is.
+TEST_P(EveryCollectionOnSax, RoundTripsItsFormulasAndWritesNullOnesNil) {
     const CollectionRow& r = GetParam();
     CComPtr<ITVOConditionFormulas> c = Create<ITVOConditionFormulas>(*r.clsid);
     ASSERT_EQ(c->put_InternalItem(r.lastKind, NewFormula(L"last", 2, 1)), S_OK);
     ASSERT_EQ(c->put_InternalItem(0, NewFormula(L"first")), S_OK);
     ASSERT_EQ(c->put_InternalItem(r.lastKind + 1, nullptr), S_OK);
     const std::wstring xml = Save(c);
-    EXPECT_EQ(Occurrences(xml, L"<Formula>"), r.lastKind == 0 ? 1u : 2u) << xml;
+    EXPECT_EQ(Occurrences(xml, L"<Formula>"), r.lastKind == 0 ? 2u : 3u) << xml;
+    EXPECT_EQ(Occurrences(xml, L"<Value nil=\"true\"/>"), 1u) << xml;
     EXPECT_NE(xml.find(std::wstring(L"<ID>") + r.lastTag + L"</ID>"), std::wstring::npos) << xml;
 
     CComPtr<ITVOConditionFormulas> loaded = Create<ITVOConditionFormulas>(*r.clsid);
@@ -132,6 +135,34 @@ TEST_P(EveryCollectionOnSax, RoundTripsItsFormulasAndLeavesNullOnesOut) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, EveryCollectionOnSax, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An entry without a formula, as the DOM form keeps it, goes out as a nil "Value" and comes back
+// as an entry holding NULL; a nil "Value" does not displace the formula a kind already has.
+TEST_F(FormatsSaxTest, AnEntryWithoutFormulaComesBackAsOne) {
+    CComPtr<ITVOConditionFormulas> c = Create<ITVOConditionFormulas>(CLSID_BorderConditionFormulas);
+    ASSERT_EQ(c->put_InternalItem(0, NewFormula(L"zero")), S_OK);
+    ASSERT_EQ(c->put_InternalItem(1, nullptr), S_OK);
+    const std::wstring xml = Save(c);
+    const size_t right = xml.find(L"<ID>RightLineStyle</ID>");
+    ASSERT_NE(right, std::wstring::npos) << xml;
+    EXPECT_EQ(xml.find(L"<Value nil=\"true\"/>"), xml.find(L"<Value", right)) << xml;
+    CComPtr<ITVOConditionFormulas> loaded = Create<ITVOConditionFormulas>(CLSID_BorderConditionFormulas);
+    ASSERT_EQ(LoadInto(xml, loaded), S_OK);
+    EXPECT_EQ(CountOf(loaded), 2);
+    EXPECT_FALSE(ItemOf(loaded, 1, S_OK));
+    EXPECT_STREQ(TextOf(ItemOf(loaded, 0)), L"zero");
+    EXPECT_TRUE(Equal(loaded, c));
+    EXPECT_EQ(Save(loaded), xml);
+
+    const std::wstring twice = L"<Object type=\"VireoRuvozov.BorderConditionFormulas\" version=\"2\" id=\"1\">"
+                               L"<Formula><ID>LeftLineStyle</ID><Value type=\"VireoRuvozov.ConditionFormula\" "
+                               L"version=\"2\" id=\"2\"><Text>kept</Text></Value></Formula>"
+                               L"<Formula><ID>LeftLineStyle</ID><Value nil=\"true\"/></Formula></Object>";
+    CComPtr<ITVOConditionFormulas> kept = Create<ITVOConditionFormulas>(CLSID_BorderConditionFormulas);
+    ASSERT_EQ(LoadInto(twice, kept), S_OK);
+    EXPECT_EQ(CountOf(kept), 1);
+    EXPECT_STREQ(TextOf(ItemOf(kept, 0)), L"kept");
+}
 
 TEST_F(FormatsSaxTest, FormulasAreWrittenInAscendingKindOrder) {
     CComPtr<ITVOConditionFormulas> c = Create<ITVOConditionFormulas>(CLSID_BorderConditionFormulas);

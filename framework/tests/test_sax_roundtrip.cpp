@@ -375,9 +375,12 @@ TEST_F(SAXRoundTrip, PairsArriveInTheirOrder) {
     EXPECT_EQ(loaded->Self()->m_i32, 5);
     auto* formulas = static_cast<CSAXTestFormulas*>(loaded->Self()->m_formulas.p);
     ASSERT_NE(formulas, nullptr);
-    ASSERT_EQ(formulas->m_formulas.size(), 1u);
-    EXPECT_EQ(formulas->m_formulas.begin()->first, 2);
-    EXPECT_EQ(std::wstring(static_cast<CSAXTestFormula*>(formulas->m_formulas.begin()->second.p)->m_text), L"top");
+    // The nil "Value" files its kind without a formula.
+    ASSERT_EQ(formulas->m_formulas.size(), 2u);
+    ASSERT_EQ(formulas->m_formulas.count(2), 1u);
+    EXPECT_EQ(std::wstring(static_cast<CSAXTestFormula*>(formulas->m_formulas[2].p)->m_text), L"top");
+    ASSERT_EQ(formulas->m_formulas.count(0), 1u);
+    EXPECT_FALSE(formulas->m_formulas[0]);
 }
 
 // Text that the handler's members cannot take ends the load with the handler's code.

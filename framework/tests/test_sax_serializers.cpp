@@ -193,6 +193,19 @@ TEST_F(SAXSerializerTest, ConditionFormulasInAscendingKindOrder) {
                                 L"String(ID=null)", L"Object(Value=SAXTestFormula)", L"End(Formula)"}));
 }
 
+// An entry without a formula, or with one that has no writing face, goes out with a nil "Value".
+TEST_F(SAXSerializerTest, ConditionKindsWithoutFormulaAreWrittenNil) {
+    CComPtr<CSAXTestFormulas> formulas = NewFormulas();
+    formulas->put_InternalItem(1, nullptr);
+    formulas->put_InternalItem(2, NewFormula(L"two"));
+    RecordingWriter writer;
+    ASSERT_EQ(formulas->Serialize(&writer, nullptr), S_OK);
+    EXPECT_EQ(writer.calls, (std::vector<std::wstring>{L"Start(Formula)", L"String(ID=RightLineStyle)",
+                                                       L"Object(Value=null)", L"End(Formula)", L"Start(Formula)",
+                                                       L"String(ID=TopLineStyle)", L"Object(Value=SAXTestFormula)",
+                                                       L"End(Formula)"}));
+}
+
 TEST_F(SAXSerializerTest, AFailingWriterEndsTheWalkWithItsCode) {
     for (HRESULT failure : {E_FAIL, E_ACCESSDENIED}) {
         for (int at : {1, 3, 12}) {
@@ -395,8 +408,14 @@ TEST_F(SAXConditionFormulaMapTest, FormulasUnderTheirIds) {
     ASSERT_EQ(formulas_->m_formulas.size(), 2u);
     EXPECT_EQ(formulas_->m_formulas[2].p, static_cast<ITVOConditionFormula*>(top));
     EXPECT_EQ(formulas_->m_formulas[0].p, static_cast<ITVOConditionFormula*>(left));
-    EXPECT_EQ(H()->ObjectValue(L"Formula/Value", nullptr), S_OK);
+    EXPECT_EQ(H()->ObjectValue(L"Formula/Value", nullptr), S_OK);  // a nil one neither
     EXPECT_EQ(formulas_->m_formulas.size(), 2u);
+    // A nil "Value" files a kind not yet held without a formula.
+    EXPECT_EQ(Id(L"BorderColor"), S_OK);
+    EXPECT_EQ(H()->ObjectValue(L"Formula/Value", nullptr), S_OK);
+    ASSERT_EQ(formulas_->m_formulas.size(), 3u);
+    ASSERT_EQ(formulas_->m_formulas.count(6), 1u);
+    EXPECT_FALSE(formulas_->m_formulas[6]);
 }
 
 // An id that the kind's map does not know skips its formula instead of filing it as kind 0; so

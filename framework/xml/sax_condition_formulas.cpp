@@ -16,9 +16,9 @@ void SAXConditionFormulaMapCodec::WriteEntry(const wchar_t* entryName, const Mem
     XmlWriter* w = RequireWriter(writer);
     const SAXElementPath path = BeginWrite(entryName, w, context);
     for (const auto& [id, formula] : m) {
+        // An entry without a formula goes out as a nil "Value", as the DOM form keeps it too.
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (formula) formula->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
-        if (!serialize) continue;
         ::ATL::CComBSTR tag;
         try {
             tag.Attach(TagMap(writeParam)->ValueToTag(id));
@@ -43,9 +43,11 @@ void SAXConditionFormulaMapCodec::SetEntry(const wchar_t* entryName, const wchar
         return;
     }
     IUnknown* object = static_cast<IUnknown*>(const_cast<void*>(value));
-    if (!object || !pending.known) return;
+    if (!pending.known) return;
+    // A nil "Value" files the kind without a formula, as the DOM form keeps it.
     ::ATL::CComPtr<ITVOConditionFormula> formula;
-    if (FAILED(object->QueryInterface(IID_ITVOConditionFormula, reinterpret_cast<void**>(&formula))) || !formula)
+    if (object &&
+        (FAILED(object->QueryInterface(IID_ITVOConditionFormula, reinterpret_cast<void**>(&formula))) || !formula))
         return;
     try {
         m.try_emplace(pending.id, std::move(formula));

@@ -51,9 +51,10 @@ using CSAXConditionFormulasSerializer = CSAXConditionFormulasSerializerT<ITVOCon
 
 // The collection's map, entry "Formula/[ID,Value]" with the collection enum's tag map as read
 // and write parameter and a SAXPendingConditionId as auxiliary member. Each formula is written
-// as a "Formula" element holding "ID" (the kind's tag) and "Value" (the formula); formulas
-// without IVOXmlSerialize are left out. Reading, "ID" must come before its "Value"; a kind
-// already held keeps its first formula.
+// as a "Formula" element holding "ID" (the kind's tag) and "Value" (the formula, nil for an entry
+// without one or with one that has no IVOXmlSerialize). Reading, "ID" must come before its
+// "Value"; a nil "Value" files the kind without a formula, one that is no formula is skipped; a
+// kind already held keeps its first entry.
 struct SAXConditionFormulaMapCodec : _sax_util::CSAXMapSerializerBase {
     using Member = ConditionFormulaMap;
     template <class M>

@@ -2,6 +2,7 @@
 // inside the text, and texts that do not parse. Both paths refuse or read them alike, and what
 // they report names the place without repeating a huge input.
 #include <cstdint>
+#include <cwchar>
 #include <limits>
 #include <string>
 
@@ -354,6 +355,142 @@ TEST_F(EndToEndTest, StringMembersCarryTheSameCharactersOnBothPaths) {
             CComBSTR name;
             ASSERT_EQ(twice->get_Name(&name), S_OK);
             EXPECT_EQ(std::wstring(name, name.Length()), carried);
+        }
+    }
+}
+
+// A date travels to the second on both paths. The DOM form writes a date by its calendar,
+// rounded to the nearest second; the SAX reader and writer take it the same way, so a fraction
+// of a second never makes the paths disagree, and a date that rounds beyond the calendar is
+// refused by the SAX reader and by both writers.
+TEST_F(EndToEndTest, DatesTravelToTheSecondOnBothPaths) {
+    auto at = [](WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+        SYSTEMTIME st{};
+        st.wYear = y, st.wMonth = mo, st.wDay = d, st.wHour = h, st.wMinute = mi, st.wSecond = s;
+        DATE date = 0;
+        EXPECT_TRUE(SystemTimeToVariantTime(&st, &date));
+        return date;
+    };
+    auto dated = [](double date) {
+        CComVariant v;
+        v.vt = VT_DATE;
+        v.date = date;
+        return v;
+    };
+    const struct Case {
+        const char* name;
+        const wchar_t* text;  // the SAX form's, also the value set through the model
+        DATE carried;
+        const wchar_t* dom;  // the DOM form's text of it
+    } cases[] = {
+        {"fraction rounded up", L"45000.123456789", at(2023, 3, 15, 2, 57, 47), L"2023-3-15T2:57:47.0"},
+        {"fraction rounded down", L"45000.1234537037", at(2023, 3, 15, 2, 57, 46), L"2023-3-15T2:57:46.0"},
+        {"into the next day", L"45000.9999999", at(2023, 3, 16, 0, 0, 0), L"2023-3-16T0:0:0.0"},
+        {"before the epoch", L"-1.2500001", at(1899, 12, 29, 6, 0, 0), L"1899-12-29T6:0:0.0"},
+        {"a whole second", L"45000.25", at(2023, 3, 15, 6, 0, 0), L"2023-3-15T6:0:0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CComPtr<ITVOReportDocument> loaded = Loaded(Path::Sax, SaxTimestamp(VT_DATE, c.text));
+        ASSERT_TRUE(loaded);
+        CComVariant value;
+        ASSERT_EQ(loaded->get_Timestamp(&value), S_OK);
+        ASSERT_EQ(value.vt, VT_DATE);
+        EXPECT_EQ(value.date, c.carried);
+        EXPECT_NE(Save(Path::Dom, loaded).find(std::wstring(L">") + c.dom + L"</Timestamp>"), std::wstring::npos);
+        // Set through the model with its fraction, it is written to the second by both writers.
+        CComPtr<ITVOReportDocument> set = NewDocument();
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->put_Timestamp(dated(std::wcstod(c.text, nullptr))), S_OK);
+        EXPECT_SAME_TEXT(Save(Path::Sax, set), Save(Path::Sax, loaded));
+        EXPECT_SAME_TEXT(Save(Path::Dom, set), Save(Path::Dom, loaded));
+        for (Path first : {Path::Dom, Path::Sax}) {
+            for (Path second : {Path::Dom, Path::Sax}) {
+                SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+                CComPtr<ITVOReportDocument> once = Loaded(first, Save(first, loaded));
+                ASSERT_TRUE(once);
+                CComPtr<ITVOReportDocument> twice = Loaded(second, Save(second, once));
+                ASSERT_TRUE(twice);
+                EXPECT_TRUE(Equal(once, loaded));
+                EXPECT_TRUE(Equal(twice, loaded));
+            }
+        }
+    }
+    // The last second of the calendar rounds beyond it.
+    const wchar_t* beyond = L"2958465.99999999";
+    CComPtr<ITVOReportDocument> document = NewDocument();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Load(Path::Sax, SaxTimestamp(VT_DATE, beyond), document), DISP_E_OVERFLOW) << LastErrorText();
+    EXPECT_EQ(TimestampType(document), VT_EMPTY);
+    ASSERT_EQ(document->put_Timestamp(dated(std::wcstod(beyond, nullptr))), S_OK);
+    std::wstring saved;
+    EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), DISP_E_OVERFLOW);
+    EXPECT_EQ(SaxSave(document, &saved), DISP_E_OVERFLOW);
+}
+
+// A condition kind filed without a formula (an empty "Value" in the DOM form; the model takes one
+// through InternalItem) is carried by both paths: the SAX form writes it as a nil "Value" and
+// reads that back as such an entry, so no road loses it and each text is the same on a second
+// trip.
+TEST_F(EndToEndTest, AConditionKindWithoutFormulaTravelsOnBothPaths) {
+    const std::wstring minimal =
+        L"<ReportDocument xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"VireoRuvozov.ReportDocument\" "
+        L"version=\"2\"><ReportDefinition xsi:type=\"VireoRuvozov.ReportDefinition\" version=\"2\"><Areas "
+        L"xsi:type=\"VireoRuvozov.Areas\" version=\"2\"><Area xsi:type=\"VireoRuvozov.Area\" version=\"2\"><Sections "
+        L"xsi:type=\"VireoRuvozov.Sections\" version=\"2\"><Section xsi:type=\"VireoRuvozov.Section\" version=\"2\">"
+        L"<Name>S</Name><Format xsi:type=\"VireoRuvozov.SectionFormat\" version=\"2\"><ConditionFormulas "
+        L"xsi:type=\"VireoRuvozov.SectionAreaFormatConditionFormulas\" version=\"2\"><Formula><ID>EnableSuppress</ID>"
+        L"<Value/></Formula></ConditionFormulas></Format></Section></Sections></Area></Areas></ReportDefinition>"
+        L"</ReportDocument>";
+    auto formulasOf = [](ITVOReportDocument* document, const wchar_t* section) {
+        CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas;
+        CComPtr<ITVOSectionFormat> format = SectionFormat(document, section);
+        if (format) {
+            EXPECT_EQ(format->get_ConditionFormulas(&formulas), S_OK);
+        }
+        return formulas;
+    };
+    // Kind 0 (EnableSuppress) without a formula; the sample's section keeps its formula beside one.
+    CComPtr<ITVOReportDocument> fromDom = Loaded(Path::Dom, minimal);
+    ASSERT_TRUE(fromDom);
+    CComPtr<ITVOReportDocument> sample;
+    ASSERT_EQ(BuildSampleReport(&sample), S_OK);
+    CComPtr<ITVOSectionAreaFormatConditionFormulas> sampleFormulas = formulasOf(sample, L"DetailSection2");
+    ASSERT_TRUE(sampleFormulas);
+    ASSERT_EQ(sampleFormulas->put_InternalItem(1, nullptr), S_OK);
+    const struct Source {
+        const char* name;
+        ITVOReportDocument* document;
+        const wchar_t* section;
+        LONG kind;      // the kind without a formula
+        LONG count;     // of the collection's entries
+    } sources[] = {{"DOM text", fromDom, L"S", 0, 1}, {"sample", sample, L"DetailSection2", 1, 2}};
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const std::wstring sax = Save(Path::Sax, source.document);
+        EXPECT_NE(sax.find(L"<Value nil=\"true\"/>"), std::wstring::npos) << Narrow(sax);
+        for (Path first : {Path::Dom, Path::Sax}) {
+            for (Path second : {Path::Dom, Path::Sax}) {
+                SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+                const std::wstring firstText = Save(first, source.document);
+                CComPtr<ITVOReportDocument> once = Loaded(first, firstText);
+                ASSERT_TRUE(once);
+                EXPECT_SAME_TEXT(Save(first, once), firstText);
+                const std::wstring secondText = Save(second, once);
+                CComPtr<ITVOReportDocument> twice = Loaded(second, secondText);
+                ASSERT_TRUE(twice);
+                EXPECT_SAME_TEXT(Save(second, twice), secondText);
+                EXPECT_TRUE(Equal(once, source.document));
+                EXPECT_TRUE(Equal(twice, source.document));
+                CComPtr<ITVOSectionAreaFormatConditionFormulas> formulas = formulasOf(twice, source.section);
+                ASSERT_TRUE(formulas);
+                LONG count = 0;
+                EXPECT_EQ(formulas->get_Count(&count), S_OK);
+                EXPECT_EQ(count, source.count);
+                CComPtr<ITVOConditionFormula> none;
+                EXPECT_EQ(formulas->get_InternalItem(source.kind, &none), S_OK);
+                EXPECT_FALSE(none);
+            }
         }
     }
 }

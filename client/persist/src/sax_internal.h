@@ -128,6 +128,9 @@ size_t FormatIntTo(int64_t v, wchar_t* out) noexcept;
 size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept;
 std::wstring FormatDouble(double v);  // of a finite value: the shortest text that reads back exactly
 std::wstring FormatFloat(float v);
+// The date as the DOM form carries it, by its calendar to the nearest second; false for a date
+// that has no calendar form.
+bool DateToTheSecond(double date, double* out) noexcept;
 // False for a scale above 28.
 bool FormatDecimal(const DECIMAL& d, std::wstring* out);
 

@@ -612,9 +612,8 @@ private:
                 break;
             case VT_DATE: {
                 if (!sax::ParseDouble(text, &v->date)) BadValue(where, text, L"date");
-                // The DOM form writes a date by its calendar and refuses one that has none.
-                SYSTEMTIME calendar{};
-                if (!VariantTimeToSystemTime(v->date, &calendar))
+                // Taken as the DOM form carries it: to the second, and refused without calendar form.
+                if (!sax::DateToTheSecond(v->date, &v->date))
                     sax::Fail(DISP_E_OVERFLOW, Quote(where) + L": date " + Quote(text) + L" has no calendar form");
                 break;
             }

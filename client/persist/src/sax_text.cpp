@@ -314,6 +314,11 @@ std::wstring FormatFloat(float v) {
     return Widen(buffer, r.ptr);
 }
 
+bool DateToTheSecond(double date, double* out) noexcept {
+    SYSTEMTIME calendar{};
+    return VariantTimeToSystemTime(date, &calendar) && SystemTimeToVariantTime(&calendar, out);
+}
+
 bool FormatDecimal(const DECIMAL& d, std::wstring* out) {
     if (d.scale > 28) return false;
     unsigned __int128 m = (static_cast<unsigned __int128>(d.Hi32) << 64) | d.Lo64;

@@ -742,11 +742,11 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
                 TextElement(name, length, vt.c_str(), sax::FormatDouble(v.dblVal));
                 break;
             case VT_DATE: {
-                // Only what the DOM form carries: a date with a calendar form.
-                SYSTEMTIME calendar{};
-                if (!VariantTimeToSystemTime(v.date, &calendar))
+                // Only what the DOM form carries: a date with a calendar form, to the second.
+                double date = 0;
+                if (!sax::DateToTheSecond(v.date, &date))
                     sax::Fail(DISP_E_OVERFLOW, L"date " + Quote(name) + L" has no calendar form");
-                TextElement(name, length, vt.c_str(), sax::FormatDouble(v.date));
+                TextElement(name, length, vt.c_str(), sax::FormatDouble(date));
                 break;
             }
             case VT_I8:
