@@ -293,6 +293,43 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
     step("ReportDefinition.FindSectionByName(\"NoSuchSection\")",
          definition->FindSectionByName(CComBSTR(L"NoSuchSection"), &none));
 
+    // The report objects of the report header's first section, and one found by its name in
+    // another letter case.
+    CComPtr<ITVOSection> header;
+    if (definition->FindSectionByName(CComBSTR(L"ReportHeaderSection1"), &header) == S_OK && header) {
+        CComPtr<ITVOReportObjects> objects;
+        STEP("Section.ReportObjects", header->get_ReportObjects(&objects));
+        LONG objectCount = 0;
+        objects->get_Count(&objectCount);
+        for (LONG i = 0; i < objectCount; ++i) {
+            CComPtr<ITVOReportObject> object;
+            if (FAILED(objects->get_Item(CComVariant(i), &object)) || !object) continue;
+            CComBSTR objectName, className;
+            VoReportObjectKindEnum kind{};
+            LONG left = 0, top = 0, width = 0, height = 0;
+            object->get_Name(&objectName);
+            object->get_ClassName(&className);
+            object->get_Kind(&kind);
+            object->get_Left(&left);
+            object->get_Top(&top);
+            object->get_Width(&width);
+            object->get_Height(&height);
+            std::printf("  object %d: %-12s %-30s kind %d at %d,%d size %dx%d\n", i, Narrow(objectName).c_str(),
+                        Narrow(className).c_str(), int(kind), left, top, width, height);
+        }
+    }
+    CComPtr<ITVOReportObject> found;
+    hr = definition->FindObjectByName(CComBSTR(L"TITLE"), &found);
+    STEP("ReportDefinition.FindObjectByName(\"TITLE\")", hr);
+    CComPtr<ITVOSimpleTextObject> title;
+    if (found && SUCCEEDED(found->QueryInterface(IID_ITVOSimpleTextObject, reinterpret_cast<void**>(&title)))) {
+        CComBSTR text;
+        title->get_Text(&text);
+        std::printf("  a simple text: \"%s\"\n", Narrow(text).c_str());
+    } else if (!found) {
+        std::printf("  no object named Title in this report\n");
+    }
+
     // 4. Its format: read, change, read again.
     CComPtr<ITVOSectionFormat> format;
     STEP("Section.Format", section->get_Format(&format));

@@ -1,5 +1,6 @@
 // The report definition, area and section tests load the module and put the class objects of
-// the layout classes, of their children and of the fake report object in place for COM. The
+// the layout classes, of their children (report objects and what they hold among them) and of the
+// fake report object of another module in place for COM. The
 // extended error object is put in place as well, so that the error information of a failed
 // call can be read with its source file and line.
 #pragma once
@@ -16,6 +17,7 @@
 #include "extendederror/extendederror.h"
 #include "fake_report_object.h"
 #include "persisting_module_test.h"
+#include "report_object_classes.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "xml_test_helpers.h"
@@ -42,13 +44,13 @@ using com_test::TakeErrorReport;
 class DefinitionTest : public PersistingModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override {
-        return {&CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_MultiColumnArea,
-                &CLSID_Sections, &CLSID_Section, &CLSID_ReportObjects, &CLSID_SectionFormat,
-                &CLSID_AreaFormat, &CLSID_GroupAreaFormat, &CLSID_SectionAreaFormatConditionFormulas,
-                &CLSID_ConditionFormula};
+        return report_object_classes::WithClasses(
+            {&CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_MultiColumnArea, &CLSID_Sections,
+             &CLSID_Section, &CLSID_ReportObjects, &CLSID_SectionFormat, &CLSID_AreaFormat, &CLSID_GroupAreaFormat,
+             &CLSID_SectionAreaFormatConditionFormulas, &CLSID_ConditionFormula});
     }
     std::vector<NamedClass> NamedClasses() const override {
-        return {{L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
+        return report_object_classes::WithNamed({{L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
                 {L"VireoRuvozov.Areas", &CLSID_Areas},
                 {L"VireoRuvozov.Area", &CLSID_Area},
                 {L"VireoRuvozov.MultiColumnArea", &CLSID_MultiColumnArea},
@@ -60,7 +62,7 @@ protected:
                 {L"VireoRuvozov.GroupAreaFormat", &CLSID_GroupAreaFormat},
                 {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas},
                 {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-                FakeReportObjectNamedClass()};
+                FakeReportObjectNamedClass()});
     }
 
     void SetUp() override {

@@ -1,6 +1,7 @@
 // The report-object collection and the area and section format tests load the module and put
-// the class objects of these classes, of the condition formulas and of the fake report object
-// in place for COM, and give both persistence paths a factory that creates them by class name.
+// the class objects of these classes, of the condition formulas, of the report objects (with what
+// they hold) and of the fake report object of another module in place for COM, and give both
+// persistence paths a factory that creates them by class name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "fake_report_object.h"
 #include "formula_test_support.h"
 #include "persisting_module_test.h"
+#include "report_object_classes.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "platform/xmldom.h"
@@ -31,18 +33,19 @@ using namespace xml_test;
 class LayoutTest : public PersistingModuleTest {
 protected:
     std::vector<const CLSID*> Classes() const override {
-        return {&CLSID_ReportObjects, &CLSID_SectionFormat, &CLSID_AreaFormat, &CLSID_GroupAreaFormat,
-                &CLSID_SectionAreaFormatConditionFormulas, &CLSID_ConditionFormula, &CLSID_SortInfo};
+        return report_object_classes::WithClasses({&CLSID_ReportObjects, &CLSID_SectionFormat, &CLSID_AreaFormat,
+                                                   &CLSID_GroupAreaFormat, &CLSID_SectionAreaFormatConditionFormulas,
+                                                   &CLSID_ConditionFormula, &CLSID_SortInfo});
     }
     std::vector<NamedClass> NamedClasses() const override {
-        return {{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+        return report_object_classes::WithNamed({{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
                 {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
                 {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
                 {L"VireoRuvozov.GroupAreaFormat", &CLSID_GroupAreaFormat},
                 {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas},
                 {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
                 {L"VireoRuvozov.SortInfo", &CLSID_SortInfo},
-                FakeReportObjectNamedClass()};
+                FakeReportObjectNamedClass()});
     }
     void TearDown() override {
         PersistingModuleTest::TearDown();
@@ -67,6 +70,7 @@ protected:
 };
 
 using com_test::Equal;
+using report_object_classes::Make;
 using com_test::SameObject;
 
 using com_test::CountOf;

@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(d->put_RptrReportFlag(voRptrReportFlagTrue), S_OK);
         EXPECT_EQ(d->put_ReportKind(voReportKindMultiColumnReport), S_OK);
         CComPtr<ITVOAreas> areas = AreasOf(d);
-        LONG code = 0, position = 0;
+        LONG code = 0, position = 0, made = 0;
         for (const AreaLayout& layout : kReport) {
             CComPtr<ITVOArea> area;
             if (layout.multiColumn) {
@@ -73,8 +73,12 @@ protected:
                           S_OK);
                 CComPtr<ITVOReportObjects> objects;
                 EXPECT_EQ(section->get_ReportObjects(&objects), S_OK);
-                for (const wchar_t* object : s.objects)
-                    EXPECT_EQ(objects->Add(MakeFakeReportObject(object, 100 * position, 20, 800, 240)), S_OK);
+                // Objects of every report-object class in turn.
+                for (const wchar_t* object : s.objects) {
+                    const CLSID& clsid = *report_object_classes::Named()[size_t(made++) % 7].clsid;
+                    EXPECT_EQ(objects->Add(report_object_classes::Make(object, 100 * position, 20, 800, 240, clsid)),
+                              S_OK);
+                }
                 EXPECT_EQ(sections->Add(section), S_OK);
             }
             EXPECT_EQ(areas->Add(area), S_OK);

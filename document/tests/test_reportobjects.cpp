@@ -1,5 +1,5 @@
 // The report-object collection: the name index, copy and compare of its items, and both
-// persistence paths, with fake report objects as items.
+// persistence paths, with the model's report objects as items (and one of another module).
 #include "layout_test_support.h"
 
 namespace layout_test {
@@ -7,7 +7,9 @@ namespace {
 
 class ReportObjectsTest : public LayoutTest {
 protected:
-    std::vector<const CLSID*> Classes() const override { return {&CLSID_ReportObjects, &CLSID_SortInfo}; }
+    std::vector<const CLSID*> Classes() const override {
+        return report_object_classes::WithClasses({&CLSID_ReportObjects, &CLSID_SortInfo});
+    }
 };
 
 CComPtr<ITVOReportObjects> MakeObjects(std::initializer_list<ITVOReportObject*> items) {
@@ -66,15 +68,15 @@ TEST_F(ReportObjectsTest, NameIndexFindsTheFirstItemOfExactlyThatName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CComPtr<ITVOReportObject> items[] = {MakeFakeReportObject(L"Field1"), MakeFakeReportObject(L"Twin", 1),
-                                             MakeFakeReportObject(L"Twin", 2), MakeFakeReportObject(nullptr)};
+        CComPtr<ITVOReportObject> items[] = {Make(L"Field1"), Make(L"Twin", 1),
+                                             Make(L"Twin", 2), Make(nullptr)};
         CComPtr<ITVOReportObjects> objects = MakeObjects({items[0], items[1], items[2], items[3]});
         CComPtr<ITVOReportObject> got;
         EXPECT_EQ(objects->get_Item(CComVariant(c.index), &got), c.get);
         if (c.get == S_OK) {
             EXPECT_TRUE(SameObject(got, items[c.position]));
             // Remove and Insert resolve the name the same way.
-            CComPtr<ITVOReportObject> inserted = MakeFakeReportObject(L"New");
+            CComPtr<ITVOReportObject> inserted = Make(L"New");
             EXPECT_EQ(objects->Insert(CComVariant(c.index), inserted), S_OK);
             EXPECT_TRUE(SameObject(ItemAt(objects, c.position), inserted));
             EXPECT_EQ(objects->Remove(CComVariant(L"New")), S_OK);
@@ -83,14 +85,14 @@ TEST_F(ReportObjectsTest, NameIndexFindsTheFirstItemOfExactlyThatName) {
         } else {
             EXPECT_FALSE(got);
             EXPECT_EQ(objects->Remove(CComVariant(c.index)), E_INVALIDARG);
-            EXPECT_EQ(objects->Insert(CComVariant(c.index), MakeFakeReportObject(L"New")), E_INVALIDARG);
+            EXPECT_EQ(objects->Insert(CComVariant(c.index), Make(L"New")), E_INVALIDARG);
             EXPECT_EQ(CountOf(objects), 4);
         }
     }
 }
 
 TEST_F(ReportObjectsTest, PositionsOutOfRangeAreRefused) {
-    CComPtr<ITVOReportObject> a = MakeFakeReportObject(L"A"), b = MakeFakeReportObject(L"B");
+    CComPtr<ITVOReportObject> a = Make(L"A"), b = Make(L"B");
     CComPtr<ITVOReportObjects> objects = MakeObjects({a, b});
     struct Case {
         LONG position;
@@ -107,7 +109,7 @@ TEST_F(ReportObjectsTest, PositionsOutOfRangeAreRefused) {
         EXPECT_EQ(objects->get_Item(CComVariant(c.position), &got), c.item);
         EXPECT_EQ(objects->put_Item(CComVariant(c.position), a), c.item);
         EXPECT_EQ(objects->Remove(CComVariant(c.position)), c.remove);
-        CComPtr<ITVOReportObject> extra = MakeFakeReportObject(L"Extra");
+        CComPtr<ITVOReportObject> extra = Make(L"Extra");
         EXPECT_EQ(objects->Insert(CComVariant(c.position), extra), c.insert);
         if (c.insert == S_OK) {
             EXPECT_EQ(objects->Remove(CComVariant(c.position)), S_OK);
@@ -119,14 +121,14 @@ TEST_F(ReportObjectsTest, PositionsOutOfRangeAreRefused) {
     EXPECT_EQ(objects->FindIndexOf(b, &index), S_OK);
     EXPECT_EQ(index, 1);
     // An equal object is found as well; one of other content is not.
-    EXPECT_EQ(objects->FindIndexOf(MakeFakeReportObject(L"B"), &index), S_OK);
+    EXPECT_EQ(objects->FindIndexOf(Make(L"B"), &index), S_OK);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(objects->FindIndexOf(MakeFakeReportObject(L"C"), &index), S_FALSE);
+    EXPECT_EQ(objects->FindIndexOf(Make(L"C"), &index), S_FALSE);
     EXPECT_EQ(index, -1);
 }
 
 TEST_F(ReportObjectsTest, CompareTakesCountOrderAndContent) {
-    CComPtr<ITVOReportObject> a = MakeFakeReportObject(L"A", 10), b = MakeFakeReportObject(L"B", 20);
+    CComPtr<ITVOReportObject> a = Make(L"A", 10), b = Make(L"B", 20);
     struct Case {
         const char* what;
         CComPtr<ITVOReportObjects> left, right;
@@ -136,11 +138,11 @@ TEST_F(ReportObjectsTest, CompareTakesCountOrderAndContent) {
         {"both empty", MakeObjects({}), MakeObjects({}), true},
         {"same objects", MakeObjects({a, b}), MakeObjects({a, b}), true},
         {"equal copies", MakeObjects({a, b}),
-         MakeObjects({MakeFakeReportObject(L"A", 10), MakeFakeReportObject(L"B", 20)}), true},
+         MakeObjects({Make(L"A", 10), Make(L"B", 20)}), true},
         {"swapped order", MakeObjects({a, b}), MakeObjects({b, a}), false},
         {"one more", MakeObjects({a}), MakeObjects({a, b}), false},
         {"empty and not", MakeObjects({}), MakeObjects({a}), false},
-        {"content differs", MakeObjects({a, b}), MakeObjects({a, MakeFakeReportObject(L"B", 21)}), false},
+        {"content differs", MakeObjects({a, b}), MakeObjects({a, Make(L"B", 21)}), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Equal<ITVOReportObjects>(c.left, c.right), c.equal) << c.what;
@@ -152,12 +154,10 @@ TEST_F(ReportObjectsTest, CompareTakesCountOrderAndContent) {
 TEST_F(ReportObjectsTest, ShallowCopySharesTheObjectsAndDeepCopyClonesThem) {
     for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
         SCOPED_TRACE(deep ? "deep" : "shallow");
-        CComPtr<ITVOReportObject> a = MakeFakeReportObject(L"A", 1, 2, 3, 4), b = MakeFakeReportObject(L"B");
+        CComPtr<ITVOReportObject> a = Make(L"A", 1, 2, 3, 4), b = Make(L"B");
         CComPtr<ITVOReportObjects> source = MakeObjects({a, b});
-        CComPtr<ITVOReportObjects> target = MakeObjects({MakeFakeReportObject(L"Old")});
-        const LONG clonesBefore = FakeReportObjectClones();
+        CComPtr<ITVOReportObjects> target = MakeObjects({Make(L"Old")});
         ASSERT_EQ(source->CopyTo(target, deep), S_OK);
-        EXPECT_EQ(FakeReportObjectClones() - clonesBefore, deep ? 2 : 0);
         EXPECT_EQ(NamesOf(target), (std::vector<std::wstring>{L"A", L"B"}));
         EXPECT_TRUE(Equal<ITVOReportObjects>(target, source));
         EXPECT_EQ(SameObject(ItemAt(target, 0), a), !deep);
@@ -171,12 +171,12 @@ TEST_F(ReportObjectsTest, ShallowCopySharesTheObjectsAndDeepCopyClonesThem) {
 }
 
 TEST_F(ReportObjectsTest, CopyOfAnEmptyCollectionEmptiesTheTargetAndCloneIsEqual) {
-    CComPtr<ITVOReportObjects> target = MakeObjects({MakeFakeReportObject(L"Old")});
+    CComPtr<ITVOReportObjects> target = MakeObjects({Make(L"Old")});
     ASSERT_EQ(MakeObjects({})->CopyTo(target, VARIANT_TRUE), S_OK);
     EXPECT_EQ(CountOf(target), 0);
     EXPECT_EQ(MakeObjects({})->CopyTo(nullptr, VARIANT_TRUE), E_POINTER);
 
-    CComPtr<ITVOReportObjects> source = MakeObjects({MakeFakeReportObject(L"X"), MakeFakeReportObject(L"Y")});
+    CComPtr<ITVOReportObjects> source = MakeObjects({Make(L"X"), Make(L"Y")});
     for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
         CComPtr<ITVOReportObjects> clone;
         ASSERT_EQ(source->Clone(deep, &clone), S_OK);
@@ -195,7 +195,7 @@ TEST_F(ReportObjectsTest, DomSaveWritesOneObjectElementPerItemInOrder) {
     EXPECT_TRUE(ChildNames(empty).empty()) << XmlOf(empty);
 
     CComPtr<ITVOReportObjects> objects =
-        MakeObjects({MakeFakeReportObject(L"First", 5), MakeFakeReportObject(L"Second"), MakeFakeReportObject()});
+        MakeObjects({Make(L"First", 5), Make(L"Second"), Make()});
     CComPtr<IXMLDOMElement> root = NewRoot();
     ASSERT_EQ(SaveInto(objects, root), S_OK);
     auto items = Children(root, nullptr);
@@ -208,8 +208,8 @@ TEST_F(ReportObjectsTest, DomSaveWritesOneObjectElementPerItemInOrder) {
         CComVariant type;
         items[i]->getAttribute(CComBSTR(L"xsi:type"), &type);
         ASSERT_EQ(type.vt, VT_BSTR);
-        EXPECT_STREQ(type.bstrVal, kFakeReportObjectClassName);
-        EXPECT_EQ(ChildText(items[i], L"Name"), names[i]);
+        EXPECT_STREQ(type.bstrVal, L"VireoRuvozov.ReportObject");
+        EXPECT_EQ(ChildText(items[i], L"ObjectName"), names[i]);
     }
 }
 
@@ -221,13 +221,13 @@ TEST_F(ReportObjectsTest, DomRoundTripRecreatesTheItemsAndEmptiesFirst) {
     const Case cases[] = {
         {"empty", {}},
         {"three, one unnamed, two of one name",
-         {MakeFakeReportObject(L"Field1", 1, 2, 3, 4), MakeFakeReportObject(), MakeFakeReportObject(L"Field1", 9)}},
+         {Make(L"Field1", 1, 2, 3, 4), Make(), Make(L"Field1", 9)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CComPtr<ITVOReportObjects> source = MakeObjects({});
         for (const auto& item : c.items) EXPECT_EQ(source->Add(item), S_OK);
-        CComPtr<ITVOReportObjects> loaded = MakeObjects({MakeFakeReportObject(L"Before")});
+        CComPtr<ITVOReportObjects> loaded = MakeObjects({Make(L"Before")});
         ASSERT_EQ(DomRoundTrip(source, loaded), S_OK);
         EXPECT_EQ(CountOf(loaded), LONG(c.items.size()));
         EXPECT_TRUE(Equal<ITVOReportObjects>(loaded, source));
@@ -239,10 +239,10 @@ TEST_F(ReportObjectsTest, DomLoadKeepsOnlyReportObjects) {
     // Other elements are passed over; an object of another class leaves an empty place.
     CComPtr<ITVOReportObjects> objects = MakeObjects({});
     ASSERT_EQ(LoadFrom(objects, Parse(L"<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-                                      L"<ReportObject xsi:type=\"VireoRuvozov.FakeReportObject\"><Name>A</Name>"
+                                      L"<ReportObject xsi:type=\"VireoRuvozov.LineObject\"><ObjectName>A</ObjectName>"
                                       L"</ReportObject><Other/>"
                                       L"<ReportObject xsi:type=\"VireoRuvozov.SortInfo\"/>"
-                                      L"<ReportObject xsi:type=\"VireoRuvozov.FakeReportObject\"><Name>B</Name>"
+                                      L"<ReportObject xsi:type=\"VireoRuvozov.BoxObject\"><ObjectName>B</ObjectName>"
                                       L"</ReportObject></Root>")),
               S_OK);
     EXPECT_EQ(NamesOf(objects), (std::vector<std::wstring>{L"A", L"(no object)", L"B"}));
@@ -256,11 +256,11 @@ TEST_F(ReportObjectsTest, DomLoadKeepsOnlyReportObjects) {
 
 TEST_F(ReportObjectsTest, SaxRoundTripRecreatesTheItemsInOrder) {
     CComPtr<ITVOReportObjects> source =
-        MakeObjects({MakeFakeReportObject(L"One", 1), MakeFakeReportObject(L"Two", 2), MakeFakeReportObject()});
+        MakeObjects({Make(L"One", 1), Make(L"Two", 2), Make()});
     const std::wstring xml = SaxSave(source);
     EXPECT_LT(xml.find(L"<ReportObject"), xml.find(L"One"));
     EXPECT_LT(xml.find(L"One"), xml.find(L"Two"));
-    CComPtr<ITVOReportObjects> loaded = MakeObjects({MakeFakeReportObject(L"Before")});
+    CComPtr<ITVOReportObjects> loaded = MakeObjects({Make(L"Before")});
     ASSERT_EQ(SaxLoad(xml, loaded), S_OK) << std::string(xml.begin(), xml.end());
     EXPECT_EQ(NamesOf(loaded), (std::vector<std::wstring>{L"One", L"Two", L"(null)"}));
     EXPECT_TRUE(Equal<ITVOReportObjects>(loaded, source));
@@ -277,10 +277,27 @@ TEST_F(ReportObjectsTest, SaxLoadKeepsOnlyReportObjects) {
     CComPtr<ITVOReportObjects> objects = MakeObjects({});
     const std::wstring xml = SaxDocument(
         L"VireoRuvozov.ReportObjects",
-        L"<ReportObject type=\"VireoRuvozov.FakeReportObject\" version=\"2\"><Name>A</Name></ReportObject>"
+        L"<ReportObject type=\"VireoRuvozov.FlashObject\" version=\"2\"><ObjectName>A</ObjectName></ReportObject>"
         L"<ReportObject type=\"VireoRuvozov.SortInfo\" version=\"2\"/>");
     ASSERT_EQ(SaxLoad(xml, objects), S_OK);
     EXPECT_EQ(NamesOf(objects), (std::vector<std::wstring>{L"A", L"(no object)"}));
+}
+
+// A report object of another module is held, copied, compared and persisted as the model's own.
+TEST_F(ReportObjectsTest, AReportObjectOfAnotherModuleIsHeldAsTheModelsOwn) {
+    CComPtr<ITVOReportObjects> source = MakeObjects({MakeFakeReportObject(L"Foreign", 5), Make(L"Own", 6)});
+    for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
+        CComPtr<ITVOReportObjects> clone;
+        ASSERT_EQ(source->Clone(deep, &clone), S_OK);
+        EXPECT_TRUE(Equal<ITVOReportObjects>(clone, source));
+        EXPECT_EQ(SameObject(ItemAt(clone, 0), ItemAt(source, 0)), deep == VARIANT_FALSE);
+    }
+    for (const bool dom : {true, false}) {
+        CComPtr<ITVOReportObjects> loaded = MakeObjects({});
+        ASSERT_EQ(dom ? DomRoundTrip(source, loaded) : SaxLoad(SaxSave(source), loaded), S_OK);
+        EXPECT_EQ(NamesOf(loaded), (std::vector<std::wstring>{L"Foreign", L"Own"}));
+        EXPECT_TRUE(Equal<ITVOReportObjects>(loaded, source));
+    }
 }
 
 }  // namespace

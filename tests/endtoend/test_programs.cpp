@@ -138,6 +138,11 @@ TEST_F(ProgramsTest, TheExampleNamesTheCodesOfItsSteps) {
     EXPECT_NE(r.output.find("CoCreateInstance(ReportDocument)                               0x00000000 S_OK\n"),
               std::string::npos)
         << r.output;
+    // The sample's report header holds real report objects, and one is found by its name.
+    for (const char* words :
+         {"  object 0: TitleFrame   VireoRuvozov.BoxObject", "  object 1: Title        VireoRuvozov.SimpleTextObject",
+          "  object 2: TitleRule    VireoRuvozov.LineObject", "  a simple text: \"Orders by region\"\n"})
+        EXPECT_NE(r.output.find(words), std::string::npos) << words << "\n" << r.output;
 }
 
 // Two sizes: a large one, and one so small that its only section is outside the detail area.

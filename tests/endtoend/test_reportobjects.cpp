@@ -1,25 +1,38 @@
-// Report objects on the sections of a whole document (stand-in report objects of the document
-// tests): carried along every road, found by name across the tree, copied by a deep clone and
+// Report objects of every class on the sections of a whole document, beside those the sample
+// holds: carried along every road, found by name across the tree, copied by a deep clone and
 // shared by a shallow one.
 #include "endtoend_support.h"
-#include "fake_report_object.h"
 
 namespace endtoend {
 namespace {
 
 struct Placement {
     const wchar_t* section;
+    const CLSID* clsid;
+    VoReportObjectKindEnum kind;
     const wchar_t* name;
     LONG left, top, width, height;
 };
 const Placement kPlacements[] = {
-    {L"ReportHeaderSection1", L"Title", 0, 0, 7200, 480},
-    {L"PageHeaderSection1", L"PrintDate", 8640, 60, 1800, 240},
-    {L"DetailSection1", L"OrderID", 0, 0, 1200, 240},
-    {L"DetailSection1", L"Amount", 1440, 0, 1440, 240},
-    {L"GroupFooterSection1", L"Subtotal", 1440, 30, 1440, 240},
-    {L"ReportFooterSection1", L"GrandTotal", 1440, 60, 1440, 240},
+    {L"ReportHeaderSection1", &CLSID_SimpleTextObject, voReportObjectKindText, L"Subtitle", 0, 600, 7200, 480},
+    {L"PageHeaderSection1", &CLSID_ReportObject, voReportObjectKindInvalid, L"PrintDate", 8640, 60, 1800, 240},
+    {L"DetailSection1", &CLSID_MapObject, voReportObjectKindMap, L"OrderID", 0, 0, 1200, 240},
+    {L"DetailSection1", &CLSID_BoxObject, voReportObjectKindBox, L"Amount", 1440, 0, 1440, 240},
+    {L"GroupFooterSection1", &CLSID_LineObject, voReportObjectKindLine, L"Subtotal", 1440, 30, 1440, 240},
+    {L"ReportFooterSection1", &CLSID_OlapGridObject, voReportObjectKindOlapGrid, L"GrandTotal", 1440, 60, 1440, 240},
+    {L"ReportFooterSection1", &CLSID_FlashObject, voReportObjectKindFlash, L"Logo", 0, 60, 1440, 240},
 };
+
+CComPtr<ITVOReportObjects> ObjectsOf(ITVOSection* section) {
+    CComPtr<ITVOReportObjects> objects;
+    EXPECT_TRUE(section && section->get_ReportObjects(&objects) == S_OK);
+    return objects;
+}
+LONG CountOf(ITVOReportObjects* objects) {
+    LONG count = -1;
+    EXPECT_EQ(objects->get_Count(&count), S_OK);
+    return count;
+}
 
 std::wstring Lower(const wchar_t* s) {
     std::wstring out(s);
@@ -29,29 +42,30 @@ std::wstring Lower(const wchar_t* s) {
 
 class ReportObjectsTest : public EndToEndTest {
 protected:
-    std::vector<tabulon_client::NamedClass> MoreClasses() const override {
-        return {{kFakeReportObjectClassName, CLSID_FakeReportObject}};
-    }
-    void SetUp() override {
-        ASSERT_TRUE(m_fakeClass.Registered());
-        EndToEndTest::SetUp();
-    }
-    void TearDown() override {
-        EndToEndTest::TearDown();
-        EXPECT_EQ(FakeReportObjectsAlive(), 0) << "report objects left alive";
-    }
-
-    // The sample with the placements' report objects on its sections.
+    // The sample with the placements' report objects after its own on its sections; each has a
+    // border whose colour tells them apart.
     CComPtr<ITVOReportDocument> SampleWithObjects() {
         CComPtr<ITVOReportDocument> document = Build(kDocuments[1]);
         if (!document) return document;
+        OLE_COLOR color = 0x000010;
         for (const Placement& p : kPlacements) {
-            CComPtr<ITVOSection> section = FindSection(document, p.section);
-            CComPtr<ITVOReportObjects> objects;
-            EXPECT_TRUE(section && section->get_ReportObjects(&objects) == S_OK);
-            if (objects) {
-                EXPECT_EQ(objects->Add(MakeFakeReportObject(p.name, p.left, p.top, p.width, p.height)), S_OK);
+            CComPtr<ITVOReportObjects> objects = ObjectsOf(FindSection(document, p.section));
+            CComPtr<ITVOReportObject> object;
+            EXPECT_EQ(CoCreateInstance(*p.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOReportObject,
+                                       reinterpret_cast<void**>(&object)),
+                      S_OK);
+            if (!objects || !object) continue;
+            EXPECT_EQ(object->put_Name(CComBSTR(p.name)), S_OK);
+            EXPECT_EQ(object->put_Left(p.left), S_OK);
+            EXPECT_EQ(object->put_Top(p.top), S_OK);
+            EXPECT_EQ(object->put_Width(p.width), S_OK);
+            EXPECT_EQ(object->put_Height(p.height), S_OK);
+            CComPtr<ITVOBorder> border;
+            EXPECT_EQ(object->get_Border(&border), S_OK);
+            if (border) {
+                EXPECT_EQ(border->put_BorderColor(color += 0x10), S_OK);
             }
+            EXPECT_EQ(objects->Add(object), S_OK);
         }
         return document;
     }
@@ -65,9 +79,6 @@ protected:
         }
         return object;
     }
-
-private:
-    FakeReportObjectClass m_fakeClass;
 };
 
 TEST_F(ReportObjectsTest, EveryRoadKeepsTheObjectsOfEachSection) {
@@ -85,32 +96,39 @@ TEST_F(ReportObjectsTest, EveryRoadKeepsTheObjectsOfEachSection) {
         EXPECT_SAME_TEXT(Save(Path::Dom, current), domText);
         EXPECT_SAME_TEXT(Save(Path::Sax, current), saxText);
         EXPECT_TRUE(Equal(current, original));
-        // Each object is found by its name in other letter case, with its place kept.
+        // Each object is found by its name in other letter case, of its class and kind, with its
+        // place kept.
         for (const Placement& p : kPlacements) {
             CComPtr<ITVOReportObject> object = FindObject(current, Lower(p.name));
             ASSERT_TRUE(object) << Narrow(p.name);
             CComBSTR name;
             LONG left = -1, width = -1;
+            VoReportObjectKindEnum kind{};
             object->get_Name(&name);
             object->get_Left(&left);
             object->get_Width(&width);
+            object->get_Kind(&kind);
             EXPECT_EQ(Narrow(name), Narrow(p.name));
             EXPECT_EQ(left, p.left);
             EXPECT_EQ(width, p.width);
+            EXPECT_EQ(kind, p.kind) << Narrow(p.name);
         }
-        // The two objects of the first detail section, in their order.
-        CComPtr<ITVOSection> detail = FindSection(current, L"DetailSection1");
-        ASSERT_TRUE(detail);
-        CComPtr<ITVOReportObjects> objects;
-        ASSERT_EQ(detail->get_ReportObjects(&objects), S_OK);
-        LONG count = 0;
-        EXPECT_EQ(objects->get_Count(&count), S_OK);
-        ASSERT_EQ(count, 2);
-        CComPtr<ITVOReportObject> second;
-        ASSERT_EQ(objects->get_Item(CComVariant(LONG(1)), &second), S_OK);
-        CComBSTR name;
-        second->get_Name(&name);
-        EXPECT_EQ(Narrow(name), "Amount");
+        // The first detail section's objects: the sample's two, then the two placed, in order.
+        CComPtr<ITVOReportObjects> objects = ObjectsOf(FindSection(current, L"DetailSection1"));
+        ASSERT_TRUE(objects);
+        ASSERT_EQ(CountOf(objects), 4);
+        const wchar_t* kNames[] = {L"RegionChart", L"DetailSeparator", L"OrderID", L"Amount"};
+        for (LONG i = 0; i < 4; ++i) {
+            CComPtr<ITVOReportObject> item;
+            ASSERT_EQ(objects->get_Item(CComVariant(i), &item), S_OK);
+            CComBSTR name;
+            item->get_Name(&name);
+            EXPECT_EQ(Narrow(name), Narrow(kNames[i]));
+            // The name index finds the same object.
+            CComPtr<ITVOReportObject> byName;
+            EXPECT_EQ(objects->get_Item(CComVariant(kNames[i]), &byName), S_OK);
+            EXPECT_TRUE(item.IsEqualObject(byName));
+        }
     }
 }
 
@@ -125,13 +143,21 @@ TEST_F(ReportObjectsTest, ADeepCloneCopiesTheObjectsAndAShallowOneSharesThem) {
         SCOPED_TRACE(c.name);
         CComPtr<ITVOReportDocument> source = SampleWithObjects();
         ASSERT_TRUE(source);
-        const LONG clonesBefore = FakeReportObjectClones();
         CComPtr<ITVODocument> made;
         ASSERT_EQ(source->Clone(c.deep, &made), S_OK) << LastErrorText();
         CComQIPtr<ITVOReportDocument> clone(made);
         ASSERT_TRUE(clone);
-        EXPECT_EQ(FakeReportObjectClones() - clonesBefore, c.shares ? 0 : LONG(std::size(kPlacements)));
         EXPECT_TRUE(Equal(clone, source));
+        // Every object, and its border, is the source's own in a shallow clone, a copy in a deep one.
+        for (const Placement& p : kPlacements) {
+            CComPtr<ITVOReportObject> a = FindObject(clone, p.name), b = FindObject(source, p.name);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(a.IsEqualObject(b), c.shares) << Narrow(p.name);
+            CComPtr<ITVOBorder> ba, bb;
+            EXPECT_EQ(a->get_Border(&ba), S_OK);
+            EXPECT_EQ(b->get_Border(&bb), S_OK);
+            EXPECT_EQ(ba.IsEqualObject(bb), c.shares) << Narrow(p.name);
+        }
 
         CComPtr<ITVOReportObject> inClone = FindObject(clone, L"amount");
         CComPtr<ITVOReportObject> inSource = FindObject(source, L"AMOUNT");

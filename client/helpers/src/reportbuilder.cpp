@@ -88,6 +88,95 @@ HRESULT AddArea(ITVOAreas* areas, VoAreaSectionKindEnum kind, const std::wstring
     return S_OK;
 }
 
+// Where a report object stands, in twips: left, top, right and bottom edge.
+struct Place {
+    LONG left, top, right, bottom;
+};
+
+// A report object of class clsid, named and placed as given, at the end of the named section's
+// report objects.
+template <class I>
+HRESULT AddReportObject(ITVOReportDefinition* definition, const wchar_t* sectionName, REFCLSID clsid,
+                        const wchar_t* name, const Place& place, I** out) {
+    CComPtr<ITVOSection> section;
+    RETURN_IF_FAILED(definition->FindSectionByName(CComBSTR(sectionName), &section));
+    if (!section) return E_INVALIDARG;
+    CComPtr<ITVOReportObjects> objects;
+    RETURN_IF_FAILED(section->get_ReportObjects(&objects));
+    CComPtr<I> object;
+    RETURN_IF_FAILED(Create(clsid, &object));
+    RETURN_IF_FAILED(object->put_Name(CComBSTR(name)));
+    RETURN_IF_FAILED(object->put_SectionName(CComBSTR(sectionName)));
+    RETURN_IF_FAILED(object->put_Left(place.left));
+    RETURN_IF_FAILED(object->put_Top(place.top));
+    RETURN_IF_FAILED(object->put_Width(place.right - place.left));
+    RETURN_IF_FAILED(object->put_Height(place.bottom - place.top));
+    RETURN_IF_FAILED(objects->Add(object));
+    *out = object.Detach();
+    return S_OK;
+}
+
+// A drawing that ends at the right and bottom edge of place, in its own section.
+HRESULT PlaceDrawing(ITVODrawingObject* drawing, const Place& place, VoLineStyleEnum style, OLE_COLOR color,
+                     LONG thickness) {
+    RETURN_IF_FAILED(drawing->put_Right(place.right));
+    RETURN_IF_FAILED(drawing->put_Bottom(place.bottom));
+    RETURN_IF_FAILED(drawing->put_LineStyle(style));
+    RETURN_IF_FAILED(drawing->put_LineColor(color));
+    return drawing->put_LineThickness(thickness);
+}
+
+// The report objects of the sample: a framed title with a rule below it in the report header, a
+// chart of the region linked to its report part and a dotted rule in the first detail section.
+HRESULT AddSampleObjects(ITVOReportDefinition* definition) {
+    const Place kFrame{0, 0, 7200, 600}, kTitle{120, 60, 7080, 540}, kRule{0, 660, 11520, 660};
+    CComPtr<ITVOBoxObject> frame;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_BoxObject, L"TitleFrame", kFrame, &frame));
+    RETURN_IF_FAILED(PlaceDrawing(frame, kFrame, voLineStyleSingle, 0x00404040, 20));
+    RETURN_IF_FAILED(frame->put_FillColor(0x00FFF8F0));
+    RETURN_IF_FAILED(frame->put_CornerEllipseHeight(120));
+    RETURN_IF_FAILED(frame->put_CornerEllipseWidth(120));
+
+    CComPtr<ITVOSimpleTextObject> title;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_SimpleTextObject, L"Title", kTitle, &title));
+    RETURN_IF_FAILED(title->put_Text(CComBSTR(L"Orders by region")));
+    CComPtr<ITVOFontColor> fontColor;
+    RETURN_IF_FAILED(title->get_FontColor(&fontColor));
+    RETURN_IF_FAILED(fontColor->put_Color(0x00800000));
+    CComPtr<ITVOFont> font;
+    RETURN_IF_FAILED(fontColor->get_Font(&font));
+    RETURN_IF_FAILED(font->put_Bold(VARIANT_TRUE));
+    CComPtr<ITVOObjectFormat> titleFormat;
+    RETURN_IF_FAILED(title->get_Format(&titleFormat));
+    RETURN_IF_FAILED(titleFormat->put_HorizontalAlignment(voAlignmentHorizontalCenter));
+
+    CComPtr<ITVOLineObject> rule;
+    RETURN_IF_FAILED(AddReportObject(definition, L"ReportHeaderSection1", CLSID_LineObject, L"TitleRule", kRule, &rule));
+    RETURN_IF_FAILED(PlaceDrawing(rule, kRule, voLineStyleDouble, 0x00800000, 40));
+    RETURN_IF_FAILED(rule->put_EndSectionName(CComBSTR(L"ReportHeaderSection1")));
+
+    const Place kChart{7680, 0, 10560, 240}, kSeparator{0, 238, 11520, 238};
+    CComPtr<ITVOFlashObject> chart;
+    RETURN_IF_FAILED(AddReportObject(definition, L"DetailSection1", CLSID_FlashObject, L"RegionChart", kChart, &chart));
+    RETURN_IF_FAILED(chart->put_LinkedURI(CComBSTR(L"repository://charts/region-sales")));
+    CComPtr<ITVOObjectFormat> chartFormat;
+    RETURN_IF_FAILED(chart->get_Format(&chartFormat));
+    RETURN_IF_FAILED(chartFormat->put_ToolTipText(CComBSTR(L"Sales of the region")));
+    CComPtr<ITVOReportPartBookmark> bookmark;
+    RETURN_IF_FAILED(Create(CLSID_ReportPartBookmark, &bookmark));
+    RETURN_IF_FAILED(bookmark->put_ReportURI(CComBSTR(L"reports/sales/region-detail")));
+    CComPtr<ITVOReportPartID> part;
+    RETURN_IF_FAILED(bookmark->get_ReportPartID(&part));
+    RETURN_IF_FAILED(part->put_Name(CComBSTR(L"RegionChart")));
+    RETURN_IF_FAILED(part->put_DataContext(CComBSTR(L"{Orders.Region}")));
+    RETURN_IF_FAILED(chart->put_ReportPartBookmark(bookmark));
+
+    CComPtr<ITVOLineObject> separator;
+    RETURN_IF_FAILED(
+        AddReportObject(definition, L"DetailSection1", CLSID_LineObject, L"DetailSeparator", kSeparator, &separator));
+    return PlaceDrawing(separator, kSeparator, voLineStyleDotted, 0x00C0C0C0, 10);
+}
+
 // The document part and the data document that every report carries.
 HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     RETURN_IF_FAILED(document->put_Name(CComBSTR(name)));
@@ -151,6 +240,7 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
         RETURN_IF_FAILED(AddArea(areas, plan.kind, plan.name, &area));
         for (const SectionPlan& section : plan.sections) RETURN_IF_FAILED(AddSection(area, plan.kind, code++, section));
     }
+    RETURN_IF_FAILED(AddSampleObjects(definition));
     // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
     RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));

@@ -11,7 +11,9 @@ HRESULT NewReportDocument(ITVOReportDocument** document);
 
 // The sample report "Orders by region": report definition with the standard areas, two group
 // levels with group area formats, sections with section formats and condition formulas, report
-// options and print options with page margins. examples/data/sample_report.xml is its saved form.
+// objects (a box, a simple text and a line in the report header, a flash object with a
+// report-part bookmark and a line in the first detail section), report options and print
+// options with page margins. examples/data/sample_report.xml is its saved form.
 HRESULT BuildSampleReport(ITVOReportDocument** document);
 
 // A report whose layout holds `sections` sections, spread over the standard areas and

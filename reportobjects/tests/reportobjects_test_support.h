@@ -1,0 +1,306 @@
+// The report-object tests load the module, put the class objects of the report objects and of
+// the formats they hold in place for COM, and give both persistence paths a factory that creates
+// them by class name. kReportObjectClasses describes every report-object class the module has,
+// so that what they share is tested over each of them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "atl/atl.h"
+#include "com_test_helpers.h"
+#include "persisting_module_test.h"
+#include "platform/com.h"
+#include "platform/errorinfo.h"
+#include "platform/xmldom.h"
+#include "tabulon.h"
+#include "xml_test_helpers.h"
+
+namespace reportobjects_test {
+
+using ATL::CComBSTR;
+using ATL::CComPtr;
+using ATL::CComVariant;
+
+using com_test::Equal;
+using com_test::SameObject;
+using xml_test::ChildNames;
+using xml_test::Children;
+using xml_test::ChildText;
+using xml_test::NewRoot;
+using xml_test::Parse;
+using xml_test::SaxDocument;
+using xml_test::SaxSave;
+using xml_test::SupportedIIDs;
+using xml_test::VersionOf;
+using xml_test::XmlOf;
+
+inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// A string as the getters answer it: "(null)" for NULL.
+inline std::wstring Text(BSTR b) { return b ? std::wstring(b, SysStringLen(b)) : L"(null)"; }
+
+// What the tests know of one report-object class.
+struct ReportObjectClass {
+    const char* coclass;
+    const CLSID* clsid;
+    const wchar_t* className;  // also the ProgID where progId is set
+    bool progId;
+    LONG kind;
+    LONG width, height;
+    bool kindStored;            // put_Kind and a load store a kind
+    std::vector<IID> iids;      // as GetSupportedIIDs lists them
+    const IID* errorInfoIid;    // the one interface whose errors it reports, or NULL
+    // The DOM elements after the twelve that every report object has.
+    std::vector<const wchar_t*> ownElements;
+};
+
+// A class that adds nothing to the shared members.
+inline ReportObjectClass MemberlessClass(const char* coclass, const CLSID* clsid, const wchar_t* className, LONG kind,
+                                         const IID& iid) {
+    return {coclass,
+            clsid,
+            className,
+            true,
+            kind,
+            0,
+            0,
+            false,
+            {iid, IID_ITVOReportObject, IID_IDispatch, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+             IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+            &iid,
+            {}};
+}
+
+inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
+    static const std::vector<ReportObjectClass> classes = {
+        {"ReportObject", &CLSID_ReportObject, L"VireoRuvozov.ReportObject", true, voReportObjectKindInvalid, 0, 0, true,
+         {IID_ITVOReportObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml,
+          IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {}},
+        {"SimpleTextObject", &CLSID_SimpleTextObject, L"VireoRuvozov.SimpleTextObject", false, voReportObjectKindText,
+         1440, 200, false,
+         {IID_IDispatch, IID_ITVOSimpleTextObject, IID_ITVOReportObject, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"FontColor", L"TextValue"}},
+        {"LineObject", &CLSID_LineObject, L"VireoRuvozov.LineObject", true, voReportObjectKindLine, 0, 0, false,
+         {IID_IDispatch, IID_ITVOLineObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOLineObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom"}},
+        {"BoxObject", &CLSID_BoxObject, L"VireoRuvozov.BoxObject", true, voReportObjectKindBox, 0, 0, false,
+         {IID_IDispatch, IID_ITVOBoxObject, IID_ITVOReportObject, IID_ITVODrawingObject, IID_ISupportErrorInfo,
+          IID_IVOSAXEventHandler, IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOBoxObject,
+         {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
+          L"CornerEllipseWidth"}},
+        MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
+                        IID_ITVOMapObject),
+        MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
+                        voReportObjectKindOlapGrid, IID_ITVOOlapGridObject),
+        MemberlessClass("FlashObject", &CLSID_FlashObject, L"VireoRuvozov.FlashObject", voReportObjectKindFlash,
+                        IID_ITVOFlashObject),
+    };
+    return classes;
+}
+
+inline const ReportObjectClass& ClassNamed(const char* coclass) {
+    for (const ReportObjectClass& c : ReportObjectClasses())
+        if (std::string(c.coclass) == coclass) return c;
+    ADD_FAILURE() << "no report-object class " << coclass;
+    return ReportObjectClasses().front();
+}
+
+// The twelve DOM and SAX elements of every report object, in order.
+inline const std::vector<std::wstring>& BaseElements() {
+    static const std::vector<std::wstring> names = {L"SectionCode", L"SectionName", L"Top",    L"Left",
+                                                    L"Width",       L"Height",      L"Kind",   L"ObjectName",
+                                                    L"Border",      L"ObjectFormat", L"LinkedURI",
+                                                    L"ReportPartBookmark"};
+    return names;
+}
+
+class ReportObjectsTest : public PersistingModuleTest {
+public:
+    HRESULT LoadFromText(IUnknown* object, const std::wstring& xml) { return LoadFrom(object, Parse(xml)); }
+
+protected:
+    std::vector<const CLSID*> Classes() const override {
+        std::vector<const CLSID*> classes = {&CLSID_Border,
+                                             &CLSID_ObjectFormat,
+                                             &CLSID_Font,
+                                             &CLSID_FontColor,
+                                             &CLSID_BorderConditionFormulas,
+                                             &CLSID_ObjectFormatConditionFormulas,
+                                             &CLSID_FontColorConditionFormulas,
+                                             &CLSID_ConditionFormula,
+                                             &CLSID_ReportObjects,
+                                             &CLSID_ReportPartBookmark,
+                                             &CLSID_ReportPartID,
+                                             &CLSID_ReportDefinition,
+                                             &CLSID_Areas,
+                                             &CLSID_Area,
+                                             &CLSID_AreaFormat,
+                                             &CLSID_Sections,
+                                             &CLSID_Section,
+                                             &CLSID_SectionFormat,
+                                             &CLSID_SectionAreaFormatConditionFormulas};
+        for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
+        return classes;
+    }
+    std::vector<NamedClass> NamedClasses() const override {
+        std::vector<NamedClass> named = {
+            {L"VireoRuvozov.Border", &CLSID_Border},
+            {L"VireoRuvozov.ObjectFormat", &CLSID_ObjectFormat},
+            {L"VireoRuvozov.Font", &CLSID_Font},
+            {L"VireoRuvozov.FontColor", &CLSID_FontColor},
+            {L"VireoRuvozov.BorderConditionFormulas", &CLSID_BorderConditionFormulas},
+            {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
+            {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
+            {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
+            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+            {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
+            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
+            {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
+            {L"VireoRuvozov.Areas", &CLSID_Areas},
+            {L"VireoRuvozov.Area", &CLSID_Area},
+            {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
+            {L"VireoRuvozov.Sections", &CLSID_Sections},
+            {L"VireoRuvozov.Section", &CLSID_Section},
+            {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
+            {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}};
+        for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
+        return named;
+    }
+
+    static CComPtr<ITVOReportObject> New(const ReportObjectClass& c) { return Create<ITVOReportObject>(*c.clsid); }
+    template <class I>
+    static CComPtr<I> NewAs(REFCLSID clsid) {
+        return Create<I>(clsid);
+    }
+
+    // The SAX text of the object, loaded into target.
+    HRESULT SaxRoundTrip(IUnknown* source, IUnknown* target) { return SaxLoad(SaxSave(source), target); }
+
+    CComPtr<IXMLDOMElement> Saved(IUnknown* object, ULONG flags = 0) {
+        CComPtr<IXMLDOMElement> root = NewRoot();
+        EXPECT_EQ(SaveInto(object, root, flags), S_OK);
+        return root;
+    }
+
+    // Registers the module, creates the class by its ProgID and unregisters again.
+    template <class I>
+    CComPtr<I> CreatedByProgId(const wchar_t* progId, REFCLSID expected) {
+        CComPtr<I> object;
+        LPFNREGISTERSERVER registerServer = ModuleFunction("DllRegisterServer");
+        LPFNREGISTERSERVER unregisterServer = ModuleFunction("DllUnregisterServer");
+        EXPECT_EQ(registerServer(), S_OK);
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        EXPECT_EQ(clsid, expected);
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
+                  S_OK);
+        EXPECT_EQ(unregisterServer(), S_OK);
+        return object;
+    }
+};
+
+// The members every report object has, as the getters answer them (the children by presence).
+struct BaseValues {
+    LONG sectionCode = 0, kind = 0, left = 0, top = 0, width = 0, height = 0;
+    std::wstring name, sectionName, linkedUri;
+    bool operator==(const BaseValues&) const = default;
+    friend void PrintTo(const BaseValues& v, std::ostream* os) {
+        *os << "{code " << v.sectionCode << ", kind " << v.kind << ", at " << v.left << "," << v.top << ", size "
+            << v.width << "x" << v.height << ", name " << Narrow(v.name) << ", section " << Narrow(v.sectionName)
+            << ", URI " << Narrow(v.linkedUri) << "}";
+    }
+};
+inline BaseValues BaseValuesOf(ITVOReportObject* o) {
+    BaseValues v;
+    VoReportObjectKindEnum kind{};
+    EXPECT_EQ(o->get_SectionCode(&v.sectionCode), S_OK);
+    EXPECT_EQ(o->get_Kind(&kind), S_OK);
+    v.kind = kind;
+    EXPECT_EQ(o->get_Left(&v.left), S_OK);
+    EXPECT_EQ(o->get_Top(&v.top), S_OK);
+    EXPECT_EQ(o->get_Width(&v.width), S_OK);
+    EXPECT_EQ(o->get_Height(&v.height), S_OK);
+    CComBSTR s;
+    EXPECT_EQ(o->get_Name(&s), S_OK);
+    v.name = Text(s);
+    s.Empty();
+    EXPECT_EQ(o->get_SectionName(&s), S_OK);
+    v.sectionName = Text(s);
+    s.Empty();
+    EXPECT_EQ(o->get_LinkedURI(&s), S_OK);
+    v.linkedUri = Text(s);
+    return v;
+}
+
+// Puts every base member away from its default (the kind only where the class stores it).
+inline void ChangeBase(ITVOReportObject* o, const wchar_t* name = L"Object1") {
+    EXPECT_EQ(o->put_SectionCode(7), S_OK);
+    EXPECT_EQ(o->put_SectionName(CComBSTR(L"DetailSection1")), S_OK);
+    EXPECT_EQ(o->put_Name(CComBSTR(name)), S_OK);
+    EXPECT_EQ(o->put_Left(120), S_OK);
+    EXPECT_EQ(o->put_Top(240), S_OK);
+    EXPECT_EQ(o->put_Width(1000), S_OK);
+    EXPECT_EQ(o->put_Height(300), S_OK);
+    EXPECT_EQ(o->put_LinkedURI(CComBSTR(L"repository://parts/7")), S_OK);
+}
+
+// A bookmark of the report at uri, on the part named part.
+inline CComPtr<ITVOReportPartBookmark> NewBookmark(const wchar_t* uri, const wchar_t* part) {
+    CComPtr<ITVOReportPartBookmark> b = LoadedModuleTest::Create<ITVOReportPartBookmark>(CLSID_ReportPartBookmark);
+    if (!b) return b;
+    EXPECT_EQ(b->put_ReportURI(CComBSTR(uri)), S_OK);
+    CComPtr<ITVOReportPartID> id;
+    EXPECT_EQ(b->get_ReportPartID(&id), S_OK);
+    if (id) {
+        EXPECT_EQ(id->put_Name(CComBSTR(part)), S_OK);
+    }
+    return b;
+}
+inline CComPtr<ITVOReportPartBookmark> BookmarkOf(ITVOReportObject* o) {
+    return ChildOf(o, &ITVOReportObject::get_ReportPartBookmark);
+}
+
+inline CComPtr<ITVOBorder> BorderOf(ITVOReportObject* o) { return ChildOf(o, &ITVOReportObject::get_Border); }
+inline CComPtr<ITVOObjectFormat> FormatOf(ITVOReportObject* o) { return ChildOf(o, &ITVOReportObject::get_Format); }
+
+// The "xsi:type" of child name of element, "(missing)" without the child, "" without the
+// attribute (a NULL object).
+inline std::wstring ChildType(IXMLDOMNode* element, const wchar_t* name) {
+    auto children = Children(element, name);
+    if (children.empty()) return L"(missing)";
+    CComVariant type;
+    children[0]->getAttribute(CComBSTR(L"xsi:type"), &type);
+    return type.vt == VT_BSTR && type.bstrVal ? std::wstring(type.bstrVal) : std::wstring();
+}
+
+// The element names of a SAX text that stand directly in its root object, in order.
+inline std::vector<std::wstring> SaxTopLevelNames(const std::wstring& xml) {
+    std::vector<std::wstring> names;
+    int depth = 0;
+    for (size_t at = xml.find(L'<'); at != std::wstring::npos; at = xml.find(L'<', at + 1)) {
+        if (xml.compare(at, 2, L"</") == 0) {
+            --depth;
+            continue;
+        }
+        if (xml.compare(at, 2, L"<?") == 0) continue;
+        const size_t end = xml.find_first_of(L" />", at + 1);
+        const size_t close = xml.find(L'>', at);
+        const bool selfClosing = close != std::wstring::npos && close > 0 && xml[close - 1] == L'/';
+        if (depth == 1) names.push_back(xml.substr(at + 1, end - at - 1));
+        if (!selfClosing) ++depth;
+    }
+    return names;
+}
+
+}  // namespace reportobjects_test
