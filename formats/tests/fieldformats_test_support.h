@@ -15,6 +15,7 @@
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
+#include "field_format_classes.h"
 #include "object_formats_test_support.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
@@ -89,42 +90,8 @@ public:
     }
 
 protected:
-    std::vector<const CLSID*> Classes() const override {
-        return {&CLSID_FieldFormat,
-                &CLSID_CommonFieldFormat,
-                &CLSID_BooleanFieldFormat,
-                &CLSID_NumericFieldFormat,
-                &CLSID_DateFieldFormat,
-                &CLSID_TimeFieldFormat,
-                &CLSID_DateTimeFieldFormat,
-                &CLSID_StringFieldFormat,
-                &CLSID_IndentAndSpacingFormat,
-                &CLSID_CommonFieldFormatConditionFormulas,
-                &CLSID_BooleanFieldFormatConditionFormulas,
-                &CLSID_NumericFieldFormatConditionFormulas,
-                &CLSID_DateFieldFormatConditionFormulas,
-                &CLSID_TimeFieldFormatConditionFormulas,
-                &CLSID_DateTimeFieldFormatConditionFormulas,
-                &CLSID_ConditionFormula};
-    }
-    std::vector<NamedClass> NamedClasses() const override {
-        return {{L"VireoRuvozov.FieldFormat", &CLSID_FieldFormat},
-                {L"VireoRuvozov.CommonFieldFormat", &CLSID_CommonFieldFormat},
-                {L"VireoRuvozov.BooleanFieldFormat", &CLSID_BooleanFieldFormat},
-                {L"VireoRuvozov.NumericFieldFormat", &CLSID_NumericFieldFormat},
-                {L"VireoRuvozov.DateFieldFormat", &CLSID_DateFieldFormat},
-                {L"VireoRuvozov.TimeFieldFormat", &CLSID_TimeFieldFormat},
-                {L"VireoRuvozov.DateTimeFieldFormat", &CLSID_DateTimeFieldFormat},
-                {L"VireoRuvozov.StringFieldFormat", &CLSID_StringFieldFormat},
-                {L"VireoRuvozov.IndentAndSpacingFormat", &CLSID_IndentAndSpacingFormat},
-                {L"VireoRuvozov.CommonFieldFormatConditionFormulas", &CLSID_CommonFieldFormatConditionFormulas},
-                {L"VireoRuvozov.BooleanFieldFormatConditionFormulas", &CLSID_BooleanFieldFormatConditionFormulas},
-                {L"VireoRuvozov.NumericFieldFormatConditionFormulas", &CLSID_NumericFieldFormatConditionFormulas},
-                {L"VireoRuvozov.DateFieldFormatConditionFormulas", &CLSID_DateFieldFormatConditionFormulas},
-                {L"VireoRuvozov.TimeFieldFormatConditionFormulas", &CLSID_TimeFieldFormatConditionFormulas},
-                {L"VireoRuvozov.DateTimeFieldFormatConditionFormulas", &CLSID_DateTimeFieldFormatConditionFormulas},
-                {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula}};
-    }
+    std::vector<const CLSID*> Classes() const override { return field_format_classes::Classes(); }
+    std::vector<NamedClass> NamedClasses() const override { return field_format_classes::Named(); }
 
     void SetUp() override {
         PersistingModuleTest::SetUp();

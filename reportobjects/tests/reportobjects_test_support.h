@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
+#include "field_format_classes.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
@@ -99,6 +101,11 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
          &IID_ITVOBoxObject,
          {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
           L"CornerEllipseWidth"}},
+        {"FieldObject", &CLSID_FieldObject, L"VireoRuvozov.FieldObject", true, voReportObjectKindField, 1440, 200, false,
+         {IID_ITVOReportObject, IID_ITVOFieldObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"DataSource", L"FieldFormat", L"FontColor", L"FieldValueType"}},
         MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
                         IID_ITVOMapObject),
         MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
@@ -150,6 +157,8 @@ protected:
                                              &CLSID_Section,
                                              &CLSID_SectionFormat,
                                              &CLSID_SectionAreaFormatConditionFormulas};
+        for (const NamedClass& c : field_format_classes::Named())
+            if (std::find(classes.begin(), classes.end(), c.clsid) == classes.end()) classes.push_back(c.clsid);
         for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
         return classes;
     }
@@ -174,6 +183,8 @@ protected:
             {L"VireoRuvozov.Section", &CLSID_Section},
             {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
             {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}};
+        for (const NamedClass& c : field_format_classes::Named())
+            if (c.clsid != &CLSID_ConditionFormula) named.push_back(c);
         for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
         return named;
     }
