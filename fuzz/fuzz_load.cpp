@@ -95,18 +95,6 @@ bool Equal(ITVOReportDocument* a, ITVOReportDocument* b) {
     return equal;
 }
 
-// The SAX reader still reads "NaN", "INF" and "-INF" as numbers (an open fault, left to its
-// rewrite): a NaN equals nothing, and the DOM writes either as a text its reader refuses, so the
-// comparisons of such a document and its trip along the other path are passed over. Every value
-// the document holds is in its SAX text, where the writer puts those words for them.
-bool HoldsNonFinite(ITVOReportDocument* document) {
-    std::wstring text;
-    if (SaxSave(document, &text) != S_OK) return false;
-    for (const wchar_t* word : {L">NaN<", L">INF<", L">-INF<"})
-        if (text.find(word) != std::wstring::npos) return true;
-    return false;
-}
-
 // Where two texts part, for the report of a broken rule.
 void PrintDifference(const std::wstring& a, const std::wstring& b) {
     size_t i = 0;
@@ -126,7 +114,7 @@ void Exercise(Path path, ITVOReportDocument* document) {
         Require(hr == S_OK && clone, "a loaded document clones", hr);
         CComQIPtr<ITVOReportDocument> copy(clone);
         Require(copy != nullptr, "a clone is a report document");
-        Require((Equal(copy, document) && Equal(document, copy)) || HoldsNonFinite(document), "a clone equals its source");
+        Require(Equal(copy, document) && Equal(document, copy), "a clone equals its source");
     }
     const bool strict = TheRuntime().strict;
     for (Path leg : {path, Other(path)}) {
@@ -139,7 +127,6 @@ void Exercise(Path path, ITVOReportDocument* document) {
         }
         CComPtr<ITVOReportDocument> reloaded = NewDocument();
         hr = Load(leg, text, reloaded);
-        if (hr != S_OK && !own && !strict && HoldsNonFinite(document)) continue;
         Require(hr == S_OK, own ? "the saved text loads again" : "the text saved along the other path loads again", hr);
         if (!own && !strict) continue;
         // Saved before the compare, which gives both sides the identifier bags they lack.
@@ -148,7 +135,7 @@ void Exercise(Path path, ITVOReportDocument* document) {
         Require(hr == S_OK, "the reloaded document saves", hr);
         if (again != text) PrintDifference(text, again);
         Require(again == text, "the reloaded document saves the same text");
-        Require(Equal(reloaded, document) || HoldsNonFinite(document), "the reloaded document equals the saved one");
+        Require(Equal(reloaded, document), "the reloaded document equals the saved one");
     }
 }
 

@@ -88,11 +88,6 @@ public:
         COM_INTERFACE_ENTRY2(ITVOReportObject, I)
         COM_INTERFACE_ENTRY2(ITVODrawingObject, I)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
+        KO_REPORT_OBJECT_COM_MAP_TAIL()
     END_COM_MAP()
 };

@@ -10,7 +10,7 @@
 //     class X : public KOReportObject<X, ITVOReportObjectImpl<voReportObjectKindMap, ITVOMapObject>, &CLSID_MapObject>,
 //               public KOSupportErrorInfoImpl<&IID_ITVOMapObject> { ... };
 //
-// with its interface map ending in COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA(), its rows
+// with its interface map ending in KO_REPORT_OBJECT_COM_MAP_TAIL(), its rows
 // (KO_BASE_PART first) and DECLARE_KO_REPORT_OBJECT_COPY_OR_COMPARE(I, KO_AT(kBadModeLine)).
 #pragma once
 
@@ -63,6 +63,15 @@ struct IKOReportObjectData : public IUnknown {
          *ppv = face;                                                                            \
          return S_OK;                                                                            \
      }},
+
+// The entries that end every report-object class's interface map, after its own interfaces.
+#define KO_REPORT_OBJECT_COM_MAP_TAIL()                                  \
+    COM_INTERFACE_ENTRY(IVOSAXEventHandler)                              \
+    COM_INTERFACE_ENTRY(IVOXmlSerialize)                                 \
+    COM_INTERFACE_ENTRY(ISPersistXml)                                    \
+    COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)         \
+    COM_INTERFACE_ENTRY(ITVOObject)                                      \
+    COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
 
 // The data of other when it is a report object of this module, else NULL. No reference is
 // kept: the caller's hold on other keeps it alive.

@@ -19,12 +19,7 @@ public:
     BEGIN_COM_MAP(CKOReportObject)
         COM_INTERFACE_ENTRY(ITVOReportObject)
         COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
+        KO_REPORT_OBJECT_COM_MAP_TAIL()
     END_COM_MAP()
 
     BEGIN_KO_MEMBERS(CKOReportObject, ITVOReportObject)

@@ -34,12 +34,7 @@ public:
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ITVOSimpleTextObject)
         COM_INTERFACE_ENTRY2(ITVOReportObject, ITVOSimpleTextObject)
-        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
-        COM_INTERFACE_ENTRY(ISPersistXml)
-        COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
-        COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
+        KO_REPORT_OBJECT_COM_MAP_TAIL()
     END_COM_MAP()
 
     // The text is kept under "TextValue" on both paths. A compare reads the font colour through

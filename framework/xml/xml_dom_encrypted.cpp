@@ -46,6 +46,7 @@ void SetElementEncryptedText(IXMLDOMElement* element, BSTR text) {
     const XmlNames& names = Names();
     SetAttribute(element, names.encrAlgo, names.encrAlgoValue);
     if (!text) return;
+    RequireCharacters(text, SysStringLen(text));
     std::string bytes = ToBytes(text, SysStringLen(text));
     if (bytes.empty()) return;
     if (bytes.size() > ULONG(-1)) _com_issue_error(E_INVALIDARG);

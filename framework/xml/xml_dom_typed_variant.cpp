@@ -105,6 +105,7 @@ void SetElementTypedValue(IXMLDOMElement* element, const VARIANT& value, Persist
         return;
     }
     default: {
+        RequireXmlText(value);
         CComVariant text;
         if (value.vt == VT_R4) {
             // As the double it is: read back as one, it then equals the float.

@@ -1,5 +1,7 @@
 #include "xml_dom_values.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <new>
 
@@ -136,10 +138,34 @@ CComVariant GetAttribute(IXMLDOMElement* element, BSTR name) {
     return value;
 }
 
+void RequireCharacters(const wchar_t* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t c = uint32_t(text[i]);
+        if (c - 0xD800u < 0x800u || c > 0x10FFFFu) _com_issue_error(XML_E_INVALID_CHARACTER);
+    }
+}
+
+void RequireXmlText(const VARIANT& value) {
+    switch (value.vt) {
+    case VT_R8:
+        if (!std::isfinite(value.dblVal)) _com_issue_error(DISP_E_OVERFLOW);
+        break;
+    case VT_R4:
+        if (!std::isfinite(value.fltVal)) _com_issue_error(DISP_E_OVERFLOW);
+        break;
+    case VT_BSTR:
+        if (value.bstrVal) RequireCharacters(value.bstrVal, SysStringLen(value.bstrVal));
+        break;
+    default:
+        break;
+    }
+}
+
 // ---------------------------------------------------------------- element values
 
 void SetElementValue(IXMLDOMElement* element, const VARIANT& value) {
     if (!element) _com_issue_error(E_POINTER);
+    RequireXmlText(value);
     if (value.vt == VT_BSTR && !value.bstrVal) {
         SetAttribute(element, Names().xsiNil, Names().nilTrue);
         return;
@@ -224,6 +250,7 @@ void WriteChildThroughCom(IXMLDOMNode* parent, const wchar_t* name, const VARIAN
 }  // namespace
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const VARIANT& value) {
+    RequireXmlText(value);
     // Our own DOM appends the element without a wrapper; anything it leaves (another DOM, a
     // text that does not convert, an odd parent or name) takes the COM calls, with their errors.
     if (parent && name) {

@@ -54,6 +54,12 @@ void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value);
 // The attribute's value: VT_BSTR when present, VT_NULL when absent.
 ATL::CComVariant GetAttribute(IXMLDOMElement* element, BSTR name);
 
+// Raises what saving answers for a value that no text of the form carries back: DISP_E_OVERFLOW
+// for a NaN or an infinity (no number text reads as one), XML_E_INVALID_CHARACTER for a string
+// holding a code point that is no character (the DOM would store U+FFFD in its place).
+void RequireXmlText(const VARIANT& value);
+void RequireCharacters(const wchar_t* text, size_t length);
+
 // ---------------------------------------------------------------- element values
 void SetElementValue(IXMLDOMElement* element, const VARIANT& value);
 // VT_BSTR with the first child's text; a NULL string for an "xsi:nil" element without text;

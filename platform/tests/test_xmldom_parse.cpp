@@ -68,6 +68,9 @@ TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
         {L"<a/><b/>", XML_E_MULTIPLE_ROOTS, 1, 5},
         {L"text<a/>", XML_E_TEXT_AT_TOP_LEVEL, 1, 1},
         {L"<a/>\ntail", XML_E_TEXT_AT_TOP_LEVEL, 2, 1},
+        // One character is text too: the parse works in place and must not lose it.
+        {L"<a/>x", XML_E_TEXT_AT_TOP_LEVEL, 1, 5},
+        {L"<a/>\n&amp;", XML_E_TEXT_AT_TOP_LEVEL, 2, 1},
         {L"<a/><![CDATA[x]]>", XML_E_TEXT_AT_TOP_LEVEL, 1, 5},
         {L"<a x='1' y='2' x='3'/>", XML_E_DUPLICATE_ATTRIBUTE, 1, 1},
         {L"<a>&foo;</a>", XML_E_UNDEFINED_ENTITY, 1, 4},

@@ -13,8 +13,8 @@
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
-#include "field_format_classes.h"
 #include "persisting_module_test.h"
+#include "report_object_classes.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "platform/xmldom.h"
@@ -137,56 +137,23 @@ public:
     HRESULT LoadFromText(IUnknown* object, const std::wstring& xml) { return LoadFrom(object, Parse(xml)); }
 
 protected:
+    // The report objects, what they hold, and a report definition's layout to hold them.
     std::vector<const CLSID*> Classes() const override {
-        std::vector<const CLSID*> classes = {&CLSID_Border,
-                                             &CLSID_ObjectFormat,
-                                             &CLSID_Font,
-                                             &CLSID_FontColor,
-                                             &CLSID_BorderConditionFormulas,
-                                             &CLSID_ObjectFormatConditionFormulas,
-                                             &CLSID_FontColorConditionFormulas,
-                                             &CLSID_ConditionFormula,
-                                             &CLSID_ReportObjects,
-                                             &CLSID_ReportPartBookmark,
-                                             &CLSID_ReportPartID,
-                                             &CLSID_ReportDefinition,
-                                             &CLSID_Areas,
-                                             &CLSID_Area,
-                                             &CLSID_AreaFormat,
-                                             &CLSID_Sections,
-                                             &CLSID_Section,
-                                             &CLSID_SectionFormat,
-                                             &CLSID_SectionAreaFormatConditionFormulas};
-        for (const NamedClass& c : field_format_classes::Named())
-            if (std::find(classes.begin(), classes.end(), c.clsid) == classes.end()) classes.push_back(c.clsid);
-        for (const ReportObjectClass& c : ReportObjectClasses()) classes.push_back(c.clsid);
-        return classes;
+        return report_object_classes::WithClasses(
+            {&CLSID_ReportObjects, &CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_AreaFormat,
+             &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas});
     }
     std::vector<NamedClass> NamedClasses() const override {
-        std::vector<NamedClass> named = {
-            {L"VireoRuvozov.Border", &CLSID_Border},
-            {L"VireoRuvozov.ObjectFormat", &CLSID_ObjectFormat},
-            {L"VireoRuvozov.Font", &CLSID_Font},
-            {L"VireoRuvozov.FontColor", &CLSID_FontColor},
-            {L"VireoRuvozov.BorderConditionFormulas", &CLSID_BorderConditionFormulas},
-            {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
-            {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
-            {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-            {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
-            {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
-            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
-            {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
-            {L"VireoRuvozov.Areas", &CLSID_Areas},
-            {L"VireoRuvozov.Area", &CLSID_Area},
-            {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
-            {L"VireoRuvozov.Sections", &CLSID_Sections},
-            {L"VireoRuvozov.Section", &CLSID_Section},
-            {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
-            {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}};
-        for (const NamedClass& c : field_format_classes::Named())
-            if (c.clsid != &CLSID_ConditionFormula) named.push_back(c);
-        for (const ReportObjectClass& c : ReportObjectClasses()) named.push_back({c.className, c.clsid});
-        return named;
+        return report_object_classes::WithNamed(
+            {{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+             {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
+             {L"VireoRuvozov.Areas", &CLSID_Areas},
+             {L"VireoRuvozov.Area", &CLSID_Area},
+             {L"VireoRuvozov.AreaFormat", &CLSID_AreaFormat},
+             {L"VireoRuvozov.Sections", &CLSID_Sections},
+             {L"VireoRuvozov.Section", &CLSID_Section},
+             {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
+             {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}});
     }
 
     static CComPtr<ITVOReportObject> New(const ReportObjectClass& c) { return Create<ITVOReportObject>(*c.clsid); }

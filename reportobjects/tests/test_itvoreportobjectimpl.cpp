@@ -781,3 +781,45 @@ TEST_F(BaseTest, ABookmarkSetIsCopiedComparedAndPersisted) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// The help strings the type library gives the members, as a browser reads them.
+TEST_F(BaseTest, TheTypeLibraryDescribesTheMembers) {
+    const struct {
+        const CLSID* clsid;
+        DISPID id;
+        const wchar_t* help;
+    } kCases[] = {
+        {&CLSID_ReportObject, 1, L"property SectionCode - obsolete"},
+        {&CLSID_ReportObject, 2, L"The kind of report object."},
+        {&CLSID_ReportObject, 5, L"The Border object defines the color and the line styles of a report object's border."},
+        {&CLSID_ReportObject, 13, L"Linked repository URI."},
+        {&CLSID_ReportObject, 14, L"Linked report part."},
+        {&CLSID_LineObject, 51, L"Line thickness"},
+        {&CLSID_LineObject, 52, L"True if extend to bottom of section."},
+        {&CLSID_LineObject, 53, L"The style of the border's line."},
+        {&CLSID_BoxObject, 54, L"The color of the border's line."},
+        {&CLSID_BoxObject, 55, L"The section name in which drawing object ends."},
+        {&CLSID_BoxObject, 56, L"Right position"},
+        {&CLSID_BoxObject, 57, L"Bottom position"},
+        {&CLSID_BoxObject, 81, L"The Color to fill the box."},
+        {&CLSID_BoxObject, 82, L"Corner ellipse height"},
+        {&CLSID_BoxObject, 83, L"Corner ellipse width"},
+        {&CLSID_SimpleTextObject, 51, L"property FontColor"},
+        {&CLSID_SimpleTextObject, 52, L"property Text"},
+    };
+    for (const auto& k : kCases) {
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        CComPtr<ITypeInfo> info;
+        ASSERT_EQ(d->GetTypeInfo(0, 0, &info), S_OK);
+        CComBSTR help;
+        EXPECT_EQ(info->GetDocumentation(k.id, nullptr, &help, nullptr, nullptr), S_OK) << k.id;
+        EXPECT_EQ(Text(help), k.help) << k.id;
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test

@@ -49,6 +49,7 @@ const BadInput kBadInputs[] = {
     {"DomUnclosedElement", Path::Dom, L"<ReportDocument><Name>Orders</ReportDocument>", XML_E(0)},
     {"DomEmptyText", Path::Dom, L"", XML_E_EMPTY_DOCUMENT},
     {"DomTwoRoots", Path::Dom, L"<ReportDocument/><ReportDocument/>", XML_E_MULTIPLE_ROOTS},
+    {"DomOneCharacterAfterTheRoot", Path::Dom, L"<ReportDocument/>x", XML_E_TEXT_AT_TOP_LEVEL},
     {"DomNestedTooDeep", Path::Dom, L"<ReportDocument>" + Nested(300) + L"</ReportDocument>", XML_E(0)},
     {"DomVersionNotANumber", Path::Dom, L"<ReportDocument><MajorVersion>thirteen</MajorVersion></ReportDocument>",
      DISP_E_TYPEMISMATCH},
@@ -65,6 +66,8 @@ const BadInput kBadInputs[] = {
     // SAX path
     {"SaxUnclosedElement", Path::Sax, L"<Root type=\"VireoRuvozov.ReportDocument\"><Name>Orders</Root>", XML_E(0)},
     {"SaxEmptyText", Path::Sax, L"", XML_E_EMPTY_DOCUMENT},
+    {"SaxOneCharacterAfterTheRoot", Path::Sax, L"<Root type=\"VireoRuvozov.ReportDocument\" id=\"1\"/>x",
+     XML_E_TEXT_AT_TOP_LEVEL},
     {"SaxVersionNotANumber", Path::Sax,
      L"<Root type=\"VireoRuvozov.ReportDocument\"><MajorVersion>thirteen</MajorVersion></Root>", SAX_E_BADVALUE},
     {"SaxColourNotANumberDeepInTheLayout", Path::Sax, SaxWithSectionFormat(L"<BackColor>red</BackColor>"),

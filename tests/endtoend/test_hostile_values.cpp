@@ -1,6 +1,8 @@
 // Values an attacker writes by hand: number texts that are no numbers, 64-bit integers, a NUL
 // inside the text, and texts that do not parse. Both paths refuse or read them alike, and what
 // they report names the place without repeating a huge input.
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "assert_capture.h"
@@ -61,8 +63,6 @@ TEST_F(EndToEndTest, NaNAndInfinitiesAreRefusedAsNumbersOnBothPaths) {
 }
 
 TEST_F(EndToEndTest, TheSaxReadersWordsForNaNAndInfinitiesAreRefused) {
-    GTEST_SKIP() << "the SAX reader's number parser (platform/persist/src/sax_text.cpp, ParseFloating) reads "
-                    "\"NaN\", \"INF\" and \"-INF\"; left to the reader's rewrite";
     for (const wchar_t* text : {L"NaN", L"INF", L"+INF", L"-INF"}) {
         for (int vt : {VT_R8, VT_R4, VT_DATE}) {
             SCOPED_TRACE(Narrow(text));
@@ -74,33 +74,67 @@ TEST_F(EndToEndTest, TheSaxReadersWordsForNaNAndInfinitiesAreRefused) {
     }
 }
 
-// The SAX path reads 64-bit integers into a VARIANT: the document equals its clone and its
-// reloaded copy, and no comparison meets a kind of value it does not know.
-TEST_F(EndToEndTest, SixtyFourBitTimestampsEqualTheirCloneAndReloadedCopy) {
-    struct Case {
-        int vt;
-        const wchar_t* text;
-    } cases[] = {
-        {VT_I8, L"-9223372036854775808"},
-        {VT_I8, L"4294967301"},  // differs from 5 only above the low 32 bits
-        {VT_UI8, L"18446744073709551615"},
+// Neither path writes a NaN or an infinity, which no number text of either reads back: a double or
+// float timestamp and a double member holding one are refused by both saves with one code.
+TEST_F(EndToEndTest, NaNAndInfinitiesAreRefusedBySavingOnBothPaths) {
+    const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    for (double d : specials) {
+        SCOPED_TRACE(d);
+        const CComVariant r8(d), r4(static_cast<float>(d));
+        for (const CComVariant* value : {&r8, &r4}) {
+            CComPtr<ITVOReportDocument> document = NewDocument();
+            ASSERT_TRUE(document);
+            ASSERT_EQ(document->put_Timestamp(*value), S_OK);
+            std::wstring saved;
+            EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), DISP_E_OVERFLOW) << value->vt;
+            EXPECT_EQ(SaxSave(document, &saved), DISP_E_OVERFLOW) << value->vt;
+        }
+    }
+    // The line spacing refuses NaN and negative values, not an infinite one.
+    CComPtr<ITVOIndentAndSpacingFormat> format;
+    ASSERT_EQ(CoCreateInstance(CLSID_IndentAndSpacingFormat, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_ITVOIndentAndSpacingFormat, reinterpret_cast<void**>(&format)),
+              S_OK);
+    ASSERT_EQ(format->put_LineSpacing(std::numeric_limits<double>::infinity()), S_OK);
+    std::wstring saved;
+    EXPECT_EQ(DomSave(format, L"IndentAndSpacingFormat", &saved), DISP_E_OVERFLOW);
+    EXPECT_EQ(SaxSave(format, &saved), DISP_E_OVERFLOW);
+}
+
+// Neither path carries 64-bit integers (the DOM form has no name for them), but a timestamp set
+// to one through the model is compared by value: it equals its clone and differs from another.
+TEST_F(EndToEndTest, SixtyFourBitTimestampsEqualTheirCloneAndAreRefusedByBothPaths) {
+    auto typed = [](VARTYPE vt, uint64_t bits) {
+        CComVariant v;
+        v.vt = vt;
+        v.ullVal = bits;
+        return v;
+    };
+    const CComVariant cases[] = {
+        typed(VT_I8, uint64_t(INT64_MIN)),
+        typed(VT_I8, 4294967301u),  // differs from 5 only above the low 32 bits
+        typed(VT_UI8, UINT64_MAX),
     };
     AssertCapture asserts;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Narrow(c.text));
-        CComPtr<ITVOReportDocument> document = Loaded(Path::Sax, SaxTimestamp(c.vt, c.text));
+    for (const CComVariant& c : cases) {
+        SCOPED_TRACE(c.ullVal);
+        CComPtr<ITVOReportDocument> document = NewDocument();
         ASSERT_TRUE(document);
-        EXPECT_EQ(TimestampType(document), VARTYPE(c.vt));
+        ASSERT_EQ(document->put_Timestamp(c), S_OK);
         for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
             CComPtr<ITVOReportDocument> copy = CloneOf(document, deep);
             ASSERT_TRUE(copy);
             EXPECT_TRUE(Equal(copy, document));
             EXPECT_TRUE(Equal(document, copy));
         }
-        EXPECT_TRUE(Equal(Loaded(Path::Sax, Save(Path::Sax, document)), document));
         // Another value of the same type is told apart.
-        CComPtr<ITVOReportDocument> other = Loaded(Path::Sax, SaxTimestamp(c.vt, L"5"));
+        CComPtr<ITVOReportDocument> other = NewDocument();
+        ASSERT_EQ(other->put_Timestamp(typed(c.vt, 5)), S_OK);
         EXPECT_FALSE(Equal(other, document));
+        std::wstring saved;
+        EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), E_UNEXPECTED);
+        EXPECT_EQ(SaxSave(document, &saved), E_UNEXPECTED);
     }
     EXPECT_EQ(AssertCapture::expressions(), std::vector<std::string>{});
 }
@@ -210,38 +244,39 @@ TEST_F(EndToEndTest, EveryTimestampKindRoundTripsOrIsRefusedAlikeOnBothPaths) {
         bool escaped;
         HRESULT refused;    // S_OK: carried; else what the SAX reader and both writers answer
         CComVariant value;  // for a refused kind: the value the writers refuse
-        HRESULT domSave;    // for a carried kind: S_OK, or what the DOM save answers (SAX only)
-        bool domWrites;     // a refused kind that the DOM save writes all the same (see below)
     } kinds[] = {
-        {"empty", VT_EMPTY, L"", false, S_OK, {}, S_OK, false},
-        {"null", VT_NULL, L"", false, S_OK, {}, S_OK, false},
-        {"I4", VT_I4, L"-2147483648", false, S_OK, {}, S_OK, false},
-        {"I1", VT_I1, L"-128", false, S_OK, {}, S_OK, false},
-        {"I2", VT_I2, L"-32768", false, S_OK, {}, S_OK, false},
-        {"UI1", VT_UI1, L"255", false, S_OK, {}, S_OK, false},
-        {"UI2", VT_UI2, L"65535", false, S_OK, {}, S_OK, false},
-        {"UI4 small", VT_UI4, L"7", false, S_OK, {}, S_OK, false},
-        {"UI4 large", VT_UI4, L"4294967295", false, S_OK, {}, S_OK, false},
-        // The DOM form has no 64-bit integer: along SAX only (the DOM save refuses them).
-        {"I8", VT_I8, L"-9007199254740993", false, S_OK, {}, E_UNEXPECTED, false},
-        {"UI8", VT_UI8, L"18446744073709551615", false, S_OK, {}, E_UNEXPECTED, false},
-        {"R4", VT_R4, L"0.1", false, S_OK, {}, S_OK, false},
-        {"R8", VT_R8, L"-1.5e-300", false, S_OK, {}, S_OK, false},
-        {"CY", VT_CY, L"-92233720368547758", false, S_OK, {}, S_OK, false},
-        {"date", VT_DATE, L"45000.25", false, S_OK, {}, S_OK, false},
-        {"bool", VT_BOOL, L"true", false, S_OK, {}, S_OK, false},
-        {"decimal", VT_DECIMAL, L"-79228162514264337593543950335", false, S_OK, {}, S_OK, false},
-        {"string", VT_BSTR, L"a &lt;b&gt; \u00e9", false, S_OK, {}, S_OK, false},
-        {"string above the BMP", VT_BSTR, L"\\x1F600;", true, S_OK, {}, S_OK, false},
-        {"error", VT_ERROR, L"-2147467259", false, DISP_E_TYPEMISMATCH, typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; }), S_OK, false},
-        {"INT", VT_INT, L"5", false, E_UNEXPECTED, typed(VT_INT, [](VARIANT& v) { v.intVal = 5; }), S_OK, false},
-        {"UINT", VT_UINT, L"5", false, E_UNEXPECTED, typed(VT_UINT, [](VARIANT& v) { v.uintVal = 5; }), S_OK, false},
+        {"empty", VT_EMPTY, L"", false, S_OK, {}},
+        {"null", VT_NULL, L"", false, S_OK, {}},
+        {"I4", VT_I4, L"-2147483648", false, S_OK, {}},
+        {"I1", VT_I1, L"-128", false, S_OK, {}},
+        {"I2", VT_I2, L"-32768", false, S_OK, {}},
+        {"UI1", VT_UI1, L"255", false, S_OK, {}},
+        {"UI2", VT_UI2, L"65535", false, S_OK, {}},
+        {"UI4 small", VT_UI4, L"7", false, S_OK, {}},
+        {"UI4 large", VT_UI4, L"4294967295", false, S_OK, {}},
+        {"R4", VT_R4, L"0.1", false, S_OK, {}},
+        {"R8", VT_R8, L"-1.5e-300", false, S_OK, {}},
+        {"CY", VT_CY, L"-92233720368547758", false, S_OK, {}},
+        {"date", VT_DATE, L"45000.25", false, S_OK, {}},
+        {"bool", VT_BOOL, L"true", false, S_OK, {}},
+        {"decimal", VT_DECIMAL, L"-79228162514264337593543950335", false, S_OK, {}},
+        {"string", VT_BSTR, L"a &lt;b&gt; \u00e9", false, S_OK, {}},
+        {"string above the BMP", VT_BSTR, L"\\x1F600;", true, S_OK, {}},
+        {"string of U+FFFE and a control character", VT_BSTR, L"\\xFFFE;\\x1;", true, S_OK, {}},
+        {"error", VT_ERROR, L"-2147467259", false, DISP_E_TYPEMISMATCH, typed(VT_ERROR, [](VARIANT& v) { v.scode = E_FAIL; })},
+        {"INT", VT_INT, L"5", false, E_UNEXPECTED, typed(VT_INT, [](VARIANT& v) { v.intVal = 5; })},
+        {"UINT", VT_UINT, L"5", false, E_UNEXPECTED, typed(VT_UINT, [](VARIANT& v) { v.uintVal = 5; })},
+        // The DOM form has no 64-bit integer.
+        {"I8", VT_I8, L"-9007199254740993", false, E_UNEXPECTED,
+         typed(VT_I8, [](VARIANT& v) { v.llVal = -9007199254740993; })},
+        {"UI8", VT_UI8, L"18446744073709551615", false, E_UNEXPECTED,
+         typed(VT_UI8, [](VARIANT& v) { v.ullVal = UINT64_MAX; })},
         {"date without calendar", VT_DATE, L"1e39", false, DISP_E_OVERFLOW,
-         typed(VT_DATE, [](VARIANT& v) { v.date = 1e39; }), S_OK, false},
+         typed(VT_DATE, [](VARIANT& v) { v.date = 1e39; })},
         {"escape above U+10FFFF", VT_BSTR, L"a\\x110000;", true, XML_E_INVALID_CHARACTER,
-         bstr(std::wstring(L"a") + wchar_t(0x110000)), S_OK, true},
+         bstr(std::wstring(L"a") + wchar_t(0x110000))},
         {"escape of a lone surrogate", VT_BSTR, L"\\xD800;b", true, XML_E_INVALID_CHARACTER,
-         bstr(wchar_t(0xD800) + std::wstring(L"b")), S_OK, true},
+         bstr(wchar_t(0xD800) + std::wstring(L"b"))},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -252,12 +287,6 @@ TEST_F(EndToEndTest, EveryTimestampKindRoundTripsOrIsRefusedAlikeOnBothPaths) {
         const HRESULT hr = Load(Path::Sax, xml, document);
         if (k.refused == S_OK) {
             ASSERT_EQ(hr, S_OK) << LastErrorText();
-            if (k.domSave != S_OK) {
-                std::wstring saved;
-                EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), k.domSave);
-                EXPECT_TRUE(Equal(Loaded(Path::Sax, Save(Path::Sax, document)), document));
-                continue;
-            }
             for (Path first : {Path::Dom, Path::Sax}) {
                 for (Path second : {Path::Dom, Path::Sax}) {
                     SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
@@ -274,11 +303,58 @@ TEST_F(EndToEndTest, EveryTimestampKindRoundTripsOrIsRefusedAlikeOnBothPaths) {
         EXPECT_EQ(TimestampType(document), VT_EMPTY);
         ASSERT_EQ(document->put_Timestamp(k.value), S_OK);
         std::wstring saved;
-        // The platform's DOM puts U+FFFD for a code point that is no character when it stores the text.
-        if (!k.domWrites) {
-            EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), k.refused) << LastErrorText();
-        }
+        EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), k.refused) << LastErrorText();
         EXPECT_EQ(SaxSave(document, &saved), k.refused) << LastErrorText();
+    }
+}
+
+// A string member carries the same characters on both paths. A code point that is no character
+// (a lone surrogate, one above U+10FFFF) has no text in either form: both saves refuse a name that
+// holds one, where the DOM would store U+FFFD in its place, and both loads refuse its reference or
+// escape. U+FFFE and control characters, which the texts carry as references or escapes, round-trip.
+TEST_F(EndToEndTest, StringMembersCarryTheSameCharactersOnBothPaths) {
+    const std::wstring cls = L"<Root type=\"VireoRuvozov.ReportDocument\" id=\"1\">";
+    const struct Bad {
+        const char* name;
+        std::wstring value;
+        std::wstring dom, sax;  // the texts that would carry it
+    } bad[] = {
+        {"lone surrogate", std::wstring(L"a") + wchar_t(0xD800), L"<ReportDocument><Name>a&#xD800;</Name></ReportDocument>",
+         cls + L"<Name enc=\"escaped\">a\\xD800;</Name></Root>"},
+        {"above U+10FFFF", std::wstring(1, wchar_t(0x110000)) + L"b",
+         L"<ReportDocument><Name>&#x110000;b</Name></ReportDocument>", cls + L"<Name enc=\"escaped\">\\x110000;b</Name></Root>"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        CComPtr<ITVOReportDocument> document = NewDocument();
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->put_Name(CComBSTR(UINT(b.value.size()), b.value.data())), S_OK);
+        std::wstring saved;
+        EXPECT_EQ(DomSave(document, L"ReportDocument", &saved), XML_E_INVALID_CHARACTER);
+        EXPECT_EQ(SaxSave(document, &saved), XML_E_INVALID_CHARACTER);
+        for (Path path : {Path::Dom, Path::Sax}) {
+            SCOPED_TRACE(PathName(path));
+            CComPtr<ITVOReportDocument> loaded = NewDocument();
+            ASSERT_TRUE(loaded);
+            EXPECT_EQ(Load(path, path == Path::Dom ? b.dom : b.sax, loaded), XML_E_INVALID_CHARACTER) << LastErrorText();
+        }
+    }
+    const std::wstring carried = std::wstring(L"x") + wchar_t(0xFFFE) + wchar_t(0xFFFF) + wchar_t(1) + wchar_t(0x1F) +
+                                 wchar_t(0x1F600) + wchar_t(0x10FFFF);
+    CComPtr<ITVOReportDocument> document = NewDocument();
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->put_Name(CComBSTR(UINT(carried.size()), carried.data())), S_OK);
+    for (Path first : {Path::Dom, Path::Sax}) {
+        for (Path second : {Path::Dom, Path::Sax}) {
+            SCOPED_TRACE(std::string(PathName(first)) + " then " + PathName(second));
+            CComPtr<ITVOReportDocument> once = Loaded(first, Save(first, document));
+            ASSERT_TRUE(once);
+            CComPtr<ITVOReportDocument> twice = Loaded(second, Save(second, once));
+            ASSERT_TRUE(twice);
+            CComBSTR name;
+            ASSERT_EQ(twice->get_Name(&name), S_OK);
+            EXPECT_EQ(std::wstring(name, name.Length()), carried);
+        }
     }
 }
 

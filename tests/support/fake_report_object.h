@@ -1,5 +1,5 @@
-// A stand-in for the report objects, for tests of the classes that hold them (report-object
-// collections, sections, areas, the report definition and the document). It answers
+// A report object of another module, for the tests that a holder of report objects (the
+// report-object collection) takes one that is not of the model as it takes its own. It answers
 // ITVOReportObject with a name and a position and size, compares and copies those, and
 // persists them along both XML paths under the class name "VireoRuvozov.FakeReportObject".
 // Everything else of ITVOReportObject answers E_NOTIMPL (the reserved methods S_OK).

@@ -57,7 +57,7 @@ std::wstring_view Trim(std::wstring_view s);
 
 std::wstring FormatInt(int64_t v);
 std::wstring FormatUInt(uint64_t v);
-std::wstring FormatDouble(double v);  // shortest text that reads back exactly; "NaN", "INF", "-INF"
+std::wstring FormatDouble(double v);  // of a finite value: the shortest text that reads back exactly
 std::wstring FormatFloat(float v);
 // False for a scale above 28.
 bool FormatDecimal(const DECIMAL& d, std::wstring* out);

@@ -404,10 +404,15 @@ private:
         sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(text) + L" is no " + what);
     }
 
-    // The text of a string element: false for nil; the escaped form decoded into decoded. A
-    // VARIANT's string holds characters only, as the DOM form carries them.
+    [[noreturn]] void NoCharacter(const Where& where, std::wstring_view text) {
+        sax::Fail(XML_E_INVALID_CHARACTER,
+                  Quote(where) + L": " + Quote(text) + L" holds a code point that is no character.");
+    }
+
+    // The text of a string element: false for nil; the escaped form decoded into decoded. It
+    // holds characters only, as the DOM form carries them.
     bool StringOf(const Element& element, const std::wstring& text, std::wstring_view* out, std::wstring* decoded,
-                  const Where& where, bool variant = false) {
+                  const Where& where) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
             const std::wstring_view enc = Value(element, kEnc);
@@ -417,10 +422,7 @@ private:
                 case sax::EscapedForm::Malformed: BadValue(where, text, L"escaped text");
                 case sax::EscapedForm::NoCharacter:
                     // As the DOM refuses a character reference to it.
-                    if (variant)
-                        sax::Fail(XML_E_INVALID_CHARACTER, Quote(where) + L": " + Quote(text) +
-                                                               L": Character reference to a code point that is no character.");
-                    break;
+                    NoCharacter(where, text);
             }
             *out = *decoded;
             return true;
@@ -446,6 +448,7 @@ private:
                 }
                 if (kind == ValueKindEncryptedString) {
                     if (!sax::Unscramble(value, &plain)) BadValue(where, value, L"scrambled text");
+                    if (sax::HoldsNoCharacter(plain.data(), plain.size())) NoCharacter(where, value);
                     value = plain;
                 }
                 BSTR b = SysAllocStringLen(value.data(), UINT(value.size()));
@@ -516,7 +519,7 @@ private:
             std::wstring decoded;
             v->vt = VT_BSTR;
             v->bstrVal = nullptr;
-            if (StringOf(element, text, &value, &decoded, where, true)) {
+            if (StringOf(element, text, &value, &decoded, where)) {
                 v->bstrVal = SysAllocStringLen(value.data(), UINT(value.size()));
                 if (!v->bstrVal) throw std::bad_alloc();
             }
@@ -542,12 +545,10 @@ private:
             case VT_I1: v->cVal = CHAR(signedValue(INT8_MIN, INT8_MAX)); break;
             case VT_I2: v->iVal = SHORT(signedValue(INT16_MIN, INT16_MAX)); break;
             case VT_I4: v->lVal = LONG(signedValue(INT32_MIN, INT32_MAX)); break;
-            case VT_I8: v->llVal = signedValue(INT64_MIN, INT64_MAX); break;
             case VT_CY: v->cyVal.int64 = signedValue(INT64_MIN, INT64_MAX); break;
             case VT_UI1: v->bVal = BYTE(unsignedValue(UINT8_MAX)); break;
             case VT_UI2: v->uiVal = USHORT(unsignedValue(UINT16_MAX)); break;
             case VT_UI4: v->ulVal = ULONG(unsignedValue(UINT32_MAX)); break;
-            case VT_UI8: v->ullVal = unsignedValue(UINT64_MAX); break;
             case VT_R4:
                 if (!sax::ParseFloat(text, &v->fltVal)) BadValue(where, text, L"number");
                 break;
@@ -574,6 +575,8 @@ private:
                 v->decVal = d;
                 break;
             }
+            case VT_I8:
+            case VT_UI8:
             case VT_INT:
             case VT_UINT:
             case VT_ERROR:

@@ -417,12 +417,7 @@ bool Scanner::Check() {
             case Token::Done: return false;
             case Token::Text:
                 if (!CheckReferences(token.text)) return false;
-                if (top) {
-                    // The parser loses the last character of a text that ends the document.
-                    std::wstring_view text = token.text;
-                    if (token.next == n_) text.remove_suffix(1);
-                    if (!IsWhiteSpaceOnly(text)) return false;
-                }
+                if (top && !IsWhiteSpaceOnly(token.text)) return false;
                 break;
             case Token::CData:
                 if (top) return false;

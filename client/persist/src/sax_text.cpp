@@ -231,16 +231,12 @@ std::wstring FormatUInt(uint64_t v) {
 }
 
 std::wstring FormatDouble(double v) {
-    if (std::isnan(v)) return L"NaN";
-    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
     char buffer[64];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     return Widen(buffer, r.ptr);
 }
 
 std::wstring FormatFloat(float v) {
-    if (std::isnan(v)) return L"NaN";
-    if (std::isinf(v)) return v < 0 ? L"-INF" : L"INF";
     char buffer[64];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
     return Widen(buffer, r.ptr);
@@ -294,18 +290,6 @@ namespace {
 template <class F>
 bool ParseFloating(std::wstring_view text, F* out) {
     const std::wstring_view t = Trim(text);
-    if (t == L"NaN") {
-        *out = std::numeric_limits<F>::quiet_NaN();
-        return true;
-    }
-    if (t == L"INF" || t == L"+INF") {
-        *out = std::numeric_limits<F>::infinity();
-        return true;
-    }
-    if (t == L"-INF") {
-        *out = -std::numeric_limits<F>::infinity();
-        return true;
-    }
     // Longer texts go through a string of their own: from_chars reads any number of digits.
     char small[128];
     std::string large;
@@ -323,7 +307,7 @@ bool ParseFloating(std::wstring_view text, F* out) {
     if (n == 0) return false;
     const char* b = s;
     if (*b == '+') ++b;
-    // Only plain numbers: the words above stand for the special values.
+    // Only plain numbers: from_chars would also read "nan" and "inf", which no document carries.
     for (const char* p = b; p < s + n; ++p)
         if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+')) return false;
     F v{};

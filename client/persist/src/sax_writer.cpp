@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cwchar>
 #include <unordered_map>
 #include <string>
@@ -226,6 +227,7 @@ public:
                 NilElement(name, nullptr);
                 return;
             }
+            if (sax::HoldsNoCharacter(value, SysStringLen(value))) NoCharacter(name);
             const std::wstring scrambled = sax::Scramble(value, SysStringLen(value));
             TextElement(name, nullptr, scrambled.data(), scrambled.size());
         });
@@ -245,6 +247,7 @@ public:
     STDMETHODIMP WriteDouble(LPCWSTR name, DOUBLE value, PersistenceContext*, LONG) override {
         return Run([&] {
             RequireName(name);
+            RequireFinite(name, value);
             TextElement(name, nullptr, sax::FormatDouble(value));
         });
     }
@@ -430,6 +433,8 @@ private:
         StartTag(name, nullptr);
         if (vt) AddAttribute(L"vt", vt);
         const bool escaped = sax::NeedsEscapedForm(text, length);
+        // The escaped form could carry it, but no text of the DOM form can.
+        if (escaped && sax::HoldsNoCharacter(text, length)) NoCharacter(name);
         if (escaped) AddAttribute(L"enc", L"escaped");
         if (length) {
             CloseStartTag();
@@ -440,6 +445,14 @@ private:
     }
     void TextElement(const wchar_t* name, const wchar_t* vt, std::wstring_view text) {
         TextElement(name, vt, text.data(), text.size());
+    }
+
+    // No number text reads back as a NaN or an infinity, on either path.
+    static void RequireFinite(const wchar_t* name, double value) {
+        if (!std::isfinite(value)) sax::Fail(DISP_E_OVERFLOW, L"number " + Quote(name) + L" is no finite number");
+    }
+    [[noreturn]] static void NoCharacter(const wchar_t* name) {
+        sax::Fail(XML_E_INVALID_CHARACTER, L"string " + Quote(name) + L" holds a code point that is no character");
     }
 
     void NilElement(const wchar_t* name, const wchar_t* vt) {
@@ -588,13 +601,17 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_I1: TextElement(name, vt.c_str(), sax::FormatInt(v.cVal)); break;
             case VT_I2: TextElement(name, vt.c_str(), sax::FormatInt(v.iVal)); break;
             case VT_I4: TextElement(name, vt.c_str(), sax::FormatInt(v.lVal)); break;
-            case VT_I8: TextElement(name, vt.c_str(), sax::FormatInt(v.llVal)); break;
             case VT_UI1: TextElement(name, vt.c_str(), sax::FormatUInt(v.bVal)); break;
             case VT_UI2: TextElement(name, vt.c_str(), sax::FormatUInt(v.uiVal)); break;
             case VT_UI4: TextElement(name, vt.c_str(), sax::FormatUInt(v.ulVal)); break;
-            case VT_UI8: TextElement(name, vt.c_str(), sax::FormatUInt(v.ullVal)); break;
-            case VT_R4: TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal)); break;
-            case VT_R8: TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal)); break;
+            case VT_R4:
+                RequireFinite(name, v.fltVal);
+                TextElement(name, vt.c_str(), sax::FormatFloat(v.fltVal));
+                break;
+            case VT_R8:
+                RequireFinite(name, v.dblVal);
+                TextElement(name, vt.c_str(), sax::FormatDouble(v.dblVal));
+                break;
             case VT_DATE: {
                 // Only what the DOM form carries: a date with a calendar form.
                 SYSTEMTIME calendar{};
@@ -603,6 +620,8 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
                 TextElement(name, vt.c_str(), sax::FormatDouble(v.date));
                 break;
             }
+            case VT_I8:
+            case VT_UI8:
             case VT_INT:
             case VT_UINT:
             case VT_ERROR:
@@ -612,12 +631,7 @@ STDMETHODIMP Writer::WriteVariant(LPCWSTR name, VARIANT value, PersistenceContex
             case VT_BOOL:
                 TextElement(name, vt.c_str(), v.boolVal ? std::wstring_view(L"true") : std::wstring_view(L"false"));
                 break;
-            case VT_BSTR:
-                // No text of the DOM form carries it, and the reader refuses its escape in a VARIANT.
-                if (v.bstrVal && sax::HoldsNoCharacter(v.bstrVal, SysStringLen(v.bstrVal)))
-                    sax::Fail(XML_E_INVALID_CHARACTER, L"VARIANT " + Quote(name) + L" holds a code point that is no character");
-                StringElement(name, v.bstrVal, vt.c_str());
-                break;
+            case VT_BSTR: StringElement(name, v.bstrVal, vt.c_str()); break;
             case VT_DECIMAL: {
                 std::wstring text;
                 if (!sax::FormatDecimal(v.decVal, &text)) sax::Fail(E_INVALIDARG, L"DECIMAL " + Quote(name) + L" has a scale above 28");

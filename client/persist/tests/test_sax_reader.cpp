@@ -133,7 +133,6 @@ TEST(SAXReader, VariantsOfEveryType) {
         {L"<V vt='2'>-32768</V>", L"2:-32768"},
         {L"<V vt='3'>2147483647</V>", L"3:2147483647"},
         {L"<V vt='4'>1.5</V>", L"4:1.5"},
-        {L"<V vt='5'>INF</V>", L"5"},
         {L"<V vt='6'>15000</V>", L"6:1.5"},
         {L"<V vt='8'>text</V>", L"8:text"},
         {L"<V vt='8' nil='true'/>", L"8:"},
@@ -143,8 +142,6 @@ TEST(SAXReader, VariantsOfEveryType) {
         {L"<V vt='17'>255</V>", L"17:255"},
         {L"<V vt='18'>65535</V>", L"18:65535"},
         {L"<V vt='19'>4294967295</V>", L"19:4294967295"},
-        {L"<V vt='20'>-9223372036854775808</V>", L"20:-9223372036854775808"},
-        {L"<V vt='21'>18446744073709551615</V>", L"21:18446744073709551615"},
         {L"<V vt='9' nil='true'/>", L"9:null"},
     };
     for (const auto& c : cases) {
@@ -167,6 +164,8 @@ TEST(SAXReader, VariantsThatTheDomFormCannotCarry) {
         {L"<V vt='10'>-2147467259</V>", DISP_E_TYPEMISMATCH},
         {L"<V vt='22'>-1</V>", E_UNEXPECTED},
         {L"<V vt='23'>1</V>", E_UNEXPECTED},
+        {L"<V vt='20'>-9223372036854775808</V>", E_UNEXPECTED},
+        {L"<V vt='21'>18446744073709551615</V>", E_UNEXPECTED},
         {L"<V vt='7'>1e39</V>", DISP_E_OVERFLOW},
         {L"<V vt='7'>-1e39</V>", DISP_E_OVERFLOW},
         {L"<V vt='8' enc='escaped'>a\\x110000;</V>", XML_E_INVALID_CHARACTER},
@@ -202,6 +201,7 @@ TEST(SAXReader, MalformedText) {
         {"duplicate attribute", L"<Root a='1' a='2'/>", XML_E_DUPLICATE_ATTRIBUTE},
         {"too deep", deep, XML_E_TOO_DEEP},
         {"text outside", L"<Root/>text", S_FALSE},
+        {"one character outside", L"<Root/>x", XML_E_TEXT_AT_TOP_LEVEL},
         {"broken markup", L"<Root><</Root>", S_FALSE},
     };
     for (const auto& c : cases) {
@@ -217,6 +217,9 @@ TEST(SAXReader, MalformedText) {
 }
 
 TEST(SAXReader, TextThatIsNoValueOfItsKind) {
+    Bstr scrambled;
+    ASSERT_EQ(SaxScrambleString(L"a\xD800", 2, scrambled.out()), S_OK);
+    const std::wstring noCharacterScrambled = L"<E>" + scrambled.str() + L"</E>";
     const struct {
         const char* label;
         const wchar_t* element;
@@ -232,10 +235,18 @@ TEST(SAXReader, TextThatIsNoValueOfItsKind) {
         {"decimal comma", L"<E>1,5</E>", ValueKindDouble, SAX_E_BADVALUE},
         {"double overflow", L"<E>1e999</E>", ValueKindDouble, SAX_E_BADVALUE},
         {"hex float", L"<E>0x1p3</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"NaN", L"<E>NaN</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"infinity", L"<E>-INF</E>", ValueKindDouble, SAX_E_BADVALUE},
+        {"VARIANT infinity", L"<E vt='5'>INF</E>", ValueKindVariant, SAX_E_BADVALUE},
+        {"VARIANT float NaN", L"<E vt='4'>NaN</E>", ValueKindVariant, SAX_E_BADVALUE},
         {"word for a boolean", L"<E>yes</E>", ValueKindBool, SAX_E_BADVALUE},
         {"unknown text form", L"<E enc='rot13'>x</E>", ValueKindString, SAX_E_BADVALUE},
         {"broken escape", L"<E enc='escaped'>a\\q</E>", ValueKindString, SAX_E_BADVALUE},
         {"unfinished escape", L"<E enc='escaped'>a\\x41</E>", ValueKindString, SAX_E_BADVALUE},
+        // No text of the DOM form carries a code point that is no character.
+        {"escape of a lone surrogate", L"<E enc='escaped'>a\\xD800;</E>", ValueKindString, XML_E_INVALID_CHARACTER},
+        {"escape above U+10FFFF", L"<E enc='escaped'>\\x110000;</E>", ValueKindString, XML_E_INVALID_CHARACTER},
+        {"scrambled lone surrogate", noCharacterScrambled.c_str(), ValueKindEncryptedString, XML_E_INVALID_CHARACTER},
         {"plain text for a scrambled one", L"<E>secret</E>", ValueKindEncryptedString, SAX_E_BADVALUE},
         {"VARIANT without type", L"<E>1</E>", ValueKindVariant, SAX_E_BADVALUE},
         {"VARIANT of an unknown type", L"<E vt='999'>1</E>", ValueKindVariant, SAX_E_BADVALUE},

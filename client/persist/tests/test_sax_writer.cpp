@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/xmldom.h"
 #include "sax_test_util.h"
 
 using namespace saxplatformtest;
@@ -56,7 +57,6 @@ VARIANT Typed(VARTYPE vt, int64_t bits) {
 
 TEST(SAXWriter, ValuesAsText) {
     Bstr text(L"a<b>&c\r\nd"), empty(L""), controls(std::wstring(L"x\x01y\\z")), scrambled(L"pw");
-    double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* label;
         std::function<HRESULT(XmlWriter*)> write;
@@ -66,8 +66,6 @@ TEST(SAXWriter, ValuesAsText) {
         {"unsigned long", [](XmlWriter* w) { return w->WriteULong(L"N", 4294967295u, nullptr, 0); }, L"<N>4294967295</N>"},
         {"double", [](XmlWriter* w) { return w->WriteDouble(L"D", 0.1, nullptr, 0); }, L"<D>0.1</D>"},
         {"negative zero", [](XmlWriter* w) { return w->WriteDouble(L"D", -0.0, nullptr, 0); }, L"<D>-0</D>"},
-        {"NaN", [&](XmlWriter* w) { return w->WriteDouble(L"D", nan, nullptr, 0); }, L"<D>NaN</D>"},
-        {"infinity", [](XmlWriter* w) { return w->WriteDouble(L"D", -HUGE_VAL, nullptr, 0); }, L"<D>-INF</D>"},
         {"true", [](XmlWriter* w) { return w->WriteBool(L"B", VARIANT_TRUE, nullptr, 0); }, L"<B>true</B>"},
         {"false", [](XmlWriter* w) { return w->WriteBool(L"B", VARIANT_FALSE, nullptr, 0); }, L"<B>false</B>"},
         {"string", [&](XmlWriter* w) { return w->WriteString(L"S", text.get(), nullptr, 0); },
@@ -155,7 +153,8 @@ TEST(SAXWriter, LargeDocumentText) {
 }
 
 TEST(SAXWriter, Refusals) {
-    Bstr s(L"x");
+    Bstr s(L"x"), surrogate(std::wstring(L"a") + wchar_t(0xDC00)), beyond(std::wstring(1, wchar_t(0x110000)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* label;
         std::function<HRESULT(XmlWriter*)> write;
@@ -199,6 +198,33 @@ TEST(SAXWriter, Refusals) {
          DISP_E_BADVARTYPE},
         {"VARIANT record", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_RECORD, 0), nullptr, 0); },
          DISP_E_BADVARTYPE},
+        // No text of the DOM form carries these, so neither does this one.
+        {"NaN", [&](XmlWriter* w) { return w->WriteDouble(L"D", nan, nullptr, 0); }, DISP_E_OVERFLOW},
+        {"infinity", [](XmlWriter* w) { return w->WriteDouble(L"D", -HUGE_VAL, nullptr, 0); }, DISP_E_OVERFLOW},
+        {"VARIANT NaN",
+         [&](XmlWriter* w) {
+             VARIANT v = Typed(VT_R8, 0);
+             v.dblVal = nan;
+             return w->WriteVariant(L"V", v, nullptr, 0);
+         },
+         DISP_E_OVERFLOW},
+        {"VARIANT float infinity",
+         [](XmlWriter* w) {
+             VARIANT v = Typed(VT_R4, 0);
+             v.fltVal = HUGE_VALF;
+             return w->WriteVariant(L"V", v, nullptr, 0);
+         },
+         DISP_E_OVERFLOW},
+        {"VARIANT I8", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_I8, -1), nullptr, 0); }, E_UNEXPECTED},
+        {"VARIANT UI8", [](XmlWriter* w) { return w->WriteVariant(L"V", Typed(VT_UI8, 1), nullptr, 0); }, E_UNEXPECTED},
+        {"string with a lone surrogate", [&](XmlWriter* w) { return w->WriteString(L"S", surrogate.get(), nullptr, 0); },
+         XML_E_INVALID_CHARACTER},
+        {"string item above U+10FFFF",
+         [&](XmlWriter* w) { return w->WriteStringEx(L"I", beyond.get(), VARIANT_TRUE, nullptr, 0); },
+         XML_E_INVALID_CHARACTER},
+        {"scrambled string with a lone surrogate",
+         [&](XmlWriter* w) { return w->WriteEncryptedString(L"P", surrogate.get(), nullptr, 0); },
+         XML_E_INVALID_CHARACTER},
         {"DECIMAL with a scale above 28",
          [](XmlWriter* w) {
              VARIANT v;

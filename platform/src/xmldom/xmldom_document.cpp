@@ -104,7 +104,8 @@ private:
     const std::string& s_;
 };
 
-char* parser_buffer(size_t size) { return static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1)); }
+// One byte more than the text, for the terminator that parse_owned puts behind it.
+char* parser_buffer(size_t size) { return static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)); }
 
 const wchar_t* path_of(const VARIANT& v) {
     if (v.vt == VT_BSTR) return v.bstrVal;

@@ -211,8 +211,8 @@ protected:
     ~TextSource() = default;
 };
 
-// Parses a buffer allocated with pugixml's allocation function, which it takes over in every
-// case. Answers the new tree, or NULL with `info` filled.
+// Parses the `size` bytes of a buffer of size + 1 bytes allocated with pugixml's allocation
+// function, which it takes over in every case. Answers the new tree, or NULL with `info` filled.
 Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options,
                   ParseInfo& info);
 

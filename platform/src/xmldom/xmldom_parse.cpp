@@ -444,8 +444,11 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
         info.reason = L"Out of memory.";
         return nullptr;
     }
+    // In place, pugixml overwrites the buffer's last byte with its terminator: given one of its
+    // own there, it loses none of the text (a character after the root would go unseen).
+    buffer[size] = '\0';
     pugi::xml_parse_result r =
-        tree->doc.load_buffer_inplace_own(buffer, size, kFlags | whitespace_flag(options), pugi::encoding_utf8);
+        tree->doc.load_buffer_inplace_own(buffer, size + 1, kFlags | whitespace_flag(options), pugi::encoding_utf8);
     std::optional<StructureProblem> structure;
     if (r) {
         structure = check_structure(tree->doc, options.max_depth);
