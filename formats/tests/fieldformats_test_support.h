@@ -119,18 +119,7 @@ private:
 };
 
 // The same with the module registered, for creation by ProgID.
-class RegisteredFieldFormatsTest : public FieldFormatsTest {
-protected:
-    void SetUp() override {
-        FieldFormatsTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(ModuleFunction("DllRegisterServer")(), S_OK);
-    }
-    void TearDown() override {
-        EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
-        FieldFormatsTest::TearDown();
-    }
-};
+using RegisteredFieldFormatsTest = WithModuleRegistered<FieldFormatsTest>;
 
 using object_formats_test::CountOf;
 using object_formats_test::NewFormula;

@@ -87,18 +87,8 @@ private:
 };
 
 // The same with the module registered, for creation by ProgID.
-class RegisteredTextFormatsTest : public TextFormatsTest {
+class RegisteredTextFormatsTest : public WithModuleRegistered<TextFormatsTest> {
 protected:
-    void SetUp() override {
-        TextFormatsTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(ModuleFunction("DllRegisterServer")(), S_OK);
-    }
-    void TearDown() override {
-        EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
-        TextFormatsTest::TearDown();
-    }
-
     // The CLSID registered for the ProgID "VireoRuvozov.<coclass>", or GUID_NULL for none.
     static CLSID ClassOfProgId(const wchar_t* coclass) {
         CLSID clsid = GUID_NULL;
