@@ -56,14 +56,11 @@ protected:
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
-                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
-                  S_OK);
+        ASSERT_EQ(m_errorClass.Register(), S_OK);
     }
     void TearDown() override {
         SetErrorInfo(0, nullptr);
-        if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
-        m_errorCookie = 0;
+        m_errorClass.Revoke();
         PersistingModuleTest::TearDown();
     }
 
@@ -86,22 +83,12 @@ protected:
     static bool ErrorInfoSet() { return TakeErrorReport().present; }
 
 private:
-    DWORD m_errorCookie = 0;
+    com_test::ExtendedErrorClassRegistration m_errorClass;
 };
 
 // The same with the module registered, for creation by ProgID.
-class RegisteredTextFormatsTest : public TextFormatsTest {
+class RegisteredTextFormatsTest : public WithModuleRegistered<TextFormatsTest> {
 protected:
-    void SetUp() override {
-        TextFormatsTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(ModuleFunction("DllRegisterServer")(), S_OK);
-    }
-    void TearDown() override {
-        EXPECT_EQ(ModuleFunction("DllUnregisterServer")(), S_OK);
-        TextFormatsTest::TearDown();
-    }
-
     // The CLSID registered for the ProgID "VireoRuvozov.<coclass>", or GUID_NULL for none.
     static CLSID ClassOfProgId(const wchar_t* coclass) {
         CLSID clsid = GUID_NULL;

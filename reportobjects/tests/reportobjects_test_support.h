@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -106,6 +107,11 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
          &IID_ITVOBoxObject,
          {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
           L"CornerEllipseWidth"}},
+        {"FieldObject", &CLSID_FieldObject, L"VireoRuvozov.FieldObject", true, voReportObjectKindField, 1440, 200, false,
+         {IID_ITVOReportObject, IID_ITVOFieldObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"DataSource", L"FieldFormat", L"FontColor", L"FieldValueType"}},
         MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
                         IID_ITVOMapObject),
         MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",

@@ -139,6 +139,21 @@ private:
     RegisteredClassObjects m_classObjects;
 };
 
+// Fixture F with the module registered while each test runs, for creation by ProgID.
+template <class F>
+class WithModuleRegistered : public F {
+protected:
+    void SetUp() override {
+        F::SetUp();
+        if (this->HasFatalFailure()) return;
+        ASSERT_EQ(this->ModuleFunction("DllRegisterServer")(), S_OK);
+    }
+    void TearDown() override {
+        EXPECT_EQ(this->ModuleFunction("DllUnregisterServer")(), S_OK);
+        F::TearDown();
+    }
+};
+
 // The child made on the first get stays until a put replaces it (the same one put again
 // included); a NULL put lets the next get make a new empty one.
 template <class O, class C>

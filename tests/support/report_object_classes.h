@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atl/atl.h"
+#include "field_format_classes.h"
 #include "persisting_module_test.h"
 #include "platform/com.h"
 #include "tabulon.h"
@@ -15,25 +16,32 @@
 namespace report_object_classes {
 
 inline const std::vector<NamedClass>& Named() {
-    static const std::vector<NamedClass> named = {
-        {L"VireoRuvozov.ReportObject", &CLSID_ReportObject},
-        {L"VireoRuvozov.SimpleTextObject", &CLSID_SimpleTextObject},
-        {L"VireoRuvozov.LineObject", &CLSID_LineObject},
-        {L"VireoRuvozov.BoxObject", &CLSID_BoxObject},
-        {L"VireoRuvozov.MapObject", &CLSID_MapObject},
-        {L"VireoRuvozov.OlapGridObject", &CLSID_OlapGridObject},
-        {L"VireoRuvozov.FlashObject", &CLSID_FlashObject},
-        {L"VireoRuvozov.Border", &CLSID_Border},
-        {L"VireoRuvozov.ObjectFormat", &CLSID_ObjectFormat},
-        {L"VireoRuvozov.Font", &CLSID_Font},
-        {L"VireoRuvozov.FontColor", &CLSID_FontColor},
-        {L"VireoRuvozov.BorderConditionFormulas", &CLSID_BorderConditionFormulas},
-        {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
-        {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
-        {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
-        {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
-        {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
-    };
+    static const std::vector<NamedClass> named = [] {
+        std::vector<NamedClass> classes = {
+            {L"VireoRuvozov.ReportObject", &CLSID_ReportObject},
+            {L"VireoRuvozov.SimpleTextObject", &CLSID_SimpleTextObject},
+            {L"VireoRuvozov.LineObject", &CLSID_LineObject},
+            {L"VireoRuvozov.BoxObject", &CLSID_BoxObject},
+            {L"VireoRuvozov.MapObject", &CLSID_MapObject},
+            {L"VireoRuvozov.OlapGridObject", &CLSID_OlapGridObject},
+            {L"VireoRuvozov.FlashObject", &CLSID_FlashObject},
+            {L"VireoRuvozov.FieldObject", &CLSID_FieldObject},
+            {L"VireoRuvozov.Border", &CLSID_Border},
+            {L"VireoRuvozov.ObjectFormat", &CLSID_ObjectFormat},
+            {L"VireoRuvozov.Font", &CLSID_Font},
+            {L"VireoRuvozov.FontColor", &CLSID_FontColor},
+            {L"VireoRuvozov.BorderConditionFormulas", &CLSID_BorderConditionFormulas},
+            {L"VireoRuvozov.ObjectFormatConditionFormulas", &CLSID_ObjectFormatConditionFormulas},
+            {L"VireoRuvozov.FontColorConditionFormulas", &CLSID_FontColorConditionFormulas},
+            {L"VireoRuvozov.ConditionFormula", &CLSID_ConditionFormula},
+            {L"VireoRuvozov.ReportPartBookmark", &CLSID_ReportPartBookmark},
+            {L"VireoRuvozov.ReportPartID", &CLSID_ReportPartID},
+        };
+        // The field object's field format and all it makes (the formula is already there).
+        for (const NamedClass& c : field_format_classes::Named())
+            if (c.clsid != &CLSID_ConditionFormula) classes.push_back(c);
+        return classes;
+    }();
     return named;
 }
 
