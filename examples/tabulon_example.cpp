@@ -1,6 +1,7 @@
 // The typical request of a report client, step by step: register the report definition module,
 // create a report document through COM, load it from a report file along the DOM path, find a
-// section by name, read and change its format, save the document, carry it along the SAX path
+// section by name, read and change its format, find a field object by name and set a property of
+// its field format's numeric format, save the document, carry it along the SAX path
 // into a new document, clone it deep and shallow and compare the clones with the original; then
 // the same for the sample export options list, loaded along DOM and carried along SAX.
 // The usage text below lists the forms and the exit codes.
@@ -208,6 +209,41 @@ bool IsReportDocument(const std::wstring& text, std::string* root) {
     return *root == "ReportDocument";
 }
 
+// The field object named name in document (found whatever the letter case), or NULL.
+CComPtr<ITVOFieldObject> FieldObjectNamed(ITVOReportDocument* document, const wchar_t* name) {
+    CComPtr<ITVOReportDefinition> definition;
+    CComPtr<ITVOReportObject> object;
+    CComPtr<ITVOFieldObject> field;
+    if (SUCCEEDED(document->get_ReportDefinition(&definition)) && definition &&
+        definition->FindObjectByName(CComBSTR(name), &object) == S_OK && object)
+        object->QueryInterface(IID_ITVOFieldObject, reinterpret_cast<void**>(&field));
+    return field;
+}
+
+// The numeric format of a field object's field format (both made on first get), or NULL.
+CComPtr<ITVONumericFieldFormat> NumericFormatOf(ITVOFieldObject* field) {
+    CComPtr<ITVOFieldFormat> format;
+    CComPtr<ITVONumericFieldFormat> numeric;
+    if (field && SUCCEEDED(field->get_FieldFormat(&format)) && format) format->get_NumericFormat(&numeric);
+    return numeric;
+}
+
+// What the walk shows of a numeric format.
+void PrintNumeric(const char* whose, ITVONumericFieldFormat* numeric) {
+    if (!numeric) {
+        std::printf("  %s: no numeric format\n", whose);
+        return;
+    }
+    LONG places = 0;
+    CComBSTR symbol;
+    VoCurrencySymbolTypeEnum placing{};
+    numeric->get_NDecimalPlaces(&places);
+    numeric->get_CurrencySymbol(&symbol);
+    numeric->get_CurrencySymbolFormat(&placing);
+    std::printf("  %s: %d decimal places, currency symbol \"%s\" (placing %d)\n", whose, places,
+                Narrow(symbol).c_str(), int(placing));
+}
+
 int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFactory* factory) {
     // 1. A new report document, created by its CLSID like any client creates it.
     CComPtr<ITVOReportDocument> document;
@@ -330,6 +366,31 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
         std::printf("  no object named Title in this report\n");
     }
 
+    // The road of a request: a field object found by its name, its field format's numeric format
+    // (made on first get), a property set; the saves, clones and compares below carry it.
+    CComPtr<ITVOReportObject> amountObject;
+    hr = definition->FindObjectByName(CComBSTR(L"orderamount"), &amountObject);
+    STEP("ReportDefinition.FindObjectByName(\"orderamount\")", hr);
+    CComQIPtr<ITVOFieldObject> amount(amountObject);
+    if (amount) {
+        CComBSTR source;
+        VoFieldValueTypeEnum valueType{};
+        amount->get_DataSource(&source);
+        amount->get_FieldValueType(&valueType);
+        std::printf("  a field object showing %s (value type %d)\n", Narrow(source).c_str(), int(valueType));
+        CComPtr<ITVOFieldFormat> fieldFormat;
+        STEP("FieldObject.FieldFormat", amount->get_FieldFormat(&fieldFormat));
+        CComPtr<ITVONumericFieldFormat> numeric;
+        STEP("FieldFormat.NumericFormat", fieldFormat->get_NumericFormat(&numeric));
+        PrintNumeric("OrderAmount", numeric);
+        step("NumericFieldFormat.NDecimalPlaces = 11 (refused: 0 to 10)", numeric->put_NDecimalPlaces(11));
+        STEP("NumericFieldFormat.NDecimalPlaces = 4", numeric->put_NDecimalPlaces(4));
+        STEP("NumericFieldFormat.CurrencySymbol = \"EUR \"", numeric->put_CurrencySymbol(CComBSTR(L"EUR ")));
+        PrintNumeric("OrderAmount", numeric);
+    } else {
+        std::printf("  no field object named OrderAmount in this report\n");
+    }
+
     // 4. Its format: read, change, read again.
     CComPtr<ITVOSectionFormat> format;
     STEP("Section.Format", section->get_Format(&format));
@@ -369,6 +430,7 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
     bool equal = false;
     STEP("new document Equals the changed one", DocumentsEqual(fromSax, document, &equal));
     std::printf("  %s\n", equal ? "equal" : "NOT equal");
+    if (amount) PrintNumeric("OrderAmount in the new document", NumericFormatOf(FieldObjectNamed(fromSax, L"OrderAmount")));
 
     // 7. Clones, deep and shallow, compared with the original.
     for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
@@ -380,6 +442,13 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
         copy->get_ReportDefinition(&copyDefinition);
         std::printf("  %s; the clone's report definition is %s\n", equal ? "equal" : "NOT equal",
                     copyDefinition.IsEqualObject(definition) ? "the original's (shared)" : "a copy of its own");
+        if (amount) {
+            CComPtr<ITVONumericFieldFormat> cloneNumeric = NumericFormatOf(FieldObjectNamed(copy, L"OrderAmount"));
+            PrintNumeric("the clone's OrderAmount", cloneNumeric);
+            std::printf("  its numeric format is %s\n", cloneNumeric.IsEqualObject(NumericFormatOf(amount))
+                                                             ? "the original's (shared)"
+                                                             : "a copy of its own");
+        }
     }
     // A change to a deep clone leaves the original as it was, and the two no longer compare equal.
     CComPtr<ITVODocument> clone;

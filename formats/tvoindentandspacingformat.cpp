@@ -78,13 +78,9 @@ public:
     // The indents are never negative, the spacing never below 0.0 (nor NaN); a refused value
     // leaves the member as it was.
     STDMETHOD(get_LeftIndent)(LONG* out) override { return KOGetValue(m_LeftIndent, out); }
-    STDMETHOD(put_LeftIndent)(LONG value) override {
-        return value < 0 ? E_INVALIDARG : KOPutValue(m_LeftIndent, value);
-    }
+    STDMETHOD(put_LeftIndent)(LONG value) override { return KOPutNonNegative(m_LeftIndent, value); }
     STDMETHOD(get_RightIndent)(LONG* out) override { return KOGetValue(m_RightIndent, out); }
-    STDMETHOD(put_RightIndent)(LONG value) override {
-        return value < 0 ? E_INVALIDARG : KOPutValue(m_RightIndent, value);
-    }
+    STDMETHOD(put_RightIndent)(LONG value) override { return KOPutNonNegative(m_RightIndent, value); }
     STDMETHOD(get_LineSpacing)(double* out) override { return KOGetValue(m_LineSpacing, out); }
     STDMETHOD(put_LineSpacing)(double value) override {
         return std::isnan(value) || value < 0.0 ? E_INVALIDARG : KOPutValue(m_LineSpacing, value);

@@ -63,22 +63,12 @@ const Indents kPopulated = {-360, 720, 180, voLineSpacingTypeExact, 14.5};
 
 // An indent-and-spacing format of another implementation, whose setters refuse what the
 // module's refuse; it records the puts it is given.
-class ForeignFormat : public ITVOIndentAndSpacingFormat {
+class ForeignFormat : public com_test::ForeignObjectStub<ITVOIndentAndSpacingFormat> {
 public:
     using Interfaces = InterfaceList<ITVOIndentAndSpacingFormat, IDispatch>;
 
     std::vector<std::string> puts;
 
-    STDMETHOD(GetTypeInfoCount)(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
-    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-    STDMETHOD(Clone)(VARIANT_BOOL, ITVOIndentAndSpacingFormat**) override { return E_NOTIMPL; }
-    STDMETHOD(CopyTo)(ITVOIndentAndSpacingFormat*, VARIANT_BOOL) override { return E_NOTIMPL; }
-    STDMETHOD(Equals)(ITVOIndentAndSpacingFormat*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    STDMETHOD(get_ClassName)(BSTR*) override { return E_NOTIMPL; }
     STDMETHOD(get_FirstLineIndent)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(put_FirstLineIndent)(LONG) override { return Put("FirstLineIndent", true); }
     STDMETHOD(get_LeftIndent)(LONG*) override { return E_NOTIMPL; }

@@ -56,14 +56,11 @@ protected:
     void SetUp() override {
         PersistingModuleTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_EQ(CoRegisterClassObject(CLSID_ExtendedErrorInfo, com_test::NewExtendedErrorClassObject(),
-                                        CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_errorCookie),
-                  S_OK);
+        ASSERT_EQ(m_errorClass.Register(), S_OK);
     }
     void TearDown() override {
         SetErrorInfo(0, nullptr);
-        if (m_errorCookie) CoRevokeClassObject(m_errorCookie);
-        m_errorCookie = 0;
+        m_errorClass.Revoke();
         PersistingModuleTest::TearDown();
     }
 
@@ -86,7 +83,7 @@ protected:
     static bool ErrorInfoSet() { return TakeErrorReport().present; }
 
 private:
-    DWORD m_errorCookie = 0;
+    com_test::ExtendedErrorClassRegistration m_errorClass;
 };
 
 // The same with the module registered, for creation by ProgID.

@@ -34,6 +34,12 @@ HRESULT KOPutValue(T& member, U value) {
     return S_OK;
 }
 
+// A count or measure that is never below 0: a negative value is refused and the member kept.
+template <class T, class U>
+HRESULT KOPutNonNegative(T& member, U value) {
+    return value < U{} ? E_INVALIDARG : KOPutValue(member, value);
+}
+
 // A flag held as a byte or an integer, answered as VARIANT_BOOL.
 template <class T>
 HRESULT KOGetFlag(const T& member, VARIANT_BOOL* out) {

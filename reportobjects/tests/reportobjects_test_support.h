@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "atl/atl.h"
 #include "com_test_helpers.h"
+#include "field_format_classes.h"
 #include "persisting_module_test.h"
 #include "report_object_classes.h"
 #include "platform/com.h"
@@ -100,6 +102,11 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
          &IID_ITVOBoxObject,
          {L"EndSectionName", L"ExtendToBottomOfSection", L"LineThickness", L"Right", L"Bottom", L"CornerEllipseHeight",
           L"CornerEllipseWidth"}},
+        {"FieldObject", &CLSID_FieldObject, L"VireoRuvozov.FieldObject", true, voReportObjectKindField, 1440, 200, false,
+         {IID_ITVOReportObject, IID_ITVOFieldObject, IID_IDispatch, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"DataSource", L"FieldFormat", L"FontColor", L"FieldValueType"}},
         MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
                         IID_ITVOMapObject),
         MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
@@ -133,13 +140,17 @@ public:
 protected:
     // The report objects, what they hold, and a report definition's layout to hold them.
     std::vector<const CLSID*> Classes() const override {
-        return report_object_classes::WithClasses(
-            {&CLSID_ReportObjects, &CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_AreaFormat,
+        std::vector<const CLSID*> classes = field_format_classes::Classes();
+        classes.insert(classes.end(),
+            {&CLSID_FieldObject, &CLSID_ReportObjects, &CLSID_ReportDefinition, &CLSID_Areas, &CLSID_Area, &CLSID_AreaFormat,
              &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas});
+        return report_object_classes::WithClasses(classes);
     }
     std::vector<NamedClass> NamedClasses() const override {
-        return report_object_classes::WithNamed(
-            {{L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
+        std::vector<NamedClass> named = field_format_classes::Named();
+        named.insert(named.end(),
+            {{L"VireoRuvozov.FieldObject", &CLSID_FieldObject},
+             {L"VireoRuvozov.ReportObjects", &CLSID_ReportObjects},
              {L"VireoRuvozov.ReportDefinition", &CLSID_ReportDefinition},
              {L"VireoRuvozov.Areas", &CLSID_Areas},
              {L"VireoRuvozov.Area", &CLSID_Area},
@@ -148,6 +159,7 @@ protected:
              {L"VireoRuvozov.Section", &CLSID_Section},
              {L"VireoRuvozov.SectionFormat", &CLSID_SectionFormat},
              {L"VireoRuvozov.SectionAreaFormatConditionFormulas", &CLSID_SectionAreaFormatConditionFormulas}});
+        return report_object_classes::WithNamed(named);
     }
 
     static CComPtr<ITVOReportObject> New(const ReportObjectClass& c) { return Create<ITVOReportObject>(*c.clsid); }

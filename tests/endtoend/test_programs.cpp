@@ -145,6 +145,31 @@ TEST_F(ProgramsTest, TheExampleNamesTheCodesOfItsSteps) {
         EXPECT_NE(r.output.find(words), std::string::npos) << words << "\n" << r.output;
 }
 
+// A request's road over the sample: a field object found by its name, its field format's numeric
+// format read and changed (a value out of range refused), the change carried by the SAX path and
+// by the clones, deep ones with a numeric format of their own.
+TEST_F(ProgramsTest, TheExampleWalksARequestsRoadOverAFieldObject) {
+    const RunResult r = RunExample({});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    size_t at = 0;
+    for (const char* words : {"ReportDefinition.FindObjectByName(\"orderamount\")", " 0x00000000 S_OK\n",
+                              "  a field object showing {Orders.Amount} (value type 7)\n",
+                              "FieldFormat.NumericFormat", "  OrderAmount: 2 decimal places, currency symbol \"$\" (placing 1)\n",
+                              "NumericFieldFormat.NDecimalPlaces = 11 (refused: 0 to 10)", "E_INVALIDARG",
+                              "NumericFieldFormat.NDecimalPlaces = 4",
+                              "  OrderAmount: 4 decimal places, currency symbol \"EUR \" (placing 1)\n",
+                              "ISPersistXml::Save (DOM)",
+                              "  OrderAmount in the new document: 4 decimal places, currency symbol \"EUR \"",
+                              "ReportDocument.Clone(deep)", "  the clone's OrderAmount: 4 decimal places",
+                              "  its numeric format is a copy of its own\n", "ReportDocument.Clone(shallow)",
+                              "  the clone's OrderAmount: 4 decimal places",
+                              "  its numeric format is the original's (shared)\n"}) {
+        const size_t found = r.output.find(words, at);
+        ASSERT_NE(found, std::string::npos) << words << "\n" << r.output;
+        at = found;
+    }
+}
+
 // Two sizes: a large one, and one so small that its only section is outside the detail area.
 TEST_F(ProgramsTest, AGeneratedReportLoadsAlongBothPathsAndTheExampleWalksIt) {
     for (size_t wanted : {size_t(2000), size_t(100)}) {

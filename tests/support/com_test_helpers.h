@@ -152,4 +152,46 @@ inline ATL::CComPtr<IClassFactory> NewExtendedErrorClassObject() {
     return classObject;
 }
 
+// Puts the extended error object's class in place for COM until Revoke (or the end of its life),
+// so that error information carries file and line.
+class ExtendedErrorClassRegistration {
+public:
+    ExtendedErrorClassRegistration() = default;
+    ExtendedErrorClassRegistration(const ExtendedErrorClassRegistration&) = delete;
+    ExtendedErrorClassRegistration& operator=(const ExtendedErrorClassRegistration&) = delete;
+    ~ExtendedErrorClassRegistration() { Revoke(); }
+
+    HRESULT Register() {
+        return CoRegisterClassObject(CLSID_ExtendedErrorInfo, NewExtendedErrorClassObject(), CLSCTX_INPROC_SERVER,
+                                     REGCLS_MULTIPLEUSE, &m_cookie);
+    }
+    void Revoke() {
+        if (m_cookie) CoRevokeClassObject(m_cookie);
+        m_cookie = 0;
+    }
+
+private:
+    DWORD m_cookie = 0;
+};
+
+// A test's own implementation of a class interface I starts here: IDispatch and the four
+// members every class interface carries answer E_NOTIMPL (GetTypeInfoCount answers 0).
+template <class I>
+class ForeignObjectStub : public I {
+public:
+    STDMETHOD(GetTypeInfoCount)(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+    STDMETHOD(Clone)(VARIANT_BOOL, I**) override { return E_NOTIMPL; }
+    STDMETHOD(CopyTo)(I*, VARIANT_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(Equals)(I*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_ClassName)(BSTR*) override { return E_NOTIMPL; }
+
+protected:
+    ~ForeignObjectStub() = default;
+};
+
 }  // namespace com_test

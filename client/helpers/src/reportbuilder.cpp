@@ -177,6 +177,133 @@ HRESULT AddSampleObjects(ITVOReportDefinition* definition) {
     return PlaceDrawing(separator, kSeparator, voLineStyleDotted, 0x00C0C0C0, 10);
 }
 
+// A condition formula of the sample's syntax put under kind into formulas.
+template <class C, class K>
+HRESULT PutFormula(C* formulas, K kind, const wchar_t* text) {
+    CComPtr<ITVOConditionFormula> formula;
+    RETURN_IF_FAILED(Create(CLSID_ConditionFormula, &formula));
+    RETURN_IF_FAILED(formula->put_Syntax(voFormulaSyntaxVireo));
+    RETURN_IF_FAILED(formula->put_Text(CComBSTR(text)));
+    return formulas->put_Formula(kind, formula);
+}
+
+// A field object of the named section showing source, and its field format.
+HRESULT AddFieldObject(ITVOReportDefinition* definition, const wchar_t* sectionName, const wchar_t* name,
+                       const Place& place, const wchar_t* source, VoFieldValueTypeEnum type, ITVOFieldObject** field,
+                       ITVOFieldFormat** format) {
+    CComPtr<ITVOFieldObject> object;
+    RETURN_IF_FAILED(AddReportObject(definition, sectionName, CLSID_FieldObject, name, place, &object));
+    RETURN_IF_FAILED(object->put_DataSource(CComBSTR(source)));
+    RETURN_IF_FAILED(object->put_FieldValueType(type));
+    RETURN_IF_FAILED(object->get_FieldFormat(format));
+    *field = object.Detach();
+    return S_OK;
+}
+
+// The field objects of the sample, whose formats hold every typed format: the order's amount,
+// date, shipped flag and note in the second detail section, the page number in the page header.
+HRESULT AddSampleFieldObjects(ITVOReportDefinition* definition) {
+    const Place kAmount{0, 0, 1440, 240}, kDate{1560, 0, 3720, 240}, kShipped{3840, 0, 4560, 240},
+        kNote{4680, 0, 11520, 240}, kPage{10080, 60, 11520, 300};
+
+    CComPtr<ITVOFieldObject> amount;
+    CComPtr<ITVOFieldFormat> amountFormat;
+    RETURN_IF_FAILED(AddFieldObject(definition, L"DetailSection2", L"OrderAmount", kAmount, L"{Orders.Amount}",
+                                    voFieldValueTypeCurrency, &amount, &amountFormat));
+    CComPtr<ITVONumericFieldFormat> numeric;
+    RETURN_IF_FAILED(amountFormat->get_NumericFormat(&numeric));
+    RETURN_IF_FAILED(numeric->put_CurrencySymbolFormat(voCurrencySymbolTypeFixedSymbol));
+    RETURN_IF_FAILED(numeric->put_CurrencySymbol(CComBSTR(L"$")));
+    RETURN_IF_FAILED(numeric->put_ThousandSymbol(CComBSTR(L",")));
+    RETURN_IF_FAILED(numeric->put_DecimalSymbol(CComBSTR(L".")));
+    RETURN_IF_FAILED(numeric->put_NegativeFormat(voNegativeTypeBracketed));
+    RETURN_IF_FAILED(numeric->put_ZeroValueString(CComBSTR(L"-")));
+    CComPtr<ITVONumericFieldFormatConditionFormulas> numericFormulas;
+    RETURN_IF_FAILED(numeric->get_ConditionFormulas(&numericFormulas));
+    RETURN_IF_FAILED(PutFormula(numericFormulas.p, voNumericFieldFormatConditionFormulaTypeNDecimalPlaces,
+                                L"If {Orders.Amount} > 10000 Then 0 Else 2"));
+    CComPtr<ITVOFontColor> amountColor;
+    RETURN_IF_FAILED(Create(CLSID_FontColor, &amountColor));
+    RETURN_IF_FAILED(amountColor->put_Color(0x00006400));
+    RETURN_IF_FAILED(amount->put_FontColor(amountColor));
+
+    CComPtr<ITVOFieldObject> date;
+    CComPtr<ITVOFieldFormat> dateFormat;
+    RETURN_IF_FAILED(AddFieldObject(definition, L"DetailSection2", L"OrderDate", kDate, L"{Orders.OrderDate}",
+                                    voFieldValueTypeDateTime, &date, &dateFormat));
+    CComPtr<ITVODateFieldFormat> datePart;
+    RETURN_IF_FAILED(dateFormat->get_DateFormat(&datePart));
+    RETURN_IF_FAILED(datePart->put_SystemDefaultType(voDateSystemDefaultTypeNotUsingDefaults));
+    RETURN_IF_FAILED(datePart->put_YearFormat(voYearFormatLongYear));
+    RETURN_IF_FAILED(datePart->put_DateOrder(voDateOrderDayMonthYear));
+    RETURN_IF_FAILED(datePart->put_DateFirstSeparator(CComBSTR(L".")));
+    RETURN_IF_FAILED(datePart->put_DateSecondSeparator(CComBSTR(L".")));
+    CComPtr<ITVODateFieldFormatConditionFormulas> dateFormulas;
+    RETURN_IF_FAILED(datePart->get_ConditionFormulas(&dateFormulas));
+    RETURN_IF_FAILED(PutFormula(dateFormulas.p, voDateFieldFormatConditionFormulaTypeMonthFormat,
+                                L"If Month({Orders.OrderDate}) = 12 Then 3 Else 1"));
+    CComPtr<ITVOTimeFieldFormat> timePart;
+    RETURN_IF_FAILED(dateFormat->get_TimeFormat(&timePart));
+    RETURN_IF_FAILED(timePart->put_TimeBase(voTimeBase24Hour));
+    RETURN_IF_FAILED(timePart->put_SecondFormat(voSecondFormatNoSecond));
+    CComPtr<ITVOTimeFieldFormatConditionFormulas> timeFormulas;
+    RETURN_IF_FAILED(timePart->get_ConditionFormulas(&timeFormulas));
+    RETURN_IF_FAILED(PutFormula(timeFormulas.p, voTimeFieldFormatConditionFormulaTypeTimeBase, L"1"));
+    CComPtr<ITVODateTimeFieldFormat> dateTimePart;
+    RETURN_IF_FAILED(dateFormat->get_DateTimeFormat(&dateTimePart));
+    RETURN_IF_FAILED(dateTimePart->put_DateTimeSeparator(CComBSTR(L" at ")));
+    CComPtr<ITVODateTimeFieldFormatConditionFormulas> dateTimeFormulas;
+    RETURN_IF_FAILED(dateTimePart->get_ConditionFormulas(&dateTimeFormulas));
+    RETURN_IF_FAILED(PutFormula(dateTimeFormulas.p, voDateTimeFieldFormatConditionFormulaTypeDateTimeOrder,
+                                L"If IsNull({Orders.ShipTime}) Then 2 Else 0"));
+
+    CComPtr<ITVOFieldObject> shipped;
+    CComPtr<ITVOFieldFormat> shippedFormat;
+    RETURN_IF_FAILED(AddFieldObject(definition, L"DetailSection2", L"Shipped", kShipped, L"{Orders.Shipped}",
+                                    voFieldValueTypeBoolean, &shipped, &shippedFormat));
+    CComPtr<ITVOBooleanFieldFormat> boolean;
+    RETURN_IF_FAILED(shippedFormat->get_BooleanFormat(&boolean));
+    RETURN_IF_FAILED(boolean->put_OutputFormat(voBooleanOutputFormatYesOrNo));
+    CComPtr<ITVOBooleanFieldFormatConditionFormulas> booleanFormulas;
+    RETURN_IF_FAILED(boolean->get_ConditionFormulas(&booleanFormulas));
+    RETURN_IF_FAILED(PutFormula(booleanFormulas.p, voBooleanFieldFormatConditionFormulaTypeOutputFormat, L"3"));
+    CComPtr<ITVOCommonFieldFormat> common;
+    RETURN_IF_FAILED(shippedFormat->get_CommonFormat(&common));
+    RETURN_IF_FAILED(common->put_EnableSuppressIfDuplicated(VARIANT_TRUE));
+    RETURN_IF_FAILED(common->put_EnableSystemDefault(VARIANT_FALSE));
+    CComPtr<ITVOCommonFieldFormatConditionFormulas> commonFormulas;
+    RETURN_IF_FAILED(common->get_ConditionFormulas(&commonFormulas));
+    RETURN_IF_FAILED(PutFormula(commonFormulas.p, voCommonFieldFormatConditionFormulaTypeSuppressIfDuplicated,
+                                L"Not OnFirstRecord"));
+
+    CComPtr<ITVOFieldObject> note;
+    CComPtr<ITVOFieldFormat> noteFormat;
+    RETURN_IF_FAILED(AddFieldObject(definition, L"DetailSection2", L"OrderNote", kNote, L"{Orders.Note}",
+                                    voFieldValueTypeString, &note, &noteFormat));
+    CComPtr<ITVOStringFieldFormat> string;
+    RETURN_IF_FAILED(noteFormat->get_StringFormat(&string));
+    RETURN_IF_FAILED(string->put_MaxNumberOfLines(3));
+    RETURN_IF_FAILED(string->put_CharacterSpacing(100));
+    RETURN_IF_FAILED(string->put_TextFormat(voTextFormatHTMLText));
+    CComPtr<ITVOIndentAndSpacingFormat> indents;
+    RETURN_IF_FAILED(string->get_IndentAndSpacingFormat(&indents));
+    RETURN_IF_FAILED(indents->put_LeftIndent(120));
+    RETURN_IF_FAILED(indents->put_FirstLineIndent(-120));
+
+    CComPtr<ITVOFieldObject> page;
+    CComPtr<ITVOFieldFormat> pageFormat;
+    RETURN_IF_FAILED(AddFieldObject(definition, L"PageHeaderSection1", L"PageNumber", kPage, L"PageNumber",
+                                    voFieldValueTypeInt32s, &page, &pageFormat));
+    CComPtr<ITVONumericFieldFormat> pageNumber;
+    RETURN_IF_FAILED(pageFormat->get_NumericFormat(&pageNumber));
+    RETURN_IF_FAILED(pageNumber->put_NDecimalPlaces(0));
+    RETURN_IF_FAILED(pageNumber->put_RoundingFormat(voRoundingTypeRoundToUnit));
+    RETURN_IF_FAILED(pageNumber->put_ThousandsSeparator(VARIANT_FALSE));
+    CComPtr<ITVOObjectFormat> pageObjectFormat;
+    RETURN_IF_FAILED(page->get_Format(&pageObjectFormat));
+    return pageObjectFormat->put_HorizontalAlignment(voAlignmentRight);
+}
+
 // The document part and the data document that every report carries.
 HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     RETURN_IF_FAILED(document->put_Name(CComBSTR(name)));
@@ -241,6 +368,7 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
         for (const SectionPlan& section : plan.sections) RETURN_IF_FAILED(AddSection(area, plan.kind, code++, section));
     }
     RETURN_IF_FAILED(AddSampleObjects(definition));
+    RETURN_IF_FAILED(AddSampleFieldObjects(definition));
     // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
     RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));
