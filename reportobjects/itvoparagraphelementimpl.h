@@ -95,14 +95,3 @@ public:
 
     virtual ~KOParagraphElement() = default;
 };
-
-// The copy-or-compare of an element whose class interface is I: only another element of I
-// takes part (any other compares unequal and is refused as a copy target, untouched).
-template <class I, class X>
-HRESULT KOParagraphElementCopyOrCompare(X& self, ITVOParagraphElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
-                                        int mode, const char* file, int line) {
-    HRESULT hr = S_OK;
-    ATL::CComPtr<I> same;  // released on every path
-    if (!CopyOrCompareProceedAs(other, equal, mode, file, line, &same, &hr)) return hr;
-    return KOCopyOrCompareMembers(self, same.p, deep, equal, mode, file, line);
-}

@@ -41,8 +41,7 @@ public:
     STDMETHOD(put_FieldFormat)(ITVOFieldFormat* value) override { return KOPutChild(m_spFieldFormat, value); }
 
     HRESULT CopyOrCompare(ITVOParagraphElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOParagraphElementCopyOrCompare<ITVOParagraphFieldElement>(*this, other, deep, equal, mode,
-                                                                           KO_AT(kBadModeLine));
+        return KOCopyOrCompareMembersAs<ITVOParagraphFieldElement>(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
     }
 
 private:

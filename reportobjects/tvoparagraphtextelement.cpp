@@ -33,8 +33,7 @@ public:
 
 
     HRESULT CopyOrCompare(ITVOParagraphElement* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
-        return KOParagraphElementCopyOrCompare<ITVOParagraphTextElement>(*this, other, deep, equal, mode,
-                                                                          KO_AT(kBadModeLine));
+        return KOCopyOrCompareMembersAs<ITVOParagraphTextElement>(*this, other, deep, equal, mode, KO_AT(kBadModeLine));
     }
 
 private:
