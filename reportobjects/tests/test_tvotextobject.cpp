@@ -392,3 +392,71 @@ TEST_F(TextTest, FieldHeadingNamesItsFieldAndMeetsOnlyFieldHeadings) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+// The paragraph, element and link collections hold their items through the item interface: an
+// object without it is refused and leaves the collection as it was, and one loaded under the
+// item's element becomes a NULL item on both paths.
+class ItemsTest : public ReportObjectsTest {
+public:
+    using ReportObjectsTest::LoadFromText;
+    using ReportObjectsTest::Saved;
+    using ReportObjectsTest::SaxLoad;
+};
+
+template <class C, class Item>
+void ExpectItemsHeldAsItems(ItemsTest& test, REFCLSID clsid, const wchar_t* itemType, CComPtr<Item> item) {
+    CComPtr<C> c = LoadedModuleTest::Create<C>(clsid);
+    CComPtr<ITVOFontColor> stranger = LoadedModuleTest::Create<ITVOFontColor>(CLSID_FontColor);
+    Item* posing = reinterpret_cast<Item*>(stranger.p);
+    EXPECT_EQ(c->Add(item), S_OK);
+    EXPECT_EQ(c->Add(posing), E_NOINTERFACE);
+    EXPECT_EQ(c->Insert(0, posing), E_NOINTERFACE);
+    EXPECT_EQ(c->put_Item(0, posing), E_NOINTERFACE);
+    EXPECT_EQ(com_test::CountOf(c), 1);
+    EXPECT_EQ(c->Add(nullptr), S_OK);
+    std::wstring dom = XmlOf(test.Saved(c));
+    const std::wstring type = std::wstring(L"\"") + itemType + L"\"";
+    ASSERT_NE(dom.find(type), std::wstring::npos) << Narrow(dom);
+    dom.replace(dom.find(type), type.size(), L"\"VireoRuvozov.FontColor\"");
+    CComPtr<C> fromDom = LoadedModuleTest::Create<C>(clsid);
+    ASSERT_EQ(test.LoadFromText(fromDom, dom), S_OK);
+    ASSERT_EQ(com_test::CountOf(fromDom), 2);
+    CComPtr<Item> first;
+    EXPECT_EQ(fromDom->get_Item(0, &first), S_OK);
+    EXPECT_FALSE(first);
+    std::wstring sax = SaxSave(c);
+    ASSERT_NE(sax.find(type), std::wstring::npos) << Narrow(sax);
+    sax.replace(sax.find(type), type.size(), L"\"VireoRuvozov.FontColor\"");
+    CComPtr<C> fromSax = LoadedModuleTest::Create<C>(clsid);
+    ASSERT_EQ(test.SaxLoad(sax, fromSax), S_OK);
+    ASSERT_EQ(com_test::CountOf(fromSax), 2);
+    first.Release();
+    EXPECT_EQ(fromSax->get_Item(0, &first), S_OK);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(Equal<C>(fromSax, fromDom));
+}
+
+TEST_F(ItemsTest, CollectionsHoldTheirItemsThroughTheItemInterface) {
+    {
+        SCOPED_TRACE("paragraphs");
+        ExpectItemsHeldAsItems<ITVOParagraphs>(*this, CLSID_Paragraphs, L"VireoRuvozov.Paragraph",
+                                               Create<ITVOParagraph>(CLSID_Paragraph));
+    }
+    {
+        SCOPED_TRACE("elements");
+        ExpectItemsHeldAsItems<ITVOParagraphElements>(*this, CLSID_ParagraphElements,
+                                                      L"VireoRuvozov.ParagraphTextElement",
+                                                      Create<ITVOParagraphElement>(CLSID_ParagraphTextElement));
+    }
+    {
+        SCOPED_TRACE("links");
+        ExpectItemsHeldAsItems<ITVOSubreportLinks>(*this, CLSID_SubreportLinks, L"VireoRuvozov.SubreportLink",
+                                                   Create<ITVOSubreportLink>(CLSID_SubreportLink));
+    }
+}
+
+}  // namespace
+}  // namespace reportobjects_test
