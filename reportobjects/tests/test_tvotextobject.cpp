@@ -460,3 +460,72 @@ TEST_F(ItemsTest, CollectionsHoldTheirItemsThroughTheItemInterface) {
 
 }  // namespace
 }  // namespace reportobjects_test
+
+namespace reportobjects_test {
+namespace {
+
+TEST_F(TextTest, TheTypeLibraryDescribesTheTextAndSubreportMembers) {
+    const struct {
+        const CLSID* clsid;
+        DISPID id;
+        const wchar_t* name;
+        const wchar_t* help;
+    } kCases[] = {
+        {&CLSID_TextObject, 51, L"FontColor", L"Font and color properties for text object."},
+        {&CLSID_TextObject, 52, L"Paragraphs", L"Paragraphs object of text field."},
+        {&CLSID_TextObject, 53, L"MaxNumberOfLines", L"Max number of lines in the field."},
+        {&CLSID_TextObject, 54, L"ReadingOrder", L"Reading order"},
+        {&CLSID_TextObject, 55, L"Text", L"Returns the text content of the text field."},
+        {&CLSID_TextObject, 56, L"TextObjectFormat", L"property TextObjectFormat"},
+        {&CLSID_FieldHeadingObject, 100, L"FieldObjectName", L"The heading-to FieldObject's Name."},
+        {&CLSID_SubreportObject, 51, L"SubreportName", L"The name of the subreport."},
+        {&CLSID_SubreportObject, 52, L"EnableOnDemand", L"True if it's an on-demand subreport."},
+        {&CLSID_SubreportObject, 53, L"SubreportLinks", L"property SubreportLinks"},
+        {&CLSID_SubreportObject, 54, L"IsImported", L"True if it's an imported subreport."},
+        {&CLSID_SubreportObject, 55, L"EnableReimport", L"True if re-import subreport when opening."},
+        {&CLSID_SubreportObject, 56, L"SubreportLocation", L"property SubreportLocation"},
+        {&CLSID_Paragraph, 1, L"IndentAndSpacingFormat", L"Indent and spacing format for the paragraph."},
+        {&CLSID_Paragraph, 2, L"ParagraphElements", L"All paragraph elements in the paragraph."},
+        {&CLSID_Paragraph, 3, L"TabStops", L"All tab stops in the paragraph."},
+        {&CLSID_Paragraph, 4, L"Alignment", L"Alignment of the paragraph."},
+        {&CLSID_Paragraph, 5, L"ReadingOrder", L"Reading order."},
+        {&CLSID_Paragraph, 6, L"FontColor", L"Font settings of the paragraph."},
+        {&CLSID_ParagraphElement, 1, L"FontColor", L"Font and color properties for the paragraph element."},
+        {&CLSID_ParagraphElement, 2, L"Kind", L"Paragraph element kind"},
+        {&CLSID_ParagraphTextElement, 40, L"Text", L"Text of the element."},
+        {&CLSID_ParagraphTextElement, 41, L"CharacterSpacing", L"Times of normal Spacing between characters."},
+        {&CLSID_ParagraphFieldElement, 40, L"DataSource", L"Field data source"},
+        {&CLSID_ParagraphFieldElement, 41, L"FieldFormat", L"Field Format"},
+        {&CLSID_SubreportLink, 1, L"MainReportFieldName", L"property MainReportFieldName"},
+        {&CLSID_SubreportLink, 2, L"SubreportFieldName", L"property SubreportFieldName"},
+        {&CLSID_SubreportLink, 3, L"LinkedParameterName", L"property LinkedParameterName"},
+        {&CLSID_SubreportLinks, 1010, L"Count", L"property Count"},
+        {&CLSID_Paragraphs, 1016, L"FindIndexOf", L"method FindIndexOf, 0-based index"},
+        {&CLSID_ParagraphElements, 0, L"Item", L"property Item, 0-based index"},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(Narrow(k.name));
+        CComPtr<IDispatch> d = Create<IDispatch>(*k.clsid);
+        ASSERT_TRUE(d);
+        CComPtr<ITypeInfo> info;
+        ASSERT_EQ(d->GetTypeInfo(0, 0, &info), S_OK);
+        CComBSTR help;
+        EXPECT_EQ(info->GetDocumentation(k.id, nullptr, &help, nullptr, nullptr), S_OK);
+        EXPECT_EQ(Text(help), k.help);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(k.name)};
+        DISPID id = -1;
+        EXPECT_EQ(d->GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK);
+        EXPECT_EQ(id, k.id);
+    }
+    // The reserved methods follow the members.
+    CComPtr<IDispatch> text = Create<IDispatch>(CLSID_TextObject);
+    LPOLESTR reserved[] = {const_cast<LPOLESTR>(L"reserved19"), const_cast<LPOLESTR>(L"reserved10")};
+    DISPID ids[2] = {};
+    EXPECT_EQ(text->GetIDsOfNames(IID_NULL, reserved, 1, 0, &ids[0]), S_OK);
+    EXPECT_EQ(text->GetIDsOfNames(IID_NULL, reserved + 1, 1, 0, &ids[1]), S_OK);
+    EXPECT_EQ(ids[0], DISPID(0x6003000B));
+    EXPECT_EQ(ids[1], DISPID(0x60030014));
+}
+
+}  // namespace
+}  // namespace reportobjects_test
