@@ -49,16 +49,7 @@ public:
         return WithBorder([value](ITVOBorder* border) { return border->put_BorderColor(value); });
     }
 
-    STDMETHOD(reserved19)() override { return S_OK; }
-    STDMETHOD(reserved18)() override { return S_OK; }
-    STDMETHOD(reserved17)() override { return S_OK; }
-    STDMETHOD(reserved16)() override { return S_OK; }
-    STDMETHOD(reserved15)() override { return S_OK; }
-    STDMETHOD(reserved14)() override { return S_OK; }
-    STDMETHOD(reserved13)() override { return S_OK; }
-    STDMETHOD(reserved12)() override { return S_OK; }
-    STDMETHOD(reserved11)() override { return S_OK; }
-    STDMETHOD(reserved10)() override { return S_OK; }
+    KO_REPORT_OBJECT_RESERVED_19_TO_10()
 
 protected:
     ~ITVODrawingObjectImpl() = default;

@@ -146,6 +146,20 @@ HRESULT KOGetOrCreateReportObjectChild(ATL::CComPtr<C>& member, REFCLSID clsid, 
     return KOGetChild(member.p, out);
 }
 
+// The reserved methods 19 to 10 of the interfaces built on ITVOReportObject (drawing and text
+// objects): they do nothing and succeed.
+#define KO_REPORT_OBJECT_RESERVED_19_TO_10()                \
+    STDMETHOD(reserved19)() override { return S_OK; }       \
+    STDMETHOD(reserved18)() override { return S_OK; }       \
+    STDMETHOD(reserved17)() override { return S_OK; }       \
+    STDMETHOD(reserved16)() override { return S_OK; }       \
+    STDMETHOD(reserved15)() override { return S_OK; }       \
+    STDMETHOD(reserved14)() override { return S_OK; }       \
+    STDMETHOD(reserved13)() override { return S_OK; }       \
+    STDMETHOD(reserved12)() override { return S_OK; }       \
+    STDMETHOD(reserved11)() override { return S_OK; }       \
+    STDMETHOD(reserved10)() override { return S_OK; }
+
 // Kind: the kind a new object starts with; KindStored: whether put_Kind (and a load) store a
 // kind, which only the plain report object does.
 template <VoReportObjectKindEnum Kind, class I, bool KindStored = false>
@@ -240,10 +254,7 @@ public:
 template <class I, class X>
 HRESULT KOReportObjectCopyOrCompare(X& self, ITVOReportObject* other, VARIANT_BOOL deep, VARIANT_BOOL* equal,
                                     int mode, const char* file, int line) {
-    HRESULT hr = S_OK;
-    ATL::CComPtr<I> same;  // released on every path
-    if (!CopyOrCompareProceedAs(other, equal, mode, file, line, &same, &hr)) return hr;
-    return KOCopyOrCompareMembers(self, same.p, deep, equal, mode, file, line);
+    return KOCopyOrCompareMembersAs<I>(self, other, deep, equal, mode, file, line);
 }
 
 // The class's CopyOrCompare over KOReportObjectCopyOrCompare; the file and line that follow the

@@ -530,6 +530,18 @@ HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOO
     return members.Result();
 }
 
+// The same where only another object of class interface D takes part: other is asked for D
+// first; an object without it compares unequal and is refused as a copy target with
+// E_NOINTERFACE, untouched.
+template <class D, class X, class I>
+HRESULT KOCopyOrCompareMembersAs(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode,
+                                 const char* file, int line) {
+    HRESULT hr = S_OK;
+    ::ATL::CComPtr<D> same;  // released on every path
+    if (!CopyOrCompareProceedAs(other, equal, mode, file, line, &same, &hr)) return hr;
+    return KOCopyOrCompareMembers(self, same.p, deep, equal, mode, file, line);
+}
+
 template <class X, class Base>
 template <class I>
 void KOBasePartFunctions<X, Base>::Copy(X& self, void* members) {

@@ -112,6 +112,23 @@ inline const std::vector<ReportObjectClass>& ReportObjectClasses() {
           IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
          nullptr,
          {L"DataSource", L"FieldFormat", L"FontColor", L"FieldValueType"}},
+        {"TextObject", &CLSID_TextObject, L"VireoRuvozov.TextObject", true, voReportObjectKindText, 1440, 200, false,
+         {IID_IDispatch, IID_ITVOTextObject, IID_ITVOReportObject, IID_IVOSAXEventHandler, IID_IVOXmlSerialize,
+          IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"Paragraphs", L"MaxNumberOfLines", L"TextObjectFormat"}},
+        {"FieldHeadingObject", &CLSID_FieldHeadingObject, L"VireoRuvozov.FieldHeadingObject", true,
+         voReportObjectKindFieldHeading, 1440, 200, false,
+         {IID_IDispatch, IID_ITVOFieldHeadingObject, IID_ITVOReportObject, IID_ITVOTextObject, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         nullptr,
+         {L"Paragraphs", L"MaxNumberOfLines", L"TextObjectFormat", L"FieldObjectName"}},
+        {"SubreportObject", &CLSID_SubreportObject, L"VireoRuvozov.SubreportObject", true, voReportObjectKindSubreport,
+         0, 0, false,
+         {IID_IDispatch, IID_ITVOSubreportObject, IID_ITVOReportObject, IID_ISupportErrorInfo, IID_IVOSAXEventHandler,
+          IID_IVOXmlSerialize, IID_ISPersistXml, IID_IMarshal, IID_ITVOObject},
+         &IID_ITVOSubreportObject,
+         {L"SubreportName", L"OnDemand", L"Links", L"IsImported", L"Reimport", L"SubreportLocation"}},
         MemberlessClass("MapObject", &CLSID_MapObject, L"VireoRuvozov.MapObject", voReportObjectKindMap,
                         IID_ITVOMapObject),
         MemberlessClass("OlapGridObject", &CLSID_OlapGridObject, L"VireoRuvozov.OlapGridObject",
@@ -213,7 +230,11 @@ protected:
              &CLSID_Sections, &CLSID_Section, &CLSID_SectionFormat, &CLSID_SectionAreaFormatConditionFormulas,
              &CLSID_PictureObject, &CLSID_BlobFieldObject, &CLSID_CrossTabObject, &CLSID_ChartObject,
              &CLSID_PictureFormat, &CLSID_CrossTabFormat, &CLSID_CrossTabStyle, &CLSID_ChartDefinition,
-             &CLSID_CrossTabChartDefinition, &CLSID_ChartStyle, &CLSID_ChartTextOptions});
+             &CLSID_CrossTabChartDefinition, &CLSID_ChartStyle, &CLSID_ChartTextOptions, &CLSID_TextObject,
+             &CLSID_FieldHeadingObject, &CLSID_SubreportObject, &CLSID_Paragraphs, &CLSID_Paragraph,
+             &CLSID_ParagraphElements, &CLSID_ParagraphElement, &CLSID_ParagraphTextElement,
+             &CLSID_ParagraphFieldElement, &CLSID_TabStops, &CLSID_TabStop, &CLSID_TextObjectFormat,
+             &CLSID_SubreportLinks, &CLSID_SubreportLink});
     }
     std::vector<NamedClass> NamedClasses() const override {
         std::vector<NamedClass> named = report_object_classes::WithNamed(
@@ -236,7 +257,21 @@ protected:
              {L"VireoRuvozov.ChartDefinition", &CLSID_ChartDefinition},
              {L"VireoRuvozov.CrossTabChartDefinition", &CLSID_CrossTabChartDefinition},
              {L"VireoRuvozov.ChartStyle", &CLSID_ChartStyle},
-             {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions}});
+             {L"VireoRuvozov.ChartTextOptions", &CLSID_ChartTextOptions},
+             {L"VireoRuvozov.TextObject", &CLSID_TextObject},
+             {L"VireoRuvozov.FieldHeadingObject", &CLSID_FieldHeadingObject},
+             {L"VireoRuvozov.SubreportObject", &CLSID_SubreportObject},
+             {L"VireoRuvozov.Paragraphs", &CLSID_Paragraphs},
+             {L"VireoRuvozov.Paragraph", &CLSID_Paragraph},
+             {L"VireoRuvozov.ParagraphElements", &CLSID_ParagraphElements},
+             {L"VireoRuvozov.ParagraphElement", &CLSID_ParagraphElement},
+             {L"VireoRuvozov.ParagraphTextElement", &CLSID_ParagraphTextElement},
+             {L"VireoRuvozov.ParagraphFieldElement", &CLSID_ParagraphFieldElement},
+             {L"VireoRuvozov.TabStops", &CLSID_TabStops},
+             {L"VireoRuvozov.TabStop", &CLSID_TabStop},
+             {L"VireoRuvozov.TextObjectFormat", &CLSID_TextObjectFormat},
+             {L"VireoRuvozov.SubreportLinks", &CLSID_SubreportLinks},
+             {L"VireoRuvozov.SubreportLink", &CLSID_SubreportLink}});
         for (const SiblingClass& c : kSiblingClassesOfReportObjects) named.push_back({c.className, c.clsid});
         return named;
     }

@@ -586,7 +586,8 @@ namespace reportobjects_test {
 namespace {
 
 // Only the plain object copies onto and compares with any report object; a typed one takes
-// part only with another of its class, and refuses any other target untouched.
+// part only with another of its class (the text object: with any object that answers its
+// interface, so a field heading too), and refuses any other target untouched.
 TEST_F(BaseTest, ClassesMeetOnlyWhereTheirCopiesAndComparesAllowIt) {
     for (const ReportObjectClass& from : ReportObjectClasses()) {
         for (const ReportObjectClass& to : ReportObjectClasses()) {
@@ -594,9 +595,12 @@ TEST_F(BaseTest, ClassesMeetOnlyWhereTheirCopiesAndComparesAllowIt) {
             CComPtr<I> source = New(from), target = New(to);
             ChangeBase(source, L"Source");
             const bool sameClass = from.clsid == to.clsid;
+            const bool textTarget = std::string(from.coclass) == "TextObject" &&
+                                    std::find(to.iids.begin(), to.iids.end(), IID_ITVOTextObject) != to.iids.end();
+            const bool meets = sameClass || from.kindStored || textTarget;
             const std::wstring before = XmlOf(Saved(target));
             const HRESULT hr = source->CopyTo(target, VARIANT_TRUE);
-            if (sameClass || from.kindStored) {
+            if (meets) {
                 EXPECT_EQ(hr, S_OK);
                 BaseValues expected = BaseValuesOf(source);
                 expected.kind = to.kindStored ? from.kind : to.kind;
@@ -612,7 +616,7 @@ TEST_F(BaseTest, ClassesMeetOnlyWhereTheirCopiesAndComparesAllowIt) {
             ASSERT_EQ(source->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&a)), S_OK);
             ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&b)), S_OK);
             ASSERT_EQ(New(from)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&fresh)), S_OK);
-            EXPECT_EQ(a->CopyTo(b, VARIANT_FALSE), sameClass || from.kindStored ? S_OK : E_NOINTERFACE);
+            EXPECT_EQ(a->CopyTo(b, VARIANT_FALSE), meets ? S_OK : E_NOINTERFACE);
             CComPtr<ITVOObject> other;
             ASSERT_EQ(New(to)->QueryInterface(IID_ITVOObject, reinterpret_cast<void**>(&other)), S_OK);
             VARIANT_BOOL equal = VARIANT_TRUE;

@@ -135,13 +135,13 @@ TEST_F(SectionObjectsTest, ObjectsAreFoundByNameAndTellTheirKind) {
             EXPECT_EQ(d->FindObjectByName(CComBSTR(upper.c_str()), &found), S_OK) << c.coclass;
             EXPECT_TRUE(SameObject(found, byIndex)) << c.coclass;
         }
-        // The objects of one kind: the text kind is the simple text's alone here.
+        // The objects of one kind: the simple text and the text object share the text kind.
         std::vector<std::wstring> texts;
         for (LONG i = 0; i < com_test::CountOf(objects); ++i) {
             CComPtr<I> o = ItemAt(objects, CComVariant(i));
             if (BaseValuesOf(o).kind == voReportObjectKindText) texts.push_back(BaseValuesOf(o).name);
         }
-        EXPECT_EQ(texts, std::vector<std::wstring>{L"ObjectSimpleTextObject"});
+        EXPECT_EQ(texts, (std::vector<std::wstring>{L"ObjectSimpleTextObject", L"ObjectTextObject"}));
         CComPtr<I> none;
         EXPECT_EQ(d->FindObjectByName(CComBSTR(L"NoSuchObject"), &none), S_FALSE);
         EXPECT_FALSE(none);

@@ -306,6 +306,120 @@ HRESULT AddSampleFieldObjects(ITVOReportDefinition* definition) {
 }
 
 // The document part and the data document that every report carries.
+// A paragraph of the elements given, appended to paragraphs; every child it and its elements
+// make on first get is made here, so that the sample saves the same after a compare.
+HRESULT AddParagraph(ITVOParagraphs* paragraphs, std::initializer_list<ITVOParagraphElement*> elements,
+                     ITVOParagraph** out) {
+    CComPtr<ITVOParagraph> paragraph;
+    RETURN_IF_FAILED(Create(CLSID_Paragraph, &paragraph));
+    CComPtr<ITVOParagraphElements> items;
+    RETURN_IF_FAILED(paragraph->get_ParagraphElements(&items));
+    for (ITVOParagraphElement* element : elements) {
+        CComPtr<ITVOFontColor> fontColor;
+        RETURN_IF_FAILED(element->get_FontColor(&fontColor));
+        RETURN_IF_FAILED(items->Add(element));
+    }
+    CComPtr<ITVOTabStops> tabStops;
+    RETURN_IF_FAILED(paragraph->get_TabStops(&tabStops));
+    CComPtr<ITVOIndentAndSpacingFormat> indent;
+    RETURN_IF_FAILED(paragraph->get_IndentAndSpacingFormat(&indent));
+    RETURN_IF_FAILED(paragraphs->Add(paragraph));
+    *out = paragraph.Detach();
+    return S_OK;
+}
+
+HRESULT NewTextElement(const wchar_t* text, ITVOParagraphTextElement** out) {
+    RETURN_IF_FAILED(Create(CLSID_ParagraphTextElement, out));
+    return (*out)->put_Text(CComBSTR(text));
+}
+
+HRESULT NewFieldElement(const wchar_t* source, ITVOParagraphFieldElement** out) {
+    RETURN_IF_FAILED(Create(CLSID_ParagraphFieldElement, out));
+    RETURN_IF_FAILED((*out)->put_DataSource(CComBSTR(source)));
+    CComPtr<ITVOFieldFormat> format;
+    return (*out)->get_FieldFormat(&format);
+}
+
+// The text object's paragraphs and text-object format, made here (see AddParagraph).
+template <class T>
+HRESULT TextPartsOf(T* text, ITVOParagraphs** paragraphs) {
+    CComPtr<ITVOTextObjectFormat> format;
+    RETURN_IF_FAILED(text->get_TextObjectFormat(&format));
+    return text->get_Paragraphs(paragraphs);
+}
+
+// The texts of the group headers: the region's heading of three paragraphs mixing text and
+// field elements (a tab stop in the second, an indent in the third) and a heading of the amount
+// field in the first, and the customer's orders as a subreport linked by customer and region in
+// the second.
+HRESULT AddSampleTextObjects(ITVOReportDefinition* definition) {
+    const Place kHeading{0, 0, 5760, 300}, kAmountHeading{7200, 60, 8640, 300}, kSubreport{0, 0, 11520, 280};
+    CComPtr<ITVOTextObject> heading;
+    RETURN_IF_FAILED(
+        AddReportObject(definition, L"GroupHeaderSection1", CLSID_TextObject, L"RegionHeading", kHeading, &heading));
+    RETURN_IF_FAILED(heading->put_MaxNumberOfLines(3));
+    CComPtr<ITVOParagraphs> paragraphs;
+    RETURN_IF_FAILED(TextPartsOf(heading.p, &paragraphs));
+    CComPtr<ITVOParagraphTextElement> regionLabel, countLabel, note;
+    CComPtr<ITVOParagraphFieldElement> region, count;
+    RETURN_IF_FAILED(NewTextElement(L"Region: ", &regionLabel));
+    RETURN_IF_FAILED(regionLabel->put_CharacterSpacing(2));
+    RETURN_IF_FAILED(NewFieldElement(L"{Orders.Region}", &region));
+    RETURN_IF_FAILED(NewTextElement(L"Orders:", &countLabel));
+    RETURN_IF_FAILED(NewFieldElement(L"Count({Orders.ID}, {Orders.Region})", &count));
+    RETURN_IF_FAILED(NewTextElement(L"by customer", &note));
+    CComPtr<ITVOParagraph> first, second, third;
+    RETURN_IF_FAILED(AddParagraph(paragraphs, {regionLabel, region}, &first));
+    RETURN_IF_FAILED(AddParagraph(paragraphs, {countLabel, count}, &second));
+    RETURN_IF_FAILED(AddParagraph(paragraphs, {note}, &third));
+    CComPtr<ITVOFontColor> regionColor;
+    RETURN_IF_FAILED(region->get_FontColor(&regionColor));
+    RETURN_IF_FAILED(regionColor->put_Color(0x00800000));
+    CComPtr<ITVOTabStops> tabStops;
+    RETURN_IF_FAILED(second->get_TabStops(&tabStops));
+    CComPtr<ITVOTabStop> tabStop;
+    RETURN_IF_FAILED(Create(CLSID_TabStop, &tabStop));
+    RETURN_IF_FAILED(tabStop->put_XOffset(1440));
+    RETURN_IF_FAILED(tabStop->put_Alignment(voAlignmentRight));
+    RETURN_IF_FAILED(tabStops->Add(tabStop));
+    CComPtr<ITVOIndentAndSpacingFormat> indent;
+    RETURN_IF_FAILED(third->get_IndentAndSpacingFormat(&indent));
+    RETURN_IF_FAILED(indent->put_LeftIndent(360));
+    RETURN_IF_FAILED(third->put_Alignment(voAlignmentJustified));
+
+    CComPtr<ITVOFieldHeadingObject> amountHeading;
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupHeaderSection1", CLSID_FieldHeadingObject, L"AmountHeading",
+                                     kAmountHeading, &amountHeading));
+    RETURN_IF_FAILED(amountHeading->put_FieldObjectName(CComBSTR(L"OrderAmount")));
+    CComPtr<ITVOParagraphs> headingParagraphs;
+    RETURN_IF_FAILED(TextPartsOf(amountHeading.p, &headingParagraphs));
+    CComPtr<ITVOParagraphTextElement> amountLabel;
+    RETURN_IF_FAILED(NewTextElement(L"Amount", &amountLabel));
+    CComPtr<ITVOParagraph> amountParagraph;
+    RETURN_IF_FAILED(AddParagraph(headingParagraphs, {amountLabel}, &amountParagraph));
+    RETURN_IF_FAILED(amountParagraph->put_Alignment(voAlignmentRight));
+
+    CComPtr<ITVOSubreportObject> subreport;
+    RETURN_IF_FAILED(AddReportObject(definition, L"GroupHeaderSection2", CLSID_SubreportObject, L"CustomerOrders",
+                                     kSubreport, &subreport));
+    RETURN_IF_FAILED(subreport->put_SubreportName(CComBSTR(L"CustomerOrders")));
+    RETURN_IF_FAILED(subreport->put_SubreportLocation(CComBSTR(L"repository://reports/customer-orders")));
+    RETURN_IF_FAILED(subreport->put_EnableOnDemand(VARIANT_TRUE));
+    CComPtr<ITVOSubreportLinks> links;
+    RETURN_IF_FAILED(subreport->get_SubreportLinks(&links));
+    const wchar_t* const kLinks[][3] = {{L"{Orders.CustomerID}", L"{Customers.ID}", L"CustomerID"},
+                                        {L"{Orders.Region}", L"{Customers.Region}", nullptr}};
+    for (const auto& names : kLinks) {
+        CComPtr<ITVOSubreportLink> link;
+        RETURN_IF_FAILED(Create(CLSID_SubreportLink, &link));
+        RETURN_IF_FAILED(link->put_MainReportFieldName(CComBSTR(names[0])));
+        RETURN_IF_FAILED(link->put_SubreportFieldName(CComBSTR(names[1])));
+        if (names[2]) RETURN_IF_FAILED(link->put_LinkedParameterName(CComBSTR(names[2])));
+        RETURN_IF_FAILED(links->Add(link));
+    }
+    return S_OK;
+}
+
 HRESULT FillDocument(ITVOReportDocument* document, const wchar_t* name) {
     RETURN_IF_FAILED(document->put_Name(CComBSTR(name)));
     RETURN_IF_FAILED(document->put_MajorVersion(13));
@@ -508,6 +622,7 @@ HRESULT BuildSampleReport(ITVOReportDocument** out) {
     RETURN_IF_FAILED(AddSampleObjects(definition));
     RETURN_IF_FAILED(AddSampleGraphics(definition));
     RETURN_IF_FAILED(AddSampleFieldObjects(definition));
+    RETURN_IF_FAILED(AddSampleTextObjects(definition));
     // Each region starts on a new page, but for the first.
     CComPtr<ITVOArea> groupHeader;
     RETURN_IF_FAILED(definition->get_GroupHeaderArea(0, &groupHeader));
