@@ -370,7 +370,8 @@ TEST_F(TextTest, FieldHeadingNamesItsFieldAndMeetsOnlyFieldHeadings) {
     EXPECT_EQ(TextOf(h), L"");
     auto named = [](const wchar_t* n) {
         auto o = LoadedModuleTest::Create<ITVOFieldHeadingObject>(CLSID_FieldHeadingObject);
-        EXPECT_EQ(o->put_FieldObjectName(n ? CComBSTR(n).Detach() : nullptr), S_OK);
+        CComBSTR b(n);  // the setter copies
+        EXPECT_EQ(o->put_FieldObjectName(b), S_OK);
         return o;
     };
     EXPECT_FALSE(Equal<ITVOFieldHeadingObject>(named(L"Amount"), named(L"amount")));

@@ -21,7 +21,10 @@ CComPtr<ITVORepositoryLogonInfo> NewLogon(const wchar_t* user = nullptr, const w
                                           const wchar_t* server = nullptr, const wchar_t* kind = nullptr) {
     CComPtr<ITVORepositoryLogonInfo> l = RequestTest::New<ITVORepositoryLogonInfo>(CLSID_RepositoryLogonInfo);
     const wchar_t* values[] = {user, password, server, kind};
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ((l->*kTexts[i].put)(CComBSTR(values[i])), S_OK);
+    for (size_t i = 0; i < 4; ++i) {
+        const TextMember& m = kTexts[i];  // named: the bounds check misreads a member call through an index
+        EXPECT_EQ((l->*m.put)(CComBSTR(values[i])), S_OK);
+    }
     return l;
 }
 
@@ -59,7 +62,8 @@ TEST_F(RepositoryLogonTest, CompareCopyAndContentReferences) {
         CComPtr<ITVORepositoryLogonInfo> other;
         ASSERT_EQ(base->Clone(VARIANT_TRUE, &other), S_OK);
         EXPECT_TRUE(Equal<ITVORepositoryLogonInfo>(base, other));
-        ASSERT_EQ((other->*kTexts[i].put)(CComBSTR(otherCase[i])), S_OK);
+        const TextMember& m = kTexts[i];
+        ASSERT_EQ((other->*m.put)(CComBSTR(otherCase[i])), S_OK);
         EXPECT_FALSE(Equal<ITVORepositoryLogonInfo>(base, other)) << kTexts[i].what << " differs in letter case";
     }
     EXPECT_TRUE(Equal<ITVORepositoryLogonInfo>(NewLogon(), NewLogon(L"", L"", L"", L"")));
