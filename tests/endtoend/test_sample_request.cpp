@@ -10,11 +10,7 @@ namespace {
 using SampleRequestTest = EndToEndTest;
 
 CComPtr<ITVODrillDownRequestContext> NewRequest() {
-    CComPtr<ITVODrillDownRequestContext> request;
-    EXPECT_EQ(CoCreateInstance(CLSID_DrillDownRequestContext, nullptr, CLSCTX_INPROC_SERVER,
-                               IID_ITVODrillDownRequestContext, reinterpret_cast<void**>(&request)),
-              S_OK);
-    return request;
+    return NewObject<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
 }
 
 CComPtr<ITVODrillDownRequestContext> Built() {
@@ -23,23 +19,10 @@ CComPtr<ITVODrillDownRequestContext> Built() {
     return request;
 }
 
-std::wstring ShippedText() {
-    std::wstring text;
-    EXPECT_TRUE(ReadTextFile(TABULON_SAMPLE_REQUEST, &text)) << TABULON_SAMPLE_REQUEST;
-    return text;
-}
+std::wstring ShippedText() { return endtoend::ShippedText(TABULON_SAMPLE_REQUEST); }
 
 std::wstring SaveRequest(Path path, ITVODrillDownRequestContext* request) {
-    std::wstring xml;
-    HRESULT hr = path == Path::Dom ? DomSave(request, L"DrillDownRequestContext", &xml) : SaxSave(request, &xml);
-    EXPECT_EQ(hr, S_OK) << PathName(path) << " save: " << LastErrorText();
-    return xml;
-}
-
-std::wstring Indented(const std::wstring& xml) {
-    std::wstring out;
-    EXPECT_EQ(IndentXml(xml, &out), S_OK);
-    return out;
+    return SavedText(path, request, L"DrillDownRequestContext");
 }
 
 bool Same(ITVODrillDownRequestContext* a, ITVODrillDownRequestContext* b) {

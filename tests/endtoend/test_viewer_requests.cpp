@@ -12,14 +12,6 @@ namespace {
 
 constexpr const wchar_t* kPassword = kSampleRequestPassword;
 
-template <class I>
-CComPtr<I> Make(REFCLSID clsid) {
-    CComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
-              S_OK);
-    return object;
-}
-
 // The sample request that the client helpers build.
 CComPtr<ITVODrillDownRequestContext> ViewerDrillDown() {
     CComPtr<ITVODrillDownRequestContext> drill;
@@ -75,7 +67,7 @@ TEST_F(ViewerRequestTest, TheDrillDownRequestTravelsEveryRoadWithoutItsPasswordI
             const std::wstring text = Save(leg, current);
             EXPECT_EQ(text.find(kPassword), std::wstring::npos) << PathName(leg) << ": the password is in clear";
             CComPtr<ITVODrillDownRequestContext> next =
-                Make<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
+                NewObject<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
             ASSERT_EQ(Load(leg, text, next), S_OK) << PathName(leg) << ": " << LastErrorText();
             current = next;
         }
@@ -111,7 +103,7 @@ TEST_F(ViewerRequestTest, ClonesOfTheRequestAreEqualDeepOnesOwnTheirParts) {
         ASSERT_EQ(request->put_FetchFromServer(VARIANT_FALSE), S_OK);
     }
     // Both clones and reloads compare equal across each other.
-    CComPtr<ITVODrillDownRequestContext> reloaded = Make<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
+    CComPtr<ITVODrillDownRequestContext> reloaded = NewObject<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
     ASSERT_EQ(Load(Path::Sax, Save(Path::Sax, original), reloaded), S_OK);
     CComPtr<ITVODrillDownRequestContext> clone;
     ASSERT_EQ(reloaded->Clone(VARIANT_TRUE, &clone), S_OK);

@@ -1,22 +1,11 @@
 #include "requestbuilder.h"
 
+#include "builder_support.h"
 #include "kodatadefmodel.h"
-#include "platform/com.h"
 
 namespace tabulon_client {
 
 namespace {
-
-#define RETURN_IF_FAILED(expr)         \
-    do {                               \
-        HRESULT hr_ = (expr);          \
-        if (FAILED(hr_)) return hr_;   \
-    } while (0)
-
-template <class I>
-HRESULT Create(REFCLSID clsid, I** out) {
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(out));
-}
 
 HRESULT BuildReportState(ITVORuvozoVtateInfo** out) {
     CComPtr<ITVOFields> parameters;
@@ -109,11 +98,7 @@ HRESULT BuildSampleRequest(ITVODrillDownRequestContext** out) {
 }
 
 HRESULT RequestsEqual(ITVODrillDownRequestContext* a, ITVODrillDownRequestContext* b, bool* equal) {
-    if (!a || !b || !equal) return E_POINTER;
-    VARIANT_BOOL result = VARIANT_FALSE;
-    const HRESULT hr = a->Equals(b, &result);
-    *equal = SUCCEEDED(hr) && result == VARIANT_TRUE;
-    return hr;
+    return ObjectsEqual(a, b, equal);
 }
 
 }  // namespace tabulon_client
