@@ -3,7 +3,8 @@
 // section by name, read and change its format, find a field object by name and set a property of
 // its field format's numeric format, save the document, carry it along the SAX path
 // into a new document, clone it deep and shallow and compare the clones with the original; then
-// the same for the sample export options list, loaded along DOM and carried along SAX.
+// the same for the sample export options list, loaded along DOM and carried along SAX, and for
+// the sample request, a viewer's drill-down whose password no saved text holds in clear.
 // The usage text below lists the forms and the exit codes.
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "client/client.h"
 #include "client/generatedsize.h"
 #include "client/reportbuilder.h"
+#include "client/requestbuilder.h"
 #include "platform/com.h"
 #include "platform/errorinfo.h"
 #include "platform/hresult_name.h"
@@ -29,15 +31,16 @@ enum Exit { kDone = 0, kFailed = 1, kUsage = 2, kUnreadable = 3, kNotLoaded = 4,
 
 const char kSynopsis[] =
     "usage: tabulon_example [report.xml]\n"
-    "       tabulon_example --write-sample FILE [EXPORT-FILE]\n"
+    "       tabulon_example --write-sample FILE [EXPORT-FILE [REQUEST-FILE]]\n"
     "       tabulon_example --generate N FILE\n"
     "       tabulon_example --help\n";
 const char kUsageText[] =
     "  walks a client's typical request over the report file (by default the sample report beside\n"
-    "  the program), then the sample export options beside it; --write-sample writes the sample\n"
-    "  report anew from the report it builds through COM, and the sample export options into\n"
-    "  EXPORT-FILE when given; --generate writes a generated report of about N elements (N from 1 to\n"
-    "  10000000), built through COM, to try the model on large input\n"
+    "  the program), then the sample export options and the sample request beside it; --write-sample\n"
+    "  writes the sample report anew from the report it builds through COM, the sample export\n"
+    "  options into EXPORT-FILE and the sample request into REQUEST-FILE when given; --generate\n"
+    "  writes a generated report of about N elements (N from 1 to 10000000), built through COM,\n"
+    "  to try the model on large input\n"
     "exit codes:\n"
     "  0  done\n"
     "  1  the model could not be set up, or a step of the walk failed\n"
@@ -156,6 +159,97 @@ int WalkExportOptions(PersistObjectFactory* factory) {
         STEP(deep ? "ExportOptionsList.Clone(deep)" : "ExportOptionsList.Clone(shallow)", list->Clone(deep, &clone));
         STEP("clone Equals the loaded list", ExportOptionsListsEqual(clone, list, &equal));
         std::printf("  %s\n", equal ? "equal" : "NOT equal");
+    }
+    return kDone;
+}
+
+int WriteRequest(const char* path) {
+    CComPtr<ITVODrillDownRequestContext> request;
+    STEP("build the sample request through COM", BuildSampleRequest(&request));
+    return WriteSaved(request, L"DrillDownRequestContext", path);
+}
+
+const char* InClear(const std::wstring& text) {
+    return text.find(kSampleRequestPassword) == std::wstring::npos ? "no" : "YES";
+}
+
+// What the walk shows of a drill-down request: the point, the page, the request context's parts.
+void PrintRequest(ITVODrillDownRequestContext* drill) {
+    LONG x = 0, y = 0, pageNumber = 0, sortCount = 0;
+    VARIANT_BOOL incomplete = VARIANT_FALSE;
+    CComPtr<ITVOPageRequestContext> page;
+    CComPtr<ITVORequestContext> request;
+    CComPtr<ITVORuvozoVtateInfo> state;
+    CComPtr<ITVOSortInfos> sorts;
+    CComPtr<ITVOTotallerNodeID> node;
+    CComPtr<ITVOSubreportRequestContext> subreport;
+    CComBSTR selection, group, groupPath, subreportName;
+    drill->get_XPosition(&x);
+    drill->get_YPosition(&y);
+    if (SUCCEEDED(drill->get_PageRequestContext(&page)) && page) {
+        page->get_PageNumber(&pageNumber);
+        page->get_AllowIncompletePage(&incomplete);
+        page->get_RequestContext(&request);
+    }
+    if (request) {
+        request->get_RuvozoVtateInfo(&state);
+        request->get_TotallerNodeID(&node);
+        request->get_SubreportRequestContext(&subreport);
+    }
+    if (state) {
+        state->get_SelectionFormula(&selection);
+        if (SUCCEEDED(state->get_InteractiveSortInfos(&sorts)) && sorts) sorts->get_Count(&sortCount);
+    }
+    if (node) {
+        node->get_GroupName(&group);
+        node->get_GroupNamePath(&groupPath);
+    }
+    if (subreport) subreport->get_SubreportName(&subreportName);
+    std::printf("  drill-down at %d,%d on page %d (incomplete page allowed: %s)\n", x, y, pageNumber, YesNo(incomplete));
+    std::printf("  report state: selection \"%s\", %d interactive sort(s)\n", Narrow(selection).c_str(), sortCount);
+    std::printf("  group \"%s\" of %s, subreport \"%s\"\n", Narrow(group).c_str(), Narrow(groupPath).c_str(),
+                Narrow(subreportName).c_str());
+}
+
+// The sample request: along the DOM path from its file, along SAX into a new request, cloned.
+int WalkRequest(PersistObjectFactory* factory) {
+    const std::string path = ShippedFile("sample_request.xml", TABULON_SAMPLE_REQUEST);
+    std::wstring text;
+    std::string why;
+    if (!ReadTextFile(path, &text, &why)) {
+        Complain("cannot read " + path + ": " + why);
+        return kUnreadable;
+    }
+    std::printf("request file: %s (%zu characters, %zu elements)\n", path.c_str(), text.size(), CountElements(text));
+    std::printf("  the log-on password in clear in the file: %s\n", InClear(text));
+    CComPtr<ITVODrillDownRequestContext> request;
+    STEP("CoCreateInstance(DrillDownRequestContext)",
+         CoCreateInstance(CLSID_DrillDownRequestContext, nullptr, CLSCTX_INPROC_SERVER, IID_ITVODrillDownRequestContext,
+                          reinterpret_cast<void**>(&request)));
+    STEP("ISPersistXml::Load (DOM) of the request", DomLoad(request, text, factory));
+    PrintRequest(request);
+    std::wstring saxText;
+    STEP("IVOXmlSerialize::Serialize (SAX writer)", SaxSave(request, &saxText));
+    std::printf("  %zu characters, the log-on password in clear: %s\n", saxText.size(), InClear(saxText));
+    CComPtr<ITVODrillDownRequestContext> fromSax;
+    STEP("CoCreateInstance(DrillDownRequestContext)",
+         CoCreateInstance(CLSID_DrillDownRequestContext, nullptr, CLSCTX_INPROC_SERVER, IID_ITVODrillDownRequestContext,
+                          reinterpret_cast<void**>(&fromSax)));
+    STEP("IVOSAXEventHandler (SAX reader) into the new request", SaxLoad(saxText, fromSax, factory));
+    bool equal = false;
+    STEP("new request Equals the loaded one", RequestsEqual(fromSax, request, &equal));
+    std::printf("  %s\n", equal ? "equal" : "NOT equal");
+    CComPtr<ITVOPageRequestContext> page;
+    request->get_PageRequestContext(&page);
+    for (VARIANT_BOOL deep : {VARIANT_TRUE, VARIANT_FALSE}) {
+        CComPtr<ITVODrillDownRequestContext> clone;
+        STEP(deep ? "DrillDownRequestContext.Clone(deep)" : "DrillDownRequestContext.Clone(shallow)",
+             request->Clone(deep, &clone));
+        STEP("clone Equals the loaded request", RequestsEqual(clone, request, &equal));
+        CComPtr<ITVOPageRequestContext> clonePage;
+        clone->get_PageRequestContext(&clonePage);
+        std::printf("  %s; the clone's page request is %s\n", equal ? "equal" : "NOT equal",
+                    clonePage.IsEqualObject(page) ? "the original's (shared)" : "a copy of its own");
     }
     return kDone;
 }
@@ -457,7 +551,8 @@ int Walk(const std::string& path, const std::wstring& fileText, PersistObjectFac
     copy->put_MinorVersion(minor + 1);
     STEP("clone with another MinorVersion Equals the original", DocumentsEqual(copy, document, &equal));
     std::printf("  %s\n", equal ? "equal" : "not equal");
-    return WalkExportOptions(factory);
+    const int exported = WalkExportOptions(factory);
+    return exported == kDone ? WalkRequest(factory) : exported;
 }
 
 }  // namespace
@@ -468,6 +563,7 @@ int main(int argc, char** argv) {
     std::string input;
     const char* output = nullptr;
     const char* exportOutput = nullptr;
+    const char* requestOutput = nullptr;
     size_t elements = 0;
     const int args = argc - 1;
     if (args >= 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -476,10 +572,12 @@ int main(int argc, char** argv) {
         return kDone;
     }
     if (args >= 1 && std::strcmp(argv[1], "--write-sample") == 0) {
-        if (args != 2 && args != 3) return Usage("--write-sample takes one FILE, and an EXPORT-FILE at most");
+        if (args < 2 || args > 4)
+            return Usage("--write-sample takes one FILE, and an EXPORT-FILE and a REQUEST-FILE at most");
         task = Task::WriteSample;
         output = argv[2];
-        if (args == 3) exportOutput = argv[3];
+        if (args >= 3) exportOutput = argv[3];
+        if (args == 4) requestOutput = argv[4];
     } else if (args >= 1 && std::strcmp(argv[1], "--generate") == 0) {
         if (args != 3) return Usage("--generate takes N and FILE");
         if (!ParseCount(argv[2], &elements)) return Usage((std::string("N must be a whole number from 1 to 10000000, not ") + argv[2]).c_str());
@@ -527,6 +625,7 @@ int main(int argc, char** argv) {
         } else if (task == Task::WriteSample) {
             result = WriteReport("build the sample report through COM", BuildSampleReport, output);
             if (result == kDone && exportOutput) result = WriteExportOptions(exportOutput);
+            if (result == kDone && requestOutput) result = WriteRequest(requestOutput);
         } else if (task == Task::Generate) {
             result = Generate(elements, output);
         } else {

@@ -11,6 +11,8 @@
 
 #include "class_data.h"
 #include "module_test_support.h"
+#include "persist.h"
+#include "platform/typelib.h"
 #include "process.h"
 #include "tabulon_classes.h"
 #include "testhooks.h"
@@ -279,6 +281,181 @@ TEST(GeneratedTables, AreWhatTheModuleRegistersAndAnswers) {
 
     r = Regsvr({"/u", TABULON_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
+}
+
+// ---------------------------------------------------------------- the object map, walked
+// What the type library and the frame say of a class beyond its row: written down here, apart
+// from the description the module is built from.
+const std::set<std::wstring> kHiddenCoclasses = {
+    L"ReportDocument", L"SimpleTextObject", L"ExcelViewDocument", L"ExcelViewInfos", L"ExcelViewInfo",
+    L"MultiColumnArea", L"GroupAreaFormat", L"CrossTabStyle", L"CrossTabFormat", L"TextObjectFormat",
+    L"RepositoryLogonInfo", L"DrillDownRequestContext", L"PageRequestContext", L"PromptingRequestInfo",
+    L"ReportPartFetchOptions", L"ReportPartRequestContext", L"DrillReportPartRequestContext",
+    L"ReportPartNavigationRequestContext", L"ReportPartNavigationResult", L"RequestContext",
+    L"FindTextRequestContext", L"FindGroupRequestContext", L"RuvozoVtateInfo", L"HTMLExportFormatOptions",
+    L"SubreportRequestContext", L"TotallerNodeID", L"TotallerRequestContext", L"GetExportInfoRequestContext",
+    L"PaginatedTextExportFormatOptions"};
+const std::set<std::wstring> kNotCreatableCoclasses = {L"ReportObject", L"ParagraphElement"};
+const std::set<std::wstring> kWithoutMarshaler = {
+    L"ExcelViewDocument", L"ExcelViewInfos", L"ExcelViewInfo", L"ReportPartID", L"ReportPartIDs",
+    L"ReportPartBookmark", L"ReportPartFetchOptions", L"ReportPartRequestContext",
+    L"DrillReportPartRequestContext", L"RuvozoVtateInfo"};
+
+struct DescribedCoclass {
+    const wchar_t* coclass;
+    bool hidden;
+    const wchar_t* help;
+};
+const DescribedCoclass kDescribedCoclasses[] = {
+    {L"Area2", true, L"A dummy COM object for VS.NET"},
+    {L"AreaFormat2", true, L"A dummy COM class for VS.NET"},
+    {L"ReportObject2", true, L"ReportObject2 Class"},
+    {L"DrawingObject", false, L"DrawingObject Class"},
+    {L"GraphicObject", false, L"GraphicObject Class"},
+    {L"GraphicObject2", true, L"A dummy COM class for VS.NET"},
+    {L"TextObject2", true, L"A dummy COM class for VS.NET"},
+    {L"ParagraphElement2", true, L"A dummy COM class for VS.NET"},
+    {L"ConditionFormulas", false, L"C0nditionFormulas Class"},
+    {L"ConditionFormulas2", true, L"A dummy COM class for VS.NET"},
+    {L"PageBasedExportFormatOptions", false, L"PageBasedExportFormatOptions Class"},
+    {L"PageBasedExportFormatOptions2", true, L"A dummy COM class for VS.NET"},
+};
+
+// The coclass's flags and help string in the registered type library; false when it has none.
+bool CoclassInTypeLibrary(ITypeLib* lib, REFCLSID clsid, WORD* flags, std::wstring* help) {
+    ITypeInfo* info = nullptr;
+    if (!lib || lib->GetTypeInfoOfGuid(clsid, &info) != S_OK || !info) return false;
+    TYPEATTR* attr = nullptr;
+    const bool coclass = info->GetTypeAttr(&attr) == S_OK && attr && attr->typekind == TKIND_COCLASS;
+    if (attr) {
+        *flags = attr->wTypeFlags;
+        info->ReleaseTypeAttr(attr);
+    }
+    BSTR doc = nullptr;
+    if (info->GetDocumentation(MEMBERID_NIL, nullptr, &doc, nullptr, nullptr) == S_OK && doc) *help = doc;
+    SysFreeString(doc);
+    info->Release();
+    return coclass;
+}
+
+std::wstring PersistedClassName(IUnknown* object) {
+    ISPersistXml* persist = nullptr;
+    if (object->QueryInterface(IID_ISPersistXml, reinterpret_cast<void**>(&persist)) != S_OK || !persist)
+        return L"(no ISPersistXml)";
+    BSTR name = nullptr;
+    std::wstring text = persist->GetClassName(&name) == S_OK && name ? name : L"(no name)";
+    SysFreeString(name);
+    persist->Release();
+    return text;
+}
+
+bool AnswersMarshaler(IUnknown* object) {
+    IUnknown* marshal = nullptr;
+    const bool answers = object->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&marshal)) == S_OK && marshal;
+    if (marshal) marshal->Release();
+    return answers;
+}
+
+// The object a client gets for clsid through activation, checked as one of coclass.
+void ExpectCreatedAs(REFCLSID clsid, const std::wstring& coclass, const char* how) {
+    SCOPED_TRACE(how);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(PersistedClassName(object), L"VireoRuvozov." + coclass);
+    EXPECT_EQ(AnswersMarshaler(object), !kWithoutMarshaler.count(coclass));
+    object->Release();
+}
+
+// Every row of the class table whose class the module has is, once the registration tool has
+// registered the module, created through activation by its CLSID and, for script 301, by its
+// ProgID, as an object of its class with the marshaler its class is given, and the type library
+// describes its coclass with its flags; the coclasses that the library only describes answer no
+// class, are registered nowhere but the compatibility list, and carry their own flags and texts.
+TEST(ObjectMap, EveryClassOfTheModuleIsCreatedByItsClsidAndProgIdAfterRegistration) {
+    ScopedEnv tool("TABULON_REGSVR", ARGDUMP_PATH);
+    test_support::RunResult r = Regsvr({TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    LoadedModule module(TABULON_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    CLSID libId{};
+    ASSERT_EQ(CLSIDFromString(kLibId.c_str(), &libId), S_OK);
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(libId, 1, 0, 0x409, &lib), S_OK);
+
+    size_t built = 0;
+    for (const GeneratedClass& row : kGeneratedClasses) {
+        SCOPED_TRACE(Narrow(row.coclass));
+        const CLSID clsid = ClsidOf(row.clsid);
+        WORD flags = 0;
+        std::wstring help;
+        ASSERT_TRUE(CoclassInTypeLibrary(lib, clsid, &flags, &help));
+        EXPECT_EQ((flags & TYPEFLAG_FHIDDEN) != 0, kHiddenCoclasses.count(row.coclass) == 1);
+        EXPECT_EQ((flags & TYPEFLAG_FCANCREATE) != 0, kNotCreatableCoclasses.count(row.coclass) == 0);
+        IUnknown* factory = nullptr;
+        if (module.GetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK) continue;
+        factory->Release();
+        ++built;
+        ExpectCreatedAs(clsid, row.coclass, "by CLSID");
+        CLSID byProgId{};
+        const HRESULT found = CLSIDFromProgID((L"VireoRuvozov." + row.coclass).c_str(), &byProgId);
+        if (row.script == 301) {
+            ASSERT_EQ(found, S_OK);
+            EXPECT_EQ(byProgId, clsid);
+            ExpectCreatedAs(byProgId, row.coclass, "by ProgID");
+        } else {
+            EXPECT_EQ(found, CO_E_CLASSSTRING);
+        }
+    }
+    EXPECT_GT(built, 0u);
+
+    ASSERT_EQ(std::size(kDescribedCoclasses), std::size(kGeneratedDescribedOnly));
+    for (const DescribedCoclass& c : kDescribedCoclasses) {
+        SCOPED_TRACE(Narrow(c.coclass));
+        const GeneratedClass* generated = nullptr;
+        for (const GeneratedClass& g : kGeneratedDescribedOnly)
+            if (g.coclass == c.coclass) generated = &g;
+        ASSERT_NE(generated, nullptr);
+        const CLSID clsid = ClsidOf(generated->clsid);
+        WORD flags = 0;
+        std::wstring help;
+        ASSERT_TRUE(CoclassInTypeLibrary(lib, clsid, &flags, &help));
+        EXPECT_EQ((flags & TYPEFLAG_FHIDDEN) != 0, c.hidden);
+        EXPECT_EQ(flags & TYPEFLAG_FCANCREATE, 0);
+        EXPECT_EQ(help, c.help);
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(object, nullptr);
+        object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(module.GetClassObject(clsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_EQ(object, nullptr);
+        CLSID byProgId{};
+        EXPECT_EQ(CLSIDFromProgID((std::wstring(L"VireoRuvozov.") + c.coclass).c_str(), &byProgId), CO_E_CLASSSTRING);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\{" + generated->clsid + L"}"));
+        EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, CompatibilityKey(generated->clsid), L"Compatibility Flags"), DWORD(0x400));
+    }
+    lib->Release();
+    CoFreeUnusedLibraries();
+
+    r = Regsvr({"/u", TABULON_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+}
+
+// The module has a class for every one of the 114 rows of its object map.
+TEST(ObjectMap, TheModuleHasAClassForEachOfItsHundredAndFourteenRows) {
+    ASSERT_EQ(std::size(kGeneratedClasses), 114u);
+    LoadedModule module(TABULON_MODULE_PATH);
+    ASSERT_NE(module.get(), nullptr) << PlatformLoaderErrorText();
+    std::string missing;
+    for (const GeneratedClass& row : kGeneratedClasses) {
+        IUnknown* factory = nullptr;
+        if (module.GetClassObject(ClsidOf(row.clsid), IID_IClassFactory, reinterpret_cast<void**>(&factory)) == S_OK)
+            factory->Release();
+        else
+            missing += " " + Narrow(row.coclass);
+    }
+    EXPECT_EQ(missing, "") << "rows without a class";
 }
 
 // ---------------------------------------------------------------- class keys and type library

@@ -48,6 +48,14 @@ inline const Road kRoads[] = {
     {"DOM, SAX, DOM", {Path::Dom, Path::Sax, Path::Dom}},
 };
 
+// The object saved along path; the DOM path saves it into a root element named rootName.
+inline std::wstring SavedText(Path path, IUnknown* object, const wchar_t* rootName) {
+    std::wstring xml;
+    HRESULT hr = path == Path::Dom ? DomSave(object, rootName, &xml) : SaxSave(object, &xml);
+    EXPECT_EQ(hr, S_OK) << PathName(path) << " save: " << LastErrorText();
+    return xml;
+}
+
 class EndToEndTest : public ::testing::Test {
 protected:
     // Classes beyond the model's that loads create by their type name.
@@ -82,12 +90,7 @@ protected:
         return document;
     }
 
-    static std::wstring Save(Path path, IUnknown* object) {
-        std::wstring xml;
-        HRESULT hr = path == Path::Dom ? DomSave(object, L"ReportDocument", &xml) : SaxSave(object, &xml);
-        EXPECT_EQ(hr, S_OK) << PathName(path) << " save: " << LastErrorText();
-        return xml;
-    }
+    static std::wstring Save(Path path, IUnknown* object) { return SavedText(path, object, L"ReportDocument"); }
     HRESULT Load(Path path, const std::wstring& xml, IUnknown* object) const {
         return path == Path::Dom ? DomLoad(object, xml, m_factory) : SaxLoad(xml, object, m_factory);
     }
@@ -156,6 +159,29 @@ inline std::string FirstDifference(const std::wstring& a, const std::wstring& b)
         const std::wstring a_ = (a), b_ = (b);               \
         EXPECT_TRUE(a_ == b_) << FirstDifference(a_, b_);    \
     } while (0)
+
+// The text of a file that ships with the project.
+inline std::wstring ShippedText(const char* path) {
+    std::wstring text;
+    EXPECT_TRUE(ReadTextFile(path, &text)) << path;
+    return text;
+}
+
+// A saved text one element a line, as the shipped samples are.
+inline std::wstring Indented(const std::wstring& xml) {
+    std::wstring out;
+    EXPECT_EQ(IndentXml(xml, &out), S_OK);
+    return out;
+}
+
+// A new object of clsid, created through COM.
+template <class I>
+CComPtr<I> NewObject(REFCLSID clsid) {
+    CComPtr<I> object;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
+              S_OK);
+    return object;
+}
 
 // The documents that the tables run over.
 inline const DocumentCase kDocuments[] = {

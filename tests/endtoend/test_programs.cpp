@@ -93,6 +93,8 @@ TEST_F(ProgramsTest, TheExampleTellsAPersonWhatIsWrongAndExitsWithItsKind) {
         {"a one-letter unknown switch", {"-x", truncated}, 2, {"unknown switch -x"}},
         {"two report files", {empty, plain}, 2, {"one report file at most"}},
         {"--write-sample without a file", {"--write-sample"}, 2, {"--write-sample takes one FILE"}},
+        {"--write-sample with four files", {"--write-sample", "a.xml", "b.xml", "c.xml", "d.xml"}, 2,
+         {"--write-sample takes one FILE, and an EXPORT-FILE and a REQUEST-FILE at most"}},
         {"--generate without a file", {"--generate", "100"}, 2, {"--generate takes N and FILE"}},
         {"--generate with N no number", {"--generate", "many", TempPath("g.xml")}, 2,
          {"N must be a whole number from 1 to 10000000, not many"}},
@@ -204,6 +206,46 @@ TEST_F(ProgramsTest, AGeneratedReportLoadsAlongBothPathsAndTheExampleWalksIt) {
         EXPECT_EQ(walked.output.find("NOT equal"), std::string::npos) << walked.output;
         unlink(file.c_str());
     }
+}
+
+// After the export options the walk goes over the sample request: loaded along DOM, shown, carried
+// along SAX into an equal request, cloned deep (a page request of its own) and shallow (shared),
+// with the password in clear in neither text; --write-sample writes that file anew.
+TEST_F(ProgramsTest, TheExampleWalksTheSampleRequestAfterTheExportOptions) {
+    const RunResult r = RunExample({});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors.find("tabulon_example"), std::string::npos) << r.errors;
+    size_t at = r.output.find("export options file: ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    for (const char* words : {"request file: ", "sample_request.xml (",
+                              "  the log-on password in clear in the file: no\n",
+                              "CoCreateInstance(DrillDownRequestContext)", " 0x00000000 S_OK\n",
+                              "ISPersistXml::Load (DOM) of the request", " 0x00000000 S_OK\n",
+                              "  drill-down at 4320,-15 on page 3 (incomplete page allowed: true)\n",
+                              "  report state: selection \"{Orders.Region} = {?Region}\", 2 interactive sort(s)\n",
+                              "  group \"North\" of Country/Region, subreport \"Order details\"\n",
+                              "IVOXmlSerialize::Serialize (SAX writer)", ", the log-on password in clear: no\n",
+                              "IVOSAXEventHandler (SAX reader) into the new request",
+                              "new request Equals the loaded one", "  equal\n",
+                              "DrillDownRequestContext.Clone(deep)", "clone Equals the loaded request",
+                              "  equal; the clone's page request is a copy of its own\n",
+                              "DrillDownRequestContext.Clone(shallow)", "clone Equals the loaded request",
+                              "  equal; the clone's page request is the original's (shared)\n"}) {
+        const size_t found = r.output.find(words, at);
+        ASSERT_NE(found, std::string::npos) << words << "\n" << r.output;
+        at = found;
+    }
+
+    const std::string report = TempPath("written-report.xml"), exported = TempPath("written-export.xml"),
+                      request = TempPath("written-request.xml");
+    const RunResult written = RunExample({"--write-sample", report, exported, request});
+    ASSERT_EQ(written.status, 0) << written.errors;
+    EXPECT_NE(written.output.find("wrote " + request), std::string::npos) << written.output;
+    std::wstring text, shipped;
+    ASSERT_TRUE(ReadTextFile(request, &text));
+    ASSERT_TRUE(ReadTextFile(TABULON_SAMPLE_REQUEST, &shipped));
+    EXPECT_SAME_TEXT(text, shipped);
+    for (const std::string& file : {report, exported, request}) unlink(file.c_str());
 }
 
 // The registration tool on the model's own module, in a registry of its own.

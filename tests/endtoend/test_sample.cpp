@@ -9,17 +9,7 @@ namespace {
 
 using SampleTest = EndToEndTest;
 
-std::wstring SampleText() {
-    std::wstring text;
-    EXPECT_TRUE(ReadTextFile(TABULON_SAMPLE_REPORT, &text)) << TABULON_SAMPLE_REPORT;
-    return text;
-}
-
-std::wstring Indented(const std::wstring& xml) {
-    std::wstring out;
-    EXPECT_EQ(IndentXml(xml, &out), S_OK);
-    return out;
-}
+std::wstring SampleText() { return ShippedText(TABULON_SAMPLE_REPORT); }
 
 TEST_F(SampleTest, TheShippedFileIsTheSavedSample) {
     CComPtr<ITVOReportDocument> built = Build(kDocuments[1]);

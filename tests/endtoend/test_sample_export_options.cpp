@@ -8,13 +8,7 @@ namespace {
 
 using SampleExportOptionsTest = EndToEndTest;
 
-CComPtr<ITVOExportOptionsList> NewList() {
-    CComPtr<ITVOExportOptionsList> list;
-    EXPECT_EQ(CoCreateInstance(CLSID_ExportOptionsList, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOExportOptionsList,
-                               reinterpret_cast<void**>(&list)),
-              S_OK);
-    return list;
-}
+CComPtr<ITVOExportOptionsList> NewList() { return NewObject<ITVOExportOptionsList>(CLSID_ExportOptionsList); }
 
 CComPtr<ITVOExportOptionsList> Built() {
     CComPtr<ITVOExportOptionsList> list;
@@ -22,23 +16,10 @@ CComPtr<ITVOExportOptionsList> Built() {
     return list;
 }
 
-std::wstring ShippedText() {
-    std::wstring text;
-    EXPECT_TRUE(ReadTextFile(TABULON_SAMPLE_EXPORT_OPTIONS, &text)) << TABULON_SAMPLE_EXPORT_OPTIONS;
-    return text;
-}
+std::wstring ShippedText() { return endtoend::ShippedText(TABULON_SAMPLE_EXPORT_OPTIONS); }
 
 std::wstring SaveList(Path path, ITVOExportOptionsList* list) {
-    std::wstring xml;
-    HRESULT hr = path == Path::Dom ? DomSave(list, L"ExportOptionsList", &xml) : SaxSave(list, &xml);
-    EXPECT_EQ(hr, S_OK) << PathName(path) << " save: " << LastErrorText();
-    return xml;
-}
-
-std::wstring Indented(const std::wstring& xml) {
-    std::wstring out;
-    EXPECT_EQ(IndentXml(xml, &out), S_OK);
-    return out;
+    return SavedText(path, list, L"ExportOptionsList");
 }
 
 bool ListsEqual(ITVOExportOptionsList* a, ITVOExportOptionsList* b) {

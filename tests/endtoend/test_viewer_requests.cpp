@@ -1,87 +1,21 @@
-// A viewer's drill-down request built the way a viewer builds it: a request context with the
-// report state (parameter fields, a database log-on with its password, selection formulas, sort
-// infos), a page request over it and a drill-down on a point of that page. It travels every road
-// of the persistence paths, is cloned and compared, and no text carries the password in clear.
+// A viewer's drill-down request built the way a viewer builds it, the sample request of the
+// client helpers: a request context with the report state (parameter fields, a database log-on
+// with its password, selection formulas, sort infos), a page request over it and a drill-down on
+// a point of that page. It travels every road of the persistence paths, is cloned and compared,
+// and no text carries the password in clear.
+#include "client/requestbuilder.h"
 #include "endtoend_support.h"
 #include "kodatadefmodel.h"
 
 namespace endtoend {
 namespace {
 
-constexpr wchar_t kPassword[] = L"Pw-0f-the-Viewer!";
+constexpr const wchar_t* kPassword = kSampleRequestPassword;
 
-template <class I>
-CComPtr<I> Make(REFCLSID clsid) {
-    CComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(&object)),
-              S_OK);
-    return object;
-}
-
-CComPtr<ITVORuvozoVtateInfo> ViewerReportState() {
-    CComPtr<ITVOFields> parameters = Make<ITVOFields>(CLSID_Fields);
-    for (const wchar_t* name : {L"Region", L"Year"}) {
-        CComPtr<ITVOField> field;
-        EXPECT_EQ(CoCreateInstance(CLSID_ParameterField, nullptr, CLSCTX_INPROC_SERVER, IID_ITVOField,
-                                   reinterpret_cast<void**>(&field)),
-                  S_OK);
-        EXPECT_EQ(field->put_Name(CComBSTR(name)), S_OK);
-        EXPECT_EQ(parameters->Add(field), S_OK);
-    }
-    CComPtr<ITVODatabaseLogOnInfos> logOn = Make<ITVODatabaseLogOnInfos>(CLSID_DatabaseLogOnInfos);
-    EXPECT_EQ(logOn->put_UserName(CComBSTR(L"viewer")), S_OK);
-    EXPECT_EQ(logOn->put_Password(CComBSTR(kPassword)), S_OK);
-    CComPtr<ITVOSortInfos> sorts = Make<ITVOSortInfos>(CLSID_SortInfos);
-    for (const wchar_t* field : {L"Orders.Amount", L"Orders.Date"}) {
-        CComPtr<ITVOSortInfo> sort = Make<ITVOSortInfo>(CLSID_SortInfo);
-        EXPECT_EQ(sort->put_SortFieldName(CComBSTR(field)), S_OK);
-        EXPECT_EQ(sort->put_SortDirection(voSortDirectionDescendingOrder), S_OK);
-        EXPECT_EQ(sorts->Add(sort), S_OK);
-    }
-    CComPtr<ITVORuvozoVtateInfo> state = Make<ITVORuvozoVtateInfo>(CLSID_RuvozoVtateInfo);
-    EXPECT_EQ(state->put_ParameterFields(parameters), S_OK);
-    EXPECT_EQ(state->put_DatabaseLogOnInfos(logOn), S_OK);
-    EXPECT_EQ(state->put_SelectionFormula(CComBSTR(L"{Orders.Region} = {?Region}")), S_OK);
-    EXPECT_EQ(state->put_ViewTimeSelectionFormula(CComBSTR(L"Year({Orders.Date}) = {?Year}")), S_OK);
-    EXPECT_EQ(state->put_GroupSelectionFormula(CComBSTR(L"Sum({Orders.Amount}) > 1000")), S_OK);
-    EXPECT_EQ(state->put_InteractiveSortInfos(sorts), S_OK);
-    EXPECT_EQ(state->put_ClientSupportsCaching(VARIANT_TRUE), S_OK);
-    return state;
-}
-
+// The sample request that the client helpers build.
 CComPtr<ITVODrillDownRequestContext> ViewerDrillDown() {
-    CComPtr<ITVOGroupPath> path = Make<ITVOGroupPath>(CLSID_GroupPath);
-    EXPECT_EQ(path->Add(CComBSTR(L"Country")), S_OK);
-    EXPECT_EQ(path->Add(CComBSTR(L"Region")), S_OK);
-    CComPtr<ITVOTotallerNodeID> node = Make<ITVOTotallerNodeID>(CLSID_TotallerNodeID);
-    EXPECT_EQ(node->put_GroupPath(path), S_OK);
-    EXPECT_EQ(node->put_GroupName(CComBSTR(L"North")), S_OK);
-    EXPECT_EQ(node->put_GroupNamePath(CComBSTR(L"Country/Region")), S_OK);
-    CComPtr<ITVOSubreportRequestContext> subreport = Make<ITVOSubreportRequestContext>(CLSID_SubreportRequestContext);
-    EXPECT_EQ(subreport->put_SubreportName(CComBSTR(L"Order details")), S_OK);
-    EXPECT_EQ(subreport->put_PageNumber(2), S_OK);
-    EXPECT_EQ(subreport->put_XPosition(1440), S_OK);
-    EXPECT_EQ(subreport->put_YPosition(2880), S_OK);
-    CComPtr<ITVOPropertyBag> capabilities = Make<ITVOPropertyBag>(CLSID_PropertyBag);
-    EXPECT_EQ(capabilities->put_Item(CComBSTR(L"ImageFormat"), CComVariant(L"png")), S_OK);
-    EXPECT_EQ(capabilities->put_Item(CComBSTR(L"MaxPageWidth"), CComVariant(LONG(12240))), S_OK);
-
-    CComPtr<ITVORequestContext> request = Make<ITVORequestContext>(CLSID_RequestContext);
-    EXPECT_EQ(request->put_SubreportRequestContext(subreport), S_OK);
-    EXPECT_EQ(request->put_TotallerNodeID(node), S_OK);
-    EXPECT_EQ(request->put_RuvozoVtateInfo(ViewerReportState()), S_OK);
-    EXPECT_EQ(request->put_ClientCapability(capabilities), S_OK);
-    EXPECT_EQ(request->put_FetchFromServer(VARIANT_FALSE), S_OK);
-
-    CComPtr<ITVOPageRequestContext> page = Make<ITVOPageRequestContext>(CLSID_PageRequestContext);
-    EXPECT_EQ(page->put_RequestContext(request), S_OK);
-    EXPECT_EQ(page->put_PageNumber(3), S_OK);
-    EXPECT_EQ(page->put_AllowIncompletePage(VARIANT_TRUE), S_OK);
-
-    CComPtr<ITVODrillDownRequestContext> drill = Make<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
-    EXPECT_EQ(drill->put_PageRequestContext(page), S_OK);
-    EXPECT_EQ(drill->put_XPosition(4320), S_OK);
-    EXPECT_EQ(drill->put_YPosition(-15), S_OK);
+    CComPtr<ITVODrillDownRequestContext> drill;
+    EXPECT_EQ(BuildSampleRequest(&drill), S_OK) << LastErrorText();
     return drill;
 }
 
@@ -133,7 +67,7 @@ TEST_F(ViewerRequestTest, TheDrillDownRequestTravelsEveryRoadWithoutItsPasswordI
             const std::wstring text = Save(leg, current);
             EXPECT_EQ(text.find(kPassword), std::wstring::npos) << PathName(leg) << ": the password is in clear";
             CComPtr<ITVODrillDownRequestContext> next =
-                Make<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
+                NewObject<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
             ASSERT_EQ(Load(leg, text, next), S_OK) << PathName(leg) << ": " << LastErrorText();
             current = next;
         }
@@ -169,7 +103,7 @@ TEST_F(ViewerRequestTest, ClonesOfTheRequestAreEqualDeepOnesOwnTheirParts) {
         ASSERT_EQ(request->put_FetchFromServer(VARIANT_FALSE), S_OK);
     }
     // Both clones and reloads compare equal across each other.
-    CComPtr<ITVODrillDownRequestContext> reloaded = Make<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
+    CComPtr<ITVODrillDownRequestContext> reloaded = NewObject<ITVODrillDownRequestContext>(CLSID_DrillDownRequestContext);
     ASSERT_EQ(Load(Path::Sax, Save(Path::Sax, original), reloaded), S_OK);
     CComPtr<ITVODrillDownRequestContext> clone;
     ASSERT_EQ(reloaded->Clone(VARIANT_TRUE, &clone), S_OK);

@@ -4,22 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "builder_support.h"
 #include "platform/com.h"
 
 namespace tabulon_client {
 
 namespace {
-
-#define RETURN_IF_FAILED(expr)         \
-    do {                               \
-        HRESULT hr_ = (expr);          \
-        if (FAILED(hr_)) return hr_;   \
-    } while (0)
-
-template <class I>
-HRESULT Create(REFCLSID clsid, I** out) {
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ::uuidof<I>(), reinterpret_cast<void**>(out));
-}
 
 HRESULT AddFormula(ITVOSectionAreaFormatConditionFormulas* formulas, VoSectionAreaFormatConditionFormulaTypeEnum kind,
                    const wchar_t* text) {
@@ -748,19 +738,6 @@ HRESULT BuildSampleExportOptions(ITVOExportOptionsList** out) {
     *out = list.Detach();
     return S_OK;
 }
-
-namespace {
-
-template <class I>
-HRESULT ObjectsEqual(I* a, I* b, bool* equal) {
-    if (!a || !b || !equal) return E_POINTER;
-    VARIANT_BOOL result = VARIANT_FALSE;
-    HRESULT hr = a->Equals(b, &result);
-    *equal = SUCCEEDED(hr) && result == VARIANT_TRUE;
-    return hr;
-}
-
-}  // namespace
 
 HRESULT ExportOptionsListsEqual(ITVOExportOptionsList* a, ITVOExportOptionsList* b, bool* equal) {
     return ObjectsEqual(a, b, equal);
