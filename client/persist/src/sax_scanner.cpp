@@ -22,12 +22,12 @@ constexpr auto kClasses = [] {
     struct Table {
         unsigned char c[128] = {};
     } t;
-    t.c[' '] = t.c['\t'] = t.c['\r'] = t.c['\n'] = 1;
+    t.c[int(' ')] = t.c[int('\t')] = t.c[int('\r')] = t.c[int('\n')] = 1;
     for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
     for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
-    t.c['_'] = t.c[':'] = 6;
+    t.c[int('_')] = t.c[int(':')] = 6;
     for (int c = '0'; c <= '9'; ++c) t.c[c] = 4;
-    t.c['-'] = t.c['.'] = 4;
+    t.c[int('-')] = t.c[int('.')] = 4;
     return t;
 }();
 inline bool IsSpace(wchar_t c) { return uint32_t(c) < 128 && (kClasses.c[c] & 1); }

@@ -93,9 +93,9 @@ size_t PlainNameLength(const wchar_t* name) noexcept {
         } t;
         for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 3;
         for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 3;
-        t.c['_'] = 3;
+        t.c[int('_')] = 3;
         for (int c = '0'; c <= '9'; ++c) t.c[c] = 2;
-        t.c['-'] = t.c['.'] = 2;
+        t.c[int('-')] = t.c[int('.')] = 2;
         return t;
     }();
     size_t n = 0;
@@ -137,10 +137,10 @@ constexpr auto kPlainAscii = [] {
         unsigned char c[128] = {};
     } t;
     for (int c = 0x20; c < 128; ++c) t.c[c] = 3;
-    t.c['&'] = t.c['<'] = 0;
-    t.c['>'] = t.c['\\'] = 2;
-    t.c['"'] = 1;
-    t.c['\t'] = t.c['\n'] = 1;
+    t.c[int('&')] = t.c[int('<')] = 0;
+    t.c[int('>')] = t.c[int('\\')] = 2;
+    t.c[int('"')] = 1;
+    t.c[int('\t')] = t.c[int('\n')] = 1;
     return t;
 }();
 inline bool PlainInContent(wchar_t c) noexcept {

@@ -36,8 +36,8 @@ struct Faces<InterfaceList<First, Rest...>> {
     static void* Find(Self* self, REFIID riid) noexcept {
         if (riid == IID_IUnknown) return static_cast<First*>(self);
         void* face = nullptr;
-        ((riid == uuidof<First>() ? (face = static_cast<First*>(self), true) : false) || ... ||
-         (riid == uuidof<Rest>() ? (face = static_cast<Rest*>(self), true) : false));
+        (void)((riid == uuidof<First>() ? (face = static_cast<First*>(self), true) : false) || ... ||
+               (riid == uuidof<Rest>() ? (face = static_cast<Rest*>(self), true) : false));
         return face;
     }
 };
