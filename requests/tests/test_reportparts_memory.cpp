@@ -1,4 +1,4 @@
-// What the report-part classes answer when a string cannot be allocated. The test program
+// What the report-part and request classes answer when a string cannot be allocated. The test program
 // stands in front of the platform's SysAllocStringLen (the module's string copies go through
 // it), so that a test can make the next allocations fail.
 #include <dlfcn.h>
@@ -60,7 +60,32 @@ std::vector<StringMember> StringMembers() {
         ReportPartsTest::Create<ITVOReportPartBookmark>(CLSID_ReportPartBookmark);
     CComPtr<ITVOReportPartFetchOptions> options =
         ReportPartsTest::Create<ITVOReportPartFetchOptions>(CLSID_ReportPartFetchOptions);
+    CComPtr<ITVOFindTextRequestContext> findText =
+        ReportPartsTest::Create<ITVOFindTextRequestContext>(CLSID_FindTextRequestContext);
+    CComPtr<ITVOGetExportInfoRequestContext> exportInfo =
+        ReportPartsTest::Create<ITVOGetExportInfoRequestContext>(CLSID_GetExportInfoRequestContext);
+    CComPtr<ITVOPromptingRequestInfo> prompting =
+        ReportPartsTest::Create<ITVOPromptingRequestInfo>(CLSID_PromptingRequestInfo);
+    CComPtr<ITVORepositoryLogonInfo> logon =
+        ReportPartsTest::Create<ITVORepositoryLogonInfo>(CLSID_RepositoryLogonInfo);
     return {
+        Member("find text's Text", findText, &ITVOFindTextRequestContext::get_Text,
+               &ITVOFindTextRequestContext::put_Text),
+        Member("export information's ExportFormatName", exportInfo,
+               &ITVOGetExportInfoRequestContext::get_ExportFormatName,
+               &ITVOGetExportInfoRequestContext::put_ExportFormatName),
+        Member("export information's ExportInfoType", exportInfo, &ITVOGetExportInfoRequestContext::get_ExportInfoType,
+               &ITVOGetExportInfoRequestContext::put_ExportInfoType),
+        Member("prompting's ReportName", prompting, &ITVOPromptingRequestInfo::get_ReportName,
+               &ITVOPromptingRequestInfo::put_ReportName),
+        Member("log-on's UserName", logon, &ITVORepositoryLogonInfo::get_UserName,
+               &ITVORepositoryLogonInfo::put_UserName),
+        Member("log-on's Password", logon, &ITVORepositoryLogonInfo::get_Password,
+               &ITVORepositoryLogonInfo::put_Password),
+        Member("log-on's ServerName", logon, &ITVORepositoryLogonInfo::get_ServerName,
+               &ITVORepositoryLogonInfo::put_ServerName),
+        Member("log-on's Authentication", logon, &ITVORepositoryLogonInfo::get_Authentication,
+               &ITVORepositoryLogonInfo::put_Authentication),
         Member("fetch options' BookmarkDataContext", options, &ITVOReportPartFetchOptions::get_BookmarkDataContext,
                &ITVOReportPartFetchOptions::put_BookmarkDataContext),
         Member("identifier's Name", id, &ITVOReportPartID::get_Name, &ITVOReportPartID::put_Name),
