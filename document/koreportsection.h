@@ -5,6 +5,7 @@
 #include "accessors.h"
 #include "atl/atl.h"
 #include "cloneable.h"
+#include "held_value_member.h"
 #include "isxmlserializableimpl.h"
 #include "member_table.h"
 #include "komarshaler.h"
@@ -24,6 +25,10 @@ struct CTVOSectionProperties {
     ATL::CComBSTR m_PendingAreaPairType;
 };
 
+// The face through which a copy reaches another section's data.
+inline constexpr GUID kSectionDataFace = make_guid("2B4B4205-FE51-4D5E-9CD9-AE1977E23533");
+using SectionCodeKind = ::ko_kinds::HeldLong<CTVOSectionProperties, &CTVOSectionProperties::m_SectionCode, kSectionDataFace>;
+
 class CTVOSection
     : public Cloneable<CTVOSection,
                        ATL::IDispatchImpl<ITVOSection, &IID_ITVOSection, &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
@@ -33,6 +38,7 @@ class CTVOSection
       public _xml_util::ISXmlSerializableImpl<CTVOSection>,
       public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
       public ATL::CComCoClass<CTVOSection, &CLSID_Section>,
+      public IKOHeldData<CTVOSectionProperties>,
       public CTVOSectionProperties {
 public:
     DECLARE_TABULON_REGISTRY()
@@ -48,15 +54,18 @@ public:
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
+        COM_INTERFACE_ENTRY_KO_HELD_DATA(IKOHeldData<CTVOSectionProperties>, kSectionDataFace)
     END_COM_MAP()
 
     virtual ~CTVOSection() = default;
 
-    // A copy goes through the other's put_SectionCode, which shifts a negative code; loading
-    // stores the code as read and leaves a missing or foreign child NULL. A compare reads both
-    // children through the getters, so each side has them afterwards.
+    // A copy carries the code as held onto a section of this module, so that a copy of a
+    // section holding a negative code (loaded, or -70000 set as -4464) equals it; another
+    // target gets it through its put_SectionCode. Loading stores the code as read and leaves a
+    // missing or foreign child NULL. A compare reads both children through the getters, so each
+    // side has them afterwards.
     BEGIN_KO_MEMBERS(CTVOSection, ITVOSection)
-        KO_LONG_ROW(SectionCode, L"SectionCode")
+        KO_PROPERTY_ROW(SectionCode, m_SectionCode, SectionCodeKind, L"SectionCode")
         // The kind is two DOM elements in one exchange, and two SAX entries that share the
         // pending pair text, so "AreaPairType" must come first.
         KO_XML_HOOK(ExchangeKindXml)
@@ -76,6 +85,7 @@ public:
         m_SectionCode = value < 0 ? LONG(int64_t(value) + 65536) : value;
         return S_OK;
     }
+    CTVOSectionProperties* STDMETHODCALLTYPE HeldData() override { return this; }
     STDMETHOD(get_Format)(ITVOSectionFormat** out) override;
     STDMETHOD(put_Format)(ITVOSectionFormat* value) override { return KOPutChild(m_spFormat, value); }
     STDMETHOD(get_ReportObjects)(ITVOReportObjects** out) override;

@@ -22,6 +22,7 @@
 #include "cloneable.h"
 #include "copyorcompare.h"
 #include "enum_tag_maps.h"
+#include "held_value_member.h"
 #include "isxmlserializableimpl.h"
 #include "komarshaler.h"
 #include "kotabulon.h"
@@ -46,23 +47,11 @@ struct ITVOReportObjectImplData {
     // Members go in reverse: the bookmark first, the section name last.
 };
 
-// The face through which a copy reaches the data of any report object of this module, past the
-// setters of the target (which would apply their rules to a value once more). Not in any
-// interface map under an IID of its own, so GetSupportedIIDs never lists it.
+// The face through which a copy reaches the data of any report object of this module.
 inline constexpr GUID kReportObjectDataFace = make_guid("9000E466-8742-4641-B853-168F039C23CF");
-struct IKOReportObjectData : public IUnknown {
-    virtual ITVOReportObjectImplData* STDMETHODCALLTYPE ReportObjectData() = 0;
-};
+using IKOReportObjectData = IKOHeldData<ITVOReportObjectImplData>;
 
-#define COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()                                              \
-    {::ATL::_ATL_INTMAP_ENTRY::Delegating, nullptr, nullptr,                                    \
-     [](void* p, REFIID riid, void** ppv) -> HRESULT {                                          \
-         if (riid != kReportObjectDataFace) return E_NOINTERFACE;                                \
-         IKOReportObjectData* face = static_cast<IKOReportObjectData*>(static_cast<_ComMapClass*>(p)); \
-         face->AddRef();                                                                         \
-         *ppv = face;                                                                            \
-         return S_OK;                                                                            \
-     }},
+#define COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA() COM_INTERFACE_ENTRY_KO_HELD_DATA(IKOReportObjectData, kReportObjectDataFace)
 
 // The entries that end every report-object class's interface map, after its own interfaces.
 #define KO_REPORT_OBJECT_COM_MAP_TAIL()                                  \
@@ -73,34 +62,11 @@ struct IKOReportObjectData : public IUnknown {
     COM_INTERFACE_ENTRY(ITVOObject)                                      \
     COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA()
 
-// The data of other when it is a report object of this module, else NULL. No reference is
-// kept: the caller's hold on other keeps it alive.
-inline ITVOReportObjectImplData* KOReportObjectDataOf(IUnknown* other) {
-    if (!other) return nullptr;
-    IKOReportObjectData* face = nullptr;
-    if (FAILED(other->QueryInterface(kReportObjectDataFace, reinterpret_cast<void**>(&face))) || !face) return nullptr;
-    ITVOReportObjectImplData* data = face->ReportObjectData();
-    face->Release();
-    return data;
-}
-
 namespace ko_kinds {
 
-// The section code: a number whose setter shifts a negative value. A copy onto a report object
-// of this module carries the code as it is held, so that a copy of an object holding a negative
-// code (loaded, or -70000 set as -4464) equals it; any other target gets it through its setter.
-struct ReportObjectSectionCode : Long {
-    template <class I, class M, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        if (c.Copying() && !c.Done()) {
-            if (ITVOReportObjectImplData* target = KOReportObjectDataOf(c.Other())) {
-                target->m_SectionCode = m;
-                return;
-            }
-        }
-        c.Value(m, get, put);
-    }
-};
+// The section code: a number whose setter shifts a negative value, copied as held.
+using ReportObjectSectionCode =
+    HeldLong<ITVOReportObjectImplData, &ITVOReportObjectImplData::m_SectionCode, kReportObjectDataFace>;
 
 // The kind, written as its tag. A class whose put_Kind ignores its value (Stored false) reads a
 // loaded tag on both paths, as it reads any, and drops it, so that it never answers another
@@ -221,7 +187,7 @@ public:
     STDMETHOD(reserved1)() override { return S_OK; }
     STDMETHOD(reserved0)() override { return S_OK; }
 
-    ITVOReportObjectImplData* STDMETHODCALLTYPE ReportObjectData() override { return this; }
+    ITVOReportObjectImplData* STDMETHODCALLTYPE HeldData() override { return this; }
 
 protected:
     ~ITVOReportObjectImpl() = default;

@@ -282,11 +282,37 @@ TEST_F(SectionTest, DomLoadSetsEveryMemberAndStoresTheCodeAsRead) {
     // The format held before is gone; the next get makes a fresh one.
     EXPECT_EQ(ChildType(Saved(s), L"Format"), L"");
     EXPECT_NE(FormatOf(s), held);
+}
 
-    // Only put_SectionCode shifts the code, so a copy of the loaded section holds 65535.
-    CComPtr<ITVOSection> copy = Create<ITVOSection>(CLSID_Section);
-    ASSERT_EQ(s->CopyTo(copy, VARIANT_TRUE), S_OK);
-    EXPECT_EQ(ValuesOf(copy).code, 65535);
+// Only put_SectionCode shifts the code; a copy carries it as held, so that a copy of a section
+// holding a negative code (loaded on either path, or -70000 set as -4464) equals it.
+TEST_F(SectionTest, CopiesCarryTheSectionCodeAsHeld) {
+    CComPtr<ITVOSection> loadedDom = Create<ITVOSection>(CLSID_Section);
+    ASSERT_EQ(LoadFrom(loadedDom, Parse(L"<Root><SectionCode>-1</SectionCode></Root>")), S_OK);
+    std::wstring text = SaxSave(Filled(7, 3, L"GH", 240, 5000));
+    const size_t at = text.find(L"<SectionCode>7<");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(text);
+    text.replace(at, 15, L"<SectionCode>-3<");
+    CComPtr<ITVOSection> loadedSax = Create<ITVOSection>(CLSID_Section);
+    ASSERT_EQ(SaxLoad(text, loadedSax), S_OK);
+    CComPtr<ITVOSection> set = Filled(-70000, 3, L"GH", 240, 5000);
+    const struct {
+        ITVOSection* source;
+        LONG code;
+    } sources[] = {{loadedDom, -1}, {loadedSax, -3}, {set, -4464}};
+    for (const auto& c : sources) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ValuesOf(c.source).code, c.code);
+        for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
+            CComPtr<ITVOSection> clone;
+            ASSERT_EQ(c.source->Clone(deep, &clone), S_OK);
+            EXPECT_EQ(ValuesOf(clone).code, c.code);
+            EXPECT_TRUE(Equal<ITVOSection>(clone, c.source));
+            CComPtr<ITVOSection> copy = Create<ITVOSection>(CLSID_Section);
+            ASSERT_EQ(c.source->CopyTo(copy, deep), S_OK);
+            EXPECT_EQ(ValuesOf(copy).code, c.code);
+        }
+    }
 }
 
 TEST_F(SectionTest, DomRoundTripKeepsMembersAndChildren) {
