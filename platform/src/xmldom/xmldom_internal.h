@@ -81,8 +81,8 @@ private:
         Raw* last = nullptr;  // the last element found; NULL before the first
         bool live = false;    // the run is unbroken
         uint32_t count = 0;
-        uint64_t seen = 0;    // a bit per hash of the elements passed, for a quick "not there"
-        uint32_t hashes[48];  // those hashes
+        uint64_t seen = 0;    // a bit per fingerprint of the elements passed, for a quick "not there"
+        uint32_t prints[48];  // those fingerprints (see fingerprint() in xmldom_node.cpp)
     };
     Raw* indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
     Entry* entry(const Tree& tree, Raw* parent);

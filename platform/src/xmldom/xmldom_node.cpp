@@ -233,6 +233,25 @@ Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uin
     return nullptr;
 }
 
+namespace {
+
+// Equal ASCII names have equal fingerprints: their length and three of their characters. Unlike
+// the tag hash it needs no pass of its own, so a name read in order costs one compare.
+inline uint32_t fingerprint(const wchar_t* s, size_t n) {
+    return (uint32_t(n) << 24) ^ uint32_t(s[0]) ^ (uint32_t(s[n - 1]) << 8) ^ (uint32_t(s[n / 2]) << 16);
+}
+
+inline uint64_t fingerprint_bit(uint32_t print) { return uint64_t(1) << ((print * 0x9E3779B97F4A7C15ull) >> 58); }
+
+// tag_hash of the ASCII name.
+inline uint32_t name_hash(const wchar_t* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ uint8_t(*s)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
 bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
     if (!*name) return false;
     Cursor* c = cursor(tree, parent);
@@ -241,36 +260,40 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
         next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
         while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
     }
-    // The hash of the name, and whether the next element has it, in one pass over it.
+    // Whether the next element has the name, and the name's length, in one pass over it.
     const auto* tag = next ? reinterpret_cast<const unsigned char*>(N(next).name()) : nullptr;
     bool same = tag != nullptr;
-    uint32_t h = 2166136261u;
     uint32_t wide = 0;
     size_t i = 0;
-    for (; name[i]; ++i) {
-        const uint32_t w = uint32_t(name[i]);
-        wide |= w;
-        h = (h ^ uint8_t(w)) * 16777619u;
-        if (same) same = tag[i] == w;  // stops at the tag's end, whose NUL differs
-    }
+    if (same)
+        for (; name[i]; ++i) {
+            const uint32_t w = uint32_t(name[i]);
+            wide |= w;
+            if (tag[i] != w) {  // stops at the tag's end, whose NUL differs
+                same = false;
+                break;
+            }
+        }
+    for (; name[i]; ++i) wide |= uint32_t(name[i]);
     if (wide >= 0x80) return false;
     same = same && tag[i] == 0;
+    const uint32_t print = fingerprint(name, i);
     bool passed = false;
     if (c->live) {
-        const uint64_t bit = uint64_t(1) << (h >> 26);
+        const uint64_t bit = fingerprint_bit(print);
         if (c->seen & bit) {
             // The same name again (a check for the element before its read): the last one found.
-            if (c->hashes[c->count - 1] == h && ascii_equals(N(c->last).name(), name)) {
+            if (c->prints[c->count - 1] == print && ascii_equals(N(c->last).name(), name)) {
                 *found = c->last;
                 return true;
             }
-            for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->hashes[k] == h;
+            for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->prints[k] == print;
         }
         if (same && !passed) {
-            if (c->count == std::size(c->hashes)) {
+            if (c->count == std::size(c->prints)) {
                 c->live = false;  // too many to tell: the index answers from here on
             } else {
-                c->hashes[c->count++] = h;
+                c->prints[c->count++] = print;
                 c->seen |= bit;
                 c->last = next;
             }
@@ -278,7 +301,7 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
             return true;
         }
     }
-    *found = indexed(tree, parent, name, h);
+    *found = indexed(tree, parent, name, name_hash(name));
     // Found past the cursor: the elements passed are no longer known. (One of a name passed
     // before leaves the run as it was; so does a name that is not there.)
     if (*found && !passed) c->live = false;
