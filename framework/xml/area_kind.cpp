@@ -1,5 +1,7 @@
 #include "area_kind.h"
 
+#include <cwchar>
+
 namespace _xml_util {
 
 namespace {
@@ -25,18 +27,26 @@ struct KindTexts {
     LONG kind;
     const wchar_t* pairType;
     const wchar_t* areaType;
+    size_t pairLength;
+    size_t areaLength;
 };
 
+template <size_t P, size_t A>
+constexpr KindTexts Kind(LONG kind, const wchar_t (&pairType)[P], const wchar_t (&areaType)[A]) {
+    return {kind, pairType, areaType, P - 1, A - 1};
+}
+
 constexpr KindTexts kKinds[] = {
-    {kReportHeader, kPairReport, kTypeHeader}, {kPageHeader, kPairPage, kTypeHeader},
-    {kGroupHeader, kPairGroup, kTypeHeader},   {kDetail, kPairDetails, kTypeDetails},
-    {kGroupFooter, kPairGroup, kTypeFooter},   {kPageFooter, kPairPage, kTypeFooter},
-    {kReportFooter, kPairReport, kTypeFooter},
+    Kind(kReportHeader, kPairReport, kTypeHeader), Kind(kPageHeader, kPairPage, kTypeHeader),
+    Kind(kGroupHeader, kPairGroup, kTypeHeader),   Kind(kDetail, kPairDetails, kTypeDetails),
+    Kind(kGroupFooter, kPairGroup, kTypeFooter),   Kind(kPageFooter, kPairPage, kTypeFooter),
+    Kind(kReportFooter, kPairReport, kTypeFooter),
 };
 
 // Case folding of the ASCII letters only: the constants are ASCII, and no other character may
 // stand in for one of their letters.
 bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
+    if (std::wcscmp(a, b) == 0) return true;  // as written
     auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
     for (; *a && *b; ++a, ++b)
         if (fold(*a) != fold(*b)) return false;
@@ -55,8 +65,12 @@ bool IsWrittenAreaKind(LONG kind) noexcept { return AreaKindToTexts(kind).pairTy
 
 LONG ParseAreaKind(const wchar_t* pairType, const wchar_t* areaType) noexcept {
     if (!pairType || !areaType) return 0;
+    // The texts share their prefix and mostly differ in length: only those of the same lengths
+    // are compared.
+    const size_t pairLength = std::wcslen(pairType), areaLength = std::wcslen(areaType);
     for (const KindTexts& k : kKinds)
-        if (EqualsIgnoringCase(pairType, k.pairType) && EqualsIgnoringCase(areaType, k.areaType))
+        if (k.pairLength == pairLength && k.areaLength == areaLength &&
+            EqualsIgnoringCase(pairType, k.pairType) && EqualsIgnoringCase(areaType, k.areaType))
             return k.kind;
     return 0;
 }
