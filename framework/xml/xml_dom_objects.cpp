@@ -34,8 +34,22 @@ struct LoadNesting {
         LONG level;  // of the object's element
         LONG reach;  // the deepest level that the object and what it holds reach
     };
-    std::vector<Frame> frames;                   // objects being read by ReadObjectElement
-    platform::internal::PointerTable<IUnknown*, LONG> heights;  // levels spanned by each object read completely
+    std::vector<Frame> frames;  // objects being read by ReadObjectElement
+    // The levels spanned by each object read completely. Only an object recorded under an id can
+    // be found again, and the context answers the newest object of an id (its content under the
+    // same id): those of one context are kept by id, a number each, far less than a table of
+    // identities; objects of other contexts, or ids far beyond those seen, by identity.
+    PersistenceContext* idContext = nullptr;
+    std::vector<uint16_t> byId;  // 0: none recorded
+    platform::internal::PointerTable<IUnknown*, LONG> heights;
+
+    void Record(PersistenceContext* context, LONG id, IUnknown* object, LONG height);
+    LONG Height(PersistenceContext* context, LONG id, IUnknown* found) const;
+    void Clear() {
+        idContext = nullptr;
+        std::vector<uint16_t>().swap(byId);
+        heights.clear();
+    }
 };
 thread_local LoadNesting t_nesting;
 
@@ -61,17 +75,36 @@ void Reach(LONG level) {
     if (!t_nesting.frames.empty()) t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, level);
 }
 
-// A found object at element: it reaches as far below it as it spans.
-void ReachFound(IXMLDOMElement* element, IUnknown* found) {
-    const LONG* known = t_nesting.heights.find(IdentityOf(found));
-    const LONG height = known ? *known : 1;
-    Reach(ElementLevel(element) - 1 + height);
+void LoadNesting::Record(PersistenceContext* context, LONG id, IUnknown* object, LONG height) {
+    // Ids are numbered densely from 1: one far beyond the others (a hostile text's) takes the table.
+    const bool dense = id > 0 && size_t(id) <= 2 * byId.size() + 4096;
+    if (context && dense && height > 0 && height <= 0xFFFF && (!idContext || idContext == context)) {
+        if (size_t(id) >= byId.size()) byId.resize(size_t(id) + 1);
+        idContext = context;
+        byId[size_t(id)] = uint16_t(height);
+        return;
+    }
+    if (IUnknown* identity = IdentityOf(object)) heights.set(identity, height);
+}
+
+LONG LoadNesting::Height(PersistenceContext* context, LONG id, IUnknown* found) const {
+    if (context && context == idContext && id > 0 && size_t(id) < byId.size() && byId[size_t(id)])
+        return byId[size_t(id)];
+    const LONG* known = heights.find(IdentityOf(found));
+    return known ? *known : 1;
+}
+
+// An object found at element under id (or content id) in context: it reaches as far below it
+// as it spans.
+void ReachFound(IXMLDOMElement* element, PersistenceContext* context, LONG id, IUnknown* found) {
+    Reach(ElementLevel(element) - 1 + t_nesting.Height(context, id, found));
 }
 
 // The frame of an object being read; its height is kept when it was read completely.
 class NestingFrame {
 public:
-    NestingFrame(IXMLDOMElement* element, IUnknown* object) : object_(IdentityOf(object)) {
+    NestingFrame(IXMLDOMElement* element, IUnknown* object, PersistenceContext* context, LONG id)
+        : object_(object), context_(context), id_(id) {
         const LONG level = ElementLevel(element);
         // Its members one level down, those of what a member creates on first use (a document's
         // identifier bag, made by a comparison) one more: what a save may write.
@@ -80,16 +113,24 @@ public:
     NestingFrame(const NestingFrame&) = delete;
     NestingFrame& operator=(const NestingFrame&) = delete;
     ~NestingFrame() {
-        const LoadNesting::Frame frame = t_nesting.frames.back();
-        t_nesting.frames.pop_back();
-        if (!t_nesting.frames.empty())
-            t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, frame.reach);
-        if (done_ && object_) t_nesting.heights.set(object_, frame.reach - frame.level + 1);
+        LoadNesting& nesting = t_nesting;
+        const LoadNesting::Frame frame = nesting.frames.back();
+        nesting.frames.pop_back();
+        if (!nesting.frames.empty()) nesting.frames.back().reach = std::max(nesting.frames.back().reach, frame.reach);
+        if (done_ && object_) {
+            try {
+                nesting.Record(context_, id_, object_, frame.reach - frame.level + 1);
+            } catch (const std::bad_alloc&) {
+                // Not kept: a later find of it counts a level only, as for an object of the caller's.
+            }
+        }
     }
     void Done() { done_ = true; }
 
 private:
     IUnknown* object_;
+    PersistenceContext* context_;
+    LONG id_;
     bool done_ = false;
 };
 
@@ -224,7 +265,7 @@ CXmlObjectInProgress::~CXmlObjectInProgress() {
     // The heights of one load's objects are kept until its outermost object is read.
     if (kind_ == Loading && t_nesting.frames.empty() &&
         std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.second == Loading; }))
-        t_nesting.heights.clear();
+        t_nesting.Clear();
 }
 
 bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
@@ -292,18 +333,22 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
             CComPtr<IUnknown> found;
             context->GetObjectById(id, &found);
             result = AcceptFound(found);
+            if (result) {
+                ReachFound(element, context, id, result);
+                return result;
+            }
         }
         pc = QueryPersistenceContext(context);
-        if (!result && pc) {
+        if (pc) {
             if (LONG cid = attributes.Id(ObjectAttributes::kContentId)) {
                 CComPtr<IUnknown> found;
                 pc->GetObjectByContentId(cid, &found);
                 result = AcceptFound(found);
+                if (result) {
+                    ReachFound(element, context, cid, result);
+                    return result;
+                }
             }
-        }
-        if (result) {
-            ReachFound(element, result);
-            return result;
         }
     }
 
@@ -322,7 +367,7 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         if (pc) pc->RegisterContent(id, object);
     }
 
-    NestingFrame nesting(element, object);
+    NestingFrame nesting(element, object, context, id);
     Reach(t_nesting.frames.back().reach);
     CXmlObjectInProgress loading(object, CXmlObjectInProgress::Loading);
     HRESULT hr = object->Load(element, context);
