@@ -311,44 +311,63 @@ bool duplicate_attribute(pugi::xml_node e, std::string& name) {
 }
 
 // The first fault, in document order, that pugixml let through; pugixml's own walk visits the
-// nodes, which costs less than stepping through its node handles.
+// nodes, which costs less than stepping through its node handles. Most nodes are texts inside
+// the root and elements with one attribute or none: those take the short way.
 class StructureCheck final : public pugi::xml_tree_walker {
 public:
     StructureCheck(pugi::xml_node first, LONG max_depth) : first_(first), max_depth_(max_depth) {}
 
     bool for_each(pugi::xml_node& cur) override {
-        const LONG depth = depth_of_walk();  // elements open around cur
-        const bool top = depth == 0;
-        auto fault = [&](HRESULT code, std::string reason) {
-            problem = StructureProblem{cur.internal_object(), code, std::move(reason)};
-            return false;
-        };
-        switch (cur.type()) {
-        case pugi::node_element: {
-            if (top) {
-                if (have_root) return fault(XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
-                have_root = true;
-            }
-            if (depth + 1 > max_depth_)
-                return fault(XML_E_TOO_DEEP,
-                             "Elements are nested deeper than the allowed " + std::to_string(max_depth_) + " levels.");
-            std::string name;
-            if (duplicate_attribute(cur, name)) return fault(XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute " + quoted(name) + ".");
-            break;
+        const pugi::xml_node_type type = cur.type();
+        if (type == pugi::node_pcdata) return depth() != 0 || whitespace_only(cur.value()) || text_at_top(cur);
+        if (type != pugi::node_element) return other(cur, type);
+        const int depth = this->depth();  // elements open around cur
+        if (depth == 0 || depth + 1 > max_depth_) return element_fault(cur, depth);
+        pugi::xml_attribute first = cur.first_attribute();
+        return !first || !first.next_attribute() || !attributes_fault(cur);
+    }
+
+    bool have_root = false;
+    std::optional<StructureProblem> problem;
+
+private:
+    bool fault(pugi::xml_node& cur, HRESULT code, std::string reason) {
+        problem = StructureProblem{cur.internal_object(), code, std::move(reason)};
+        return false;
+    }
+    [[gnu::noinline]] bool text_at_top(pugi::xml_node& cur) {
+        return fault(cur, XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
+    }
+    // The root, or an element too deep: false with the problem set when it is a fault.
+    [[gnu::noinline]] bool element_fault(pugi::xml_node& cur, int depth) {
+        if (depth == 0) {
+            if (have_root) return fault(cur, XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
+            have_root = true;
         }
-        case pugi::node_pcdata:
-            if (top && !whitespace_only(cur.value()))
-                return fault(XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
-            break;
+        if (depth + 1 > max_depth_)
+            return fault(cur, XML_E_TOO_DEEP,
+                         "Elements are nested deeper than the allowed " + std::to_string(max_depth_) + " levels.");
+        return !attributes_fault(cur);
+    }
+    [[gnu::noinline]] bool attributes_fault(pugi::xml_node& cur) {
+        std::string name;
+        if (!duplicate_attribute(cur, name)) return false;
+        fault(cur, XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute " + quoted(name) + ".");
+        return true;
+    }
+    [[gnu::noinline]] bool other(pugi::xml_node& cur, pugi::xml_node_type type) {
+        const bool top = depth() == 0;
+        switch (type) {
         case pugi::node_cdata:
-            if (top) return fault(XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
+            if (top) return fault(cur, XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
             break;
         case pugi::node_doctype:
-            return fault(XML_E_DTD_PROHIBITED, "Document type declarations are not allowed.");
+            return fault(cur, XML_E_DTD_PROHIBITED, "Document type declarations are not allowed.");
         case pugi::node_declaration: {
             ptrdiff_t at = cur.offset_debug();
             if (cur != first_ || (at >= 0 && at != 2))
-                return fault(XML_E_MISPLACED_DECLARATION, "The XML declaration must stand at the very start of the text.");
+                return fault(cur, XML_E_MISPLACED_DECLARATION,
+                             "The XML declaration must stand at the very start of the text.");
             break;
         }
         default:
@@ -356,12 +375,6 @@ public:
         }
         return true;
     }
-
-    bool have_root = false;
-    std::optional<StructureProblem> problem;
-
-private:
-    LONG depth_of_walk() const { return LONG(depth()); }
 
     pugi::xml_node first_;
     LONG max_depth_;
