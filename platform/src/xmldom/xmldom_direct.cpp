@@ -23,7 +23,9 @@ struct KnownNode {
     xmldom::NodeData* data = nullptr;
     uint64_t gone = 0;
 };
-thread_local KnownNode t_known;
+// Initial-exec: one load from the thread pointer, no call per member read (the library is a
+// load-time dependency of everything that uses it, and this is a few bytes).
+thread_local KnownNode t_known [[gnu::tls_model("initial-exec")]];
 
 // Our NodeData of p, or NULL when p is no node of ours. No reference is taken: the caller's own
 // reference to p keeps it for the call.
