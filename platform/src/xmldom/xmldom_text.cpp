@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/internal/bstr_resize.h"
 #include "text_internal.h"
@@ -86,8 +89,36 @@ void widen_ascii(const char* s, size_t n, wchar_t* out) {
     for (; i < n; ++i) out[i] = wchar_t(static_cast<unsigned char>(s[i]));
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Thirty-two characters a step: a whole text's narrowing before its parse.
+[[gnu::target("avx2")]] size_t narrow_ascii_avx2(const wchar_t* s, size_t n, char* out) {
+    const __m256i high = _mm256_set1_epi32(~0x7F);
+    // The packs work within each half: this puts the four-byte groups back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const auto* p = reinterpret_cast<const __m256i*>(s + i);
+        const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1), c = _mm256_loadu_si256(p + 2),
+                      d = _mm256_loadu_si256(p + 3);
+        const __m256i any = _mm256_and_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), high);
+        if (!_mm256_testz_si256(any, any)) break;
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 size_t narrow_ascii(const wchar_t* s, size_t n, char* out) {
     size_t i = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && n >= 32) i = narrow_ascii_avx2(s, n, out);
+#endif
 #if defined(__SSE2__)
     const __m128i high = _mm_set1_epi32(~0x7F);
     for (; i + 16 <= n; i += 16) {
