@@ -181,6 +181,21 @@ TEST(XmlDom, SerialisedTextOutsideAscii) {
                                L"\u4e2d&#xFFFE;\u00e9&amp;\u00e9&lt;</\u00e9l\u00e8ve>");
 }
 
+// A text is narrowed for its parse many characters a step up to its first one outside ASCII:
+// one at every place of a step, and past it, reads back as it was.
+TEST(XmlDom, LoadedTextWithOneCharacterOutsideAsciiAnywhere) {
+    const std::wstring filler(80, L'x');
+    for (size_t at = 0; at <= filler.size(); ++at) {
+        for (const wchar_t* odd : {L"\u00e9", L"\U00010348"}) {
+            std::wstring text = filler;
+            text.insert(at, odd);
+            auto d = new_document();
+            ASSERT_TRUE(load_xml(d.get(), L"<r>" + text + L"</r>")) << at;
+            EXPECT_EQ(text_of(root_of(d.get()).get()), text) << at;
+        }
+    }
+}
+
 TEST(XmlDom, AttributesThroughVariants) {
     auto d = new_document();
     auto e = create_element(d.get(), L"e");
