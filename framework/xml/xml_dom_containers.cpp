@@ -2,6 +2,8 @@
 
 #include "xml_dom_append.h"
 
+#include "platform/internal/xmldom_direct.h"
+
 namespace _xml_util {
 
 using ATL::CComBSTR;
@@ -36,6 +38,21 @@ void ReadContainerItems(IXMLDOMNode* node, const wchar_t* itemName, CXmlSerializ
                         PersistenceContext* context) {
     container.Clear();
     if (!node || !itemName) return;
+    // Our own DOM hands out the items one after the other; a load leaves the tree as it is.
+    {
+        CComPtr<IXMLDOMElement> item;
+        HRESULT hr = XmlDomNextChildElement(node, nullptr, itemName, &item);
+        if (hr != E_NOINTERFACE) {
+            while (hr == S_OK) {
+                container.ReadItem(item, context);
+                CComPtr<IXMLDOMElement> next;
+                hr = XmlDomNextChildElement(node, item, itemName, &next);
+                item = std::move(next);
+            }
+            CheckDomResult(hr, node);
+            return;
+        }
+    }
     CComPtr<IXMLDOMNodeList> children;
     CheckDomResult(node->get_childNodes(&children), node);
     if (!children) return;

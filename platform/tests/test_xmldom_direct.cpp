@@ -149,6 +149,50 @@ TEST(XmlDomDirect, ChildTextIsThatOfTheComPath) {
     EXPECT_EQ(empty.str(), L"");
 }
 
+// A collection's items one after the other: those of the node list, of the name, in order.
+TEST(XmlDomDirect, NextChildElementsAreThoseOfTheNodeList) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R><I>1</I>t<J><I>in</I></J><I a='2'/><!-- c --><Ix/><I>3</I>"
+                                  L"<\xE9>e</\xE9><I><![CDATA[4]]></I></R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    for (const wchar_t* name : {L"I", L"J", L"\xE9", L"Missing"}) {
+        SCOPED_TRACE(Utf8(name));
+        std::vector<std::wstring> listed;
+        Ptr<IXMLDOMNodeList> children;
+        ASSERT_EQ(root->get_childNodes(children.out()), S_OK);
+        LONG length = 0;
+        ASSERT_EQ(children->get_length(&length), S_OK);
+        for (LONG i = 0; i < length; ++i) {
+            Ptr<IXMLDOMNode> child;
+            ASSERT_EQ(children->get_item(i, child.out()), S_OK);
+            Bstr tag;
+            if (child->get_nodeName(tag.out()) == S_OK && tag.str() == name) listed.push_back(xml_of(child.get()));
+        }
+        std::vector<std::wstring> walked;
+        Ptr<IXMLDOMElement> item;
+        HRESULT hr = XmlDomNextChildElement(root.get(), nullptr, name, item.out());
+        while (hr == S_OK) {
+            walked.push_back(xml_of(item.get()));
+            Ptr<IXMLDOMElement> next;
+            hr = XmlDomNextChildElement(root.get(), item.get(), name, next.out());
+            item = std::move(next);
+        }
+        EXPECT_EQ(hr, S_FALSE);
+        EXPECT_FALSE(item);
+        EXPECT_EQ(walked, listed);
+    }
+    // After a node that is no child of the parent: a grandchild, the parent itself.
+    Ptr<IXMLDOMElement> j, inner, none;
+    ASSERT_EQ(XmlDomFindChildElement(root.get(), L"J", j.out()), S_OK);
+    ASSERT_EQ(XmlDomFindChildElement(j.get(), L"I", inner.out()), S_OK);
+    EXPECT_EQ(XmlDomNextChildElement(root.get(), inner.get(), L"I", none.out()), E_INVALIDARG);
+    EXPECT_EQ(XmlDomNextChildElement(root.get(), root.get(), L"I", none.out()), E_INVALIDARG);
+    EXPECT_EQ(XmlDomNextChildElement(nullptr, nullptr, L"I", none.out()), E_POINTER);
+    EXPECT_EQ(XmlDomNextChildElement(root.get(), nullptr, nullptr, none.out()), E_POINTER);
+    EXPECT_EQ(XmlDomNextChildElement(root.get(), nullptr, L"I", nullptr), E_POINTER);
+    EXPECT_FALSE(none);
+}
+
 // Several attributes in one pass, as getAttribute answers each.
 TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     Ptr<IXMLDOMDocument> d = new_document();

@@ -15,6 +15,7 @@
 namespace {
 
 inline pugi::xml_node N(xmldom::Raw* n) { return pugi::xml_node(n); }
+inline xmldom::Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
 
 // The node a thread asked about last, found again without a query while no wrapper has gone
 // since: member reads and writes ask about the same element many times in a row.
@@ -396,5 +397,33 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
     }
     tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
     *level = count;
+    return S_OK;
+}
+
+STDAPI XmlDomNextChildElement(IXMLDOMNode* parent, IXMLDOMNode* after, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    NodeData* const data = node_data(parent);
+    if (!data) return E_NOINTERFACE;
+    Tree& tree = *data->tree;
+    Raw* c = nullptr;
+    if (after) {
+        DataRef a(data_of(after));
+        if (!a.p) return E_NOINTERFACE;
+        if (a.p->tree != &tree || tree.parent_of(a.p->node) != data->node) return E_INVALIDARG;
+        c = R(N(a.p->node).next_sibling());
+    } else {
+        c = tree.first_child_of(data->node);
+    }
+    // The siblings of a visible child are all visible: only the root's first is hidden.
+    for (; c; c = R(N(c).next_sibling()))
+        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) break;
+    if (!c) return S_FALSE;
+    IXMLDOMNode* found = wrap(data->doc, &tree, c);
+    if (!found) return E_OUTOFMEMORY;
+    // An element's wrapper is an Element, whose node interface is its element interface.
+    *out = static_cast<IXMLDOMElement*>(found);
     return S_OK;
 }

@@ -26,6 +26,13 @@ struct XmlDomChildText {
 STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* nilAttribute,
                            XmlDomChildText* out);
 
+// The first element child of parent named name (as XmlDomFindChildElement compares names) that
+// follows the child after, or the first of all when after is NULL: a collection's items one
+// after the other, without a node list and a tag string each. S_OK and *out AddRef'd; S_FALSE
+// when there is none; E_NOINTERFACE when parent or after is no node of ours; E_INVALIDARG when
+// after is no child of parent; E_POINTER for a NULL out, parent or name; E_OUTOFMEMORY.
+STDAPI XmlDomNextChildElement(IXMLDOMNode* parent, IXMLDOMNode* after, const wchar_t* name, IXMLDOMElement** out);
+
 // A text of the tree: UTF-8, NUL-terminated, valid until the tree changes; NULL when absent.
 struct XmlDomText {
     const char* text;
