@@ -48,6 +48,22 @@ void expect_empty(IXMLDOMDocument* d) {
 
 }  // namespace
 
+// Duplicates are found however many attributes stand around them: the pairwise compare of a
+// few and the set of many meet at sixteen.
+TEST(XmlParse, DuplicateAttributesAtEveryCount) {
+    auto d = new_document();
+    for (int count = 1; count <= 20; ++count) {
+        std::wstring attributes;
+        for (int i = 0; i < count; ++i) attributes += L" a" + std::to_wstring(i) + L"='v'";
+        EXPECT_TRUE(load_xml(d.get(), L"<r><e" + attributes + L"/></r>")) << count;
+        for (int again = 0; again < count; ++again) {
+            EXPECT_FALSE(load_xml(d.get(), L"<r><e" + attributes + L" a" + std::to_wstring(again) + L"='w'/></r>"))
+                << count << " " << again;
+            EXPECT_EQ(parse_error_of(d.get()).code, XML_E_DUPLICATE_ATTRIBUTE) << count << " " << again;
+        }
+    }
+}
+
 TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
     struct Case {
         const wchar_t* text;

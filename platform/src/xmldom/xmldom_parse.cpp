@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <unordered_set>
 
@@ -287,12 +288,12 @@ bool duplicate_attribute(pugi::xml_node e, std::string& name) {
     if (!first) return false;
     pugi::xml_attribute second = first.next_attribute();
     if (!second) return false;
-    size_t count = 0;
-    for (pugi::xml_attribute a = first; a && count <= 16; a = a.next_attribute()) ++count;
-    if (count <= 16) {
-        const char* names[16];
-        size_t k = 0;
-        for (pugi::xml_attribute a = first; a; a = a.next_attribute()) names[k++] = a.name();
+    // Up to sixteen names gathered in one pass and compared pairwise; more take a set.
+    const char* names[16];
+    size_t k = 0;
+    pugi::xml_attribute a = first;
+    for (; a && k < std::size(names); a = a.next_attribute()) names[k++] = a.name();
+    if (!a) {
         for (size_t i = 0; i < k; ++i)
             for (size_t j = i + 1; j < k; ++j)
                 if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
@@ -302,9 +303,9 @@ bool duplicate_attribute(pugi::xml_node e, std::string& name) {
         return false;
     }
     std::unordered_set<std::string_view> seen;
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute())
-        if (!seen.insert(a.name()).second) {
-            name = a.name();
+    for (pugi::xml_attribute b = first; b; b = b.next_attribute())
+        if (!seen.insert(b.name()).second) {
+            name = b.name();
             return true;
         }
     return false;
