@@ -217,8 +217,9 @@ private:
 bool is_xml_name(const wchar_t* s);
 
 // ---------------------------------------------------------------- serialising
-// The node as XML text (UTF-8); the document with each top-level node on a line of its own.
-std::string to_xml_utf8(Tree* tree, Raw* n);
+// The node as XML text; the document with each top-level node on a line of its own. Throws
+// std::bad_alloc, answers NULL when the finished text cannot be handed out.
+BSTR to_xml(Tree* tree, Raw* n);
 // Writes the whole document as UTF-8 to a file; answers an HRESULT.
 HRESULT save_to_file(Tree* tree, const char* path);
 
