@@ -186,6 +186,9 @@ struct Tree {
     };
     Level levels[8];
     unsigned next_level = 0;
+    // About how many characters the changes in place added to the text of the tree: the text
+    // of the whole document starts that large. Only a hint, so the COM calls do not keep it.
+    size_t text_hint = 0;
     // Throws std::bad_alloc when it cannot be made.
     NameCache& name_cache() {
         if (!names) names = std::make_unique<NameCache>();
