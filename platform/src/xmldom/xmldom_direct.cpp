@@ -287,6 +287,8 @@ HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char*
         return E_OUTOFMEMORY;
     }
     d.tree->touch();
+    // "<tag>text</tag>", or "<tag nil="true"/>".
+    d.tree->text_hint += text ? 2 * tag.size() + 5 + size : tag.size() + std::strlen(nil) + 12;
     return S_OK;
 }
 
@@ -349,6 +351,7 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
             return E_OUTOFMEMORY;
         }
         data.tree->touch();
+        data.tree->text_hint += 2 * tag.size() + 5;  // "<tag></tag>"
         // An element's wrapper is an Element, whose node interface is its element interface.
         *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
@@ -368,6 +371,7 @@ HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* val
     pugi::xml_attribute a = el.attribute(key.c_str());
     if (!a) a = el.append_attribute(key.c_str());
     if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    data->tree->text_hint += key.size() + size + 4;  // ' name="value"'
     return S_OK;
 }
 

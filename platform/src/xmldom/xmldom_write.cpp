@@ -55,7 +55,14 @@ constexpr auto kPlain = [] {
 class WideSink {
 public:
     static constexpr bool kFile = false;
-    WideSink() { grow(4096); }
+    // A first capacity that cannot be had is only a hint: the string then starts small.
+    explicit WideSink(size_t capacity) {
+        if (capacity <= 4096 || capacity > std::numeric_limits<UINT>::max() / sizeof(wchar_t) ||
+            !SysResizeStringLen(&out_, UINT(capacity)))
+            grow(4096);
+        else
+            capacity_ = capacity;
+    }
     ~WideSink() { SysFreeString(out_); }
     WideSink(const WideSink&) = delete;
     WideSink& operator=(const WideSink&) = delete;
@@ -428,7 +435,11 @@ DWORD error_of_errno(int e, DWORD otherwise) {
 }  // namespace
 
 BSTR to_xml(Tree* tree, Raw* n) {
-    WideSink s;
+    // The whole document's text is about as large as the tree's hint says (a little more for
+    // escapes, less where nodes went); a string far too large is cut back at the end.
+    const pugi::xml_node node(n);
+    const bool whole = node.type() == pugi::node_document || node.parent().type() == pugi::node_document;
+    WideSink s(whole ? tree->text_hint + 64 : 0);
     write(s, tree, n);
     return s.take();
 }
