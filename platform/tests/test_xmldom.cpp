@@ -143,12 +143,15 @@ TEST(XmlDom, TextAndAttributesSurviveEscapingAndReload) {
     }
 }
 
+// A character and how it is written in a text and in an attribute value.
+struct SerialisedForms {
+    const wchar_t* value;
+    const wchar_t* as_text;
+    const wchar_t* as_attribute;
+};
+
 TEST(XmlDom, SerialisedFormsOfSpecialCharacters) {
-    struct Case {
-        const wchar_t* value;
-        const wchar_t* as_text;
-        const wchar_t* as_attribute;
-    } cases[] = {
+    const SerialisedForms cases[] = {
         {L"<&>", L"&lt;&amp;&gt;", L"&lt;&amp;&gt;"},
         {L"\"'", L"\"'", L"&quot;'"},
         {L"a\tb\nc\rd", L"a\tb\nc&#13;d", L"a&#9;b&#10;c&#13;d"},
@@ -185,11 +188,7 @@ TEST(XmlDom, SerialisedTextOutsideAscii) {
 // a character that takes a reference or is no ASCII must be found at every place of a run, and
 // the run on either side of it kept whole.
 TEST(XmlDom, SerialisedSpecialCharactersAtEveryPlaceOfARun) {
-    struct Case {
-        const wchar_t* value;
-        const wchar_t* as_text;
-        const wchar_t* as_attribute;
-    } cases[] = {
+    const SerialisedForms cases[] = {
         {L"<", L"&lt;", L"&lt;"},           {L">", L"&gt;", L"&gt;"},
         {L"&", L"&amp;", L"&amp;"},         {L"\"", L"\"", L"&quot;"},
         {L"\t", L"\t", L"&#9;"},            {L"\r", L"&#13;", L"&#13;"},
