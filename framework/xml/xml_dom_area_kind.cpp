@@ -52,11 +52,9 @@ void ExchangeAreaKindXml(LONG* kind, IXMLDOMElement* element, bool load, Persist
     AreaKindTexts texts = AreaKindToTexts(*kind);
     if (!texts.pairType[0]) return;
     const XmlNames& names = Names();
-    SetAttribute(element, names.xmlnsVos, names.vosNamespace);
-    CComBSTR pairType(texts.pairType);
-    CComBSTR areaType(texts.areaType);
-    WriteChild(element, kAreaPairTypeElement, pairType, context);
-    WriteChild(element, kAreaTypeElement, areaType, context);
+    SetAttribute(element, names.xmlnsVos, static_cast<const wchar_t*>(names.vosNamespace.bstrVal));
+    WriteFixedTextChild(element, kAreaPairTypeElement, texts.pairType, context);
+    WriteFixedTextChild(element, kAreaTypeElement, texts.areaType, context);
 }
 
 }  // namespace _xml_util

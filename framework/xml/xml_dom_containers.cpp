@@ -15,10 +15,8 @@ void CAtlComPointerSerializer::Write(IXMLDOMElement* element, IUnknown* item, Pe
     WriteObjectElement(element, object, context);
 }
 
-void CEnumTypeSerializer::Write(IXMLDOMElement* element, LONG key) const {
-    CComBSTR tag;
-    tag.Attach(map_.ValueToTag(key));
-    SetElementText(element, tag);
+void CEnumTypeSerializer::WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG key) const {
+    _xml_util::WriteChild(parent, name, key, AsTag{map_}, nullptr);
 }
 
 LONG CEnumTypeSerializer::Read(IXMLDOMElement* element) const {

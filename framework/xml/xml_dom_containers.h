@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "xml_dom_append.h"
 #include "xml_dom_objects.h"
 
 namespace _xml_util {
@@ -47,8 +48,9 @@ struct CAtlComPointerSerializer {
 class CEnumTypeSerializer {
 public:
     explicit CEnumTypeSerializer(const CEnumXmlTag& map) noexcept : map_(map) {}
-    // A key without a tag (in a map without a default tag) gives an "xsi:nil" element.
-    void Write(IXMLDOMElement* element, LONG key) const;
+    // The key as a child element holding its tag; a key without a tag (in a map without a
+    // default tag) gives an "xsi:nil" element.
+    void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG key) const;
     // A text that is no tag gives the map's default value when it has a default tag, else 0.
     LONG Read(IXMLDOMElement* element) const;
 
@@ -105,12 +107,9 @@ public:
         if (index < 0 || size_t(index) >= items_.size()) _com_issue_error(E_UNEXPECTED);
         auto it = items_.begin();
         std::advance(it, index);
-        ATL::CComPtr<IXMLDOMElement> key = CreateChildElement(item, keyName_);
-        ATL::CComPtr<IXMLDOMElement> value = CreateChildElement(item, valueName_);
-        keys_.Write(key, LONG(it->first));
-        CAtlComPointerSerializer::Write(value, it->second, context);
-        AppendChildNode(item, key);
-        AppendChildNode(item, value);
+        keys_.WriteChild(item, keyName_, LONG(it->first));
+        WriteChildElement(item, valueName_,
+                          [&](IXMLDOMElement* value) { CAtlComPointerSerializer::Write(value, it->second, context); });
     }
 
 private:

@@ -504,19 +504,22 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, As
 
 // ---------------------------------------------------------------- enums and flag sets
 
-void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context) {
-    // Our own DOM takes the map's own tag text, without a BSTR copy of it.
+void WriteFixedTextChild(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text, PersistenceContext* context) {
+    // Our own DOM takes the text as it is, without a BSTR copy of it.
     if (parent && name) {
-        const wchar_t* text = tags.map.FindTag(value);
-        if (!text) text = tags.map.DefaultTag();
         if (!text && ContextOmitsEmptyValues(context)) return;
         const HRESULT hr = XmlDomAppendTextElement(parent, name, text, kXsiNil);
         if (hr == S_OK) return;
         if (hr != S_FALSE && hr != E_NOINTERFACE) CheckDomResult(hr, parent);
     }
-    CComBSTR tag;
-    tag.Attach(tags.map.ValueToTag(value));
-    WriteChild(parent, name, tag.m_str, context);
+    CComBSTR copy(text);
+    if (text && !copy) throw std::bad_alloc();
+    WriteChild(parent, name, copy.m_str, context);
+}
+
+void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value, AsTag tags, PersistenceContext* context) {
+    const wchar_t* text = tags.map.FindTag(value);
+    WriteFixedTextChild(parent, name, text ? text : tags.map.DefaultTag(), context);
 }
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value, AsTag tags) {

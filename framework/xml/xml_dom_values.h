@@ -105,6 +105,10 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value);
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL value, AsVariantBool);
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, VARIANT_BOOL* value, AsVariantBool);
 
+// A string child from a text of the program's own (a tag, a kind's text: characters only, which
+// need no check), written as a BSTR of it would be; NULL as the NULL string.
+void WriteFixedTextChild(IXMLDOMNode* parent, const wchar_t* name, const wchar_t* text, PersistenceContext* context);
+
 // An enum passed without its tag map would be written as a number.
 template <class E>
     requires std::is_enum_v<E>

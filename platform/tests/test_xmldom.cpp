@@ -143,12 +143,15 @@ TEST(XmlDom, TextAndAttributesSurviveEscapingAndReload) {
     }
 }
 
+// A character and how it is written in a text and in an attribute value.
+struct SerialisedForms {
+    const wchar_t* value;
+    const wchar_t* as_text;
+    const wchar_t* as_attribute;
+};
+
 TEST(XmlDom, SerialisedFormsOfSpecialCharacters) {
-    struct Case {
-        const wchar_t* value;
-        const wchar_t* as_text;
-        const wchar_t* as_attribute;
-    } cases[] = {
+    const SerialisedForms cases[] = {
         {L"<&>", L"&lt;&amp;&gt;", L"&lt;&amp;&gt;"},
         {L"\"'", L"\"'", L"&quot;'"},
         {L"a\tb\nc\rd", L"a\tb\nc&#13;d", L"a&#9;b&#10;c&#13;d"},
@@ -167,8 +170,8 @@ TEST(XmlDom, SerialisedFormsOfSpecialCharacters) {
     }
 }
 
-// The text is built as UTF-8 and widened once: characters of several bytes next to each other in
-// adjacent nodes, in names and around references must come back unchanged.
+// Each UTF-8 piece of the tree is widened as it is written: characters of several bytes next to
+// each other in adjacent nodes, in names and around references must come back unchanged.
 TEST(XmlDom, SerialisedTextOutsideAscii) {
     auto d = new_document();
     auto e = create_element(d.get(), L"\u00e9l\u00e8ve");
@@ -194,6 +197,33 @@ TEST(XmlDom, LoadedTextWithOneCharacterOutsideAsciiAnywhere) {
             EXPECT_EQ(text_of(root_of(d.get()).get()), text) << at;
         }
     }
+}
+
+// Names, texts and attribute values are copied sixteen bytes at a time where that can be done:
+// a character that takes a reference or is no ASCII must be found at every place of a run, and
+// the run on either side of it kept whole.
+TEST(XmlDom, SerialisedSpecialCharactersAtEveryPlaceOfARun) {
+    const SerialisedForms cases[] = {
+        {L"<", L"&lt;", L"&lt;"},           {L">", L"&gt;", L"&gt;"},
+        {L"&", L"&amp;", L"&amp;"},         {L"\"", L"\"", L"&quot;"},
+        {L"\t", L"\t", L"&#9;"},            {L"\r", L"&#13;", L"&#13;"},
+        {L"\x01", L"&#x1;", L"&#x1;"},      {L"\x1f", L"&#x1F;", L"&#x1F;"},
+        {L"\x7f", L"\x7f", L"\x7f"},        {L"\u00e9", L"\u00e9", L"\u00e9"},
+        {L"\uFFFF", L"&#xFFFF;", L"&#xFFFF;"}, {L"\U00010348", L"\U00010348", L"\U00010348"},
+    };
+    for (const auto& c : cases)
+        for (size_t before = 0; before < 40; ++before) {
+            const std::wstring head(before, L'x'), tail(before % 19, L'y');
+            auto d = new_document();
+            auto e = create_element(d.get(), (L"n" + head + L"\u00e9" + tail).c_str());
+            set_attribute(e.get(), L"a", head + c.value + tail);
+            auto t = create_text(d.get(), (head + c.value + tail).c_str());
+            append(e.get(), t.get());
+            const std::wstring name = L"n" + head + L"\u00e9" + tail;
+            EXPECT_EQ(xml_of(e.get()), L"<" + name + L" a=\"" + head + c.as_attribute + tail + L"\">" + head +
+                                           c.as_text + tail + L"</" + name + L">")
+                << "case " << (&c - cases) << ", " << before << " before";
+        }
 }
 
 TEST(XmlDom, AttributesThroughVariants) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,6 +278,38 @@ TEST(XmlDomDirect, AppendedElementIsThatOfTheComCalls) {
     EXPECT_EQ(XmlDomAppendTextElement(root.get(), nullptr, L"1", nullptr), E_POINTER);
     EXPECT_EQ(XmlDomAppendTextElement(nullptr, L"A", L"1", nullptr), E_POINTER);
     EXPECT_EQ(xml_of(root.get()), before);
+}
+
+// Names are found again by the address of their text, and the text of the whole document starts
+// at the size its appends hint: a buffer reused for other names, texts that grow by escapes and
+// elements taken out again must all leave the text as the COM calls make it.
+TEST(XmlDomDirect, NamesFoundByAddressAndTheSizeHintLeaveTheText) {
+    Ptr<IXMLDOMDocument> com = new_document(), direct = new_document();
+    ASSERT_TRUE(load_xml(com.get(), L"<R/>"));
+    ASSERT_TRUE(load_xml(direct.get(), L"<R/>"));
+    Ptr<IXMLDOMElement> comRoot = root_of(com.get()), directRoot = root_of(direct.get());
+    wchar_t name[16];
+    for (int i = 0; i < 600; ++i) {
+        std::swprintf(name, std::size(name), L"N%d", (i * 7) % 300);  // one buffer, many names
+        const std::wstring text(size_t(i % 5), L'&');
+        Ptr<IXMLDOMElement> child;
+        ASSERT_EQ(com->createElement(Bstr(name).get(), child.out()), S_OK);
+        if (!text.empty()) {
+            ASSERT_EQ(child->put_text(Bstr(text).get()), S_OK);
+        }
+        ASSERT_EQ(comRoot->appendChild(child.get(), nullptr), S_OK);
+        ASSERT_EQ(XmlDomAppendTextElement(directRoot.get(), name, text.c_str(), L"xsi:nil"), S_OK);
+    }
+    EXPECT_EQ(xml_of(direct.get()), xml_of(com.get()));
+    // All but the first taken out: the hint now says far more than the text holds.
+    for (;;) {
+        Ptr<IXMLDOMNode> first, next;
+        ASSERT_EQ(directRoot->get_firstChild(first.out()), S_OK);
+        ASSERT_TRUE(SUCCEEDED(first->get_nextSibling(next.out())));
+        if (!next) break;
+        ASSERT_EQ(directRoot->removeChild(next.get(), nullptr), S_OK);
+    }
+    EXPECT_EQ(xml_of(direct.get()), L"<R><N0/></R>\n");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // VARIANT conversion; everything else goes the full way.
 #include "platform/internal/xmldom_direct.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <cwchar>
@@ -202,22 +203,47 @@ STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size) {
 
 namespace {
 
+// The ASCII characters of XML names: kNameStart may begin one, kNameChar follow.
+constexpr unsigned char kNameStart = 1, kNameChar = 2;
+constexpr auto kAsciiName = [] {
+    std::array<unsigned char, 128> t{};
+    for (unsigned c = 0; c < 128; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (start) t[c] = kNameStart | kNameChar;
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '.') t[c] = kNameChar;
+    }
+    return t;
+}();
+
+
 // A name as the DOM stores it: plain ASCII names that are XML names are narrowed in the same
 // pass that checks them; anything else takes the general check and conversion.
 class NameArg {
 public:
-    explicit NameArg(const wchar_t* s) {
-        size_t i = 0;
-        bool ok = s && is_ascii_name_start(s[0]);
-        for (; ok && s[i] && i + 1 < sizeof small_; ++i) {
-            if (!is_ascii_name_char(s[i])) ok = false;
-            else small_[i] = char(s[i]);
+    NameArg(const wchar_t* s, xmldom::NameCache& cache) {
+        if (!s) {
+            valid_ = false;
+            return;
         }
-        if (ok && !s[i]) {
-            small_[i] = 0;
-            size_ = i;
+        if (const ptrdiff_t known = cache.find(s, small_); known >= 0) {
+            size_ = size_t(known);
             valid_ = true;
             return;
+        }
+        if (uint32_t(s[0]) < 128 && (kAsciiName[s[0]] & kNameStart)) {
+            size_t i = 0;
+            for (; i + 1 < sizeof small_; ++i) {
+                const uint32_t c = uint32_t(s[i]);
+                if (c >= 128 || !(kAsciiName[c] & kNameChar)) break;
+                small_[i] = char(c);
+            }
+            if (!s[i]) {
+                small_[i] = 0;
+                size_ = i;
+                valid_ = true;
+                if (i <= xmldom::NameCache::kLongest) cache.add(s, small_, i);
+                return;
+            }
         }
         valid_ = xmldom::is_xml_name(s);
         if (valid_) {
@@ -231,13 +257,6 @@ public:
     size_t size() const { return size_; }
 
 private:
-    static bool is_ascii_name_start(wchar_t c) {
-        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L':';
-    }
-    static bool is_ascii_name_char(wchar_t c) {
-        return is_ascii_name_start(c) || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
-    }
-
     char small_[64];
     std::string heap_;
     size_t size_ = 0;
@@ -271,6 +290,8 @@ HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char*
         return E_OUTOFMEMORY;
     }
     d.tree->touch();
+    // "<tag>text</tag>", or "<tag nil="true"/>".
+    d.tree->text_hint += text ? 2 * tag.size() + 5 + size : tag.size() + std::strlen(nil) + 12;
     return S_OK;
 }
 
@@ -287,7 +308,7 @@ HRESULT append_in_place(IXMLDOMNode* parent, const wchar_t* name, Make make) {
     if (!data) return E_NOINTERFACE;
     if (!appendable(data)) return S_FALSE;
     try {
-        NameArg tag(name);
+        NameArg tag(name, data->tree->name_cache());
         if (!tag.valid()) return S_FALSE;
         return make(*data, tag);
     } catch (const std::bad_alloc&) {
@@ -302,7 +323,7 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
     if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
     return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
         if (!text) {
-            NameArg nil(nilAttribute);
+            NameArg nil(nilAttribute, data.tree->name_cache());
             if (!nil.valid()) return S_FALSE;
             return append_text_element(data, tag, nullptr, 0, nil.c_str());
         }
@@ -333,6 +354,7 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
             return E_OUTOFMEMORY;
         }
         data.tree->touch();
+        data.tree->text_hint += 2 * tag.size() + 5;  // "<tag></tag>"
         // An element's wrapper is an Element, whose node interface is its element interface.
         *out = static_cast<IXMLDOMElement*>(w);
         return S_OK;
@@ -347,11 +369,12 @@ HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* val
     if (!data) return E_NOINTERFACE;
     pugi::xml_node el = N(data->node);
     if (el.type() != pugi::node_element) return E_NOINTERFACE;  // only elements have attributes
-    NameArg key(name);
+    NameArg key(name, data->tree->name_cache());
     if (!key.valid()) return E_INVALIDARG;
     pugi::xml_attribute a = el.attribute(key.c_str());
     if (!a) a = el.append_attribute(key.c_str());
     if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    data->tree->text_hint += key.size() + size + 4;  // ' name="value"'
     return S_OK;
 }
 

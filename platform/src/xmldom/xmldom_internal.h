@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +100,44 @@ private:
     std::vector<uint32_t> scratch_;
 };
 
+// The names a save passes are mostly the same literals again and again: the last few plain
+// ASCII ones that were found to be XML names, by the address of their text, each confirmed by
+// its characters before it is used. Made for a tree on its first change in place.
+class NameCache {
+public:
+    static constexpr size_t kLongest = 23;
+
+    // Copies the checked name of s (kLongest + 1 bytes, NUL included) into out; its size, or
+    // -1 when s is not known.
+    ptrdiff_t find(const wchar_t* s, char* out) const {
+        const Entry& e = entries_[slot(s)];
+        if (e.key != s || std::wcscmp(s, e.wide) != 0) return -1;
+        std::memcpy(out, e.narrow, kLongest + 1);
+        return ptrdiff_t(e.size);
+    }
+    // Keeps s, a plain ASCII XML name of size characters (at most kLongest), narrowed.
+    void add(const wchar_t* s, const char* narrow, size_t size) {
+        Entry& e = entries_[slot(s)];
+        e.key = s;
+        e.size = uint32_t(size);
+        for (size_t i = 0; i <= size; ++i) e.wide[i] = wchar_t(static_cast<unsigned char>(narrow[i]));
+        std::memcpy(e.narrow, narrow, size + 1);
+    }
+
+private:
+    struct Entry {
+        const wchar_t* key = nullptr;
+        uint32_t size = 0;
+        wchar_t wide[kLongest + 1];
+        char narrow[kLongest + 1];
+    };
+    static constexpr size_t kEntries = 128;
+    static size_t slot(const wchar_t* s) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> 57);
+    }
+    Entry entries_[kEntries];
+};
+
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
 // old one keep it alive and see their nodes as detached.
 struct Tree {
@@ -146,6 +186,15 @@ struct Tree {
     };
     Level levels[8];
     unsigned next_level = 0;
+    // About how many characters the changes in place added to the text of the tree: the text
+    // of the whole document starts that large. Only a hint, so the COM calls do not keep it.
+    size_t text_hint = 0;
+    // Throws std::bad_alloc when it cannot be made.
+    NameCache& name_cache() {
+        if (!names) names = std::make_unique<NameCache>();
+        return *names;
+    }
+    std::unique_ptr<NameCache> names;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.
@@ -217,8 +266,9 @@ private:
 bool is_xml_name(const wchar_t* s);
 
 // ---------------------------------------------------------------- serialising
-// The node as XML text (UTF-8); the document with each top-level node on a line of its own.
-std::string to_xml_utf8(Tree* tree, Raw* n);
+// The node as XML text; the document with each top-level node on a line of its own. Throws
+// std::bad_alloc, answers NULL when the finished text cannot be handed out.
+BSTR to_xml(Tree* tree, Raw* n);
 // Writes the whole document as UTF-8 to a file; answers an HRESULT.
 HRESULT save_to_file(Tree* tree, const char* path);
 

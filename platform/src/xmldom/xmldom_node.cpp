@@ -695,8 +695,7 @@ HRESULT node_xml(NodeData& d, BSTR* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        const std::string xml = to_xml_utf8(d.tree, d.node);
-        *out = bstr_from_utf8(xml.data(), xml.size());
+        *out = to_xml(d.tree, d.node);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

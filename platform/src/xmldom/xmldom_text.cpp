@@ -197,8 +197,7 @@ Utf8Arg::Utf8Arg(const wchar_t* s) {
     size_t n = std::wcslen(s);
     // Plain ASCII that fits goes straight to the stack buffer.
     if (n < sizeof small_) {
-        size_t i = 0;
-        for (; i < n && uint32_t(s[i]) < 0x80; ++i) small_[i] = char(s[i]);
+        const size_t i = narrow_ascii(s, n, small_);
         if (i == n) {
             small_[n] = 0;
             size_ = n;

@@ -2,12 +2,34 @@
 // Escapes so that a load gives back exactly what was held: line ends and tabs in attributes,
 // carriage returns in text and characters XML cannot carry are written as references.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/internal/bstr_resize.h"
 #include "text_internal.h"
 #include "xmldom_internal.h"
+
+// The block loads below read whole blocks within a page, past the end of a text where it ends
+// inside one: no fault, but outside the allocation that the address checker watches.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NO_SANITIZE_ADDRESS __attribute__((no_sanitize_address))
+#endif
+#endif
+#if !defined(NO_SANITIZE_ADDRESS) && defined(__SANITIZE_ADDRESS__)
+#define NO_SANITIZE_ADDRESS __attribute__((no_sanitize_address))
+#endif
+#if !defined(NO_SANITIZE_ADDRESS)
+#define NO_SANITIZE_ADDRESS
+#endif
 
 namespace xmldom {
 
@@ -15,73 +37,118 @@ namespace {
 
 inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
 
-// Text for get_xml, built as UTF-8 (a quarter of the wide size) and widened once at the end.
-// Bytes that are no UTF-8 are written as U+FFFD here, so that widening the whole gives the same
-// characters as widening each piece on its own would. Pieces are copied in one pass with their
-// check, into a buffer that grows by doubling.
-class Utf8Sink {
+// Characters that both forms of text take as they are: printable ASCII but for the markup
+// characters; kAttribute marks those that an attribute value takes (no '"' there).
+constexpr unsigned char kText = 1, kAttribute = 2;
+constexpr auto kPlain = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned c = 0x20; c < 0x80; ++c) t[c] = kText | kAttribute;
+    t['&'] = t['<'] = t['>'] = 0;
+    t['"'] = kText;
+    return t;
+}();
+
+// Text for get_xml, written straight into the BSTR that is handed out: each UTF-8 piece of the
+// tree is widened as it is copied, so the text is neither held twice nor copied whole. Bytes
+// that are no UTF-8 become U+FFFD, as widening each piece on its own makes them. The string
+// grows by doubling, in place where the allocator can.
+class WideSink {
 public:
     static constexpr bool kFile = false;
-    Utf8Sink() { out_.resize(4096); }
+    // A first capacity that cannot be had is only a hint: the string then starts small.
+    explicit WideSink(size_t capacity) {
+        if (capacity <= 4096 || capacity > std::numeric_limits<UINT>::max() / sizeof(wchar_t) ||
+            !SysResizeStringLen(&out_, UINT(capacity)))
+            grow(4096);
+        else
+            capacity_ = capacity;
+    }
+    ~WideSink() { SysFreeString(out_); }
+    WideSink(const WideSink&) = delete;
+    WideSink& operator=(const WideSink&) = delete;
 
     void ascii(const char* s, size_t n) {
-        char* d = room(n);
-        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+        wchar_t* d = room(n);
+        for (size_t i = 0; i < n; ++i) d[i] = wchar_t(static_cast<unsigned char>(s[i]));
         used_ += n;
     }
     void ascii(const char* s) { ascii(s, std::strlen(s)); }
     void text(const char* s, size_t n) {
         const auto* p = reinterpret_cast<const unsigned char*>(s);
-        size_t i = ascii_prefix(s, n);
-        std::memcpy(room(i), s, i);
-        used_ += i;
+        size_t i = 0;
         while (i < n) {
-            if (p[i] < 0x80) {
-                *room(1) = s[i++];
-                ++used_;
-                continue;
-            }
-            i += utf8_one(p + i, n - i);
+            const size_t run = ascii_prefix(s + i, n - i);
+            widen_ascii(s + i, run, room(run));
+            used_ += run;
+            i += run;
+            if (i < n) i += one(p + i, n - i);
         }
     }
     // A NUL-terminated text, measured as it is copied.
-    void text(const char* s) {
+    NO_SANITIZE_ADDRESS void text(const char* s) {
+        const auto* u = reinterpret_cast<const unsigned char*>(s);
         for (;;) {
-            char* d = room(64);
-            for (size_t k = 0; k < 64; ++k) {
-                const char c = s[k];
-                if (!c) {
-                    used_ += k;
-                    return;
-                }
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    used_ += k;
-                    text(s + k, std::strlen(s + k));
-                    return;
-                }
-                d[k] = c;
+#if defined(__SSE2__)
+            // Sixteen at a time: a run ends at a NUL or a byte of 0x80 or more, both not above 0
+            // as signed bytes.
+            while (in_page(u)) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+                const unsigned stop = ~unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, _mm_setzero_si128()))) & 0xFFFF;
+                const size_t k = stop ? size_t(__builtin_ctz(stop)) : 16;
+                widen16(v, room(16));
+                used_ += k;
+                u += k;
+                if (k < 16) break;
             }
-            used_ += 64;
-            s += 64;
+#endif
+            wchar_t* d = room(16);
+            size_t k = 0;
+            // Below 0x80 and not NUL: one unsigned compare.
+            for (; k < 16 && static_cast<unsigned char>(u[k] - 1) < 0x7F; ++k) d[k] = wchar_t(u[k]);
+            used_ += k;
+            u += k;
+            if (k == 16) continue;
+            if (!*u) return;
+            u += one(u, 4);
         }
     }
     // The text escaped as escaped() below escapes it, with the check of its UTF-8 in the same pass.
-    void escaped_text(const char* s, bool attribute) {
+    NO_SANITIZE_ADDRESS void escaped_text(const char* s, bool attribute) {
         const auto* u = reinterpret_cast<const unsigned char*>(s);
+        const unsigned char plain = attribute ? kAttribute : kText;
+#if defined(__SSE2__)
+        // The markup characters, '"' only in an attribute (the '&' stands in for it elsewhere).
+        const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                      quot = _mm_set1_epi8(attribute ? '"' : '&'), space = _mm_set1_epi8(0x1F);
+#endif
         for (;;) {
-            char* d = room(64);
-            size_t k = 0;
-            for (; k < 64; ++k) {
-                const unsigned char c = u[k];
-                if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && !(attribute && c == '"')) {
-                    d[k] = char(c);
-                    continue;
-                }
-                break;
+#if defined(__SSE2__)
+            // Sixteen at a time: a run ends at a markup character, a control character or NUL,
+            // or a byte of 0x80 or more (negative as signed, so not above 0x1F).
+            bool stopped = false;
+            while (!stopped && in_page(u)) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+                const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                                    _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+                const __m128i ok = _mm_andnot_si128(markup, _mm_cmpgt_epi8(v, space));
+                const unsigned stop = ~unsigned(_mm_movemask_epi8(ok)) & 0xFFFF;
+                const size_t k = stop ? size_t(__builtin_ctz(stop)) : 16;
+                widen16(v, room(16));
+                used_ += k;
+                u += k;
+                stopped = k < 16;
             }
-            used_ += k;
-            u += k;
-            if (k == 64) continue;
+            if (!stopped) {
+#endif
+                wchar_t* d = room(16);
+                size_t k = 0;
+                for (; k < 16 && (kPlain[u[k]] & plain); ++k) d[k] = wchar_t(u[k]);
+                used_ += k;
+                u += k;
+                if (k == 16) continue;
+#if defined(__SSE2__)
+            }
+#endif
             const unsigned char c = *u;
             if (c == 0) return;
             if (c >= 0x80) {
@@ -90,7 +157,7 @@ public:
                     u += 3;
                     continue;
                 }
-                u += utf8_one(u, 4);
+                u += one(u, 4);
                 continue;
             }
             switch (c) {
@@ -111,27 +178,49 @@ public:
             ++u;
         }
     }
-    std::string take() {
-        out_.resize(used_);
-        return std::move(out_);
+    // The text written, handed over; NULL when it cannot be shrunk to its length.
+    BSTR take() {
+        if (!SysResizeStringLen(&out_, UINT(used_))) return nullptr;
+        return std::exchange(out_, nullptr);
     }
 
 private:
-    char* room(size_t n) {
-        if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n));
-        return out_.data() + used_;
+#if defined(__SSE2__)
+    // Whether sixteen bytes from p lie in p's page: reading them then cannot fault, though it
+    // may read past the end of the text (which the loops above never use).
+    static bool in_page(const unsigned char* p) { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; }
+    static void widen16(__m128i v, wchar_t* d) {
+        static_assert(sizeof(wchar_t) == 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+        auto* o = reinterpret_cast<__m128i*>(d);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, zero));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
     }
-    // One character of valid UTF-8 as it is, anything else as U+FFFD; answers the bytes used.
-    // The text ends at a NUL, which no sequence holds, so reading on to n bytes is safe there.
-    size_t utf8_one(const unsigned char* p, size_t n) {
+#endif
+    wchar_t* room(size_t n) {
+        if (capacity_ - used_ < n) grow(std::max(capacity_ * 2, used_ + n));
+        return out_ + used_;
+    }
+    void grow(size_t capacity) {
+        if (capacity > std::numeric_limits<UINT>::max() / sizeof(wchar_t) || !SysResizeStringLen(&out_, UINT(capacity)))
+            throw std::bad_alloc();
+        capacity_ = capacity;
+    }
+    // One character of valid UTF-8, anything else as U+FFFD; answers the bytes used. The text
+    // ends at a NUL, which no sequence holds, so reading on to n bytes is safe there.
+    size_t one(const unsigned char* p, size_t n) {
         size_t used;
-        platform::internal::decode_utf8_one(p, n, used);
-        if (used == 1) ascii("\xEF\xBF\xBD", 3);
-        else ascii(reinterpret_cast<const char*>(p), used);
+        const uint32_t c = platform::internal::decode_utf8_one(p, n, used);
+        *room(1) = wchar_t(c);
+        ++used_;
         return used;
     }
 
-    std::string out_;
+    BSTR out_ = nullptr;
+    size_t capacity_ = 0;
     size_t used_ = 0;
 };
 
@@ -345,8 +434,12 @@ DWORD error_of_errno(int e, DWORD otherwise) {
 
 }  // namespace
 
-std::string to_xml_utf8(Tree* tree, Raw* n) {
-    Utf8Sink s;
+BSTR to_xml(Tree* tree, Raw* n) {
+    // The whole document's text is about as large as the tree's hint says (a little more for
+    // escapes, less where nodes went); a string far too large is cut back at the end.
+    const pugi::xml_node node(n);
+    const bool whole = node.type() == pugi::node_document || node.parent().type() == pugi::node_document;
+    WideSink s(whole ? tree->text_hint + 64 : 0);
     write(s, tree, n);
     return s.take();
 }
