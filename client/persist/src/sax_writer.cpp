@@ -22,37 +22,60 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text, in pieces that are never moved while it grows; it is copied once, into the
-// BSTR that is handed out.
+// The document text. Its first piece is the BSTR that is handed out, with room for a little
+// more than the text the last writer of the process handed out: the next document of the kind
+// fits in it and leaves without a copy. A longer one continues in pieces that are never moved
+// while it grows; at the end the first piece grows to the whole length and the others are
+// copied into it, each freed once copied.
 class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
     DocumentText() = default;
-    ~DocumentText() override = default;
+    ~DocumentText() override { SysFreeString(first_); }
 
     bool Empty() const { return Size() == 0; }
-    void Clear() {
+    void Clear() noexcept {
+        SysFreeString(first_);
+        first_ = nullptr;
+        firstSize_ = firstCapacity_ = 0;
         pieces_.clear();
         data_ = nullptr;
         size_ = capacity_ = before_ = 0;
     }
-    // Copies the whole text to out, which has room for Size() characters.
-    void CopyTo(wchar_t* out) const {
-        for (const Piece& p : pieces_) {
-            const size_t n = &p == &pieces_.back() ? size_ : p.size;
-            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
-            out += n;
-        }
+    // Copies the text from character from on to out, which has room for it.
+    void CopyTo(wchar_t* out, size_t from = 0) const {
+        size_t at = 0;  // where the next span starts in the text
+        auto span = [&](const wchar_t* p, size_t n) {
+            if (at + n > from) {
+                const size_t skip = from > at ? from - at : 0;
+                std::memcpy(out, p + skip, (n - skip) * sizeof(wchar_t));
+                out += n - skip;
+            }
+            at += n;
+        };
+        span(first_, pieces_.empty() ? size_ : firstSize_);
+        for (const Piece& p : pieces_) span(p.data.get(), &p == &pieces_.back() ? size_ : p.size);
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
+        Append(last);
         const size_t size = Size();
-        if (size >= UINT_MAX) throw std::bad_alloc();
-        BSTR text = Allocate(size + 1);
-        CopyTo(text);
-        text[size] = last;
+        if (size >= UINT_MAX || !SysResizeStringLen(&first_, UINT(size))) {
+            --size_;
+            throw std::bad_alloc();
+        }
+        wchar_t* out = first_ + (pieces_.empty() ? size_ : firstSize_);
+        for (Piece& p : pieces_) {
+            const size_t n = &p == &pieces_.back() ? size_ : p.size;
+            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
+            out += n;
+            p.data.reset();
+        }
+        pieces_.clear();
+        BSTR text = std::exchange(first_, nullptr);
         Clear();
+        g_lastLength.store(size, std::memory_order_relaxed);
         return text;
     }
 
@@ -70,15 +93,34 @@ private:
         size_t capacity;
     };
 
-    // A new piece, half as large as the text so far: a few pieces hold any text, and little of
-    // them stays unused.
     void Grow(size_t n) override {
         const size_t total = Size();
         if (total + n >= UINT_MAX / 2) throw std::bad_alloc();
+        if (!first_) {
+            const size_t last = g_lastLength.load(std::memory_order_relaxed);
+            size_t capacity = std::max(n, std::max(kPiece, std::min(last + last / 16, size_t(UINT_MAX / 8))));
+            try {
+                first_ = Allocate(capacity);
+            } catch (const std::bad_alloc&) {
+                // The estimate is only a guess: a document that needs less may still be written.
+                capacity = std::max(n, kPiece);
+                first_ = Allocate(capacity);
+            }
+            firstCapacity_ = capacity;
+            data_ = first_;
+            size_ = 0;
+            capacity_ = capacity;
+            return;
+        }
+        // A new piece, half as large as the text so far: a few pieces hold any text, and little
+        // of them stays unused.
         const size_t capacity = std::max(n, std::max(kPiece, total / 2));
         pieces_.reserve(pieces_.size() + 1);
         Piece piece{std::unique_ptr<wchar_t[]>(new wchar_t[capacity]), 0, capacity};
-        if (!pieces_.empty()) pieces_.back().size = size_;
+        if (pieces_.empty())
+            firstSize_ = size_;
+        else
+            pieces_.back().size = size_;
         pieces_.push_back(std::move(piece));
         before_ = total;
         data_ = pieces_.back().data.get();
@@ -86,17 +128,30 @@ private:
         capacity_ = capacity;
     }
     void TruncateBefore(size_t size) noexcept override {
-        while (pieces_.size() > 1 && size < before_) {
+        while (!pieces_.empty() && size < before_) {
             pieces_.pop_back();
-            const Piece& last = pieces_.back();
-            before_ -= last.size;
-            data_ = last.data.get();
-            size_ = last.size;
-            capacity_ = last.capacity;
+            if (pieces_.empty()) {
+                before_ = 0;
+                data_ = first_;
+                size_ = firstSize_;
+                capacity_ = firstCapacity_;
+            } else {
+                const Piece& last = pieces_.back();
+                before_ -= last.size;
+                data_ = last.data.get();
+                size_ = last.size;
+                capacity_ = last.capacity;
+            }
         }
         if (size - before_ < size_) size_ = size - before_;
     }
 
+    // The length of the text the last writer handed out: a cheap estimate of the next one's.
+    static inline std::atomic<size_t> g_lastLength{0};
+
+    BSTR first_ = nullptr;  // firstCapacity_ characters; firstSize_ written while pieces follow
+    size_t firstSize_ = 0;
+    size_t firstCapacity_ = 0;
     std::vector<Piece> pieces_;
 };
 

@@ -349,6 +349,37 @@ TEST(SAXWriterObjects, SaveObjectNeedsTheWritingFace) {
     EXPECT_EQ(xml.str(), L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"/>\n");
 }
 
+// The text handed out without a copy is the one a copy gives, for documents far larger and far
+// smaller than the one saved before (the first piece is sized from it), with escaped texts that
+// are taken back and written again across the joins of the pieces.
+TEST(SAXWriterObjects, SaveObjectHandsOutTheWholeText) {
+    auto script = std::make_shared<Script>();
+    const int kElements[] = {30000, 3, 0, 30000, 31000, 200000, 50, 200000, 1};
+    for (const int elements : kElements) {
+        SCOPED_TRACE(elements);
+        Ref<IVOXmlSerialize> object = NewObject(script, [elements](XmlWriter* w, PersistenceContext*) {
+            for (int i = 0; i < elements; ++i) {
+                std::wstring value(size_t(i % 40), L'v');
+                if (i % 3 == 0) value += L'\x1';  // only the escaped form carries it
+                Bstr text(value);
+                const HRESULT hr = w->WriteString(i % 2 ? L"Odd" : L"Even", text.get(), nullptr, 0);
+                if (FAILED(hr)) return hr;
+            }
+            return S_OK;
+        });
+        Ref<XmlWriter> w = NewWriter();
+        ASSERT_EQ(w->WriteObject(L"Object", object.get(), nullptr, 0), S_OK);
+        const std::wstring copied = TextOf(w.get());
+        Bstr xml;
+        ASSERT_EQ(SaxSaveObject(object.get(), nullptr, nullptr, xml.out()), S_OK);
+        const std::wstring taken = xml.str();
+        ASSERT_EQ(taken.size(), copied.size());
+        EXPECT_TRUE(taken == copied);
+        EXPECT_EQ(taken.rfind(L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"", 0), 0u);
+        EXPECT_EQ(taken.back(), L'\n');
+    }
+}
+
 // ---------------------------------------------------------------- namespace sink
 
 TEST(SAXNamespaceSink, DeclarationsInScopes) {
