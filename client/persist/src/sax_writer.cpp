@@ -7,12 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
-#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/internal/bstr_resize.h"
+#include "platform/internal/pointer_table.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 
@@ -481,6 +481,33 @@ private:
         Write(kOwnAttributes[which], value);
         ownAttributes_ |= 1u << which;
     }
+    // "type" and the version when there is one. Each class's are checked and written once, then
+    // copied as written for its other objects.
+    const std::wstring& AddClassAttributes(const wchar_t* className, const wchar_t* version) {
+        const std::wstring_view c(className);  // not empty
+        const std::wstring_view v = version ? std::wstring_view(version) : std::wstring_view();
+        const unsigned own = 1u << kType | (v.empty() ? 0u : 1u << kVersion);
+        if (classAttributes_.empty()) classAttributes_.resize(kClassSlots);
+        ClassAttributes& slot =
+            classAttributes_[(c.size() * 131 + size_t(c.back()) * 31 + size_t(c[c.size() / 2])) & (kClassSlots - 1)];
+        if (!slot.text.empty() && slot.className == c && slot.version == v) {
+            out_.Append(slot.text);
+            ownAttributes_ |= own;
+            return slot.text;
+        }
+        const size_t mark = out_.Size();
+        AddOwnAttribute(kType, className);
+        if (!v.empty()) AddOwnAttribute(kVersion, version);
+        // The text last, so that a slot whose filling fails answers nothing.
+        slot.text.clear();
+        slot.className = c;
+        slot.version = v;
+        std::wstring text(out_.Size() - mark, L'\0');
+        out_.CopyTo(text.data(), mark);
+        slot.text = std::move(text);
+        return slot.text;
+    }
+
     void AddAttribute(std::wstring_view name, const wchar_t* value) {
         // The names so far, each ended by a NUL (no XML name holds one).
         for (size_t at = 0; at < tagAttributes_.size();) {
@@ -663,10 +690,16 @@ private:
     bool rootDone_ = false;
     HRESULT failed_ = S_OK;
     std::vector<std::pair<std::wstring, std::wstring>> scope_;
-    std::unordered_map<IUnknown*, LONG> ids_;  // objects written completely, by identity
+    platform::internal::PointerTable<IUnknown*, LONG> ids_;  // objects written completely, by identity
     std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
     LONG nextId_ = 1;
     NamespaceSink* spareSink_ = nullptr;  // held alone, for the next object
+    struct ClassAttributes {
+        std::wstring className, version;  // as the objects answer them
+        std::wstring text;                // their attributes as written; empty: the slot is free
+    };
+    static constexpr size_t kClassSlots = 64;
+    std::vector<ClassAttributes> classAttributes_;  // by a hash of the class name, once needed
 };
 
 HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
@@ -683,14 +716,14 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             identity = nullptr;
             sax::Fail(FAILED(qi) ? qi : E_NOINTERFACE, L"object " + Quote(name) + L" has no identity");
         }
-        if (auto found = ids_.find(identity); found != ids_.end()) {
+        if (const LONG* found = ids_.find(identity)) {
             identity->Release();
             identity = nullptr;
             BeginChild();
             StartTag(name, length, nullptr, 0, false);
             if (vt) AddOwnAttribute(kVt, vt);
             wchar_t digits[sax::kIntDigits + 1];
-            digits[sax::FormatIntTo(found->second, digits)] = 0;
+            digits[sax::FormatIntTo(*found, digits)] = 0;
             AddOwnAttribute(kRef, digits);
             EndTag();
             return;
@@ -721,19 +754,14 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
         BeginChild();
         StartTag(name, length, identity, nextId_++, false);
         if (vt) AddOwnAttribute(kVt, vt);
-        AddOwnAttribute(kType, className.Get());
-        if (version.Get() && *version.Get()) AddOwnAttribute(kVersion, version.Get());
+        AddClassAttributes(className.Get(), version.Get());
         wchar_t digits[sax::kIntDigits + 1];
         digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
         AddOwnAttribute(kId, digits);
-        LONG count = 0;
-        sink->GetNamespaceCount(&count);
-        for (LONG i = 0; i < count; ++i) {
-            OwnedBstr prefix, uri;
-            if (FAILED(sink->GetNamespacePrefix(i, prefix.Out())) || FAILED(sink->GetNamespaceUri(i, uri.Out()))) continue;
-            const std::wstring_view p = prefix.Get() ? prefix.Get() : L"";
-            const wchar_t* u = uri.Get() ? uri.Get() : L"";
-            if (!InScope(p, u)) Declare(std::wstring(p), u);
+        for (size_t i = 0, count = sax::NamespaceDeclarationCount(sink); i < count; ++i) {
+            std::wstring_view p, u;
+            sax::NamespaceDeclarationAt(sink, i, &p, &u);
+            if (!InScope(p, u)) Declare(std::wstring(p), u.data());  // u ends with a NUL
         }
     });
     if (FAILED(hr) || !identity) return hr;
@@ -750,7 +778,7 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             sax::Fail(E_UNEXPECTED, L"object " + Quote(name) + L" left elements open");
         const LONG id = stack_.back().id;
         EndTag();
-        ids_.emplace(identity, id);
+        ids_.set(identity, id);
     });
 }
 
