@@ -13,6 +13,7 @@
 
 #include "platform/internal/bstr_resize.h"
 #include "platform/internal/pointer_table.h"
+#include "persist/sax_class_texts.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 
@@ -385,6 +386,8 @@ private:
         failed_ = S_OK;
         scope_.clear();
         ids_.clear();
+        classIndex_.clear();
+        classes_.clear();
         for (IUnknown* p : kept_) p->Release();
         kept_.clear();
         nextId_ = 1;
@@ -508,6 +511,28 @@ private:
         return slot.text;
     }
 
+    // The class of object (the type of the object as a whole, told by the object's table of
+    // functions, which the objects the writer holds keep in place), by its place in classes_.
+    size_t ClassOf(IVOXmlSerialize* object) {
+        const void* table = *reinterpret_cast<const void* const*>(object);
+        if (const size_t* known = classIndex_.find(table)) return *known;
+        ClassEntry entry;
+        auto* with = dynamic_cast<SaxSerializeWithTexts*>(object);
+        const SaxClassTexts* texts = with ? with->ClassTexts() : nullptr;
+        if (texts && texts->className && *texts->className && AnswersTexts(object, *texts)) entry.texts = texts;
+        classes_.push_back(std::move(entry));
+        classIndex_.insert(table, classes_.size() - 1);
+        return classes_.size() - 1;
+    }
+    // Whether the object answers the texts its class gives.
+    static bool AnswersTexts(IVOXmlSerialize* object, const SaxClassTexts& texts) {
+        OwnedBstr className, version;
+        if (FAILED(object->GetClassName(className.Out())) || FAILED(object->GetVersion(version.Out()))) return false;
+        auto same = [](const wchar_t* a, const wchar_t* b) {
+            return std::wstring_view(a ? a : L"") == std::wstring_view(b ? b : L"");
+        };
+        return same(className.Get(), texts.className) && same(version.Get(), texts.version);
+    }
     void AddAttribute(std::wstring_view name, const wchar_t* value) {
         // The names so far, each ended by a NUL (no XML name holds one).
         for (size_t at = 0; at < tagAttributes_.size();) {
@@ -700,6 +725,13 @@ private:
     };
     static constexpr size_t kClassSlots = 64;
     std::vector<ClassAttributes> classAttributes_;  // by a hash of the class name, once needed
+    struct ClassEntry {
+        const SaxClassTexts* texts = nullptr;  // NULL: ask each object
+        std::wstring attributes;              // the texts' attributes as written, once they are
+        unsigned own = 0;                     // and their bits of ownAttributes_
+    };
+    std::vector<ClassEntry> classes_;  // of the objects written since the document started
+    platform::internal::PointerTable<const void*, size_t> classIndex_;
 };
 
 HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
@@ -735,30 +767,51 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
                 sax::Fail(SAX_E_CYCLE, L"object " + Quote(name) + L" contains itself");
             }
         }
+        // The class's own texts when it answers them alike for every object, else the object's.
+        const size_t kind = ClassOf(object);
+        const SaxClassTexts* texts = classes_[kind].texts;
         OwnedBstr className, version;
-        HRESULT got = object->GetClassName(className.Out());
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no class name");
-        if (!className.Get() || !*className.Get()) sax::Fail(SAX_E_NOTYPE, L"object " + Quote(name) + L" has no class name");
-        got = object->GetVersion(version.Out());
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
+        HRESULT got = S_OK;
+        if (!texts) {
+            got = object->GetClassName(className.Out());
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no class name");
+            if (!className.Get() || !*className.Get())
+                sax::Fail(SAX_E_NOTYPE, L"object " + Quote(name) + L" has no class name");
+            got = object->GetVersion(version.Out());
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
+        }
 
-        NamespaceSink* sink = TakeSink();
+        NamespaceSink* sink = nullptr;
         struct SinkRelease {
             Writer* writer;
             NamespaceSink* p;
-            ~SinkRelease() { writer->GiveBackSink(p); }
-        } sinkRelease{this, sink};
-        got = object->DeclareNamespaces(sink);
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
+            ~SinkRelease() {
+                if (p) writer->GiveBackSink(p);
+            }
+        } sinkRelease{this, nullptr};
+        if (!texts || texts->declaresNamespaces) {
+            sink = sinkRelease.p = TakeSink();
+            got = object->DeclareNamespaces(sink);
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
+        }
 
         BeginChild();
         StartTag(name, length, identity, nextId_++, false);
         if (vt) AddOwnAttribute(kVt, vt);
-        AddClassAttributes(className.Get(), version.Get());
+        if (!texts) {
+            AddClassAttributes(className.Get(), version.Get());
+        } else if (!classes_[kind].attributes.empty()) {
+            out_.Append(classes_[kind].attributes);
+            ownAttributes_ |= classes_[kind].own;
+        } else {
+            const std::wstring& written = AddClassAttributes(texts->className, texts->version);
+            classes_[kind].attributes = written;
+            classes_[kind].own = ownAttributes_ & (1u << kType | 1u << kVersion);
+        }
         wchar_t digits[sax::kIntDigits + 1];
         digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
         AddOwnAttribute(kId, digits);
-        for (size_t i = 0, count = sax::NamespaceDeclarationCount(sink); i < count; ++i) {
+        for (size_t i = 0, count = sink ? sax::NamespaceDeclarationCount(sink) : 0; i < count; ++i) {
             std::wstring_view p, u;
             sax::NamespaceDeclarationAt(sink, i, &p, &u);
             if (!InScope(p, u)) Declare(std::wstring(p), u.data());  // u ends with a NUL
