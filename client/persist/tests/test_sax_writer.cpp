@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "persist/sax_class_texts.h"
+#include "platform/unknown_impl.h"
 #include "platform/xmldom.h"
 #include "sax_test_util.h"
 
@@ -384,8 +385,9 @@ TEST(SAXWriterObjects, SaveObjectHandsOutTheWholeText) {
 
 // An object whose class gives its texts once for all its objects; what it answers object by
 // object may disagree, and then the answers are what is written.
-class TextsObject final : public SaxSerializeWithTexts {
+class TextsObject : public SaxSerializeWithTexts {
 public:
+    using Interfaces = InterfaceList<IVOXmlSerialize>;
     struct Class {
         const SaxClassTexts* texts;
         std::wstring className;  // what GetClassName answers
@@ -395,20 +397,6 @@ public:
     };
     TextsObject(Class* c, std::vector<Ref<IVOXmlSerialize>> children = {}) : class_(c), children_(std::move(children)) {}
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IVOXmlSerialize) return E_NOINTERFACE;
-        *ppv = static_cast<IVOXmlSerialize*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
-    STDMETHOD_(ULONG, Release)() override {
-        const ULONG n = --refs_;
-        if (!n) delete this;
-        return n;
-    }
     STDMETHOD(GetClassName)(BSTR* name) override {
         ++class_->asked;
         *name = SysAllocString(class_->className.c_str());
@@ -435,11 +423,14 @@ public:
     }
     const SaxClassTexts* ClassTexts() const noexcept override { return class_->texts; }
 
+protected:
+    ~TextsObject() = default;
+
 private:
     Class* class_;
     std::vector<Ref<IVOXmlSerialize>> children_;
-    ULONG refs_ = 1;
 };
+using TextsObjectImpl = UnknownImpl<TextsObject>;
 
 TEST(SAXWriterObjects, ClassTextsStandForTheAnswersOnlyWhenTheyAgree) {
     static const SaxClassTexts kPlain{L"Test.Texts", L"3", false};
@@ -463,8 +454,8 @@ TEST(SAXWriterObjects, ClassTextsStandForTheAnswersOnlyWhenTheyAgree) {
         SCOPED_TRACE(c.label);
         TextsObject::Class cls{c.texts, L"Test.Texts", {}};
         if (c.declares) cls.namespaces = {{L"xmlns:t", L"urn:t"}};
-        Ref<IVOXmlSerialize> first(new TextsObject(&cls)), second(new TextsObject(&cls));
-        Ref<IVOXmlSerialize> root(new TextsObject(&cls, {first, second}));
+        Ref<IVOXmlSerialize> first(new TextsObjectImpl(&cls)), second(new TextsObjectImpl(&cls));
+        Ref<IVOXmlSerialize> root(new TextsObjectImpl(&cls, std::vector<Ref<IVOXmlSerialize>>{first, second}));
         Bstr xml;
         ASSERT_EQ(SaxSaveObject(root.get(), nullptr, nullptr, xml.out()), S_OK);
         const std::wstring ns = c.declares ? L" xmlns:t=\"urn:t\"" : L"";
