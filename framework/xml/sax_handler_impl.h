@@ -11,26 +11,39 @@
 #pragma once
 
 #include <cwchar>
+#include <type_traits>
 
 #include "classname.h"
 #include "ko_error_x.h"
 #include "persist.h"
+#include "persist/sax_class_texts.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
 
 template <class T>
-class IVOXmlSerializeImpl : public IVOXmlSerialize {
+class IVOXmlSerializeImpl : public SaxSerializeWithTexts {
+    static constexpr const wchar_t* kVersion = L"2";
+
 public:
     STDMETHOD(GetClassName)(BSTR* className) override { return KOGetXmlClassName<T>(className); }
 
     STDMETHOD(GetVersion)(BSTR* version) override {
         if (!version) return E_POINTER;
         *version = nullptr;
-        *version = SysAllocString(L"2");
+        *version = SysAllocString(kVersion);
         return *version ? S_OK : E_OUTOFMEMORY;
     }
 
     STDMETHOD(DeclareNamespaces)(NamespaceSink*) override { return S_OK; }
+
+    // The class name and version above, which a class that answers them object by object must
+    // not inherit (it answers NULL here); the namespaces only when T keeps DeclareNamespaces.
+    const SaxClassTexts* ClassTexts() const noexcept override {
+        static constexpr bool kDeclares =
+            !std::is_same_v<decltype(&T::DeclareNamespaces), HRESULT (STDMETHODCALLTYPE IVOXmlSerializeImpl::*)(NamespaceSink*)>;
+        static const SaxClassTexts texts{T::GetXmlClassName(), kVersion, kDeclares};
+        return &texts;
+    }
 
     // The context may be NULL; it is only handed to the writer.
     STDMETHOD(Serialize)(XmlWriter* writer, PersistenceContext* context) override {

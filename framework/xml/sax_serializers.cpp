@@ -462,6 +462,38 @@ BSTR SAXReportStyleTags::ValueToTag(const _xml_util::CEnumXmlTag* map, LONG valu
     }
 }
 
+namespace {
+
+// The texts of the kinds with a number below kKindBstrs as strings made once, which the writer
+// is handed area after area; NULL where a kind has none or its string could not be made (it is
+// then made for the call). Freed when the module is unloaded.
+constexpr LONG kKindBstrs = 16;
+struct AreaKindBstrs {
+    AreaKindBstrs() noexcept {
+        for (LONG kind = 0; kind < kKindBstrs; ++kind) {
+            const _xml_util::AreaKindTexts texts = _xml_util::AreaKindToTexts(kind);
+            pairType[kind] = *texts.pairType ? SysAllocString(texts.pairType) : nullptr;
+            areaType[kind] = *texts.areaType ? SysAllocString(texts.areaType) : nullptr;
+        }
+    }
+    ~AreaKindBstrs() {
+        for (LONG kind = 0; kind < kKindBstrs; ++kind) {
+            SysFreeString(pairType[kind]);
+            SysFreeString(areaType[kind]);
+        }
+    }
+    AreaKindBstrs(const AreaKindBstrs&) = delete;
+    AreaKindBstrs& operator=(const AreaKindBstrs&) = delete;
+    BSTR pairType[kKindBstrs];
+    BSTR areaType[kKindBstrs];
+};
+const AreaKindBstrs& KindBstrs() noexcept {
+    static const AreaKindBstrs bstrs;
+    return bstrs;
+}
+
+}  // namespace
+
 void SAXAreaKindCodec::WriteEntry(const wchar_t* entryName, const void* member, ULONG, const void*,
                                   XmlWriter* writer, PersistenceContext* context, const void*) {
     if (!entryName) return;
@@ -469,11 +501,20 @@ void SAXAreaKindCodec::WriteEntry(const wchar_t* entryName, const void* member, 
     std::memcpy(&kind, member, 4);
     const _xml_util::AreaKindTexts texts = _xml_util::AreaKindToTexts(kind);
     const wchar_t* text = nullptr;
-    if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0)
+    BSTR made = nullptr;
+    const bool inTable = kind >= 0 && kind < kKindBstrs;
+    if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0) {
         text = texts.pairType;
-    else if (std::wcscmp(entryName, _xml_util::kAreaTypeElement) == 0)
+        if (inTable) made = KindBstrs().pairType[kind];
+    } else if (std::wcscmp(entryName, _xml_util::kAreaTypeElement) == 0) {
         text = texts.areaType;
+        if (inTable) made = KindBstrs().areaType[kind];
+    }
     if (!text || !*text) return;
+    if (made) {
+        Check(RequireWriter(writer)->WriteString(entryName, made, context, 0));
+        return;
+    }
     ::ATL::CComBSTR value;
     try {
         value = text;

@@ -148,6 +148,10 @@ bool ParseDecimal(std::wstring_view text, DECIMAL* out);
 
 // Forgets every declaration of a sink that SaxCreateNamespaceSink made, so that it serves anew.
 void ResetNamespaceSink(NamespaceSink* sink) noexcept;
+// The declarations of such a sink, outermost first, as views that hold while it is not changed
+// (the prefix empty for the default namespace).
+size_t NamespaceDeclarationCount(NamespaceSink* sink) noexcept;
+void NamespaceDeclarationAt(NamespaceSink* sink, size_t index, std::wstring_view* prefix, std::wstring_view* uri) noexcept;
 
 // ---------------------------------------------------------------- reading order
 

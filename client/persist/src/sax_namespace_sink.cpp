@@ -34,19 +34,19 @@ public:
 
     STDMETHODIMP GetNamespaceCount(LONG* count) override {
         if (!count) return E_POINTER;
-        *count = LONG(declarations_.size());
+        *count = LONG(count_);
         return S_OK;
     }
     STDMETHODIMP GetNamespacePrefix(LONG index, BSTR* prefix) override {
         if (!prefix) return E_POINTER;
         *prefix = nullptr;
-        if (index < 0 || size_t(index) >= declarations_.size()) return E_INVALIDARG;
+        if (index < 0 || size_t(index) >= count_) return E_INVALIDARG;
         return Answer(declarations_[size_t(index)].prefix, prefix);
     }
     STDMETHODIMP GetNamespaceUri(LONG index, BSTR* uri) override {
         if (!uri) return E_POINTER;
         *uri = nullptr;
-        if (index < 0 || size_t(index) >= declarations_.size()) return E_INVALIDARG;
+        if (index < 0 || size_t(index) >= count_) return E_INVALIDARG;
         return Answer(declarations_[size_t(index)].uri, uri);
     }
     // The innermost binding of the prefix (empty or NULL: the default namespace); S_FALSE and
@@ -55,7 +55,7 @@ public:
         if (!uri) return E_POINTER;
         *uri = nullptr;
         const std::wstring p = prefix ? prefix : L"";
-        for (auto it = declarations_.rbegin(); it != declarations_.rend(); ++it)
+        for (auto it = Last(); it != declarations_.rend(); ++it)
             if (it->prefix == p) return Answer(it->uri, uri);
         return S_FALSE;
     }
@@ -65,10 +65,10 @@ public:
         if (!prefix) return E_POINTER;
         *prefix = nullptr;
         if (!uri) return E_INVALIDARG;
-        for (auto it = declarations_.rbegin(); it != declarations_.rend(); ++it) {
+        for (auto it = Last(); it != declarations_.rend(); ++it) {
             if (it->uri != uri) continue;
             bool shadowed = false;
-            for (auto inner = declarations_.rbegin(); inner != it; ++inner)
+            for (auto inner = Last(); inner != it; ++inner)
                 if (inner->prefix == it->prefix) shadowed = true;
             if (!shadowed) return Answer(it->prefix, prefix);
         }
@@ -81,7 +81,7 @@ public:
     // Forgets the declarations of the innermost scope; E_UNEXPECTED without a pushed scope.
     STDMETHODIMP PopScope() override {
         if (scope_ == 0) return E_UNEXPECTED;
-        while (!declarations_.empty() && declarations_.back().scope == scope_) declarations_.pop_back();
+        while (count_ && declarations_[count_ - 1].scope == scope_) --count_;
         --scope_;
         return S_OK;
     }
@@ -103,13 +103,20 @@ public:
             if (!prefix.empty() && !*value) return E_INVALIDARG;
             if (prefix == L"xmlns") return E_INVALIDARG;
             if (prefix == L"xml" && std::wcscmp(value, L"http://www.w3.org/XML/1998/namespace") != 0) return E_INVALIDARG;
-            for (auto it = declarations_.rbegin(); it != declarations_.rend() && it->scope == scope_; ++it) {
+            for (auto it = Last(); it != declarations_.rend() && it->scope == scope_; ++it) {
                 if (it->prefix == prefix) {
                     it->uri = value;
                     return S_OK;
                 }
             }
-            declarations_.push_back({std::move(prefix), value, scope_});
+            // A slot left by an earlier object keeps its strings' room, so that the same
+            // declaration object after object costs no allocation.
+            if (count_ == declarations_.size()) declarations_.emplace_back();
+            Declaration& d = declarations_[count_];
+            d.prefix = prefix;
+            d.uri = value;
+            d.scope = scope_;
+            ++count_;
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
@@ -117,21 +124,40 @@ public:
     }
 
     void Reset() noexcept {
-        declarations_.clear();
+        count_ = 0;
         scope_ = 0;
     }
+    size_t Count() const noexcept { return count_; }
+    const Declaration& At(size_t index) const noexcept { return declarations_[index]; }
 
 protected:
     ~NamespaceSinkImpl() = default;
 
 private:
-    std::vector<Declaration> declarations_;
+    // From the innermost declaration outwards.
+    std::vector<Declaration>::reverse_iterator Last() {
+        return declarations_.rbegin() + std::ptrdiff_t(declarations_.size() - count_);
+    }
+
+    std::vector<Declaration> declarations_;  // the first count_ are made; the others wait for reuse
+    size_t count_ = 0;
     size_t scope_ = 0;
 };
 
 }  // namespace
 
 void sax::ResetNamespaceSink(NamespaceSink* sink) noexcept { static_cast<NamespaceSinkImpl*>(sink)->Reset(); }
+
+size_t sax::NamespaceDeclarationCount(NamespaceSink* sink) noexcept {
+    return static_cast<NamespaceSinkImpl*>(sink)->Count();
+}
+
+void sax::NamespaceDeclarationAt(NamespaceSink* sink, size_t index, std::wstring_view* prefix,
+                                 std::wstring_view* uri) noexcept {
+    const Declaration& d = static_cast<NamespaceSinkImpl*>(sink)->At(index);
+    *prefix = d.prefix;
+    *uri = d.uri;
+}
 
 STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
     if (!sink) return E_POINTER;

@@ -7,12 +7,13 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
-#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/internal/bstr_resize.h"
+#include "platform/internal/pointer_table.h"
+#include "persist/sax_class_texts.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 
@@ -22,37 +23,60 @@ constexpr wchar_t kDeclaration[] = L"<?xml version=\"1.0\"?>";
 
 std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? name : L"(null)") + L"'"; }
 
-// The document text, in pieces that are never moved while it grows; it is copied once, into the
-// BSTR that is handed out.
+// The document text. Its first piece is the BSTR that is handed out, with room for a little
+// more than the text the last writer of the process handed out: the next document of the kind
+// fits in it and leaves without a copy. A longer one continues in pieces that are never moved
+// while it grows; at the end the first piece grows to the whole length and the others are
+// copied into it, each freed once copied.
 class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
 
     DocumentText() = default;
-    ~DocumentText() override = default;
+    ~DocumentText() override { SysFreeString(first_); }
 
     bool Empty() const { return Size() == 0; }
-    void Clear() {
+    void Clear() noexcept {
+        SysFreeString(first_);
+        first_ = nullptr;
+        firstSize_ = firstCapacity_ = 0;
         pieces_.clear();
         data_ = nullptr;
         size_ = capacity_ = before_ = 0;
     }
-    // Copies the whole text to out, which has room for Size() characters.
-    void CopyTo(wchar_t* out) const {
-        for (const Piece& p : pieces_) {
-            const size_t n = &p == &pieces_.back() ? size_ : p.size;
-            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
-            out += n;
-        }
+    // Copies the text from character from on to out, which has room for it.
+    void CopyTo(wchar_t* out, size_t from = 0) const {
+        size_t at = 0;  // where the next span starts in the text
+        auto span = [&](const wchar_t* p, size_t n) {
+            if (at + n > from) {
+                const size_t skip = from > at ? from - at : 0;
+                std::memcpy(out, p + skip, (n - skip) * sizeof(wchar_t));
+                out += n - skip;
+            }
+            at += n;
+        };
+        span(first_, pieces_.empty() ? size_ : firstSize_);
+        for (const Piece& p : pieces_) span(p.data.get(), &p == &pieces_.back() ? size_ : p.size);
     }
     // The text followed by last, as a BSTR of its own; the text is empty afterwards.
     BSTR Take(wchar_t last) {
+        Append(last);
         const size_t size = Size();
-        if (size >= UINT_MAX) throw std::bad_alloc();
-        BSTR text = Allocate(size + 1);
-        CopyTo(text);
-        text[size] = last;
+        if (size >= UINT_MAX || !SysResizeStringLen(&first_, UINT(size))) {
+            --size_;
+            throw std::bad_alloc();
+        }
+        wchar_t* out = first_ + (pieces_.empty() ? size_ : firstSize_);
+        for (Piece& p : pieces_) {
+            const size_t n = &p == &pieces_.back() ? size_ : p.size;
+            std::memcpy(out, p.data.get(), n * sizeof(wchar_t));
+            out += n;
+            p.data.reset();
+        }
+        pieces_.clear();
+        BSTR text = std::exchange(first_, nullptr);
         Clear();
+        g_lastLength.store(size, std::memory_order_relaxed);
         return text;
     }
 
@@ -70,15 +94,34 @@ private:
         size_t capacity;
     };
 
-    // A new piece, half as large as the text so far: a few pieces hold any text, and little of
-    // them stays unused.
     void Grow(size_t n) override {
         const size_t total = Size();
         if (total + n >= UINT_MAX / 2) throw std::bad_alloc();
+        if (!first_) {
+            const size_t last = g_lastLength.load(std::memory_order_relaxed);
+            size_t capacity = std::max(n, std::max(kPiece, std::min(last + last / 16, size_t(UINT_MAX / 8))));
+            try {
+                first_ = Allocate(capacity);
+            } catch (const std::bad_alloc&) {
+                // The estimate is only a guess: a document that needs less may still be written.
+                capacity = std::max(n, kPiece);
+                first_ = Allocate(capacity);
+            }
+            firstCapacity_ = capacity;
+            data_ = first_;
+            size_ = 0;
+            capacity_ = capacity;
+            return;
+        }
+        // A new piece, half as large as the text so far: a few pieces hold any text, and little
+        // of them stays unused.
         const size_t capacity = std::max(n, std::max(kPiece, total / 2));
         pieces_.reserve(pieces_.size() + 1);
         Piece piece{std::unique_ptr<wchar_t[]>(new wchar_t[capacity]), 0, capacity};
-        if (!pieces_.empty()) pieces_.back().size = size_;
+        if (pieces_.empty())
+            firstSize_ = size_;
+        else
+            pieces_.back().size = size_;
         pieces_.push_back(std::move(piece));
         before_ = total;
         data_ = pieces_.back().data.get();
@@ -86,17 +129,30 @@ private:
         capacity_ = capacity;
     }
     void TruncateBefore(size_t size) noexcept override {
-        while (pieces_.size() > 1 && size < before_) {
+        while (!pieces_.empty() && size < before_) {
             pieces_.pop_back();
-            const Piece& last = pieces_.back();
-            before_ -= last.size;
-            data_ = last.data.get();
-            size_ = last.size;
-            capacity_ = last.capacity;
+            if (pieces_.empty()) {
+                before_ = 0;
+                data_ = first_;
+                size_ = firstSize_;
+                capacity_ = firstCapacity_;
+            } else {
+                const Piece& last = pieces_.back();
+                before_ -= last.size;
+                data_ = last.data.get();
+                size_ = last.size;
+                capacity_ = last.capacity;
+            }
         }
         if (size - before_ < size_) size_ = size - before_;
     }
 
+    // The length of the text the last writer handed out: a cheap estimate of the next one's.
+    static inline std::atomic<size_t> g_lastLength{0};
+
+    BSTR first_ = nullptr;  // firstCapacity_ characters; firstSize_ written while pieces follow
+    size_t firstSize_ = 0;
+    size_t firstCapacity_ = 0;
     std::vector<Piece> pieces_;
 };
 
@@ -330,6 +386,8 @@ private:
         failed_ = S_OK;
         scope_.clear();
         ids_.clear();
+        classIndex_.clear();
+        classes_.clear();
         for (IUnknown* p : kept_) p->Release();
         kept_.clear();
         nextId_ = 1;
@@ -425,6 +483,55 @@ private:
     void AddOwnAttribute(Own which, const wchar_t* value) {
         Write(kOwnAttributes[which], value);
         ownAttributes_ |= 1u << which;
+    }
+    // "type" and the version when there is one. Each class's are checked and written once, then
+    // copied as written for its other objects.
+    const std::wstring& AddClassAttributes(const wchar_t* className, const wchar_t* version) {
+        const std::wstring_view c(className);  // not empty
+        const std::wstring_view v = version ? std::wstring_view(version) : std::wstring_view();
+        const unsigned own = 1u << kType | (v.empty() ? 0u : 1u << kVersion);
+        if (classAttributes_.empty()) classAttributes_.resize(kClassSlots);
+        ClassAttributes& slot =
+            classAttributes_[(c.size() * 131 + size_t(c.back()) * 31 + size_t(c[c.size() / 2])) & (kClassSlots - 1)];
+        if (!slot.text.empty() && slot.className == c && slot.version == v) {
+            out_.Append(slot.text);
+            ownAttributes_ |= own;
+            return slot.text;
+        }
+        const size_t mark = out_.Size();
+        AddOwnAttribute(kType, className);
+        if (!v.empty()) AddOwnAttribute(kVersion, version);
+        // The text last, so that a slot whose filling fails answers nothing.
+        slot.text.clear();
+        slot.className = c;
+        slot.version = v;
+        std::wstring text(out_.Size() - mark, L'\0');
+        out_.CopyTo(text.data(), mark);
+        slot.text = std::move(text);
+        return slot.text;
+    }
+
+    // The class of object (the type of the object as a whole, told by the object's table of
+    // functions, which the objects the writer holds keep in place), by its place in classes_.
+    size_t ClassOf(IVOXmlSerialize* object) {
+        const void* table = *reinterpret_cast<const void* const*>(object);
+        if (const size_t* known = classIndex_.find(table)) return *known;
+        ClassEntry entry;
+        auto* with = dynamic_cast<SaxSerializeWithTexts*>(object);
+        const SaxClassTexts* texts = with ? with->ClassTexts() : nullptr;
+        if (texts && texts->className && *texts->className && AnswersTexts(object, *texts)) entry.texts = texts;
+        classes_.push_back(std::move(entry));
+        classIndex_.insert(table, classes_.size() - 1);
+        return classes_.size() - 1;
+    }
+    // Whether the object answers the texts its class gives.
+    static bool AnswersTexts(IVOXmlSerialize* object, const SaxClassTexts& texts) {
+        OwnedBstr className, version;
+        if (FAILED(object->GetClassName(className.Out())) || FAILED(object->GetVersion(version.Out()))) return false;
+        auto same = [](const wchar_t* a, const wchar_t* b) {
+            return std::wstring_view(a ? a : L"") == std::wstring_view(b ? b : L"");
+        };
+        return same(className.Get(), texts.className) && same(version.Get(), texts.version);
     }
     void AddAttribute(std::wstring_view name, const wchar_t* value) {
         // The names so far, each ended by a NUL (no XML name holds one).
@@ -608,10 +715,23 @@ private:
     bool rootDone_ = false;
     HRESULT failed_ = S_OK;
     std::vector<std::pair<std::wstring, std::wstring>> scope_;
-    std::unordered_map<IUnknown*, LONG> ids_;  // objects written completely, by identity
+    platform::internal::PointerTable<IUnknown*, LONG> ids_;  // objects written completely, by identity
     std::vector<IUnknown*> kept_;    // a reference to each, so that no identity is reused meanwhile
     LONG nextId_ = 1;
     NamespaceSink* spareSink_ = nullptr;  // held alone, for the next object
+    struct ClassAttributes {
+        std::wstring className, version;  // as the objects answer them
+        std::wstring text;                // their attributes as written; empty: the slot is free
+    };
+    static constexpr size_t kClassSlots = 64;
+    std::vector<ClassAttributes> classAttributes_;  // by a hash of the class name, once needed
+    struct ClassEntry {
+        const SaxClassTexts* texts = nullptr;  // NULL: ask each object
+        std::wstring attributes;              // the texts' attributes as written, once they are
+        unsigned own = 0;                     // and their bits of ownAttributes_
+    };
+    std::vector<ClassEntry> classes_;  // of the objects written since the document started
+    platform::internal::PointerTable<const void*, size_t> classIndex_;
 };
 
 HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object, PersistenceContext* context,
@@ -628,14 +748,14 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             identity = nullptr;
             sax::Fail(FAILED(qi) ? qi : E_NOINTERFACE, L"object " + Quote(name) + L" has no identity");
         }
-        if (auto found = ids_.find(identity); found != ids_.end()) {
+        if (const LONG* found = ids_.find(identity)) {
             identity->Release();
             identity = nullptr;
             BeginChild();
             StartTag(name, length, nullptr, 0, false);
             if (vt) AddOwnAttribute(kVt, vt);
             wchar_t digits[sax::kIntDigits + 1];
-            digits[sax::FormatIntTo(found->second, digits)] = 0;
+            digits[sax::FormatIntTo(*found, digits)] = 0;
             AddOwnAttribute(kRef, digits);
             EndTag();
             return;
@@ -647,38 +767,54 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
                 sax::Fail(SAX_E_CYCLE, L"object " + Quote(name) + L" contains itself");
             }
         }
+        // The class's own texts when it answers them alike for every object, else the object's.
+        const size_t kind = ClassOf(object);
+        const SaxClassTexts* texts = classes_[kind].texts;
         OwnedBstr className, version;
-        HRESULT got = object->GetClassName(className.Out());
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no class name");
-        if (!className.Get() || !*className.Get()) sax::Fail(SAX_E_NOTYPE, L"object " + Quote(name) + L" has no class name");
-        got = object->GetVersion(version.Out());
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
+        HRESULT got = S_OK;
+        if (!texts) {
+            got = object->GetClassName(className.Out());
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no class name");
+            if (!className.Get() || !*className.Get())
+                sax::Fail(SAX_E_NOTYPE, L"object " + Quote(name) + L" has no class name");
+            got = object->GetVersion(version.Out());
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" gives no version");
+        }
 
-        NamespaceSink* sink = TakeSink();
+        NamespaceSink* sink = nullptr;
         struct SinkRelease {
             Writer* writer;
             NamespaceSink* p;
-            ~SinkRelease() { writer->GiveBackSink(p); }
-        } sinkRelease{this, sink};
-        got = object->DeclareNamespaces(sink);
-        if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
+            ~SinkRelease() {
+                if (p) writer->GiveBackSink(p);
+            }
+        } sinkRelease{this, nullptr};
+        if (!texts || texts->declaresNamespaces) {
+            sink = sinkRelease.p = TakeSink();
+            got = object->DeclareNamespaces(sink);
+            if (FAILED(got)) sax::Fail(got, L"object " + Quote(name) + L" declares no namespaces");
+        }
 
         BeginChild();
         StartTag(name, length, identity, nextId_++, false);
         if (vt) AddOwnAttribute(kVt, vt);
-        AddOwnAttribute(kType, className.Get());
-        if (version.Get() && *version.Get()) AddOwnAttribute(kVersion, version.Get());
+        if (!texts) {
+            AddClassAttributes(className.Get(), version.Get());
+        } else if (!classes_[kind].attributes.empty()) {
+            out_.Append(classes_[kind].attributes);
+            ownAttributes_ |= classes_[kind].own;
+        } else {
+            const std::wstring& written = AddClassAttributes(texts->className, texts->version);
+            classes_[kind].attributes = written;
+            classes_[kind].own = ownAttributes_ & (1u << kType | 1u << kVersion);
+        }
         wchar_t digits[sax::kIntDigits + 1];
         digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
         AddOwnAttribute(kId, digits);
-        LONG count = 0;
-        sink->GetNamespaceCount(&count);
-        for (LONG i = 0; i < count; ++i) {
-            OwnedBstr prefix, uri;
-            if (FAILED(sink->GetNamespacePrefix(i, prefix.Out())) || FAILED(sink->GetNamespaceUri(i, uri.Out()))) continue;
-            const std::wstring_view p = prefix.Get() ? prefix.Get() : L"";
-            const wchar_t* u = uri.Get() ? uri.Get() : L"";
-            if (!InScope(p, u)) Declare(std::wstring(p), u);
+        for (size_t i = 0, count = sink ? sax::NamespaceDeclarationCount(sink) : 0; i < count; ++i) {
+            std::wstring_view p, u;
+            sax::NamespaceDeclarationAt(sink, i, &p, &u);
+            if (!InScope(p, u)) Declare(std::wstring(p), u.data());  // u ends with a NUL
         }
     });
     if (FAILED(hr) || !identity) return hr;
@@ -695,7 +831,7 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             sax::Fail(E_UNEXPECTED, L"object " + Quote(name) + L" left elements open");
         const LONG id = stack_.back().id;
         EndTag();
-        ids_.emplace(identity, id);
+        ids_.set(identity, id);
     });
 }
 

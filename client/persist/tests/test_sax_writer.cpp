@@ -6,7 +6,10 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "persist/sax_class_texts.h"
+#include "platform/unknown_impl.h"
 #include "platform/xmldom.h"
 #include "sax_test_util.h"
 
@@ -347,6 +350,150 @@ TEST(SAXWriterObjects, SaveObjectNeedsTheWritingFace) {
     Ref<IVOXmlSerialize> object = NewObject(script);
     EXPECT_EQ(SaxSaveObject(object.get(), nullptr, nullptr, xml.out()), S_OK);
     EXPECT_EQ(xml.str(), L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"/>\n");
+}
+
+// The text handed out without a copy is the one a copy gives, for documents far larger and far
+// smaller than the one saved before (the first piece is sized from it), with escaped texts that
+// are taken back and written again across the joins of the pieces.
+TEST(SAXWriterObjects, SaveObjectHandsOutTheWholeText) {
+    auto script = std::make_shared<Script>();
+    const int kElements[] = {30000, 3, 0, 30000, 31000, 200000, 50, 200000, 1};
+    for (const int elements : kElements) {
+        SCOPED_TRACE(elements);
+        Ref<IVOXmlSerialize> object = NewObject(script, [elements](XmlWriter* w, PersistenceContext*) {
+            for (int i = 0; i < elements; ++i) {
+                std::wstring value(size_t(i % 40), L'v');
+                if (i % 3 == 0) value += L'\x1';  // only the escaped form carries it
+                Bstr text(value);
+                const HRESULT hr = w->WriteString(i % 2 ? L"Odd" : L"Even", text.get(), nullptr, 0);
+                if (FAILED(hr)) return hr;
+            }
+            return S_OK;
+        });
+        Ref<XmlWriter> w = NewWriter();
+        ASSERT_EQ(w->WriteObject(L"Object", object.get(), nullptr, 0), S_OK);
+        const std::wstring copied = TextOf(w.get());
+        Bstr xml;
+        ASSERT_EQ(SaxSaveObject(object.get(), nullptr, nullptr, xml.out()), S_OK);
+        const std::wstring taken = xml.str();
+        ASSERT_EQ(taken.size(), copied.size());
+        EXPECT_TRUE(taken == copied);
+        EXPECT_EQ(taken.rfind(L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"", 0), 0u);
+        EXPECT_EQ(taken.back(), L'\n');
+    }
+}
+
+// An object whose class gives its texts once for all its objects; what it answers object by
+// object may disagree, and then the answers are what is written.
+class TextsObject : public SaxSerializeWithTexts {
+public:
+    using Interfaces = InterfaceList<IVOXmlSerialize>;
+    struct Class {
+        const SaxClassTexts* texts;
+        std::wstring className;  // what GetClassName answers
+        std::vector<std::pair<std::wstring, std::wstring>> namespaces;
+        int asked = 0;       // GetClassName calls
+        int declaring = 0;   // DeclareNamespaces calls
+    };
+    TextsObject(Class* c, std::vector<Ref<IVOXmlSerialize>> children = {}) : class_(c), children_(std::move(children)) {}
+
+    STDMETHOD(GetClassName)(BSTR* name) override {
+        ++class_->asked;
+        *name = SysAllocString(class_->className.c_str());
+        return S_OK;
+    }
+    STDMETHOD(GetVersion)(BSTR* version) override {
+        *version = SysAllocString(L"3");
+        return S_OK;
+    }
+    STDMETHOD(DeclareNamespaces)(NamespaceSink* sink) override {
+        ++class_->declaring;
+        for (const auto& [name, value] : class_->namespaces) {
+            Bstr n(name), v(value);
+            sink->AddNamespaceDeclaration(n.get(), v.get(), 0);
+        }
+        return S_OK;
+    }
+    STDMETHOD(Serialize)(XmlWriter* writer, PersistenceContext* context) override {
+        for (size_t i = 0; i < children_.size(); ++i) {
+            const HRESULT hr = writer->WriteObject(L"Child", children_[i].get(), context, 0);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    }
+    const SaxClassTexts* ClassTexts() const noexcept override { return class_->texts; }
+
+protected:
+    ~TextsObject() = default;
+
+private:
+    Class* class_;
+    std::vector<Ref<IVOXmlSerialize>> children_;
+};
+using TextsObjectImpl = UnknownImpl<TextsObject>;
+
+TEST(SAXWriterObjects, ClassTextsStandForTheAnswersOnlyWhenTheyAgree) {
+    static const SaxClassTexts kPlain{L"Test.Texts", L"3", false};
+    static const SaxClassTexts kDeclaring{L"Test.Texts", L"3", true};
+    static const SaxClassTexts kOtherName{L"Test.Other", L"3", false};
+    static const SaxClassTexts kOtherVersion{L"Test.Texts", L"4", false};
+    struct Case {
+        const char* label;
+        const SaxClassTexts* texts;
+        bool declares;   // the objects declare a namespace
+        int asked;       // GetClassName calls for the three objects
+        int declaring;   // DeclareNamespaces calls
+    } cases[] = {
+        {"agreeing texts: asked once, to check them", &kPlain, false, 1, 0},
+        {"namespaces asked object by object", &kDeclaring, true, 1, 3},
+        {"no texts", nullptr, false, 3, 3},
+        {"another class name", &kOtherName, false, 4, 3},
+        {"another version", &kOtherVersion, false, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TextsObject::Class cls{c.texts, L"Test.Texts", {}};
+        if (c.declares) cls.namespaces = {{L"xmlns:t", L"urn:t"}};
+        Ref<IVOXmlSerialize> first(new TextsObjectImpl(&cls)), second(new TextsObjectImpl(&cls));
+        Ref<IVOXmlSerialize> root(new TextsObjectImpl(&cls, std::vector<Ref<IVOXmlSerialize>>{first, second}));
+        Bstr xml;
+        ASSERT_EQ(SaxSaveObject(root.get(), nullptr, nullptr, xml.out()), S_OK);
+        const std::wstring ns = c.declares ? L" xmlns:t=\"urn:t\"" : L"";
+        EXPECT_EQ(xml.str(), L"<?xml version=\"1.0\"?>\n"
+                             L"<Object type=\"Test.Texts\" version=\"3\" id=\"1\"" + ns + L">\n"
+                             L"  <Child type=\"Test.Texts\" version=\"3\" id=\"2\"/>\n"
+                             L"  <Child type=\"Test.Texts\" version=\"3\" id=\"3\"/>\n"
+                             L"</Object>\n");
+        EXPECT_EQ(cls.asked, c.asked);
+        EXPECT_EQ(cls.declaring, c.declaring);
+    }
+}
+
+// The sink serves sibling after sibling: each gets its own declarations, not those of the one
+// before (whose room the sink keeps).
+TEST(SAXWriterObjects, SiblingsDeclareTheirOwnNamespaces) {
+    auto longer = std::make_shared<Script>(), shorter = std::make_shared<Script>(), none = std::make_shared<Script>();
+    longer->namespaces = {{L"xmlns:a", L"urn:a-namespace-with-a-long-name"}, {L"xmlns", L"urn:default"}};
+    shorter->namespaces = {{L"xmlns:b", L"urn:b"}};
+    Ref<IVOXmlSerialize> a = NewObject(longer), b = NewObject(shorter), c = NewObject(none), d = NewObject(longer);
+    Ref<IVOXmlSerialize> root = NewObject(none, [&](XmlWriter* w, PersistenceContext*) {
+        HRESULT hr = S_OK;
+        for (IVOXmlSerialize* child : {a.get(), b.get(), c.get(), d.get()})
+            if (SUCCEEDED(hr)) hr = w->WriteObject(L"Child", child, nullptr, 0);
+        return hr;
+    });
+    Bstr xml;
+    ASSERT_EQ(SaxSaveObject(root.get(), nullptr, nullptr, xml.out()), S_OK);
+    EXPECT_EQ(xml.str(),
+              L"<?xml version=\"1.0\"?>\n"
+              L"<Object type=\"Test.Object\" version=\"2\" id=\"1\">\n"
+              L"  <Child type=\"Test.Object\" version=\"2\" id=\"2\" xmlns:a=\"urn:a-namespace-with-a-long-name\" "
+              L"xmlns=\"urn:default\"/>\n"
+              L"  <Child type=\"Test.Object\" version=\"2\" id=\"3\" xmlns:b=\"urn:b\"/>\n"
+              L"  <Child type=\"Test.Object\" version=\"2\" id=\"4\"/>\n"
+              L"  <Child type=\"Test.Object\" version=\"2\" id=\"5\" xmlns:a=\"urn:a-namespace-with-a-long-name\" "
+              L"xmlns=\"urn:default\"/>\n"
+              L"</Object>\n");
 }
 
 // ---------------------------------------------------------------- namespace sink
