@@ -31,6 +31,9 @@ std::wstring Quote(const wchar_t* name) { return std::wstring(L"'") + (name ? na
 class DocumentText final : public sax::TextBuffer {
 public:
     static constexpr size_t kPiece = 16 * 1024;  // wide characters
+    // One huge text must not make every later small one reserve its size: beyond this the text
+    // grows in pieces.
+    static constexpr size_t kMostEstimated = size_t(32) * 1024 * 1024;
 
     DocumentText() = default;
     ~DocumentText() override { SysFreeString(first_); }
@@ -99,7 +102,7 @@ private:
         if (total + n >= UINT_MAX / 2) throw std::bad_alloc();
         if (!first_) {
             const size_t last = g_lastLength.load(std::memory_order_relaxed);
-            size_t capacity = std::max(n, std::max(kPiece, std::min(last + last / 16, size_t(UINT_MAX / 8))));
+            size_t capacity = std::max(n, std::max(kPiece, std::min(last + last / 16, kMostEstimated)));
             try {
                 first_ = Allocate(capacity);
             } catch (const std::bad_alloc&) {
