@@ -177,38 +177,6 @@ __attribute__((target("avx2"))) size_t SpaceEndAvx2(const wchar_t* t, size_t pos
     return pos;
 }
 
-// Where the first character that cannot stand in a name stands from pos on (n when there is
-// none), looked for eight at a time; *wide tells whether one before it is from U+D800 on. The
-// characters are those IsNameChar takes: checked characters are below U+110000.
-__attribute__((target("avx2"))) size_t NameEndAvx2(const wchar_t* t, size_t pos, size_t n, bool* wide) {
-    const __m256i k127 = _mm256_set1_epi32(127), kHigh = _mm256_set1_epi32(0xD800 - 1);
-    const __m256i kCase = _mm256_set1_epi32(0x20), kA = _mm256_set1_epi32('a' - 1), kZ = _mm256_set1_epi32('z' + 1);
-    const __m256i k0 = _mm256_set1_epi32('0' - 1), k9 = _mm256_set1_epi32('9' + 1);
-    const __m256i kUnder = _mm256_set1_epi32('_'), kColon = _mm256_set1_epi32(':'), kDash = _mm256_set1_epi32('-');
-    const __m256i kDot = _mm256_set1_epi32('.');
-    unsigned seen = 0;
-    for (; pos + 8 <= n; pos += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
-        const __m256i lower = _mm256_or_si256(c, kCase);
-        const __m256i alpha = _mm256_and_si256(_mm256_cmpgt_epi32(lower, kA), _mm256_cmpgt_epi32(kZ, lower));
-        const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi32(c, k0), _mm256_cmpgt_epi32(k9, c));
-        const __m256i marks = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kUnder), _mm256_cmpeq_epi32(c, kColon)),
-                                              _mm256_or_si256(_mm256_cmpeq_epi32(c, kDash), _mm256_cmpeq_epi32(c, kDot)));
-        const __m256i name = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(c, k127), alpha), _mm256_or_si256(digit, marks));
-        const unsigned other = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(name))) & 0xFFu;
-        const unsigned high = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(c, kHigh))));
-        if (other) {
-            seen |= high & ((other & (0u - other)) - 1);
-            *wide = seen != 0;
-            return pos + size_t(__builtin_ctz(other));
-        }
-        seen |= high;
-    }
-    for (; pos < n && IsNameChar(t[pos]); ++pos) seen |= uint32_t(t[pos]) >= 0xD800;
-    *wide = seen != 0;
-    return pos;
-}
-
 // Where the first "<" stands from pos on (n when there is none), looked for eight at a time;
 // *odd tells whether a character before it is "&", a carriage return or one from U+D800 on.
 __attribute__((target("avx2"))) size_t TextEndAvx2(const wchar_t* t, size_t pos, size_t n, bool* odd) {
@@ -248,6 +216,7 @@ size_t TextEnd(const wchar_t* t, size_t pos, size_t n, bool* odd) {
 
 // Where the first character that is not white space stands from pos on; n when none.
 size_t SpaceEnd(const wchar_t* t, size_t pos, size_t n) {
+    if (pos < n && !IsSpace(t[pos])) return pos;  // a value right after its start tag
 #ifdef SAX_SCANNER_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) return SpaceEndAvx2(t, pos, n);
@@ -286,16 +255,17 @@ Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_
 }
 
 size_t Scanner::NameEnd(size_t pos, bool* wide) const {
+    // Names are short: one look per character beats vector registers here. The NUL after the
+    // text ends a name there.
     bool seen = false;
-#ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        pos = NameEndAvx2(t_, pos, n_, &seen);
-        if (wide) *wide = seen;
-        return pos;
+    for (;; ++pos) {
+        const uint32_t c = uint32_t(t_[pos]);
+        if (c < 128) {
+            if (!(kClasses.c[c] & 4)) break;
+        } else {
+            seen |= c >= 0xD800;
+        }
     }
-#endif
-    for (; pos < n_ && IsNameChar(t_[pos]); ++pos) seen |= uint32_t(t_[pos]) >= 0xD800;
     if (wide) *wide = seen;
     return pos;
 }
@@ -570,7 +540,11 @@ bool Scanner::Check() {
     };
     auto close = [&] {
         items_[open.back().item].link = uint32_t(items_.size());
-        white = false;
+        if (white) {
+            Item& text = items_.back();
+            if (IsPlainText(std::wstring_view(t_ + text.at, text.size))) text.bits |= kPlain;
+            white = false;
+        }
         open.pop_back();
         nesting.End();
     };
@@ -609,8 +583,8 @@ bool Scanner::Check() {
             const size_t dark = SpaceEnd(t_, pos, n_);
             if (dark == n_ || t_[dark] == L'<') {
                 if (!top && items_.size() == open.back().content) {
-                    const std::wstring_view text(t_ + pos, dark - pos);
-                    items_.push_back({uint32_t(pos), uint32_t(text.size()), 0, kTextItem | (IsPlainText(text) ? kPlain : 0)});
+                    // Mostly taken back: whether it is plain is looked at when its element ends.
+                    items_.push_back({uint32_t(pos), uint32_t(dark - pos), 0, kTextItem});
                     white = true;
                 }
                 pos = dark;

@@ -14,8 +14,8 @@ namespace sax {
 
 class Scanner {
 public:
-    // text must stay alive and unchanged while the scanner is used; a leading byte order mark
-    // is no part of the document.
+    // text must stay alive and unchanged while the scanner is used, with a NUL at text[size]; a
+    // leading byte order mark is no part of the document.
     Scanner(const wchar_t* text, size_t size, LONG maxDepth);
 
     // Whether the text is a document that the XML DOM accepts: well-formed, one root, no

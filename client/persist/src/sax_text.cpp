@@ -441,17 +441,12 @@ bool ParseFloat(std::wstring_view text, float* out) { return ParseFloating(text,
 
 bool ParseBool(std::wstring_view text, bool* out) {
     const std::wstring_view t = Trim(text);
-    const auto is = [&](std::wstring_view word) {
-        if (t.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i)
-            if (t[i] != word[i]) return false;
-        return true;
-    };
-    if (is(L"true") || is(L"1")) {
+    const size_t n = t.size();
+    if ((n == 4 && t[0] == L't' && t[1] == L'r' && t[2] == L'u' && t[3] == L'e') || (n == 1 && t[0] == L'1')) {
         *out = true;
         return true;
     }
-    if (is(L"false") || is(L"0")) {
+    if ((n == 5 && t[0] == L'f' && t[1] == L'a' && t[2] == L'l' && t[3] == L's' && t[4] == L'e') || (n == 1 && t[0] == L'0')) {
         *out = false;
         return true;
     }
