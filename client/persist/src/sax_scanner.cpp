@@ -459,10 +459,12 @@ public:
     void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
         int64_t id = 0, ref = 0;
         bool object = false;
+        // The names compared in place: a library comparison costs more than these few letters.
         for (const Scanner::Attribute& a : attributes) {
-            if (a.name == L"id") id = Number(a.raw);
-            else if (a.name == L"ref") ref = Number(a.raw);
-            else if (a.name == L"type") object = true;
+            const std::wstring_view n = a.name;
+            if (n.size() == 2 && n[0] == L'i' && n[1] == L'd') id = Number(a.raw);
+            else if (n.size() == 3 && n[0] == L'r' && n[1] == L'e' && n[2] == L'f') ref = Number(a.raw);
+            else if (n.size() == 4 && n[0] == L't' && n[1] == L'y' && n[2] == L'p' && n[3] == L'e') object = true;
         }
         LONG reach = level + (object ? Scanner::kObjectLevels : 0);
         if (ref)
