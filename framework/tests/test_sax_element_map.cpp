@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cwchar>
 #include <string>
 
 #include "persist/saxpersist.h"
@@ -193,9 +194,11 @@ TEST_F(SAXElementMapTest, TheIndexAnswersAsTheMapWalk) {
     for (const wchar_t* name : names) {
         SCOPED_TRACE(name ? N(name) : "NULL");
         LONG walked = -7, indexed = -7;
+        bool whole = !name;
         const SAXElementMapEntry* expected = FindElementEntry(map_, name, &walked);
-        EXPECT_EQ(CSAXElementMapImpl<CSAXTestNode>::FindElementEntry(self_, name, &indexed), expected);
+        EXPECT_EQ(CSAXElementMapImpl<CSAXTestNode>::FindElementEntry(self_, name, &indexed, &whole), expected);
         EXPECT_EQ(indexed, walked);
+        EXPECT_EQ(whole, expected && expected->name && std::wcscmp(name, expected->name) == 0);
     }
     // Odd names in a map of its own: doubled separators, an empty name, a repeated name.
     const SAXElementMapEntry odd[] = {
@@ -208,8 +211,11 @@ TEST_F(SAXElementMapTest, TheIndexAnswersAsTheMapWalk) {
                                 L"K/[X,Y]", L"P", L"P/", L"P/q", L"PP", L"X"}) {
         SCOPED_TRACE(N(name));
         LONG walked = -7, indexed = -7;
-        EXPECT_EQ(index.Find(name, &indexed), FindElementEntry(odd, name, &walked));
+        bool whole = false;
+        const SAXElementMapEntry* expected = FindElementEntry(odd, name, &walked);
+        EXPECT_EQ(index.Find(name, &indexed, &whole), expected);
         EXPECT_EQ(indexed, walked);
+        EXPECT_EQ(whole, expected && expected->name && std::wcscmp(name, expected->name) == 0);
     }
     SAXElementIndex none(nullptr);
     LONG base = -7;

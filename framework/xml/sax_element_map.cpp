@@ -173,6 +173,14 @@ SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map) : map_(map) {
             Add(below_, std::wstring(name), i);
         }
     }
+    // The answer for every matched name, kept: the maps of the chain are built before this one.
+    for (Slot& slot : exact_.slots) {
+        if (!slot.text) continue;
+        LONG base = 0;
+        slot.found = Resolve(slot.text, slot.length, slot.at, &base);
+        slot.base = base;
+        slot.whole = slot.found && slot.found->name && std::wcscmp(slot.text, slot.found->name) == 0;
+    }
 }
 
 void SAXElementIndex::Add(Table& names, std::wstring name, size_t at) {
@@ -184,13 +192,24 @@ void SAXElementIndex::Add(Table& names, std::wstring name, size_t at) {
     names.Insert({text.c_str(), hash, uint32_t(text.size()), at});
 }
 
-const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset) const {
+const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset, bool* whole) const {
     if (baseOffset) *baseOffset = 0;
+    if (whole) *whole = false;
     if (!map_ || !name || !*name) return nullptr;
     const size_t length = std::wcslen(name);
-    constexpr size_t kNone = SIZE_MAX;
-    size_t at = kNone;
-    if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) at = s->at;
+    // A matched name has its answer kept.
+    if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) {
+        if (baseOffset) *baseOffset = s->base;
+        if (whole) *whole = s->whole;
+        return s->found;
+    }
+    const SAXElementMapEntry* found = Resolve(name, length, kNoEntry, baseOffset);
+    if (whole) *whole = found && found->name && std::wcscmp(name, found->name) == 0;
+    return found;
+}
+
+const SAXElementMapEntry* SAXElementIndex::Resolve(const wchar_t* name, size_t length, size_t at,
+                                                   LONG* baseOffset) const {
     if (!below_.slots.empty()) {
         if (const wchar_t* slash = std::wmemchr(name, L'/', length)) {
             const size_t prefix = size_t(slash - name);
@@ -207,7 +226,7 @@ const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseO
             return found;
         }
     }
-    return at == kNone ? nullptr : &map_[at];
+    return at == kNoEntry ? nullptr : &map_[at];
 }
 
 void WriteElementMap(const void* object, const SAXElementMapEntry* map, LONG baseOffset, XmlWriter* writer,

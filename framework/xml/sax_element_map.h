@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cwchar>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -118,7 +119,8 @@ public:
     SAXElementIndex(const SAXElementIndex&) = delete;
     SAXElementIndex& operator=(const SAXElementIndex&) = delete;
 
-    const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset) const;
+    // *whole, when asked: whether name is the found entry's own name.
+    const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, bool* whole = nullptr) const;
 
 private:
     // Open addressing over hashes of a name's length and three of its characters, so that a
@@ -128,6 +130,10 @@ private:
         uint32_t hash = 0;
         uint32_t length = 0;
         size_t at = 0;
+        // Of exact_: what Find answers for the text.
+        const SAXElementMapEntry* found = nullptr;
+        LONG base = 0;
+        bool whole = false;
     };
     struct Table {
         std::vector<Slot> slots;
@@ -136,6 +142,9 @@ private:
         void Insert(const Slot& slot);
     };
     void Add(Table& names, std::wstring name, size_t at);
+    static constexpr size_t kNoEntry = SIZE_MAX;
+    // Find's answer for a name that exact_ matches at at (kNoEntry for none).
+    const SAXElementMapEntry* Resolve(const wchar_t* name, size_t length, size_t at, LONG* baseOffset) const;
 
     const SAXElementMapEntry* map_;
     std::deque<std::wstring> texts_;  // the keys' characters
@@ -191,10 +200,16 @@ public:
         return ::FindElementEntry(GetElementMap(), name, baseOffset);
     }
 
-    // FindElementEntry on X's map, which live builds when it is not built yet.
-    static const SAXElementMapEntry* FindElementEntry(const X* live, const wchar_t* name, LONG* baseOffset) {
+    // FindElementEntry on X's map, which live builds when it is not built yet; *whole, when
+    // asked, tells whether name is the found entry's own name.
+    static const SAXElementMapEntry* FindElementEntry(const X* live, const wchar_t* name, LONG* baseOffset,
+                                                      bool* whole = nullptr) {
         ElementMapOf(live);
-        return FindElementEntry(name, baseOffset);
+        if (const SAXElementIndex* index = s_index.load(std::memory_order_acquire))
+            return index->Find(name, baseOffset, whole);
+        const SAXElementMapEntry* e = ::FindElementEntry(GetElementMap(), name, baseOffset);
+        if (whole) *whole = e && e->name && std::wcscmp(name, e->name) == 0;
+        return e;
     }
 
     // The chain function that derived maps point to.

@@ -75,9 +75,10 @@ public:
             return S_OK;
         }
         LONG base = 0;
-        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base);
+        bool own = false;
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base, &own);
         if (!e) return S_FALSE;
-        Remember(name, e, base);
+        Remember(own, e, base);
         if (!e->serializer) return S_OK;
         ValueKind answered = ValueKindNone;
         e->serializer->StartElement(e->name, name, attributes, ElementMember(self, base, e), e->memberSize,
@@ -131,8 +132,7 @@ private:
     // The entry that the last start of an element found, when the element's name is the
     // entry's own name: the value and the end of that element are then its entry without a
     // lookup. The lookup answers the same for the same name, and the map never changes.
-    void Remember(LPCWSTR name, const SAXElementMapEntry* e, LONG base) noexcept {
-        const bool own = e->name && std::wcscmp(name, e->name) == 0;
+    void Remember(bool own, const SAXElementMapEntry* e, LONG base) noexcept {
         m_saxLastEntry = own ? e : nullptr;
         m_saxLastBase = base;
     }

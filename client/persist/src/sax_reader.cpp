@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cwchar>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -90,19 +91,29 @@ std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
 // The attributes the reader asks about.
 enum Attr { kNil, kRef, kType, kVersion, kId, kEnc, kVt, kAttrCount };
 constexpr std::wstring_view kAttrNames[kAttrCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
+// The first characters of those names.
+constexpr auto kAttrInitials = [] {
+    struct Table {
+        bool c[128] = {};
+        constexpr bool operator[](size_t i) const { return c[i]; }
+    } t;
+    for (const std::wstring_view name : kAttrNames) t.c[size_t(name[0])] = true;
+    return t;
+}();
 
-// A start tag as the reader needs it: views of the caller's text.
+// A start tag as the reader needs it: views of the caller's text and where its items are.
 struct Element {
     std::wstring_view name;
-    size_t content = 0;  // after the start tag
-    bool empty = false;  // <name/>
-    std::wstring_view attributes[kAttrCount];
+    size_t content = 0;  // its first content item
+    size_t end = 0;      // the item after it
+    bool pair = false;   // the name holds a UTF-16 pair
+    uint32_t attributes[kAttrCount];  // the attribute items, where present says so
     unsigned present = 0;
 
     bool Has(Attr a) const { return (present >> a) & 1u; }
 };
 
-// An object read completely, and where its element's content starts.
+// An object read completely, and the first content item of its element.
 struct Read {
     IUnknown* object;  // a reference held
     size_t at;
@@ -145,7 +156,7 @@ private:
 class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
-        : scanner_(scanner), pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
+        : scanner_(scanner), items_(scanner.Items()), text_(scanner.Text()), pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -155,21 +166,18 @@ public:
                 fresh->GetObjectFactory(factory_.out());
         }
         path_.reserve(256);
+        for (const auto& [first, second] : pairs_) pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() = default;
 
     // The root element's start tag.
-    Element Root() { return StartAt(scanner_.RootStart()); }
+    Element Root() { return ElementAt(scanner_.RootItem()); }
 
-    // The object that element describes (NULL for a nil element), created and loaded; end is
-    // where the element ends.
-    Ptr<IUnknown> ReadObject(const Element& element, const Where& where, size_t* end) {
-        if (IsNil(element)) {
-            *end = scanner_.Skip(element.content, element.empty);
-            return Ptr<IUnknown>();
-        }
+    // The object that element describes (NULL for a nil element), created and loaded.
+    Ptr<IUnknown> ReadObject(const Element& element, const Where& where) {
+        if (IsNil(element)) return Ptr<IUnknown>();
         if (element.Has(kRef)) {
             const std::wstring_view text = Value(element, kRef);
             int64_t ref = 0;
@@ -180,22 +188,22 @@ public:
             if (!found || found->at > element.content)
                 sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
             found->object->AddRef();
-            *end = scanner_.Skip(element.content, element.empty);
             return Ptr<IUnknown>(found->object);
         }
-        std::wstring type;
-        if (element.Has(kType)) type = sax::Trim(Value(element, kType));
+        std::wstring_view type;
+        if (element.Has(kType)) type = sax::Trim(Value(element, kType, scratch_));
         if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
-        std::wstring version;
+        std::wstring_view version;
         const bool hasVersion = element.Has(kVersion);
-        if (hasVersion) version = Value(element, kVersion);
+        if (hasVersion) version = Value(element, kVersion, versionScratch_);
+        const ClassName& name = ClassNameOf(type, hasVersion ? &version : nullptr);
         const LONG id = ReadId(element, where);
-        Ptr<IUnknown> object = Create(type, hasVersion ? &version : nullptr, where);
+        Ptr<IUnknown> object = Create(name, where);
         Ptr<IVOSAXEventHandler> handler;
         HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
         if (FAILED(hr) || !handler)
             sax::Fail(FAILED(hr) ? hr : E_NOINTERFACE, Quote(where) + L": class " + Quote(Value(element, kType)) + L" cannot be read");
-        *end = Load(element, handler.get(), id, object.get(), where);
+        Load(element, handler.get(), id, object.get(), where);
         return object;
     }
 
@@ -207,30 +215,71 @@ public:
     }
 
 private:
-    Element StartAt(size_t pos) { return Start(scanner_.Read(pos, &attributes_)); }
-
-    // The element of a start tag just read (its attributes are in attributes_).
-    Element Start(const Scanner::Token& token) {
+    // The element whose start item is at.
+    Element ElementAt(size_t at) const {
+        const Scanner::Item& start = items_[at];
         Element e;
-        e.name = token.name;
-        e.content = token.next;
-        e.empty = token.empty;
-        for (const Scanner::Attribute& a : attributes_)
-            for (unsigned k = 0; k < kAttrCount; ++k)
-                if (!(e.present >> k & 1u) && a.name == kAttrNames[k]) {
-                    e.attributes[k] = a.raw;
+        e.name = scanner_.View(start.at, start.size);
+        e.end = start.link;
+        e.pair = start.bits & Scanner::kPair;
+        size_t i = at + 1;
+        for (; i < items_.size() && items_[i].Type() == Scanner::kAttributeItem; ++i) {
+            const Scanner::Item& a = items_[i];
+            // A checked name ends at white space or "=", which no known name holds: the
+            // comparison stops there at the latest.
+            const wchar_t* name = text_ + a.at;
+            if (uint32_t(name[0]) >= 128 || !kAttrInitials[size_t(name[0])]) continue;
+            for (unsigned k = 0; k < kAttrCount; ++k) {
+                const std::wstring_view known = kAttrNames[k];
+                if (known[0] != name[0]) continue;
+                size_t j = 1;
+                while (j < known.size() && name[j] == known[j]) ++j;
+                if (j < known.size()) continue;
+                const wchar_t after = name[j];
+                if (after != L'=' && after != L' ' && after != L'\t' && after != L'\n' && after != L'\r') continue;
+                if (!(e.present >> k & 1u)) {
+                    e.attributes[k] = uint32_t(i);
                     e.present |= 1u << k;
-                    break;
                 }
+                break;
+            }
+        }
+        e.content = i;
         return e;
     }
 
-    // The value of an attribute that element has; valid until the next call.
-    std::wstring_view Value(const Element& element, Attr a) {
-        return Scanner::AttributeValue(element.attributes[a], scratch_);
+    // The value of an attribute that element has; valid until the next call that uses scratch.
+    std::wstring_view Value(const Element& element, Attr a, std::wstring& scratch) const {
+        const Scanner::Item& item = items_[element.attributes[a]];
+        return Scanner::AttributeValue(scanner_.View(item.link, item.size), scratch);
+    }
+    std::wstring_view Value(const Element& element, Attr a) { return Value(element, a, scratch_); }
+
+    // A class and version as the factories are asked for them: a document names few classes,
+    // each many times.
+    struct ClassName {
+        ClassName(std::wstring_view type, const std::wstring_view* version)
+            : type(type), version(version ? *version : std::wstring_view()), hasVersion(version != nullptr),
+              typeBstr(this->type), versionBstr(hasVersion ? this->version.c_str() : nullptr) {}
+        const std::wstring type, version;
+        const bool hasVersion;
+        const Bstr typeBstr, versionBstr;
+    };
+    static constexpr size_t kClassNamesKept = 64;
+
+    const ClassName& ClassNameOf(std::wstring_view type, const std::wstring_view* version) {
+        for (const ClassName& c : classNames_)
+            if (c.hasVersion == (version != nullptr) && c.type == type && (!version || c.version == *version)) return c;
+        // A text naming ever new classes keeps only the first ones.
+        if (classNames_.size() >= kClassNamesKept) classNames_.pop_back();
+        return classNames_.emplace_back(type, version);
     }
 
-    bool IsNil(const Element& element) { return element.Has(kNil) && sax::Trim(Value(element, kNil)) == L"true"; }
+    bool IsNil(const Element& element) {
+        if (!element.Has(kNil)) return false;
+        const std::wstring_view nil = sax::Trim(Value(element, kNil));
+        return nil.size() == 4 && nil[0] == L't' && nil[1] == L'r' && nil[2] == L'u' && nil[3] == L'e';
+    }
 
     LONG ReadId(const Element& element, const Where& where) {
         if (!element.Has(kId)) return 0;
@@ -242,8 +291,7 @@ private:
         return LONG(id);
     }
 
-    // Answers where the element ends.
-    size_t Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
+    void Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
         if (id) reading_.push_back(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
@@ -251,7 +299,7 @@ private:
         // The object's paths start after the path of the element that holds it.
         const size_t outer = path_.size();
         path_ += L'\0';
-        const size_t end = ReadChildren(element, handler, path_.size(), where);
+        ReadChildren(element, handler, path_.size(), where);
         path_.resize(outer);
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
@@ -260,7 +308,6 @@ private:
             object->AddRef();
             ids_.Add(id, Read{object, element.content});
         }
-        return end;
     }
 
     PersistObjectFactory* DefaultFactory() {
@@ -273,95 +320,94 @@ private:
 
     // Through the caller's factory (or the context's), and through the ProgID factory when that
     // has no class for the type.
-    Ptr<IUnknown> Create(const std::wstring& type, const std::wstring* version, const Where& where) {
-        Bstr t(type);
-        Bstr v(version ? version->c_str() : nullptr);
+    Ptr<IUnknown> Create(const ClassName& name, const Where& where) {
+        const BSTR t = name.typeBstr.get();
+        const BSTR v = name.versionBstr.get();
         HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
         if (factory_) {
             Ptr<IUnknown> object;
-            hr = factory_->CreateObject(t.get(), v.get(), IID_IUnknown, object.out_void());
+            hr = factory_->CreateObject(t, v, IID_IUnknown, object.out_void());
             if (SUCCEEDED(hr) && object) return object;
             if (SUCCEEDED(hr)) hr = CLASS_E_CLASSNOTAVAILABLE;
         }
         if (hr == CLASS_E_CLASSNOTAVAILABLE) {
             Ptr<IUnknown> object;
-            hr = DefaultFactory()->CreateObject(t.get(), v.get(), IID_IUnknown, object.out_void());
+            hr = DefaultFactory()->CreateObject(t, v, IID_IUnknown, object.out_void());
             if (SUCCEEDED(hr) && object) return object;
             if (SUCCEEDED(hr)) hr = CLASS_E_CLASSNOTAVAILABLE;
         }
-        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(type) +
-                          (version ? L" version " + Quote(*version) : std::wstring()) + L" can be created");
+        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(name.type) +
+                          (name.hasVersion ? L" version " + Quote(name.version) : std::wstring()) + L" can be created");
     }
 
-    // The next element among the siblings from pos on that is named name; npos when none.
-    size_t FindSibling(size_t pos, std::wstring_view name) const {
-        for (;;) {
-            const Scanner::Token token = scanner_.Read(pos, nullptr);
-            if (token.type == Scanner::Token::End || token.type == Scanner::Token::Done) return std::wstring_view::npos;
-            if (token.type == Scanner::Token::Start) {
-                if (token.name == name) return pos;
-                pos = scanner_.Skip(token.next, token.empty);
-            } else {
-                pos = token.next;
+    // The first element among the siblings from item at on (before end) that is named name;
+    // npos when none.
+    size_t FindSibling(size_t at, size_t end, std::wstring_view name) const {
+        while (at < end) {
+            const Scanner::Item& item = items_[at];
+            if (item.Type() != Scanner::kStartItem) {
+                ++at;
+                continue;
             }
+            if (scanner_.View(item.at, item.size) == name) return at;
+            at = item.link;
         }
+        return std::wstring_view::npos;
     }
 
-    // The children of parent, in order but that the first of a pair comes before the second;
-    // answers where parent ends. origin is where the paths of the object begin in path_.
-    size_t ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
-        if (parent.empty) return parent.content;
-        size_t pos = parent.content;
+    // The children of parent, in order but that the first of a pair comes before the second.
+    // origin is where the paths of the object begin in path_.
+    void ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
         uint64_t looked = 0;        // pairs whose first was seen or looked for
         std::vector<size_t> early;  // firsts of pairs read before their place
-        for (;;) {
-            const Scanner::Token token = scanner_.Read(pos, &attributes_);
-            if (token.type == Scanner::Token::End || token.type == Scanner::Token::Done) return token.next;
-            if (token.type != Scanner::Token::Start) {
-                pos = token.next;
+        for (size_t at = parent.content; at < parent.end;) {
+            const Scanner::Item& item = items_[at];
+            if (item.Type() != Scanner::kStartItem) {
+                ++at;
                 continue;
             }
-            if (!early.empty() && std::find(early.begin(), early.end(), pos) != early.end()) {
-                pos = scanner_.Skip(token.next, token.empty);
+            const size_t next = item.link;
+            if (!early.empty() && std::find(early.begin(), early.end(), at) != early.end()) {
+                at = next;
                 continue;
             }
-            const Element element = Start(token);
-            for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
+            const Element element = ElementAt(at);
+            for (size_t k = 0; k < pairs_.size() && k < 64 && (pairLengths_ >> (element.name.size() & 63) & 1u); ++k) {
                 if (looked >> k & 1u) continue;
                 if (element.name == pairs_[k].first) {
                     looked |= uint64_t(1) << k;
                 } else if (element.name == pairs_[k].second) {
                     looked |= uint64_t(1) << k;
-                    const size_t first = FindSibling(scanner_.Skip(token.next, token.empty), pairs_[k].first);
+                    const size_t first = FindSibling(next, parent.end, pairs_[k].first);
                     if (first == std::wstring_view::npos) continue;
                     early.push_back(first);
-                    const Element before = StartAt(first);
+                    const Element before = ElementAt(first);
                     ReadElement(before, handler, origin, Where{&where, before.name});
                 }
             }
-            pos = ReadElement(element, handler, origin, Where{&where, element.name});
+            ReadElement(element, handler, origin, Where{&where, element.name});
+            at = next;
         }
     }
 
-    // Answers where element ends.
-    size_t ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+    void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
         const size_t outer = path_.size();
         if (outer > origin) path_ += L'/';
-        Scanner::AppendName(path_, element.name);
+        if (element.pair) Scanner::AppendName(path_, element.name);
+        else path_.append(element.name);
         // The buffer may grow below: the path is taken anew for every call.
         auto path = [&] { return path_.c_str() + origin; };
-        size_t end = 0;
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(path(), nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
         if (hr == S_FALSE) {  // not the object's: skipped with everything inside
             path_.resize(outer);
-            return scanner_.Skip(element.content, element.empty);
+            return;
         }
         switch (kind) {
-            case ValueKindNone: end = ReadChildren(element, handler, origin, where); break;
+            case ValueKindNone: ReadChildren(element, handler, origin, where); break;
             case ValueKindObject: {
-                Ptr<IUnknown> object = ReadObject(element, where, &end);
+                Ptr<IUnknown> object = ReadObject(element, where);
                 Delivered(handler->ObjectValue(path(), object.get()), where);
                 break;
             }
@@ -369,7 +415,7 @@ private:
                 VARIANT v;
                 VariantInit(&v);
                 try {
-                    end = ReadVariant(element, &v, where);
+                    ReadVariant(element, &v, where);
                 } catch (...) {
                     VariantClear(&v);
                     throw;
@@ -386,9 +432,9 @@ private:
             case ValueKindDouble:
             case ValueKindBool: {
                 std::wstring_view text;
-                if (!TextOf(element, &text, &end)) {
+                if (!TextOf(element, &text)) {
                     // An element that holds elements is a wrapper whatever it answers.
-                    end = ReadChildren(element, handler, origin, where);
+                    ReadChildren(element, handler, origin, where);
                     break;
                 }
                 ReadValue(element, text, handler, path(), kind, where);
@@ -400,55 +446,31 @@ private:
         hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
         path_.resize(outer);
-        return end;
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of
-    // text_, valid until the next call); false when it holds an element.
-    bool TextOf(const Element& element, std::wstring_view* out, size_t* end) {
+    // value_, valid until the next call); false when it holds an element.
+    bool TextOf(const Element& element, std::wstring_view* out) {
         *out = std::wstring_view();
-        if (element.empty) {
-            *end = element.content;
-            return true;
-        }
+        if (element.content == element.end) return true;
         // Mostly one text that needs no change, the element's one child.
-        const Scanner::Token first = scanner_.Read(element.content, nullptr);
-        if (first.type == Scanner::Token::Text && scanner_.EndTagAt(first.next) && Scanner::IsPlainText(first.text)) {
-            *out = first.text;
-            *end = scanner_.Read(first.next, nullptr).next;
+        const Scanner::Item& first = items_[element.content];
+        if (element.end - element.content == 1 && first.Type() == Scanner::kTextItem && (first.bits & Scanner::kPlain)) {
+            *out = scanner_.View(first.at, first.size);
             return true;
         }
-        if (!CollectText(element.content, end)) return false;
-        *out = text_;
-        return true;
-    }
-
-    // The text from pos on into text_ (see TextOf).
-    bool CollectText(size_t pos, size_t* end) {
-        std::wstring* text = &text_;
-        text->clear();
-        bool children = false;  // nodes that a DOM would hold before the next text
-        for (;;) {
-            const Scanner::Token token = scanner_.Read(pos, nullptr);
-            switch (token.type) {
-                case Scanner::Token::Start: return false;
-                case Scanner::Token::End:
-                case Scanner::Token::Done: *end = token.next; return true;
-                case Scanner::Token::Text:
-                    // White space alone is text only as the element's one child.
-                    if (!Scanner::IsWhiteSpaceOnly(token.text) || (!children && scanner_.EndTagAt(token.next))) {
-                        Scanner::AppendText(*text, token.text);
-                        children = true;
-                    }
-                    break;
-                case Scanner::Token::CData:
-                    Scanner::AppendCData(*text, token.text);
-                    children = true;
-                    break;
-                case Scanner::Token::Other: children = true; break;
+        value_.clear();
+        for (size_t at = element.content; at < element.end; ++at) {
+            const Scanner::Item& item = items_[at];
+            switch (item.Type()) {
+                case Scanner::kStartItem: return false;
+                case Scanner::kTextItem: Scanner::AppendText(value_, scanner_.View(item.at, item.size)); break;
+                case Scanner::kCDataItem: Scanner::AppendCData(value_, scanner_.View(item.at, item.size)); break;
+                default: break;
             }
-            pos = token.next;
         }
+        *out = value_;
+        return true;
     }
 
     static void Delivered(HRESULT hr, const Where& where) {
@@ -545,30 +567,28 @@ private:
         }
     }
 
-    // Answers where element ends.
-    size_t ReadVariant(const Element& element, VARIANT* v, const Where& where) {
+    void ReadVariant(const Element& element, VARIANT* v, const Where& where) {
         int64_t vt = 0;
         if (!element.Has(kVt)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
         if (!sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
             sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(Value(element, kVt)) + L" is no VARIANT type");
-        size_t end = 0;
         if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
-            Ptr<IUnknown> object = ReadObject(element, where, &end);
+            Ptr<IUnknown> object = ReadObject(element, where);
             if (vt == VT_DISPATCH) {
                 IDispatch* dispatch = nullptr;
                 if (!object || (SUCCEEDED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) && dispatch)) {
                     v->vt = VT_DISPATCH;
                     v->pdispVal = dispatch;
-                    return end;
+                    return;
                 }
             }
             v->vt = VT_UNKNOWN;
             v->punkVal = object.get();
             if (v->punkVal) v->punkVal->AddRef();
-            return end;
+            return;
         }
         std::wstring_view text;
-        if (!TextOf(element, &text, &end)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
+        if (!TextOf(element, &text)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT holds elements");
         if (vt == VT_BSTR) {
             std::wstring_view value;
             std::wstring decoded;
@@ -578,7 +598,7 @@ private:
                 v->bstrVal = SysAllocStringLen(value.data(), UINT(value.size()));
                 if (!v->bstrVal) throw std::bad_alloc();
             }
-            return end;
+            return;
         }
         RequireNotNil(element, where);
         int64_t i = 0;
@@ -596,7 +616,7 @@ private:
             case VT_NULL:
                 if (!sax::Trim(text).empty()) BadValue(where, text, L"empty value");
                 v->vt = VARTYPE(vt);
-                return end;
+                return;
             case VT_I1: v->cVal = CHAR(signedValue(INT8_MIN, INT8_MAX)); break;
             case VT_I2: v->iVal = SHORT(signedValue(INT16_MIN, INT16_MAX)); break;
             case VT_I4: v->lVal = LONG(signedValue(INT32_MIN, INT32_MAX)); break;
@@ -643,15 +663,18 @@ private:
                                               L" cannot be read");
         }
         v->vt = VARTYPE(vt);
-        return end;
     }
 
     const Scanner& scanner_;
+    const std::vector<Scanner::Item>& items_;
+    const wchar_t* const text_;
     const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
-    std::vector<Scanner::Attribute> attributes_;  // of the start tag read last
-    std::wstring path_;                           // the paths of the objects being read, each after a NUL
-    std::wstring scratch_;                        // an attribute value that needed decoding
-    std::wstring text_;                           // the text of the value element being read
+    uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
+    std::wstring path_;     // the paths of the objects being read, each after a NUL
+    std::wstring scratch_;         // an attribute value that needed decoding
+    std::wstring versionScratch_;  // the version attribute's, beside the type's
+    std::deque<ClassName> classNames_;
+    std::wstring value_;    // the text of the value element being read
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
     ReadObjects ids_;             // objects read completely
@@ -732,8 +755,7 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
         const Scanner scanner = CheckedText(xml);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
-        size_t end = 0;
-        Ptr<IUnknown> loaded = reader.ReadObject(root, Where{nullptr, root.name}, &end);
+        Ptr<IUnknown> loaded = reader.ReadObject(root, Where{nullptr, root.name});
         if (!loaded) sax::Fail(E_INVALIDARG, Quote(root.name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
     });

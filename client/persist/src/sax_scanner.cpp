@@ -160,28 +160,77 @@ __attribute__((target("avx2"))) size_t PlainPrefixAvx2(const wchar_t* p, size_t 
     return i;
 }
 
-// Where the first of white space, ">" and "/" stands from pos on, looked for eight at a time;
-// kNone when the text ends first.
-__attribute__((target("avx2"))) size_t TagNameEndAvx2(const wchar_t* t, size_t pos, size_t n) {
+
+// Where the first character that is not white space stands from pos on, looked for eight at a
+// time; n when there is none.
+__attribute__((target("avx2"))) size_t SpaceEndAvx2(const wchar_t* t, size_t pos, size_t n) {
     const __m256i kSpace = _mm256_set1_epi32(' '), kTab = _mm256_set1_epi32('\t'), kLf = _mm256_set1_epi32('\n');
-    const __m256i kCr = _mm256_set1_epi32('\r'), kGt = _mm256_set1_epi32('>'), kSlash = _mm256_set1_epi32('/');
+    const __m256i kCr = _mm256_set1_epi32('\r');
     for (; pos + 8 <= n; pos += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
-        const __m256i hit = _mm256_or_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kSpace), _mm256_cmpeq_epi32(c, kTab)),
-                            _mm256_or_si256(_mm256_cmpeq_epi32(c, kLf), _mm256_cmpeq_epi32(c, kCr))),
-            _mm256_or_si256(_mm256_cmpeq_epi32(c, kGt), _mm256_cmpeq_epi32(c, kSlash)));
-        const unsigned mask = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(hit)));
+        const __m256i space = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kSpace), _mm256_cmpeq_epi32(c, kTab)),
+                                              _mm256_or_si256(_mm256_cmpeq_epi32(c, kLf), _mm256_cmpeq_epi32(c, kCr)));
+        const unsigned mask = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(space))) & 0xFFu;
         if (mask) return pos + size_t(__builtin_ctz(mask));
     }
-    return Scanner::kNone;
+    while (pos < n && IsSpace(t[pos])) ++pos;
+    return pos;
+}
+
+// Where the first "<" stands from pos on (n when there is none), looked for eight at a time;
+// *odd tells whether a character before it is "&", a carriage return or one from U+D800 on.
+__attribute__((target("avx2"))) size_t TextEndAvx2(const wchar_t* t, size_t pos, size_t n, bool* odd) {
+    const __m256i kLt = _mm256_set1_epi32('<'), kAmp = _mm256_set1_epi32('&'), kCr = _mm256_set1_epi32('\r');
+    const __m256i kHigh = _mm256_set1_epi32(0xD800 - 1);
+    unsigned seen = 0;
+    for (; pos + 8 <= n; pos += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
+        const unsigned lt = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, kLt))));
+        const __m256i special = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kAmp), _mm256_cmpeq_epi32(c, kCr)),
+                                                _mm256_cmpgt_epi32(c, kHigh));
+        const unsigned marks = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(special)));
+        if (lt) {
+            seen |= marks & ((lt & (0u - lt)) - 1);
+            *odd = seen != 0;
+            return pos + size_t(__builtin_ctz(lt));
+        }
+        seen |= marks;
+    }
+    for (; pos < n && t[pos] != L'<'; ++pos) seen |= t[pos] == L'&' || t[pos] == L'\r' || uint32_t(t[pos]) >= 0xD800;
+    *odd = seen != 0;
+    return pos;
 }
 #endif
 
+// Where the first "<" stands from pos on (n when there is none); *odd as TextEndAvx2 answers it.
+size_t TextEnd(const wchar_t* t, size_t pos, size_t n, bool* odd) {
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return TextEndAvx2(t, pos, n, odd);
+#endif
+    bool seen = false;
+    for (; pos < n && t[pos] != L'<'; ++pos) seen |= t[pos] == L'&' || t[pos] == L'\r' || uint32_t(t[pos]) >= 0xD800;
+    *odd = seen;
+    return pos;
+}
+
+// Where the first character that is not white space stands from pos on; n when none.
+size_t SpaceEnd(const wchar_t* t, size_t pos, size_t n) {
+    if (pos < n && !IsSpace(t[pos])) return pos;  // a value right after its start tag
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return SpaceEndAvx2(t, pos, n);
+#endif
+    while (pos < n && IsSpace(t[pos])) ++pos;
+    return pos;
+}
+
 bool NeedsDecoding(std::wstring_view raw) {
+    // Without an early way out, so that the loop vectorises: values are short.
+    bool needs = false;
     for (wchar_t c : raw)
-        if (c == L'&' || c == L'\r' || c == L'\n' || c == L'\t' || IsHigh(uint32_t(c))) return true;
-    return false;
+        needs |= (c == L'&') | (c == L'\r') | (c == L'\n') | (c == L'\t') | (uint32_t(c) - 0xD800 < 0x400);
+    return needs;
 }
 
 }  // namespace
@@ -205,24 +254,19 @@ Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_
     }
 }
 
-size_t Scanner::NameEnd(size_t pos) const {
-    while (pos < n_ && IsNameChar(t_[pos])) ++pos;
-    return pos;
-}
-
-size_t Scanner::CheckedNameEnd(size_t pos) const {
-#ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        const size_t end = TagNameEndAvx2(t_, pos, n_);
-        if (end != kNone) return end;
+size_t Scanner::NameEnd(size_t pos, bool* wide) const {
+    // Names are short: one look per character beats vector registers here. The NUL after the
+    // text ends a name there.
+    bool seen = false;
+    for (;; ++pos) {
+        const uint32_t c = uint32_t(t_[pos]);
+        if (c < 128) {
+            if (!(kClasses.c[c] & 4)) break;
+        } else {
+            seen |= c >= 0xD800;
+        }
     }
-#endif
-    while (pos < n_) {
-        const wchar_t c = t_[pos];
-        if (c == L'>' || c == L'/' || IsSpace(c)) break;
-        ++pos;
-    }
+    if (wide) *wide = seen;
     return pos;
 }
 
@@ -299,22 +343,17 @@ Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) con
     const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
     if (IsNameStart(c)) {
         token.type = Token::Start;
-        const size_t nameEnd = checked_ ? CheckedNameEnd(pos + 1) : NameEnd(pos + 1);
+        const size_t nameEnd = NameEnd(pos + 1, &token.wide);
         token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
         if (attributes) attributes->clear();
         next = Attributes(nameEnd, false, &token.empty, attributes);
         if (!next) next = kNone;
     } else if (c == L'/') {
         token.type = Token::End;
-        if (checked_) {
-            // A checked end tag closes the element opened last: only where it ends matters.
-            if (const wchar_t* gt = std::wmemchr(p + 2, L'>', n_ - pos - 2)) next = size_t(gt - t_) + 1;
-        } else {
-            const size_t nameEnd = NameEnd(pos + 2);
-            token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
-            const size_t close = SkipSpace(nameEnd);
-            if (close < n_ && t_[close] == L'>') next = close + 1;
-        }
+        const size_t nameEnd = NameEnd(pos + 2);
+        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
+        const size_t close = SkipSpace(nameEnd);
+        if (close < n_ && t_[close] == L'>') next = close + 1;
     } else if (c == L'!') {
         static constexpr wchar_t kCData[] = L"[CDATA[";
         if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
@@ -340,7 +379,7 @@ Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) con
         }
     }
     if (next == kNone) {
-        token.type = Token::Done;  // malformed: only in a text that was not checked
+        token.type = Token::Done;  // malformed
         return token;
     }
     token.next = next;
@@ -355,19 +394,6 @@ size_t Scanner::FindPair(size_t from, wchar_t a, wchar_t b) const {
         if (t_[i + 1] == b) return i + 2;
     }
     return kNone;
-}
-
-size_t Scanner::Skip(size_t content, bool empty) const {
-    if (empty) return content;
-    size_t depth = 1;
-    size_t pos = content;
-    for (;;) {
-        const Token token = Read(pos, nullptr);
-        if (token.type == Token::Done) return n_;
-        if (token.type == Token::Start && !token.empty) ++depth;
-        else if (token.type == Token::End && --depth == 0) return token.next;
-        pos = token.next;
-    }
 }
 
 bool Scanner::CheckCharacters() const {
@@ -433,10 +459,12 @@ public:
     void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
         int64_t id = 0, ref = 0;
         bool object = false;
+        // The names compared in place: a library comparison costs more than these few letters.
         for (const Scanner::Attribute& a : attributes) {
-            if (a.name == L"id") id = Number(a.raw);
-            else if (a.name == L"ref") ref = Number(a.raw);
-            else if (a.name == L"type") object = true;
+            const std::wstring_view n = a.name;
+            if (n.size() == 2 && n[0] == L'i' && n[1] == L'd') id = Number(a.raw);
+            else if (n.size() == 3 && n[0] == L'r' && n[1] == L'e' && n[2] == L'f') ref = Number(a.raw);
+            else if (n.size() == 4 && n[0] == L't' && n[1] == L'y' && n[2] == L'p' && n[3] == L'e') object = true;
         }
         LONG reach = level + (object ? Scanner::kObjectLevels : 0);
         if (ref)
@@ -487,13 +515,41 @@ private:
 }  // namespace
 
 bool Scanner::Check() {
-    checked_ = false;
+    items_.clear();
     if (n_ == 0 || !CheckCharacters()) return false;
-    std::vector<std::wstring_view> open;
+    // Items hold positions in 32 bits.
+    if (n_ > UINT32_MAX) throw std::bad_alloc();
+    struct Open {
+        std::wstring_view name;
+        size_t item;     // its start item
+        size_t content;  // its first content item
+    };
+    std::vector<Open> open;
     std::vector<Attribute> attributes;
     ObjectNesting nesting(n_ / 16);
+    items_.reserve(n_ / 32 + 16);
     tooDeep_ = kNone;
     bool haveRoot = false;
+    // White space recorded as the first item of the open element's content: taken back when
+    // anything follows it there.
+    bool white = false;
+    auto push = [&](const Item& item) {
+        if (white) {
+            items_.pop_back();
+            white = false;
+        }
+        items_.push_back(item);
+    };
+    auto close = [&] {
+        items_[open.back().item].link = uint32_t(items_.size());
+        if (white) {
+            Item& text = items_.back();
+            if (IsPlainText(std::wstring_view(t_ + text.at, text.size))) text.bits |= kPlain;
+            white = false;
+        }
+        open.pop_back();
+        nesting.End();
+    };
     size_t pos = 0;
     while (pos < n_) {
         const bool top = open.empty();
@@ -513,34 +569,53 @@ bool Scanner::Check() {
         }
         if (!top && t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'/') {
             // An end tag must name the element opened last.
-            const std::wstring_view expected = open.back();
+            const std::wstring_view expected = open.back().name;
             const size_t after = pos + 2 + expected.size();
             if (after > n_ || std::wmemcmp(t_ + pos + 2, expected.data(), expected.size()) != 0 ||
                 (after < n_ && IsNameChar(t_[after])))
                 return false;
-            const size_t close = SkipSpace(after);
-            if (close >= n_ || t_[close] != L'>') return false;
-            open.pop_back();
-            nesting.End();
-            pos = close + 1;
+            const size_t end = SkipSpace(after);
+            if (end >= n_ || t_[end] != L'>') return false;
+            close();
+            pos = end + 1;
+            continue;
+        }
+        if (t_[pos] != L'<') {
+            // Text, up to the next tag: mostly white space before one, else a short value.
+            const size_t dark = SpaceEnd(t_, pos, n_);
+            if (dark == n_ || t_[dark] == L'<') {
+                if (!top && items_.size() == open.back().content) {
+                    // Mostly taken back: whether it is plain is looked at when its element ends.
+                    items_.push_back({uint32_t(pos), uint32_t(dark - pos), 0, kTextItem});
+                    white = true;
+                }
+                pos = dark;
+                continue;
+            }
+            if (top) return false;
+            bool odd = false;
+            const size_t end = TextEnd(t_, pos, n_, &odd);
+            const std::wstring_view text(t_ + pos, end - pos);
+            if (odd && !CheckReferences(text)) return false;
+            push({uint32_t(pos), uint32_t(text.size()), 0, kTextItem | (!odd || IsPlainText(text) ? kPlain : 0)});
+            pos = end;
             continue;
         }
         const Token token = Read(pos, &attributes);
         switch (token.type) {
-            case Token::Done: return false;
-            case Token::Text:
-                if (!CheckReferences(token.text)) return false;
-                if (top && !IsWhiteSpaceOnly(token.text)) return false;
-                break;
+            case Token::Done:
+            case Token::Text: return false;
             case Token::CData:
                 if (top) return false;
+                push({uint32_t(token.text.data() - t_), uint32_t(token.text.size()), 0, kCDataItem});
                 break;
-            case Token::Other: break;
+            case Token::Other:
+                if (!top) push({uint32_t(pos), 0, 0, kOtherItem});
+                break;
             case Token::Start: {
                 if (top) {
                     if (haveRoot) return false;
                     haveRoot = true;
-                    root_ = pos;
                 }
                 if (LONG(open.size()) + 1 > maxDepth_) return false;
                 for (size_t i = 0; i < attributes.size(); ++i) {
@@ -550,20 +625,29 @@ bool Scanner::Check() {
                 }
                 nesting.Start(LONG(open.size()) + 1, attributes);
                 if (nesting.Reach() > maxDepth_ && tooDeep_ == kNone) tooDeep_ = pos;
-                if (token.empty) nesting.End();
-                else open.push_back(token.name);
+                const bool pair = token.wide && std::any_of(token.name.begin(), token.name.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); });
+                push({uint32_t(pos + 1), uint32_t(token.name.size()), 0,
+                      kStartItem | (token.empty ? kEmpty : 0) | (pair ? kPair : 0)});
+                const size_t item = items_.size() - 1;
+                if (top) rootItem_ = item;
+                for (const Attribute& a : attributes)
+                    items_.push_back({uint32_t(a.name.data() - t_), uint32_t(a.raw.size()), uint32_t(a.raw.data() - t_), kAttributeItem});
+                if (token.empty) {
+                    items_[item].link = uint32_t(items_.size());
+                    nesting.End();
+                } else {
+                    open.push_back({token.name, item, items_.size()});
+                }
                 break;
             }
             case Token::End:
-                if (top || open.back() != token.name) return false;
-                open.pop_back();
-                nesting.End();
+                if (top || open.back().name != token.name) return false;
+                close();
                 break;
         }
         pos = token.next;
     }
-    checked_ = haveRoot && open.empty();
-    return checked_;
+    return haveRoot && open.empty();
 }
 
 std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {

@@ -14,8 +14,8 @@ namespace sax {
 
 class Scanner {
 public:
-    // text must stay alive and unchanged while the scanner is used; a leading byte order mark
-    // is no part of the document.
+    // text must stay alive and unchanged while the scanner is used, with a NUL at text[size]; a
+    // leading byte order mark is no part of the document.
     Scanner(const wchar_t* text, size_t size, LONG maxDepth);
 
     // Whether the text is a document that the XML DOM accepts: well-formed, one root, no
@@ -31,7 +31,7 @@ public:
     // document's identifier bag, made by a comparison) one more: what a save may write.
     static constexpr LONG kObjectLevels = 2;
 
-    // ---- tokens of a checked text
+    // ---- tokens, as Check reads them
 
     static constexpr size_t kNone = ~size_t(0);
 
@@ -44,21 +44,39 @@ public:
         std::wstring_view name;  // Start, End
         std::wstring_view text;  // Text: raw; CData: the section's content
         bool empty = false;      // Start: <name/>
+        bool wide = false;       // Start: the name holds a character from U+D800 on
         size_t next = 0;         // where the token after this one starts
     };
 
     // The characters of the text.
     size_t Size() const { return n_; }
-    // Where the root element's start tag is.
-    size_t RootStart() const { return root_; }
     // The token at pos; a start tag's attributes go to attributes (cleared first) when asked.
     Token Read(size_t pos, std::vector<Attribute>* attributes) const;
-    // Where an element ends (after its end tag), given where its content starts.
-    size_t Skip(size_t content, bool empty) const;
-    // Whether an end tag starts at pos.
     // The line and column (from 1) of pos, for messages.
     void LineColumn(size_t pos, LONG* line, LONG* column) const;
-    bool EndTagAt(size_t pos) const { return pos + 1 < n_ && t_[pos] == L'<' && t_[pos + 1] == L'/'; }
+
+    // ---- the root element's items, recorded by Check
+
+    // What the walk needs of a checked text, in text order: a start tag is followed by its
+    // attributes, then by its content. White space alone is kept only as an element's whole
+    // content (anywhere else a DOM reader passes over it).
+    enum ItemType : uint32_t { kStartItem, kAttributeItem, kTextItem, kCDataItem, kOtherItem };
+    static constexpr uint32_t kTypeMask = 7;
+    static constexpr uint32_t kEmpty = 8;   // start: <name/>
+    static constexpr uint32_t kPair = 16;   // start: the name holds a UTF-16 pair
+    static constexpr uint32_t kPlain = 32;  // text: reads as it stands (IsPlainText)
+    struct Item {
+        uint32_t at;    // start: its name; attribute: its name; text, CDATA: its characters
+        uint32_t size;  // start: the name's length; attribute: the value's; text, CDATA: theirs
+        uint32_t link;  // start: the item after the element; attribute: where its value starts
+        uint32_t bits;  // the type and flags
+        ItemType Type() const { return ItemType(bits & kTypeMask); }
+    };
+    const std::vector<Item>& Items() const { return items_; }
+    // The root element's start item.
+    size_t RootItem() const { return rootItem_; }
+    const wchar_t* Text() const { return t_; }
+    std::wstring_view View(uint32_t at, uint32_t size) const { return std::wstring_view(t_ + at, size); }
 
     // ---- values
 
@@ -81,9 +99,8 @@ private:
     // Where the marker abc (ab) found from from on ends; kNone when there is none.
     size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
     size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
-    size_t NameEnd(size_t pos) const;
-    // The end of a start tag's name in a checked text, where white space, ">" or "/" follows it.
-    size_t CheckedNameEnd(size_t pos) const;
+    // *wide, when asked: whether the name holds a character from U+D800 on.
+    size_t NameEnd(size_t pos, bool* wide = nullptr) const;
     size_t SkipSpace(size_t pos) const;
     // pos at the first character after the tag's name; answers the position after the tag, 0
     // for a malformed one. A declaration ends with "?>", a start tag with ">" or "/>".
@@ -94,9 +111,9 @@ private:
     const wchar_t* t_;
     size_t n_;
     LONG maxDepth_;
-    size_t root_ = 0;
     size_t tooDeep_ = kNone;
-    bool checked_ = false;  // Check passed: tokens are read without looking at what it saw
+    size_t rootItem_ = 0;
+    std::vector<Item> items_;
 };
 
 }  // namespace sax

@@ -334,7 +334,37 @@ bool FormatDecimal(const DECIMAL& d, std::wstring* out) {
     return true;
 }
 
+namespace {
+
+// Up to 18 decimal digits, the whole of text: what a document mostly carries, read without a
+// copy; false for anything else, which the general form reads.
+bool ShortDigits(std::wstring_view text, uint64_t* out) noexcept {
+    if (text.empty() || text.size() > 18) return false;
+    uint64_t v = 0;
+    for (wchar_t c : text) {
+        const uint32_t d = uint32_t(c) - uint32_t(L'0');
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
+    {
+        const std::wstring_view t = Trim(text);
+        const bool negative = !t.empty() && t[0] == L'-';
+        const size_t sign = !t.empty() && (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
+        uint64_t digits = 0;
+        if (ShortDigits(t.substr(sign), &digits)) {
+            const int64_t v = negative ? -int64_t(digits) : int64_t(digits);
+            if (v < min || v > max) return false;
+            *out = v;
+            return true;
+        }
+    }
     char s[64];
     size_t n = 0;
     if (!Narrow(Trim(text), s, &n) || n == 0) return false;
@@ -349,6 +379,16 @@ bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
 }
 
 bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
+    {
+        const std::wstring_view t = Trim(text);
+        const size_t sign = !t.empty() && t[0] == L'+' ? 1 : 0;
+        uint64_t v = 0;
+        if (ShortDigits(t.substr(sign), &v)) {
+            if (v > max) return false;
+            *out = v;
+            return true;
+        }
+    }
     char s[64];
     size_t n = 0;
     if (!Narrow(Trim(text), s, &n) || n == 0) return false;
@@ -401,11 +441,12 @@ bool ParseFloat(std::wstring_view text, float* out) { return ParseFloating(text,
 
 bool ParseBool(std::wstring_view text, bool* out) {
     const std::wstring_view t = Trim(text);
-    if (t == L"true" || t == L"1") {
+    const size_t n = t.size();
+    if ((n == 4 && t[0] == L't' && t[1] == L'r' && t[2] == L'u' && t[3] == L'e') || (n == 1 && t[0] == L'1')) {
         *out = true;
         return true;
     }
-    if (t == L"false" || t == L"0") {
+    if ((n == 5 && t[0] == L'f' && t[1] == L'a' && t[2] == L'l' && t[3] == L's' && t[4] == L'e') || (n == 1 && t[0] == L'0')) {
         *out = false;
         return true;
     }

@@ -472,7 +472,8 @@ TEST(SAXReader, TextsAreThoseOfTheDom) {
     const wchar_t* contents[] = {
         L"plain", L"a&amp;b&#x41;&#66;&lt;", L"a\r\nb\rc\nd", L"  ", L" \r\n ", L"<![CDATA[ x ]]>",
         L"a<![CDATA[<b>\r\n]]>c", L"  <![CDATA[x]]>  ", L"a<!-- c -->b", L" <!-- c --> ", L"<?p i?> ",
-        L" <?p i?>", L"\xD83D\xDE00", L"&#1;", L"",
+        L" <?p i?>", L"\xD83D\xDE00", L"&#1;", L"", L"<!-- c -->  ", L"  <!-- c -->", L"\r", L"\t\r\n",
+        L"<![CDATA[]]>  ", L"  &amp;", L"a\xD83D\xDE00&lt;",
     };
     for (const wchar_t* content : contents) {
         const std::wstring xml = std::wstring(L"<Root><Name>") + content + L"</Name></Root>";
@@ -482,6 +483,17 @@ TEST(SAXReader, TextsAreThoseOfTheDom) {
         const std::wstring expected = L"#1 String(Name='" + DomText(xml) + L"')";
         EXPECT_NE(std::find(r.script->log.begin(), r.script->log.end(), expected), r.script->log.end());
     }
+}
+
+// A name holding a UTF-16 pair reaches the handler with the pair as one character, in the
+// paths below it too.
+TEST(SAXReader, NamesJoinUtf16Pairs) {
+    const std::wstring xml = L"<Root><N\xD83D\xDE00><V>v</V></N\xD83D\xDE00><W>w</W></Root>";
+    const std::wstring joined = std::wstring(L"N") + wchar_t(0x1F600);
+    Reading r(xml, {{joined, {S_OK, ValueKindNone}}, {joined + L"/V", {S_OK, ValueKindString}}, {L"W", {S_OK, ValueKindString}}});
+    ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+    for (const std::wstring& expected : {L"#1 Start(" + joined + L")", L"#1 String(" + joined + L"/V='v')", std::wstring(L"#1 String(W='w')")})
+        EXPECT_NE(std::find(r.script->log.begin(), r.script->log.end(), expected), r.script->log.end()) << Narrow(expected);
 }
 
 // The pairs come from the caller: none keeps the document's order, others are honoured, and the
