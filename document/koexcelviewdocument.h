@@ -37,7 +37,7 @@ public:
         COM_INTERFACE_ENTRY(ITVOExcelViewDocument)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ITVOObject)
     END_COM_MAP()

@@ -50,11 +50,11 @@ public:
         COM_INTERFACE_ENTRY(ITVOSection)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
-        COM_INTERFACE_ENTRY_KO_HELD_DATA(IKOHeldData<CTVOSectionProperties>, kSectionDataFace)
+        COM_INTERFACE_ENTRY_KO_PRIVATE_FACE(IKOHeldData<CTVOSectionProperties>, kSectionDataFace)
     END_COM_MAP()
 
     virtual ~CTVOSection() = default;

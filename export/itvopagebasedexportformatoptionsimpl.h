@@ -69,7 +69,7 @@ public:
         COM_INTERFACE_ENTRY(I)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)

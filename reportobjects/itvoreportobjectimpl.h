@@ -51,12 +51,12 @@ struct ITVOReportObjectImplData {
 inline constexpr GUID kReportObjectDataFace = make_guid("9000E466-8742-4641-B853-168F039C23CF");
 using IKOReportObjectData = IKOHeldData<ITVOReportObjectImplData>;
 
-#define COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA() COM_INTERFACE_ENTRY_KO_HELD_DATA(IKOReportObjectData, kReportObjectDataFace)
+#define COM_INTERFACE_ENTRY_KO_REPORT_OBJECT_DATA() COM_INTERFACE_ENTRY_KO_PRIVATE_FACE(IKOReportObjectData, kReportObjectDataFace)
 
 // The entries that end every report-object class's interface map, after its own interfaces.
 #define KO_REPORT_OBJECT_COM_MAP_TAIL()                                  \
     COM_INTERFACE_ENTRY(IVOSAXEventHandler)                              \
-    COM_INTERFACE_ENTRY(IVOXmlSerialize)                                 \
+    COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()                                 \
     COM_INTERFACE_ENTRY(ISPersistXml)                                    \
     COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)         \
     COM_INTERFACE_ENTRY(ITVOObject)                                      \

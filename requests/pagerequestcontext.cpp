@@ -48,7 +48,7 @@ public:
     BEGIN_COM_MAP(VOPageRequestContext)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ITVOPageRequestContext)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)

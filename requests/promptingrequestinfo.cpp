@@ -51,7 +51,7 @@ public:
     BEGIN_COM_MAP(PromptingRequestInfo)
         COM_INTERFACE_ENTRY(ITVOPromptingRequestInfo)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)

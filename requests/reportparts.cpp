@@ -41,7 +41,7 @@ public:
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ITVOReportPartID)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(ITVOObject)
@@ -87,7 +87,7 @@ public:
         COM_INTERFACE_ENTRY(IDispatch)
         COM_INTERFACE_ENTRY(ITVOReportPartIDs)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(ITVOObject)
@@ -148,7 +148,7 @@ public:
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(ITVOObject)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
@@ -201,7 +201,7 @@ public:
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
@@ -243,7 +243,7 @@ public:
         COM_INTERFACE_ENTRY(ISupportErrorInfo)
         COM_INTERFACE_ENTRY(ITVOObject)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
@@ -289,7 +289,7 @@ public:
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 
@@ -341,7 +341,7 @@ public:
         COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)
         COM_INTERFACE_ENTRY(ITVOObject)
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(ISPersistXml)
     END_COM_MAP()
 

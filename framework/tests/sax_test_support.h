@@ -90,7 +90,7 @@ public:
     BEGIN_COM_MAP(CSAXTestFormula)
         COM_INTERFACE_ENTRY(ITVOConditionFormula)
         COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
     END_COM_MAP()
 
@@ -125,7 +125,7 @@ public:
     BEGIN_COM_MAP(CSAXTestFormulas)
         COM_INTERFACE_ENTRY(ITVOConditionFormulas)
         COM_INTERFACE_ENTRY(IDispatch)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
     END_COM_MAP()
 
@@ -219,7 +219,7 @@ public:
 
     BEGIN_COM_MAP(CSAXTestNode)
         COM_INTERFACE_ENTRY(ISAXTestNode)
-        COM_INTERFACE_ENTRY(IVOXmlSerialize)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
         COM_INTERFACE_ENTRY(IVOSAXEventHandler)
     END_COM_MAP()
 

@@ -7,9 +7,10 @@
 
 #include "atl/atl.h"
 #include "member_table.h"
+#include "private_face.h"
 
-// The face through which a copy reaches the data of another object of this module. It stands in
-// no interface map under an IID of its own, so GetSupportedIIDs never lists it.
+// The face through which a copy reaches the data of another object of this module, listed in
+// its interface map with COM_INTERFACE_ENTRY_KO_PRIVATE_FACE.
 template <class Data>
 struct IKOHeldData : public IUnknown {
     virtual Data* STDMETHODCALLTYPE HeldData() = 0;
@@ -26,17 +27,6 @@ Data* KOHeldDataOf(IUnknown* other, REFIID faceId) {
     face->Release();
     return data;
 }
-
-// The interface-map entry of the face Face (an IKOHeldData<Data>) under the private IID faceId.
-#define COM_INTERFACE_ENTRY_KO_HELD_DATA(Face, faceId)                                          \
-    {::ATL::_ATL_INTMAP_ENTRY::Delegating, nullptr, nullptr,                                    \
-     [](void* p, REFIID riid, void** ppv) -> HRESULT {                                          \
-         if (riid != (faceId)) return E_NOINTERFACE;                                            \
-         Face* face = static_cast<Face*>(static_cast<_ComMapClass*>(p));                        \
-         face->AddRef();                                                                        \
-         *ppv = face;                                                                           \
-         return S_OK;                                                                           \
-     }},
 
 namespace ko_kinds {
 

@@ -2,9 +2,9 @@
 //   IVOXmlSerializeImpl<T>     writes the members on the caller's XmlWriter;
 //   IVOSAXEventHandlerImpl<T>  takes the caller's reader's events and stores the values.
 // T derives from both, declares its map with its member rows (member_table.h) or with
-// BEGIN_SAX_ELEMENT_MAP, its class name with DECLARE_KO_CLASS_NAME, and lists IVOXmlSerialize
-// and IVOSAXEventHandler in its COM map. The classes whose kinds are written as "vos:" texts
-// override DeclareNamespaces with DeclareAreaKindNamespace.
+// BEGIN_SAX_ELEMENT_MAP, its class name with DECLARE_KO_CLASS_NAME, and lists
+// COM_INTERFACE_ENTRY_KO_XML_SERIALIZE() and IVOSAXEventHandler in its COM map. The classes whose
+// kinds are written as "vos:" texts override DeclareNamespaces with DeclareAreaKindNamespace.
 //
 // Boundaries: a raised _com_error is answered as its HRESULT, a std::exception as
 // E_OUTOFMEMORY, with no error information.
@@ -17,8 +17,14 @@
 #include "ko_error_x.h"
 #include "persist.h"
 #include "persist/sax_class_texts.h"
+#include "private_face.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
+
+// IVOXmlSerialize and, for the SAX writer, the face that answers the class's texts.
+#define COM_INTERFACE_ENTRY_KO_XML_SERIALIZE() \
+    COM_INTERFACE_ENTRY(IVOXmlSerialize)       \
+    COM_INTERFACE_ENTRY_KO_PRIVATE_FACE(SaxSerializeWithTexts, IID_SaxSerializeWithTexts)
 
 template <class T>
 class IVOXmlSerializeImpl : public SaxSerializeWithTexts {

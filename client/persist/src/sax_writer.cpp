@@ -520,8 +520,12 @@ private:
         const void* table = *reinterpret_cast<const void* const*>(object);
         if (const size_t* known = classIndex_.find(table)) return *known;
         ClassEntry entry;
-        auto* with = dynamic_cast<SaxSerializeWithTexts*>(object);
-        const SaxClassTexts* texts = with ? with->ClassTexts() : nullptr;
+        SaxSerializeWithTexts* with = nullptr;
+        const SaxClassTexts* texts = nullptr;
+        if (SUCCEEDED(object->QueryInterface(IID_SaxSerializeWithTexts, reinterpret_cast<void**>(&with))) && with) {
+            texts = with->ClassTexts();  // static for its class: the object is held by the caller
+            with->Release();
+        }
         if (texts && texts->className && *texts->className && AnswersTexts(object, *texts)) entry.texts = texts;
         classes_.push_back(std::move(entry));
         classIndex_.insert(table, classes_.size() - 1);

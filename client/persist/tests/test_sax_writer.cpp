@@ -387,7 +387,7 @@ TEST(SAXWriterObjects, SaveObjectHandsOutTheWholeText) {
 // object may disagree, and then the answers are what is written.
 class TextsObject : public SaxSerializeWithTexts {
 public:
-    using Interfaces = InterfaceList<IVOXmlSerialize>;
+    using Interfaces = InterfaceList<IVOXmlSerialize, SaxSerializeWithTexts>;
     struct Class {
         const SaxClassTexts* texts;
         std::wstring className;  // what GetClassName answers
@@ -431,6 +431,14 @@ private:
     std::vector<Ref<IVOXmlSerialize>> children_;
 };
 using TextsObjectImpl = UnknownImpl<TextsObject>;
+// The same object, whose face the writer cannot reach: what the object's C++ type derives from is
+// never looked at.
+class UnaskedTextsObject : public TextsObject {
+public:
+    using Interfaces = InterfaceList<IVOXmlSerialize>;
+    using TextsObject::TextsObject;
+};
+using UnaskedTextsObjectImpl = UnknownImpl<UnaskedTextsObject>;
 
 TEST(SAXWriterObjects, ClassTextsStandForTheAnswersOnlyWhenTheyAgree) {
     static const SaxClassTexts kPlain{L"Test.Texts", L"3", false};
@@ -443,19 +451,25 @@ TEST(SAXWriterObjects, ClassTextsStandForTheAnswersOnlyWhenTheyAgree) {
         bool declares;   // the objects declare a namespace
         int asked;       // GetClassName calls for the three objects
         int declaring;   // DeclareNamespaces calls
+        bool face = true;  // the objects answer the face's IID
     } cases[] = {
         {"agreeing texts: asked once, to check them", &kPlain, false, 1, 0},
         {"namespaces asked object by object", &kDeclaring, true, 1, 3},
         {"no texts", nullptr, false, 3, 3},
         {"another class name", &kOtherName, false, 4, 3},
         {"another version", &kOtherVersion, false, 4, 3},
+        {"texts not answered through QueryInterface", &kPlain, false, 3, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         TextsObject::Class cls{c.texts, L"Test.Texts", {}};
         if (c.declares) cls.namespaces = {{L"xmlns:t", L"urn:t"}};
-        Ref<IVOXmlSerialize> first(new TextsObjectImpl(&cls)), second(new TextsObjectImpl(&cls));
-        Ref<IVOXmlSerialize> root(new TextsObjectImpl(&cls, std::vector<Ref<IVOXmlSerialize>>{first, second}));
+        auto make = [&](std::vector<Ref<IVOXmlSerialize>> children = {}) {
+            return c.face ? Ref<IVOXmlSerialize>(new TextsObjectImpl(&cls, std::move(children)))
+                          : Ref<IVOXmlSerialize>(new UnaskedTextsObjectImpl(&cls, std::move(children)));
+        };
+        Ref<IVOXmlSerialize> first = make(), second = make();
+        Ref<IVOXmlSerialize> root = make({first, second});
         Bstr xml;
         ASSERT_EQ(SaxSaveObject(root.get(), nullptr, nullptr, xml.out()), S_OK);
         const std::wstring ns = c.declares ? L" xmlns:t=\"urn:t\"" : L"";

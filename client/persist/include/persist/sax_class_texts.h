@@ -5,6 +5,10 @@
 
 #include "persist.h"
 
+// Asked for through QueryInterface: the writer meets objects of any kind, which need not come
+// from a C++ compiler.
+PLATFORM_INTERFACE_IID(SaxSerializeWithTexts, "1A32BA19-A952-4BE4-AC1D-20D95C8A6B28");
+
 struct SaxClassTexts {
     const wchar_t* className;  // what GetClassName answers, not empty
     const wchar_t* version;    // what GetVersion answers (NULL or empty: no version)
