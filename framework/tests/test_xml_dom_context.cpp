@@ -107,7 +107,7 @@ TEST_F(XmlDomContext, ContentRegistrations) {
 // Ids anywhere: at the edges of the context's pages of slots, beyond them and far beyond.
 TEST_F(XmlDomContext, ObjectsByIdAcrossTheTable) {
     CComPtr<PersistenceContext> context = NewContext();
-    const LONG ids[] = {1, 255, 256, 257, 511, 512, 4095, 4096, 4097, 4353, 9000, 100000, INT32_MAX - 1};
+    const LONG ids[] = {1, 63, 64, 65, 255, 256, 257, 511, 512, 4095, 4096, 4097, 4353, 9000, 100000, INT32_MAX - 1};
     std::vector<CComQIPtr<ISPersistXml>> objects;
     for (LONG id : ids) {
         objects.emplace_back(Record(L"r"));
@@ -134,11 +134,21 @@ TEST_F(XmlDomContext, ObjectsByIdAcrossTheTable) {
     context->GetNextObjectId(&next);
     EXPECT_EQ(next, INT32_MAX);
 
+    // Records made later around an id kept apart do not hide it.
+    CComQIPtr<ISPersistXml> nearA(Record(L"a")), nearB(Record(L"b"));
+    ASSERT_EQ(context->SetObjectById(8400, nearA), S_OK);
+    ASSERT_EQ(context->SetObjectById(9001, nearB), S_OK);
+    CComPtr<IUnknown> kept;
+    EXPECT_EQ(context->GetObjectById(9000, &kept), S_OK);
+    EXPECT_EQ(kept.p, static_cast<IUnknown*>(objects[13].p));
+    EXPECT_EQ(context->RemoveObjectById(8400), S_OK);
+    EXPECT_EQ(context->RemoveObjectById(9001), S_OK);
+
     // Moving an object to another id drops its old record, wherever either lives.
-    EXPECT_EQ(context->SetObjectById(300, objects[1]), S_OK);
+    EXPECT_EQ(context->SetObjectById(300, objects[4]), S_OK);
     CComPtr<IUnknown> none;
     EXPECT_EQ(context->GetObjectById(255, &none), S_FALSE);
-    EXPECT_EQ(context->SetObjectById(2, objects[11]), S_OK);
+    EXPECT_EQ(context->SetObjectById(2, objects[14]), S_OK);
     EXPECT_EQ(context->GetObjectById(100000, &none), S_FALSE);
     context->GetObjectCount(&count);
     EXPECT_EQ(count, LONG(std::size(ids)));

@@ -400,7 +400,7 @@ private:
         }
 
     private:
-        static constexpr size_t kPageSize = 256;
+        static constexpr size_t kPageSize = 64;
         static constexpr size_t kDenseReach = 4096;
         struct Slot {
             T value{};
