@@ -1,4 +1,7 @@
 // The caller's persistence context and object factory of the platform layer.
+#include <algorithm>
+#include <iterator>
+
 #include "xml_dom_test_support.h"
 
 using namespace xmltest;
@@ -99,6 +102,96 @@ TEST_F(XmlDomContext, ContentRegistrations) {
     found.Release();
     EXPECT_EQ(context->GetObjectByContentId(7, &found), S_FALSE);
     EXPECT_FALSE(found);
+}
+
+// Ids anywhere: at the edges of the context's pages of slots, beyond them and far beyond.
+TEST_F(XmlDomContext, ObjectsByIdAcrossTheTable) {
+    CComPtr<PersistenceContext> context = NewContext();
+    const LONG ids[] = {1, 63, 64, 65, 255, 256, 257, 511, 512, 4095, 4096, 4097, 4353, 9000, 100000, INT32_MAX - 1};
+    std::vector<CComQIPtr<ISPersistXml>> objects;
+    for (LONG id : ids) {
+        objects.emplace_back(Record(L"r"));
+        ASSERT_EQ(context->SetObjectById(id, objects.back()), S_OK) << id;
+    }
+    LONG count = 0;
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, LONG(std::size(ids)));
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        SCOPED_TRACE(ids[i]);
+        CComPtr<IUnknown> found;
+        EXPECT_EQ(context->GetObjectById(ids[i], &found), S_OK);
+        EXPECT_EQ(found.p, static_cast<IUnknown*>(objects[i].p));  // as recorded
+        LONG id = 0;
+        EXPECT_EQ(context->GetObjectId(objects[i], &id), S_OK);
+        EXPECT_EQ(id, ids[i]);
+        for (LONG near : {ids[i] - 1, ids[i] + 1}) {
+            if (std::find(std::begin(ids), std::end(ids), near) != std::end(ids)) continue;
+            CComPtr<IUnknown> none;
+            EXPECT_EQ(context->GetObjectById(near, &none), S_FALSE) << near;
+        }
+    }
+    LONG next = 0;
+    context->GetNextObjectId(&next);
+    EXPECT_EQ(next, INT32_MAX);
+
+    // Records made later around an id kept apart do not hide it.
+    CComQIPtr<ISPersistXml> nearA(Record(L"a")), nearB(Record(L"b"));
+    ASSERT_EQ(context->SetObjectById(8400, nearA), S_OK);
+    ASSERT_EQ(context->SetObjectById(9001, nearB), S_OK);
+    CComPtr<IUnknown> kept;
+    EXPECT_EQ(context->GetObjectById(9000, &kept), S_OK);
+    EXPECT_EQ(kept.p, static_cast<IUnknown*>(objects[13].p));
+    EXPECT_EQ(context->RemoveObjectById(8400), S_OK);
+    EXPECT_EQ(context->RemoveObjectById(9001), S_OK);
+
+    // Moving an object to another id drops its old record, wherever either lives.
+    EXPECT_EQ(context->SetObjectById(300, objects[4]), S_OK);
+    CComPtr<IUnknown> none;
+    EXPECT_EQ(context->GetObjectById(255, &none), S_FALSE);
+    EXPECT_EQ(context->SetObjectById(2, objects[14]), S_OK);
+    EXPECT_EQ(context->GetObjectById(100000, &none), S_FALSE);
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, LONG(std::size(ids)));
+    for (LONG id : {1, 300, 2, 9000, 4096})
+        EXPECT_EQ(context->RemoveObjectById(id), S_OK) << id;
+    EXPECT_EQ(context->RemoveObjectById(300), S_FALSE);
+    EXPECT_EQ(context->RemoveObjectById(258), S_FALSE);
+    context->GetObjectCount(&count);
+    EXPECT_EQ(count, LONG(std::size(ids)) - 5);
+    EXPECT_EQ(context->SetObjectById(256, objects[0]), S_OK);  // a taken id again
+    CComPtr<IUnknown> found;
+    EXPECT_EQ(context->GetObjectById(256, &found), S_OK);
+    EXPECT_EQ(found.p, static_cast<IUnknown*>(objects[0].p));
+}
+
+// The content comparison of an id follows what is registered under it now, also after the
+// comparison has been made once.
+TEST_F(XmlDomContext, ContentComparedWithWhatIsRegisteredNow) {
+    CComPtr<PersistenceContext> context = NewContext(PersistFlagContentReference);
+    CComPtr<ITestRecord> first = Record(L"one");
+    CComPtr<ITestRecord> second = Record(L"two");
+    CComPtr<ITestLeaf> leaf;
+    CTestLeaf::CreateInstance(&leaf);
+    LONG id = -1;
+    ASSERT_EQ(context->RegisterContent(3, first), S_OK);
+    ASSERT_EQ(context->RegisterContent(8, leaf), S_OK);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(context->GetContentId(Record(L"one"), &id), S_OK) << round;
+        EXPECT_EQ(id, 3);
+        EXPECT_EQ(context->GetContentId(Record(L"two"), &id), S_FALSE) << round;
+    }
+    ASSERT_EQ(context->RegisterContent(3, second), S_OK);  // replaces the registration of 3
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(context->GetContentId(Record(L"one"), &id), S_FALSE) << round;
+        EXPECT_EQ(context->GetContentId(Record(L"two"), &id), S_OK) << round;
+        EXPECT_EQ(id, 3);
+        EXPECT_EQ(context->GetContentId(first, &id), S_FALSE) << round;
+        EXPECT_EQ(context->GetContentId(leaf, &id), S_OK) << round;
+        EXPECT_EQ(id, 8);
+    }
+    CComPtr<IUnknown> found;
+    EXPECT_EQ(context->GetObjectByContentId(3, &found), S_OK);
+    EXPECT_TRUE(found.IsEqualObject(second));
 }
 
 TEST_F(XmlDomContext, VersionFlagsAndSettings) {

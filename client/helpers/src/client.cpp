@@ -2,14 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
-#include <map>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parse_error_info.h"
@@ -123,7 +124,18 @@ private:
     ~ClassFactory() = default;
     std::atomic<ULONG> m_refs{1};
     CComPtr<PersistObjectFactory> m_progIds;
-    std::map<std::wstring, CLSID, std::less<>> m_classes;  // found by a view of the type's text
+    // Found by a view of the type's text: one hash and one comparison per object loaded.
+    struct NameHash {
+        using is_transparent = void;
+        // The length and the last eight characters: the names share their prefix.
+        size_t operator()(std::wstring_view name) const noexcept {
+            uint64_t h = name.size();
+            for (size_t i = name.size() > 8 ? name.size() - 8 : 0; i < name.size(); ++i)
+                h = (h ^ uint32_t(name[i])) * 0x9E3779B97F4A7C15ull;
+            return size_t(h ^ (h >> 32));
+        }
+    };
+    std::unordered_map<std::wstring, CLSID, NameHash, std::equal_to<>> m_classes;
 };
 
 HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }

@@ -1,7 +1,9 @@
 #include "persist/persistcontext.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -106,7 +108,8 @@ public:
             }
             if (next_ == INT32_MAX) return E_OUTOFMEMORY;  // no id left
             LONG fresh = next_++;
-            objects_.Add(Entry{fresh, key, key});
+            IUnknown* identity = key.get();
+            objects_.Add(Entry{fresh, identity, std::move(key)});
             *id = fresh;
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -130,14 +133,14 @@ public:
         if (id <= 0) return E_INVALIDARG;
         if (!object) return RemoveObjectById(id);
         try {
-            Ref<IUnknown> key = identity_of(object);
-            if (!key.get()) return E_NOINTERFACE;
-            Entry entry{id, key, Ref<IUnknown>(object)};
+            IUnknown* identity = identity_of(object).get();  // held through the object from here on
+            if (!identity) return E_NOINTERFACE;
+            Entry entry{id, identity, Ref<IUnknown>(object)};
             Entry replacedId, replacedObject;  // the replaced records, released after the lock
             std::lock_guard<std::mutex> lock(mutex_);
             // One id per object and one object per id: the newest record wins both ways.
             objects_.Remove(id, &replacedId);
-            if (LONG other = objects_.IdOf(key.get())) objects_.Remove(other, &replacedObject);
+            if (LONG other = objects_.IdOf(identity)) objects_.Remove(other, &replacedObject);
             objects_.Add(std::move(entry));
             if (id >= next_) next_ = id == INT32_MAX ? INT32_MAX : id + 1;
             return S_OK;
@@ -224,7 +227,7 @@ public:
             key = identity_of(object);
             std::lock_guard<std::mutex> lock(mutex_);
             for (const Content& c : contents_)
-                if (c.identity.get() == key.get()) {
+                if (c.identity == key.get()) {
                     *id = c.id;
                     return S_OK;
                 }
@@ -232,15 +235,37 @@ public:
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
-        for (const Content& c : contents) {
+        // The content references are asked for here, where they are used, not by every load's
+        // RegisterContent; what was asked is kept for the next call.
+        size_t asked = 0;
+        HRESULT result = S_FALSE;
+        for (Content& c : contents) {
+            if (!c.asked) {
+                ISPersistXmlContentReference* reference = nullptr;
+                if (SUCCEEDED(c.object.get()->QueryInterface(IID_ISPersistXmlContentReference,
+                                                             reinterpret_cast<void**>(&reference))) &&
+                    reference)
+                    *c.reference.put() = reference;
+                c.asked = true;
+            }
+            ++asked;
             if (!c.reference.get()) continue;
             VARIANT_BOOL same = VARIANT_FALSE;
             if (c.reference.get()->IsSameContent(object, &same) == S_OK && same) {
                 *id = c.id;
-                return S_OK;
+                result = S_OK;
+                break;
             }
         }
-        return S_FALSE;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < asked && i < contents_.size(); ++i) {
+            Content& held = contents_[i];
+            if (!held.asked && held.object.get() == contents[i].object.get()) {
+                std::swap(held.reference, contents[i].reference);  // the old one goes with the copy
+                held.asked = true;
+            }
+        }
+        return result;
     }
 
     STDMETHODIMP GetObjectByContentId(LONG id, IUnknown** object) override {
@@ -259,22 +284,18 @@ public:
         try {
             Content content;
             content.id = id;
-            {
-                // A load records the object under its id just before: its identity is known.
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (const Entry* e = objects_.Find(id); e && e->object.get() == object) content.identity = e->identity;
-            }
-            if (!content.identity.get()) content.identity = identity_of(object);
-            if (!content.identity.get()) return E_NOINTERFACE;
             content.object = Ref<IUnknown>(object);
-            ISPersistXmlContentReference* reference = nullptr;
-            if (SUCCEEDED(object->QueryInterface(IID_ISPersistXmlContentReference,
-                                                 reinterpret_cast<void**>(&reference))) &&
-                reference) {
-                *content.reference.put() = reference;
+            Content replaced;  // released after the lock
+            std::unique_lock<std::mutex> lock(mutex_);
+            // A load records the object under its id just before: its identity is known.
+            if (const Entry* e = objects_.Find(id); e && e->object.get() == object) {
+                content.identity = e->identity;
+            } else {
+                lock.unlock();
+                content.identity = identity_of(object).get();  // held through content.object
+                if (!content.identity) return E_NOINTERFACE;
+                lock.lock();
             }
-            Content replaced;
-            std::lock_guard<std::mutex> lock(mutex_);
             if (size_t* found = contentIndex_.Find(id)) {
                 replaced = std::exchange(contents_[*found], std::move(content));
                 return S_OK;
@@ -314,25 +335,29 @@ public:
     }
 
 private:
+    // The identities are those of the objects held beside them, so they need no reference of
+    // their own.
     struct Entry {
         LONG id = 0;
-        Ref<IUnknown> identity;
+        IUnknown* identity = nullptr;
         Ref<IUnknown> object;  // as recorded (an ISPersistXml for a loaded one)
     };
     struct Content {
         LONG id = 0;
-        Ref<IUnknown> identity;
+        IUnknown* identity = nullptr;
         Ref<IUnknown> object;
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
+        bool asked = false;                           // whether reference was asked for yet
     };
-    // Values by object id: ids are handed out one after the other, so most live in a vector at
-    // their own index; an id far beyond those (set by a caller) goes to a hash table instead.
+    // Values by object id: ids are handed out one after the other, so most live at their own
+    // index in pages of slots, made on first use and never moved (the table grows without moving
+    // what it holds); an id far beyond those (set by a caller) goes to a hash table instead.
     template <class T>
     class IdTable {
     public:
         size_t Size() const { return count_; }
         T* Find(LONG id) {
-            if (id > 0 && size_t(id) < dense_.size() && dense_[size_t(id)].used) return &dense_[size_t(id)].value;
+            if (Slot* s = DenseSlot(id); s && s->used) return &s->value;
             if (sparse_.empty()) return nullptr;
             auto it = sparse_.find(id);
             return it == sparse_.end() ? nullptr : &it->second;
@@ -340,21 +365,21 @@ private:
         const T* Find(LONG id) const { return const_cast<IdTable*>(this)->Find(id); }
         // The id must not be present.
         void Add(LONG id, T value) {
-            if (size_t(id) < dense_.size() + kDenseReach) {
-                if (size_t(id) >= dense_.size()) {
-                    if (dense_.capacity() <= size_t(id)) dense_.reserve(std::max<size_t>(size_t(id) + 1, dense_.capacity() * 2));
-                    dense_.resize(size_t(id) + 1);
-                }
-                dense_[size_t(id)] = Slot{std::move(value), true};
+            const size_t page = size_t(id) / kPageSize;
+            if (id > 0 && page < pages_.size() + kDenseReach / kPageSize) {
+                if (page >= pages_.size()) pages_.resize(page + 1);
+                if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+                (*pages_[page])[size_t(id) % kPageSize] = Slot{std::move(value), true};
             } else {
                 sparse_.emplace(id, std::move(value));
             }
             ++count_;
         }
         bool Remove(LONG id, T* removed) {
-            if (id > 0 && size_t(id) < dense_.size() && dense_[size_t(id)].used) {
-                *removed = std::exchange(dense_[size_t(id)], Slot{}).value;
+            if (Slot* s = DenseSlot(id); s && s->used) {
+                *removed = std::exchange(*s, Slot{}).value;
             } else {
+                if (sparse_.empty()) return false;
                 auto it = sparse_.find(id);
                 if (it == sparse_.end()) return false;
                 *removed = std::move(it->second);
@@ -364,23 +389,33 @@ private:
             return true;
         }
         void clear() {
-            dense_.clear();
+            pages_.clear();
             sparse_.clear();
             count_ = 0;
         }
         void swap(IdTable& o) noexcept {
-            dense_.swap(o.dense_);
+            pages_.swap(o.pages_);
             sparse_.swap(o.sparse_);
             std::swap(count_, o.count_);
         }
 
     private:
+        static constexpr size_t kPageSize = 64;
         static constexpr size_t kDenseReach = 4096;
         struct Slot {
             T value{};
             bool used = false;
         };
-        std::vector<Slot> dense_;
+        using Page = std::array<Slot, kPageSize>;
+
+        Slot* DenseSlot(LONG id) {
+            if (id <= 0) return nullptr;
+            const size_t page = size_t(id) / kPageSize;
+            if (page >= pages_.size() || !pages_[page]) return nullptr;
+            return &(*pages_[page])[size_t(id) % kPageSize];
+        }
+
+        std::vector<std::unique_ptr<Page>> pages_;
         std::unordered_map<LONG, T> sparse_;
         size_t count_ = 0;
     };
@@ -397,7 +432,7 @@ private:
         }
         // The id and the identity are not recorded yet.
         void Add(Entry entry) {
-            IUnknown* identity = entry.identity.get();
+            IUnknown* identity = entry.identity;
             const LONG id = entry.id;
             idOf_.insert(identity, id);
             try {
@@ -409,7 +444,7 @@ private:
         }
         bool Remove(LONG id, Entry* removed) {
             if (!byId_.Remove(id, removed)) return false;
-            idOf_.erase(removed->identity.get());
+            idOf_.erase(removed->identity);
             return true;
         }
         void swap(Objects& o) noexcept {

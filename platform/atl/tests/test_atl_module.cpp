@@ -182,6 +182,35 @@ TEST_F(AtlModule, TermFunctionsRunLastFirst) {
     EXPECT_EQ(ran.size(), 2u);
 }
 
+// The record of a CLSID is found in maps of every size, also among CLSIDs that differ in one
+// byte only, and the first record of a CLSID listed twice wins; a CLSID without one is not found.
+TEST(AtlModuleLookup, FindsTheFirstRecordOfEachClass) {
+    auto clsid = [](size_t n, bool listed) {
+        CLSID c = make_guid("6A0C3E11-2B1F-4C7E-9A51-0D7F3B9E0000");
+        c.Data4[6] = uint8_t(n >> 8);
+        c.Data4[7] = uint8_t(n);
+        if (!listed) c.Data1 ^= 0x10000u;
+        return c;
+    };
+    for (size_t size : {1u, 2u, 130u, 256u, 257u, 600u}) {
+        SCOPED_TRACE(size);
+        std::vector<CLSID> clsids;
+        for (size_t n = 0; n < size; ++n) clsids.push_back(clsid(n % 10 == 9 ? n - 5 : n, true));
+        std::vector<_ATL_OBJMAP_ENTRY> map(size + 1, _ATL_OBJMAP_ENTRY{});
+        for (size_t n = 0; n < size; ++n) map[n].pclsid = &clsids[n];
+        CComModule module;
+        ASSERT_EQ(module.Init(map.data(), nullptr), S_OK);
+        for (int round = 0; round < 2; ++round) {  // after Term as well
+            for (size_t n = 0; n < size; ++n) {
+                const size_t first = n % 10 == 9 ? n - 5 : n;
+                ASSERT_EQ(module.FindEntry(clsids[n]), &map[first]) << n << ", round " << round;
+                ASSERT_EQ(module.FindEntry(clsid(n, false)), nullptr) << n << ", round " << round;
+            }
+            module.Term();
+        }
+    }
+}
+
 // Registration walks the map in order and stops at the first failure.
 std::vector<std::pair<int, BOOL>> g_registryCalls;
 int g_failAt = -1;

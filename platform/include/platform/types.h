@@ -192,11 +192,14 @@ using REFCLSID = const CLSID&;
 using LPGUID = GUID*;
 using LPCLSID = CLSID*;
 
+// Two 8-byte comparisons: every QueryInterface and class lookup compares GUIDs.
 constexpr bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i]) return false;
-    return true;
+    struct Halves {
+        uint64_t first, second;
+    };
+    static_assert(sizeof(Halves) == sizeof(GUID));
+    const Halves x = __builtin_bit_cast(Halves, a), y = __builtin_bit_cast(Halves, b);
+    return x.first == y.first && x.second == y.second;
 }
 constexpr bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }

@@ -1,6 +1,8 @@
 // The module object: lock count, the object map and its class factories, registration.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -187,6 +189,7 @@ public:
         m_pObjMap = pObjMap;
         m_hInst = hInst;
         if (plibid) m_libid = *plibid;
+        BuildIndex();
         // Term deleted it; an image that stayed loaded is attached again without being built anew.
         m_csTypeInfoHolder.Init();
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
@@ -201,6 +204,7 @@ public:
             if (cf) cf->Release();
             if (e->pfnObjectMain) e->pfnObjectMain(false);
         }
+        m_indexed = false;
         CAtlModule::Term();
     }
 
@@ -272,7 +276,15 @@ public:
         return hr;
     }
 
+    // The first record of the CLSID.
     _ATL_OBJMAP_ENTRY* FindEntry(REFCLSID rclsid) const noexcept {
+        if (m_indexed) {
+            for (size_t i = IndexHome(rclsid); m_index[i]; i = (i + 1) % kIndexSlots) {
+                _ATL_OBJMAP_ENTRY* e = &m_pObjMap[m_index[i] - 1];
+                if (*e->pclsid == rclsid) return e;
+            }
+            return nullptr;
+        }
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
             if (e->pclsid && *e->pclsid == rclsid) return e;
         return nullptr;
@@ -282,6 +294,38 @@ public:
     HINSTANCE m_hInst = nullptr;
 
 private:
+    // Every object creation asks for its class object: the records are found by CLSID through an
+    // open-addressed table of their positions (plus one) rather than a walk through the map. A
+    // map too big for the table is walked.
+    static constexpr size_t kIndexSlots = 512;
+
+    static size_t IndexHome(REFCLSID clsid) noexcept {
+        uint64_t a, b;
+        static_assert(sizeof(CLSID) == sizeof a + sizeof b);
+        std::memcpy(&a, &clsid, sizeof a);
+        std::memcpy(&b, reinterpret_cast<const char*>(&clsid) + sizeof a, sizeof b);
+        return size_t(((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull) >> 55) % kIndexSlots;
+    }
+
+    void BuildIndex() noexcept {
+        m_indexed = false;
+        for (uint16_t& slot : m_index) slot = 0;
+        size_t count = 0;
+        for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e) ++count;
+        if (count > kIndexSlots / 2) return;
+        for (size_t n = 0; n < count; ++n) {
+            const CLSID* clsid = m_pObjMap[n].pclsid;
+            if (!clsid) continue;
+            size_t i = IndexHome(*clsid);
+            while (m_index[i] && *m_pObjMap[m_index[i] - 1].pclsid != *clsid) i = (i + 1) % kIndexSlots;
+            if (!m_index[i]) m_index[i] = uint16_t(n + 1);  // a later record of the same CLSID is never reached
+        }
+        m_indexed = true;
+    }
+
+    uint16_t m_index[kIndexSlots] = {};
+    bool m_indexed = false;
+
     HRESULT LoadOwnTypeLib(std::wstring& path, ITypeLib** lib) noexcept {
         HRESULT hr = ModuleFileName(path);
         if (FAILED(hr)) return hr;
