@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <new>
 
+#include "persist/context_version.h"
 #include "xml_dom_append.h"
 
 #include "platform/internal/xmldom_direct.h"
@@ -616,6 +617,14 @@ CComBSTR ReadVersionAttribute(IXMLDOMElement* element, PersistenceContext* conte
 }
 
 CComBSTR ResolveVersion(CComBSTR result, PersistenceContext* context) {
+    // With a version of its own the element needs the context's only when it has none yet; our
+    // context tells that without a copy.
+    if (result && context) {
+        CComPtr<PersistenceContextVersionState> state;
+        if (SUCCEEDED(context->QueryInterface(IID_PersistenceContextVersionState, reinterpret_cast<void**>(&state))) &&
+            state && state->HasVersion())
+            return result;
+    }
     CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
     if (!pc) return result;
     CComBSTR recorded;

@@ -1,4 +1,5 @@
 #include "persist/persistcontext.h"
+#include "persist/context_version.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +58,7 @@ HRESULT copy_string(BSTR source, BSTR* target) {
     return *target ? S_OK : E_OUTOFMEMORY;
 }
 
-class Context final : public PersistenceContext {
+class Context final : public PersistenceContext, public PersistenceContextVersionState {
 public:
     Context(ULONG flags, PersistObjectFactory* factory) : flags_(flags), factory_(factory) {}
 
@@ -65,6 +66,11 @@ public:
         if (!ppv) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_PersistenceContext) {
             *ppv = static_cast<PersistenceContext*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (riid == IID_PersistenceContextVersionState) {
+            *ppv = static_cast<PersistenceContextVersionState*>(this);
             AddRef();
             return S_OK;
         }
@@ -315,6 +321,10 @@ public:
         }
     }
 
+    bool STDMETHODCALLTYPE HasVersion() noexcept override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return version_ != nullptr;
+    }
     STDMETHODIMP GetVersion(BSTR* version) override {
         if (!version) return E_POINTER;
         std::lock_guard<std::mutex> lock(mutex_);
