@@ -71,7 +71,7 @@ public:
     // without it (another kind of collection passed through a late-bound call) is refused with
     // E_NOINTERFACE and the collection held stays. NULL empties the member.
     STDMETHOD(put_ConditionFormulas)(ITVODateTimeFieldFormatConditionFormulas* value) override {
-        if (value == m_spConditionFormulas.p) return S_OK;
+        if (value == m_spConditionFormulas) return S_OK;
         ATL::CComPtr<ITVODateTimeFieldFormatConditionFormulas> typed;
         if (value) {
             HRESULT hr = value->QueryInterface(IID_ITVODateTimeFieldFormatConditionFormulas,

@@ -51,7 +51,9 @@ public:
     // For out parameters: the pointer is expected to be empty.
     T** operator&() noexcept { return &p; }
     bool operator!() const noexcept { return p == nullptr; }
-    bool operator==(const T* pT) const noexcept { return p == pT; }
+    // T*, not const T*: the pointer then matches exactly, so that `raw == sp` (C++20's reversed
+    // form) is not ambiguous with the built-in comparison through operator T*.
+    bool operator==(T* pT) const noexcept { return p == pT; }
     bool operator==(std::nullptr_t) const noexcept { return p == nullptr; }
     bool operator==(const CComPtr& other) const noexcept { return p == other.p; }
 
