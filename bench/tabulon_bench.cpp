@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -244,6 +245,7 @@ public:
         }
     }
     void Revoke() {
+        m_done = false;
         for (DWORD cookie : m_cookies) CoRevokeClassObject(cookie);
         m_cookies.clear();
         for (HMODULE module : m_modules) FreeLibrary(module);
@@ -257,27 +259,26 @@ private:
 };
 ClassObjectsInPlace g_inPlace;
 
-HRESULT DomLoadInPlace(Size* s, CComPtr<IUnknown>* keep) {
+// The class objects are in place for the timed runs of these rows only, so that the repetitions
+// of all rows can be interleaved.
+[[gnu::noinline]] void TimedInPlace(benchmark::State& state, Size* s, Once once) {
     g_inPlace.Register();
-    return DomLoadText(s, keep);
-}
-HRESULT SaxLoadInPlace(Size* s, CComPtr<IUnknown>* keep) {
-    g_inPlace.Register();
-    return SaxLoadText(s, keep);
+    Timed(state, s, once);
+    g_inPlace.Revoke();
 }
 
 struct Operation {
     const char* name;
     Once run;
+    bool inPlace = false;
 };
 const Operation kOperations[] = {
     {"pugixml parse", PugiParse}, {"pugixml print", PugiPrint}, {"DOM save", DomSaveText},
     {"DOM load", DomLoadText},    {"SAX save", SaxSaveText},    {"SAX load", SaxLoadText},
     {"deep clone", DeepClone},    {"compare", Compare},
 };
-// Run after all the others, since they change how objects are created.
-const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadInPlace},
-                                        {"SAX load, classes in place", SaxLoadInPlace}};
+const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadText, true},
+                                        {"SAX load, classes in place", SaxLoadText, true}};
 
 std::string BenchName(const char* op, const Size& s) { return std::string(op) + "/" + s.label; }
 
@@ -533,7 +534,18 @@ bool Prepare() {
 
 int main(int argc, char** argv) {
     PrivateRegistry registry;
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all rows run in a random interleaving unless the caller says otherwise:
+    // this machine's speed drifts over seconds, and a ratio of two rows measured minutes apart
+    // measures the drift as well.
+    std::vector<char*> args(argv, argv + argc);
+    static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+        }))
+        args.insert(args.begin() + (argc > 0 ? 1 : 0), kInterleave);
+    args.push_back(nullptr);
+    int given = int(args.size()) - 1;
+    benchmark::Initialize(&given, args.data());
     CoInitializeEx(nullptr, 0);
     int result = 1;
     if (FAILED(RegisterModules(ProgramDir())) || FAILED(CreateClassFactory(&g_factory))) {
@@ -547,7 +559,9 @@ int main(int argc, char** argv) {
         const int count = repeats && std::atoi(repeats) > 0 ? std::atoi(repeats) : 10;
         auto add = [&](const Operation& op, Size& s) {
             benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(),
-                                         [once = op.run](benchmark::State& state, Size* size) { Timed(state, size, once); },
+                                         [once = op.run, inPlace = op.inPlace](benchmark::State& state, Size* size) {
+                                             (inPlace ? TimedInPlace : Timed)(state, size, once);
+                                         },
                                          &s)
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.1)
@@ -560,7 +574,6 @@ int main(int argc, char** argv) {
             for (const Operation& op : kInPlaceOperations) add(op, s);
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
-        g_inPlace.Revoke();
         // TABULON_BENCH_NO_SUMMARY skips the tables (and the runs they measure), for profiling.
         if (!std::getenv("TABULON_BENCH_NO_SUMMARY")) Summary(capture);
         result = 0;
