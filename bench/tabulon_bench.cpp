@@ -42,22 +42,26 @@ extern "C" void* __libc_realloc(void*, size_t);
 extern "C" void __libc_free(void*);
 
 namespace {
+// Counted only while a footprint is probed, so that the timed runs pay nothing for it. live is
+// a running sum from wherever counting starts: a block from before that is freed meanwhile takes
+// it below its start, which only the deltas (all that is reported) see, and they stay exact.
 struct HeapCount {
+    bool counting = false;
     size_t allocations = 0;
-    size_t live = 0;
-    size_t peak = 0;
+    long long live = 0;
+    long long peak = 0;
 };
 HeapCount g_heap;
 inline void* Counted(void* p) {
-    if (p) {
+    if (p && g_heap.counting) {
         ++g_heap.allocations;
-        g_heap.live += malloc_usable_size(p);
+        g_heap.live += (long long)malloc_usable_size(p);
         if (g_heap.live > g_heap.peak) g_heap.peak = g_heap.live;
     }
     return p;
 }
 inline void Uncounted(void* p) {
-    if (p) g_heap.live -= malloc_usable_size(p);
+    if (p && g_heap.counting) g_heap.live -= (long long)malloc_usable_size(p);
 }
 }  // namespace
 
@@ -67,7 +71,7 @@ extern "C" void* realloc(void* p, size_t n) {
     Uncounted(p);
     void* q = __libc_realloc(p, n);
     if (!q && p && n) {  // the old block stays
-        g_heap.live += malloc_usable_size(p);
+        if (g_heap.counting) g_heap.live += (long long)malloc_usable_size(p);
         return q;
     }
     return Counted(q);
@@ -372,12 +376,14 @@ bool Probe(Once once, Size* s, Footprint* f) {
     CComPtr<IUnknown> keep;
     if (FAILED(once(s, std::addressof(keep)))) return false;  // a first run, so that caches and pools are in place
     keep.Release();
+    g_heap.counting = true;
     const HeapCount before = g_heap;
     g_heap.peak = g_heap.live;
     const HRESULT hr = once(s, std::addressof(keep));
+    g_heap.counting = false;
     f->allocations = g_heap.allocations - before.allocations;
-    f->peak = g_heap.peak - before.live;
-    f->kept = g_heap.live > before.live ? g_heap.live - before.live : 0;
+    f->peak = size_t(g_heap.peak - before.live);
+    f->kept = g_heap.live > before.live ? size_t(g_heap.live - before.live) : 0;
     keep.Release();
     return SUCCEEDED(hr);
 }
