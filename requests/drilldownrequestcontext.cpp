@@ -6,6 +6,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -26,19 +27,9 @@ struct VODrillDownRequestContextData {
 };
 
 class VODrillDownRequestContext
-    : public Cloneable<VODrillDownRequestContext,
-                       ATL::IDispatchImpl<ITVODrillDownRequestContext, &IID_ITVODrillDownRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVODrillDownRequestContext>,
-      public IVOSAXEventHandlerImpl<VODrillDownRequestContext>,
-      public IVOXmlSerializeImpl<VODrillDownRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VODrillDownRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVODrillDownRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VODrillDownRequestContext, &CLSID_DrillDownRequestContext>,
+    : public KORequestClass<VODrillDownRequestContext, ITVODrillDownRequestContext, &CLSID_DrillDownRequestContext>,
       public VODrillDownRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(DrillDownRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

@@ -7,6 +7,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -27,19 +28,9 @@ struct VOGetExportInfoRequestContextData {
 };
 
 class VOGetExportInfoRequestContext
-    : public Cloneable<VOGetExportInfoRequestContext,
-                       ATL::IDispatchImpl<ITVOGetExportInfoRequestContext, &IID_ITVOGetExportInfoRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOGetExportInfoRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VOGetExportInfoRequestContext>,
-      public IVOSAXEventHandlerImpl<VOGetExportInfoRequestContext>,
-      public IVOXmlSerializeImpl<VOGetExportInfoRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOGetExportInfoRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOGetExportInfoRequestContext, &CLSID_GetExportInfoRequestContext>,
+    : public KORequestClass<VOGetExportInfoRequestContext, ITVOGetExportInfoRequestContext, &CLSID_GetExportInfoRequestContext>,
       public VOGetExportInfoRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(GetExportInfoRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

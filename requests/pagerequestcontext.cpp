@@ -7,6 +7,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -28,19 +29,9 @@ struct VOPageRequestContextData {
 };
 
 class VOPageRequestContext
-    : public Cloneable<VOPageRequestContext,
-                       ATL::IDispatchImpl<ITVOPageRequestContext, &IID_ITVOPageRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOPageRequestContext>,
-      public IVOSAXEventHandlerImpl<VOPageRequestContext>,
-      public IVOXmlSerializeImpl<VOPageRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VOPageRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOPageRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOPageRequestContext, &CLSID_PageRequestContext>,
+    : public KORequestClass<VOPageRequestContext, ITVOPageRequestContext, &CLSID_PageRequestContext>,
       public VOPageRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(PageRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

@@ -9,6 +9,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -31,19 +32,9 @@ struct PromptingRequestInfoData {
 };
 
 class PromptingRequestInfo
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public Cloneable<PromptingRequestInfo,
-                       ATL::IDispatchImpl<ITVOPromptingRequestInfo, &IID_ITVOPromptingRequestInfo,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOPromptingRequestInfo>,
-      public IVOSAXEventHandlerImpl<PromptingRequestInfo>,
-      public IVOXmlSerializeImpl<PromptingRequestInfo>,
-      public _xml_util::ISXmlSerializableImpl<PromptingRequestInfo>,
-      public ATL::CComCoClass<PromptingRequestInfo, &CLSID_PromptingRequestInfo>,
-      public KOSupportErrorInfoImpl<&IID_ITVOPromptingRequestInfo>,
+    : public KORequestClass<PromptingRequestInfo, ITVOPromptingRequestInfo, &CLSID_PromptingRequestInfo>,
       public PromptingRequestInfoData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(PromptingRequestInfo)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_MARSHALER_MEMBER()

@@ -4,7 +4,7 @@
 // free-threaded marshaler.
 #include "accessors.h"
 #include "objectmap.h"
-#include "reportpartclass.h"
+#include "requestclass.h"
 
 namespace {
 // The line that a bad CopyOrCompare mode is reported with, kept as logs have always shown it.
@@ -17,7 +17,7 @@ struct CReportPartBookmarkData {
 };
 
 class CReportPartBookmark
-    : public KOReportPartClass<CReportPartBookmark, ITVOReportPartBookmark, &CLSID_ReportPartBookmark>,
+    : public KORequestClass<CReportPartBookmark, ITVOReportPartBookmark, &CLSID_ReportPartBookmark>,
       public CReportPartBookmarkData {
 public:
     DECLARE_KO_CLASS_NAME(ReportPartBookmark)

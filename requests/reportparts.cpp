@@ -8,7 +8,7 @@
 #include "kocomptrcollectiondispatchimpl.h"
 #include "komarshaler.h"
 #include "objectmap.h"
-#include "reportpartclass.h"
+#include "requestclass.h"
 
 namespace {
 // The lines that a bad CopyOrCompare mode and a refused data context are reported with, kept
@@ -31,7 +31,7 @@ struct ReportPartIDData {
 };
 
 class ReportPartID
-    : public KOReportPartClass<ReportPartID, ITVOReportPartID, &CLSID_ReportPartID>,
+    : public KORequestClass<ReportPartID, ITVOReportPartID, &CLSID_ReportPartID>,
       public ReportPartIDData {
 public:
     DECLARE_KO_CLASS_NAME(ReportPartID)
@@ -136,7 +136,7 @@ struct ReportPartFetchOptionsData {
 
 // Where and how much a viewer fetches: a plain value object, no ranges checked.
 class ReportPartFetchOptions
-    : public KOReportPartClass<ReportPartFetchOptions, ITVOReportPartFetchOptions, &CLSID_ReportPartFetchOptions>,
+    : public KORequestClass<ReportPartFetchOptions, ITVOReportPartFetchOptions, &CLSID_ReportPartFetchOptions>,
       public ReportPartFetchOptionsData {
 public:
     DECLARE_KO_CLASS_NAME(ReportPartFetchOptions)
@@ -185,7 +185,7 @@ struct ReportPartRequestContextData {
 };
 
 class ReportPartRequestContext
-    : public KOReportPartClass<ReportPartRequestContext, ITVOReportPartRequestContext, &CLSID_ReportPartRequestContext>,
+    : public KORequestClass<ReportPartRequestContext, ITVOReportPartRequestContext, &CLSID_ReportPartRequestContext>,
       public ReportPartRequestContextData {
 public:
     DECLARE_KO_CLASS_NAME(ReportPartRequestContext)
@@ -230,7 +230,7 @@ struct DrillReportPartRequestContextData {
 
 // A drill into report parts at a point; the offsets are stored as given, negative ones too.
 class DrillReportPartRequestContext
-    : public KOReportPartClass<DrillReportPartRequestContext, ITVODrillReportPartRequestContext,
+    : public KORequestClass<DrillReportPartRequestContext, ITVODrillReportPartRequestContext,
                                &CLSID_DrillReportPartRequestContext>,
       public DrillReportPartRequestContextData {
 public:
@@ -274,7 +274,7 @@ struct CTVOReportPartNavigationRequestContextData {
 // Where a report part lies in the paged report. Unlike the other request contexts it makes its
 // report part on the first get (or compare), and it aggregates the free-threaded marshaler.
 class CTVOReportPartNavigationRequestContext
-    : public KOReportPartClass<CTVOReportPartNavigationRequestContext, ITVOReportPartNavigationRequestContext,
+    : public KORequestClass<CTVOReportPartNavigationRequestContext, ITVOReportPartNavigationRequestContext,
                                &CLSID_ReportPartNavigationRequestContext>,
       public CTVOReportPartNavigationRequestContextData {
 public:
@@ -326,7 +326,7 @@ struct CTVOReportPartNavigationResultData {
 // The answer: the page, the section within it, and the drill-down context when the page is in
 // a drill-down view. The numbers are stored as given, negative ones too.
 class CTVOReportPartNavigationResult
-    : public KOReportPartClass<CTVOReportPartNavigationResult, ITVOReportPartNavigationResult,
+    : public KORequestClass<CTVOReportPartNavigationResult, ITVOReportPartNavigationResult,
                                &CLSID_ReportPartNavigationResult>,
       public CTVOReportPartNavigationResultData {
 public:

@@ -11,6 +11,7 @@
 #include "member_table.h"
 #include "enum_tag_maps.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -109,19 +110,9 @@ struct CRequestContextData {
 // The common context of a viewer's request: the subreport and the group node drilled down on,
 // the report state, what the client can do and whether values come from the server.
 class CRequestContext
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CRequestContext, &CLSID_RequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVORequestContext>,
-      public Cloneable<CRequestContext,
-                       ATL::IDispatchImpl<ITVORequestContext, &IID_ITVORequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVORequestContext>,
-      public IVOSAXEventHandlerImpl<CRequestContext>,
-      public IVOXmlSerializeImpl<CRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<CRequestContext>,
+    : public KORequestClass<CRequestContext, ITVORequestContext, &CLSID_RequestContext>,
       public CRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(RequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()
@@ -177,19 +168,9 @@ struct VOFindTextRequestContextData {
 
 // The next occurrence of a text, from a page on, forwards or backwards.
 class VOFindTextRequestContext
-    : public Cloneable<VOFindTextRequestContext,
-                       ATL::IDispatchImpl<ITVOFindTextRequestContext, &IID_ITVOFindTextRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOFindTextRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOFindTextRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOFindTextRequestContext, &CLSID_FindTextRequestContext>,
-      public IVOSAXEventHandlerImpl<VOFindTextRequestContext>,
-      public IVOXmlSerializeImpl<VOFindTextRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VOFindTextRequestContext>,
+    : public KORequestClass<VOFindTextRequestContext, ITVOFindTextRequestContext, &CLSID_FindTextRequestContext>,
       public VOFindTextRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(FindTextRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()
@@ -233,19 +214,9 @@ struct VOFindGroupRequestContextData {
 
 // A group, named by its path, within the request's context.
 class VOFindGroupRequestContext
-    : public Cloneable<VOFindGroupRequestContext,
-                       ATL::IDispatchImpl<ITVOFindGroupRequestContext, &IID_ITVOFindGroupRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOFindGroupRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOFindGroupRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOFindGroupRequestContext, &CLSID_FindGroupRequestContext>,
-      public IVOSAXEventHandlerImpl<VOFindGroupRequestContext>,
-      public IVOXmlSerializeImpl<VOFindGroupRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VOFindGroupRequestContext>,
+    : public KORequestClass<VOFindGroupRequestContext, ITVOFindGroupRequestContext, &CLSID_FindGroupRequestContext>,
       public VOFindGroupRequestContextData {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(FindGroupRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

@@ -8,6 +8,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -29,19 +30,9 @@ struct CSubreportRequestContextProperties {
 };
 
 class CSubreportRequestContext
-    : public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<CSubreportRequestContext, &CLSID_SubreportRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOSubreportRequestContext>,
-      public Cloneable<CSubreportRequestContext,
-                       ATL::IDispatchImpl<ITVOSubreportRequestContext, &IID_ITVOSubreportRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOSubreportRequestContext>,
-      public IVOSAXEventHandlerImpl<CSubreportRequestContext>,
-      public IVOXmlSerializeImpl<CSubreportRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<CSubreportRequestContext>,
+    : public KORequestClass<CSubreportRequestContext, ITVOSubreportRequestContext, &CLSID_SubreportRequestContext>,
       public CSubreportRequestContextProperties {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(SubreportRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

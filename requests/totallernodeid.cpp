@@ -8,6 +8,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -26,19 +27,9 @@ struct VOTotallerNodeIDProperties {
 };
 
 class VOTotallerNodeID
-    : public Cloneable<VOTotallerNodeID,
-                       ATL::IDispatchImpl<ITVOTotallerNodeID, &IID_ITVOTotallerNodeID,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOTotallerNodeID>,
-      public IVOSAXEventHandlerImpl<VOTotallerNodeID>,
-      public IVOXmlSerializeImpl<VOTotallerNodeID>,
-      public _xml_util::ISXmlSerializableImpl<VOTotallerNodeID>,
-      public KOSupportErrorInfoImpl<&IID_ITVOTotallerNodeID>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOTotallerNodeID, &CLSID_TotallerNodeID>,
+    : public KORequestClass<VOTotallerNodeID, ITVOTotallerNodeID, &CLSID_TotallerNodeID>,
       public VOTotallerNodeIDProperties {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(TotallerNodeID)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

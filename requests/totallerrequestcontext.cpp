@@ -11,6 +11,7 @@
 #include "kotabulon.h"
 #include "member_table.h"
 #include "objectmap.h"
+#include "requestclass.h"
 #include "reported_accessors.h"
 #include "sax_handler_impl.h"
 #include "supporterrorinfo.h"
@@ -112,19 +113,9 @@ struct VOTotallerRequestContextProperties {
 };
 
 class VOTotallerRequestContext
-    : public Cloneable<VOTotallerRequestContext,
-                       ATL::IDispatchImpl<ITVOTotallerRequestContext, &IID_ITVOTotallerRequestContext,
-                                          &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
-                       ITVOTotallerRequestContext>,
-      public _xml_util::ISXmlSerializableImpl<VOTotallerRequestContext>,
-      public IVOSAXEventHandlerImpl<VOTotallerRequestContext>,
-      public IVOXmlSerializeImpl<VOTotallerRequestContext>,
-      public KOSupportErrorInfoImpl<&IID_ITVOTotallerRequestContext>,
-      public ATL::CComObjectRootEx<ATL::CComMultiThreadModel>,
-      public ATL::CComCoClass<VOTotallerRequestContext, &CLSID_TotallerRequestContext>,
+    : public KORequestClass<VOTotallerRequestContext, ITVOTotallerRequestContext, &CLSID_TotallerRequestContext>,
       public VOTotallerRequestContextProperties {
 public:
-    DECLARE_TABULON_REGISTRY()
     DECLARE_KO_CLASS_NAME(TotallerRequestContext)
     DECLARE_GET_CONTROLLING_UNKNOWN()
     DECLARE_KO_FREE_THREADED_MARSHALER()

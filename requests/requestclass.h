@@ -1,6 +1,6 @@
-// The bases that the report-part classes share: class X with class interface I (which
-// ITVOObject forwards to and which alone reports error information) and coclass Clsid, on both
-// persistence paths. The class names itself, declares its controlling unknown, lists its
+// The bases that the request and report-part classes share: class X with class interface I
+// (which ITVOObject forwards to and which alone reports error information) and coclass Clsid, on
+// both persistence paths. The class names itself, declares its controlling unknown, lists its
 // interface map (with or without the free-threaded marshaler) and its rows, and writes its
 // CopyOrCompare.
 #pragma once
@@ -15,7 +15,7 @@
 #include "tabulon.h"
 
 template <class X, class I, const CLSID* Clsid>
-class KOReportPartClass
+class KORequestClass
     : public Cloneable<X, ATL::IDispatchImpl<I, &::InterfaceIID<I>::value, &LIBID_VireoRuvozovReportDefModelLib, 1, 0>,
                        I>,
       public IVOSAXEventHandlerImpl<X>,
@@ -27,5 +27,5 @@ class KOReportPartClass
 public:
     static HRESULT WINAPI UpdateRegistry(BOOL bRegister) { return ::UpdateClassRegistry(*Clsid, bRegister); }
 
-    virtual ~KOReportPartClass() = default;
+    virtual ~KORequestClass() = default;
 };
