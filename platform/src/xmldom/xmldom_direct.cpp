@@ -35,10 +35,10 @@ xmldom::NodeData* node_data(IUnknown* p) {
     KnownNode& k = t_known;
     const uint64_t gone = xmldom::wrappers_gone().load(std::memory_order_relaxed);
     if (p && k.node == p && k.gone == gone) return k.data;
-    xmldom::DataRef d(xmldom::data_of(p));
-    if (!d.p) return nullptr;
-    k = KnownNode{p, d.p, gone};
-    return d.p;
+    xmldom::NodeData* const d = xmldom::data_of(p);
+    if (!d) return nullptr;
+    k = KnownNode{p, d, gone};
+    return d;
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -433,10 +433,10 @@ STDAPI XmlDomNextChildElement(IXMLDOMNode* parent, IXMLDOMNode* after, const wch
     Tree& tree = *data->tree;
     Raw* c = nullptr;
     if (after) {
-        DataRef a(data_of(after));
-        if (!a.p) return E_NOINTERFACE;
-        if (a.p->tree != &tree || tree.parent_of(a.p->node) != data->node) return E_INVALIDARG;
-        c = R(N(a.p->node).next_sibling());
+        NodeData* const a = data_of(after);
+        if (!a) return E_NOINTERFACE;
+        if (a->tree != &tree || tree.parent_of(a->node) != data->node) return E_INVALIDARG;
+        c = R(N(a->node).next_sibling());
     } else {
         c = tree.first_child_of(data->node);
     }

@@ -190,7 +190,6 @@ STDMETHODIMP Document::putref_documentElement(IXMLDOMElement* element) {
             }
         }
     }
-    e->self->Release();
     return hr;
 }
 

@@ -209,22 +209,16 @@ struct NodeData {
 // seen before is still the object it was.
 std::atomic<uint64_t>& wrappers_gone();
 
-// Answers the wrapper's NodeData (AddRef'd through `self`); only our own wrappers know it.
+// Answers the wrapper's NodeData without a reference (only our own wrappers know it, and they
+// are asked by our own code, whose caller's reference keeps the wrapper for the call): no atomic
+// count for every look behind an interface pointer.
 inline constexpr IID IID_XmlNodeData = make_guid("8b78950a-1209-4b96-ba50-b4ea575a6d13");
 
 // The wrapper of a node (new or existing, AddRef'd); NULL for a hidden node or on failure.
 IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
-// Our own NodeData behind an interface pointer, or NULL; the caller releases `self`.
+// Our own NodeData behind an interface pointer, or NULL; borrowed for as long as the caller
+// holds p.
 NodeData* data_of(IUnknown* p);
-
-// Holds a NodeData reference from data_of.
-struct DataRef {
-    NodeData* p;
-    explicit DataRef(NodeData* d) : p(d) {}
-    ~DataRef();
-    DataRef(const DataRef&) = delete;
-    DataRef& operator=(const DataRef&) = delete;
-};
 
 // The first element child of parent whose tag is name; NULL when none.
 Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
@@ -337,7 +331,9 @@ public:
         if (!ppv) return E_POINTER;
         if (iid == IID_XmlNodeData) {
             *ppv = static_cast<NodeData*>(this);
-        } else if (iid == IID_IUnknown || iid == IID_IXMLDOMNode || answers(iid)) {
+            return S_OK;  // borrowed (see IID_XmlNodeData)
+        }
+        if (iid == IID_IUnknown || iid == IID_IXMLDOMNode || answers(iid)) {
             *ppv = static_cast<Itf*>(this);
         } else {
             *ppv = nullptr;

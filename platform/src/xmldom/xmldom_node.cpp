@@ -14,8 +14,18 @@ std::atomic<uint64_t>& wrappers_gone() {
 }
 
 uint64_t next_stamp() {
+    // Each thread takes the stamps in blocks, so that a save that adds a node a step pays one
+    // shared count for every block rather than for every node; every stamp is still handed out
+    // once (they are only ever compared for equality), and none is 0.
+    constexpr uint64_t kBlock = 4096;
     static std::atomic<uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread_local uint64_t next [[gnu::tls_model("initial-exec")]] = 0;
+    thread_local uint64_t end [[gnu::tls_model("initial-exec")]] = 0;
+    if (next == end) {
+        next = counter.fetch_add(kBlock, std::memory_order_relaxed) + 1;
+        end = next + kBlock;
+    }
+    return next++;
 }
 
 // ---------------------------------------------------------------- tree
@@ -490,10 +500,6 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n) {
     }
 }
 
-DataRef::~DataRef() {
-    if (p) p->self->Release();
-}
-
 NodeData* data_of(IUnknown* p) {
     void* out = nullptr;
     if (!p || FAILED(p->QueryInterface(IID_XmlNodeData, &out))) return nullptr;
@@ -565,18 +571,18 @@ HRESULT node_owner(NodeData& d, IXMLDOMDocument** out) {
 
 HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out) *out = nullptr;
-    DataRef c(data_of(child));
-    if (!c.p) return E_INVALIDARG;
-    if (c.p->doc != d.doc || c.p->tree != d.tree) return E_INVALIDARG;
+    NodeData* const c = data_of(child);
+    if (!c) return E_INVALIDARG;
+    if (c->doc != d.doc || c->tree != d.tree) return E_INVALIDARG;
     Tree* t = d.tree;
     pugi::xml_node parent = N(d.node);
-    pugi::xml_node moved = N(c.p->node);
+    pugi::xml_node moved = N(c->node);
     if (parent.type() != pugi::node_element && parent.type() != pugi::node_document) return E_FAIL;
     switch (moved.type()) {
     case pugi::node_element:
         if (parent.type() == pugi::node_document) {
             for (Raw* k = t->first_child_of(d.node); k; k = t->next_of(k))
-                if (N(k).type() == pugi::node_element && k != c.p->node) return E_INVALIDARG;  // one root only
+                if (N(k).type() == pugi::node_element && k != c->node) return E_INVALIDARG;  // one root only
         }
         break;
     case pugi::node_pcdata:
@@ -590,27 +596,27 @@ HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
         return E_INVALIDARG;  // documents, the declaration
     }
     for (Raw* p = d.node; p; p = R(N(p).parent()))
-        if (p == c.p->node) return E_INVALIDARG;  // would hang a node below itself
+        if (p == c->node) return E_INVALIDARG;  // would hang a node below itself
     if (!parent.append_move(moved)) return E_OUTOFMEMORY;
     t->touch();
     if (out) {
-        *out = c.p->self;
-        c.p->self->AddRef();
+        *out = c->self;
+        c->self->AddRef();
     }
     return S_OK;
 }
 
 HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     if (out) *out = nullptr;
-    DataRef c(data_of(child));
-    if (!c.p) return E_INVALIDARG;
-    if (c.p->doc != d.doc || c.p->tree != d.tree || d.tree->parent_of(c.p->node) != d.node) return E_INVALIDARG;
-    if (N(c.p->node).type() == pugi::node_declaration || N(c.p->node).type() == pugi::node_doctype) return E_FAIL;
-    if (!N(d.tree->parking).append_move(N(c.p->node))) return E_OUTOFMEMORY;
+    NodeData* const c = data_of(child);
+    if (!c) return E_INVALIDARG;
+    if (c->doc != d.doc || c->tree != d.tree || d.tree->parent_of(c->node) != d.node) return E_INVALIDARG;
+    if (N(c->node).type() == pugi::node_declaration || N(c->node).type() == pugi::node_doctype) return E_FAIL;
+    if (!N(d.tree->parking).append_move(N(c->node))) return E_OUTOFMEMORY;
     d.tree->touch();
     if (out) {
-        *out = c.p->self;
-        c.p->self->AddRef();
+        *out = c->self;
+        c->self->AddRef();
     }
     return S_OK;
 }
@@ -815,11 +821,11 @@ STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOME
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!parent || !name) return E_POINTER;
-    DataRef d(data_of(parent));
-    if (!d.p) return E_NOINTERFACE;
-    Raw* c = find_child_element(*d.p->tree, d.p->node, name);
+    NodeData* const d = data_of(parent);
+    if (!d) return E_NOINTERFACE;
+    Raw* c = find_child_element(*d->tree, d->node, name);
     if (!c) return S_FALSE;
-    IXMLDOMNode* found = wrap(d.p->doc, d.p->tree, c);
+    IXMLDOMNode* found = wrap(d->doc, d->tree, c);
     if (!found) return E_OUTOFMEMORY;
     // An element's wrapper is an Element, whose node interface is its element interface.
     *out = static_cast<IXMLDOMElement*>(found);
@@ -831,9 +837,9 @@ STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data) {
     if (!data) return E_POINTER;
     *data = nullptr;
     if (!node) return E_POINTER;
-    DataRef d(data_of(node));
-    if (!d.p) return E_NOINTERFACE;
-    Raw* c = d.p->tree->first_child_of(d.p->node);
+    NodeData* const d = data_of(node);
+    if (!d) return E_NOINTERFACE;
+    Raw* c = d->tree->first_child_of(d->node);
     if (!c) return S_FALSE;
     pugi::xml_node n = N(c);
     if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) return S_FALSE;
