@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <mutex>
@@ -90,16 +91,30 @@ std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
 
 // The attributes the reader asks about.
 enum Attr { kNil, kRef, kType, kVersion, kId, kEnc, kVt, kAttrCount };
-constexpr std::wstring_view kAttrNames[kAttrCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
-// The first characters of those names.
-constexpr auto kAttrInitials = [] {
-    struct Table {
-        bool c[128] = {};
-        constexpr bool operator[](size_t i) const { return c[i]; }
-    } t;
-    for (const std::wstring_view name : kAttrNames) t.c[size_t(name[0])] = true;
-    return t;
-}();
+
+// Whether the checked attribute name at name is known (its first character already compared):
+// a checked name ends at white space or "=", which no known name holds, so the comparison
+// stops there at the latest.
+template <size_t N>
+inline bool IsAttribute(const wchar_t* name, const wchar_t (&known)[N]) {
+    for (size_t j = 1; j + 1 < N; ++j)
+        if (name[j] != known[j]) return false;
+    const wchar_t after = name[N - 1];
+    return after == L'=' || after == L' ' || after == L'\t' || after == L'\n' || after == L'\r';
+}
+
+// Which of the reader's attributes the checked name at name is; kAttrCount for any other.
+inline Attr KnownAttribute(const wchar_t* name) {
+    switch (name[0]) {
+        case L'n': return IsAttribute(name, L"nil") ? kNil : kAttrCount;
+        case L'r': return IsAttribute(name, L"ref") ? kRef : kAttrCount;
+        case L't': return IsAttribute(name, L"type") ? kType : kAttrCount;
+        case L'v': return IsAttribute(name, L"vt") ? kVt : IsAttribute(name, L"version") ? kVersion : kAttrCount;
+        case L'i': return IsAttribute(name, L"id") ? kId : kAttrCount;
+        case L'e': return IsAttribute(name, L"enc") ? kEnc : kAttrCount;
+        default: return kAttrCount;
+    }
+}
 
 // A start tag as the reader needs it: views of the caller's text and where its items are.
 struct Element {
@@ -107,10 +122,68 @@ struct Element {
     size_t content = 0;  // its first content item
     size_t end = 0;      // the item after it
     bool pair = false;   // the name holds a UTF-16 pair
-    uint32_t attributes[kAttrCount];  // the attribute items, where present says so
     unsigned present = 0;
+    uint32_t attributes[kAttrCount];  // the attribute items, where present says so
 
     bool Has(Attr a) const { return (present >> a) & 1u; }
+};
+
+// The paths of the elements being read, in one buffer that grows and shrinks with the walk; a
+// NUL always follows its last character, so that a path ends there for the handlers.
+class PathBuffer {
+public:
+    PathBuffer() : data_(new wchar_t[kFirst]), capacity_(kFirst) { data_[0] = L'\0'; }
+    PathBuffer(const PathBuffer&) = delete;
+    PathBuffer& operator=(const PathBuffer&) = delete;
+    ~PathBuffer() { delete[] data_; }
+
+    size_t Size() const { return size_; }
+    const wchar_t* From(size_t origin) const { return data_ + origin; }
+    void Append(wchar_t c) {
+        if (capacity_ - size_ < 2) Grow(1);
+        data_[size_++] = c;
+        data_[size_] = L'\0';
+    }
+    // Appends separator (unless it is NUL) and name, a name of the checked text: it is copied
+    // four characters at a time, which may read up to three characters beyond it (a name is
+    // followed by at least "/>" or ">" and more, and the text by a NUL) and write up to three
+    // beyond it (the room is there).
+    void AppendName(wchar_t separator, std::wstring_view name) {
+        const size_t n = name.size();
+        if (capacity_ - size_ < n + 5) Grow(n + 4);
+        wchar_t* p = data_ + size_;
+        if (separator) *p++ = separator;
+        for (size_t i = 0; i < n; i += 4) std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
+        p[n] = L'\0';
+        size_ = size_t(p + n - data_);
+    }
+    // Appends separator (unless it is NUL) and name, any name.
+    void Append(wchar_t separator, const std::wstring& name) {
+        if (capacity_ - size_ < name.size() + 2) Grow(name.size() + 1);
+        wchar_t* p = data_ + size_;
+        if (separator) *p++ = separator;
+        std::char_traits<wchar_t>::copy(p, name.data(), name.size() + 1);
+        size_ = size_t(p + name.size() - data_);
+    }
+    void Truncate(size_t size) {
+        size_ = size;
+        data_[size] = L'\0';
+    }
+
+private:
+    static constexpr size_t kFirst = 256;
+    void Grow(size_t more) {
+        const size_t capacity = std::max(2 * capacity_, size_ + more + 1);
+        wchar_t* data = new wchar_t[capacity];
+        std::char_traits<wchar_t>::copy(data, data_, size_ + 1);
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+
+    wchar_t* data_;
+    size_t size_ = 0;
+    size_t capacity_;
 };
 
 // An object read completely, and the first content item of its element.
@@ -153,10 +226,44 @@ private:
     std::unordered_map<LONG, Read> others_;
 };
 
+// One BSTR that holds the string values in turn, each for the time of the handler's call, so
+// that a value costs no allocation: its length is set in place (the byte count of a BSTR stands
+// in the four bytes before its characters) while the characters fit the room it was made with.
+class ValueBstr {
+public:
+    ValueBstr() = default;
+    ValueBstr(const ValueBstr&) = delete;
+    ValueBstr& operator=(const ValueBstr&) = delete;
+    ~ValueBstr() { SysFreeString(b_); }
+
+    BSTR Hold(std::wstring_view value) {
+        const size_t n = value.size();
+        if (!b_ || n > room_) {
+            const size_t room = std::max({n, 2 * room_, size_t(64)});
+            if (room > UINT32_MAX / sizeof(OLECHAR) - 16) throw std::bad_alloc();
+            BSTR fresh = SysAllocStringLen(nullptr, UINT(room));
+            if (!fresh) throw std::bad_alloc();
+            SysFreeString(b_);
+            b_ = fresh;
+            room_ = room;
+        }
+        std::char_traits<wchar_t>::copy(b_, value.data(), n);
+        b_[n] = L'\0';
+        const uint32_t bytes = uint32_t(n * sizeof(OLECHAR));
+        std::memcpy(reinterpret_cast<unsigned char*>(b_) - sizeof bytes, &bytes, sizeof bytes);
+        return b_;
+    }
+
+private:
+    BSTR b_ = nullptr;
+    size_t room_ = 0;
+};
+
 class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
-        : scanner_(scanner), items_(scanner.Items()), text_(scanner.Text()), pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
+        : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
+          pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -165,8 +272,10 @@ public:
             if (SUCCEEDED(context->QueryInterface(IID_PersistenceContext, fresh.out_void())) && fresh)
                 fresh->GetObjectFactory(factory_.out());
         }
-        path_.reserve(256);
-        for (const auto& [first, second] : pairs_) pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
+        for (const auto& [first, second] : pairs_) {
+            pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
+            pairInitials_ |= uint64_t(1) << (first[0] & 63) | uint64_t(1) << (second[0] & 63);
+        }
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -179,24 +288,19 @@ public:
     Ptr<IUnknown> ReadObject(const Element& element, const Where& where) {
         if (IsNil(element)) return Ptr<IUnknown>();
         if (element.Has(kRef)) {
-            const std::wstring_view text = Value(element, kRef);
             int64_t ref = 0;
-            if (!sax::ParseInt(text, 1, INT32_MAX, &ref)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(text) + L" is no object id");
+            if (!IntValue(element, kRef, 1, INT32_MAX, &ref))
+                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(Value(element, kRef)) + L" is no object id");
             const Read* found = ids_.Find(LONG(ref));
             // Only to an object that stands before in the text (one read early, as the first of a
             // pair, may stand after): the scanner's count of the nesting takes references so.
             if (!found || found->at > element.content)
-                sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
+                sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(Value(element, kRef)) + L" was read before");
             found->object->AddRef();
             return Ptr<IUnknown>(found->object);
         }
-        std::wstring_view type;
-        if (element.Has(kType)) type = sax::Trim(Value(element, kType, scratch_));
-        if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
-        std::wstring_view version;
-        const bool hasVersion = element.Has(kVersion);
-        if (hasVersion) version = Value(element, kVersion, versionScratch_);
-        const ClassName& name = ClassNameOf(type, hasVersion ? &version : nullptr);
+        if (!element.Has(kType)) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
+        const ClassName& name = ClassNameOf(element, where);
         const LONG id = ReadId(element, where);
         Ptr<IUnknown> object = Create(name, where);
         Ptr<IVOSAXEventHandler> handler;
@@ -216,78 +320,87 @@ public:
 
 private:
     // The element whose start item is at.
-    Element ElementAt(size_t at) const {
+    [[gnu::always_inline]] Element ElementAt(size_t at) const {
         const Scanner::Item& start = items_[at];
         Element e;
-        e.name = scanner_.View(start.at, start.size);
+        e.name = std::wstring_view(text_ + start.at, start.size);
         e.end = start.link;
         e.pair = start.bits & Scanner::kPair;
         size_t i = at + 1;
-        for (; i < items_.size() && items_[i].Type() == Scanner::kAttributeItem; ++i) {
-            const Scanner::Item& a = items_[i];
-            // A checked name ends at white space or "=", which no known name holds: the
-            // comparison stops there at the latest.
-            const wchar_t* name = text_ + a.at;
-            if (uint32_t(name[0]) >= 128 || !kAttrInitials[size_t(name[0])]) continue;
-            for (unsigned k = 0; k < kAttrCount; ++k) {
-                const std::wstring_view known = kAttrNames[k];
-                if (known[0] != name[0]) continue;
-                size_t j = 1;
-                while (j < known.size() && name[j] == known[j]) ++j;
-                if (j < known.size()) continue;
-                const wchar_t after = name[j];
-                if (after != L'=' && after != L' ' && after != L'\t' && after != L'\n' && after != L'\r') continue;
-                if (!(e.present >> k & 1u)) {
-                    e.attributes[k] = uint32_t(i);
-                    e.present |= 1u << k;
-                }
-                break;
-            }
+        for (; i < itemCount_ && items_[i].Type() == Scanner::kAttributeItem; ++i) {
+            const Attr k = KnownAttribute(text_ + items_[i].at);
+            if (k == kAttrCount || e.Has(k)) continue;
+            e.attributes[k] = uint32_t(i);
+            e.present |= 1u << k;
         }
         e.content = i;
         return e;
     }
 
+    std::wstring_view View(uint32_t at, uint32_t size) const { return std::wstring_view(text_ + at, size); }
+
+    // The value of an attribute that element has as the text writes it, references not replaced.
+    std::wstring_view Raw(const Element& element, Attr a) const {
+        const Scanner::Item& item = items_[element.attributes[a]];
+        return View(item.link, item.size);
+    }
     // The value of an attribute that element has; valid until the next call that uses scratch.
     std::wstring_view Value(const Element& element, Attr a, std::wstring& scratch) const {
-        const Scanner::Item& item = items_[element.attributes[a]];
-        return Scanner::AttributeValue(scanner_.View(item.link, item.size), scratch);
+        return Scanner::AttributeValue(Raw(element, a), scratch);
     }
     std::wstring_view Value(const Element& element, Attr a) { return Value(element, a, scratch_); }
+    // The integer an attribute that element has holds: its text read as it stands where that
+    // gives one (a reference makes no number; white space of any kind is trimmed alike), else
+    // the value.
+    bool IntValue(const Element& element, Attr a, int64_t min, int64_t max, int64_t* out) {
+        return sax::ParseInt(Raw(element, a), min, max, out) || sax::ParseInt(Value(element, a), min, max, out);
+    }
 
     // A class and version as the factories are asked for them: a document names few classes,
-    // each many times.
+    // each many times, and is looked up by the attributes as the text writes them.
     struct ClassName {
-        ClassName(std::wstring_view type, const std::wstring_view* version)
-            : type(type), version(version ? *version : std::wstring_view()), hasVersion(version != nullptr),
-              typeBstr(this->type), versionBstr(hasVersion ? this->version.c_str() : nullptr) {}
+        ClassName(std::wstring_view rawType, const std::wstring_view* rawVersion, std::wstring_view type,
+                  std::wstring_view version)
+            : rawType(rawType), rawVersion(rawVersion ? *rawVersion : std::wstring_view()), type(type),
+              version(version), hasVersion(rawVersion != nullptr), typeBstr(this->type),
+              versionBstr(hasVersion ? this->version.c_str() : nullptr) {}
+        const std::wstring rawType, rawVersion;
         const std::wstring type, version;
         const bool hasVersion;
         const Bstr typeBstr, versionBstr;
     };
     static constexpr size_t kClassNamesKept = 64;
 
-    const ClassName& ClassNameOf(std::wstring_view type, const std::wstring_view* version) {
+    // The class of an object element, which has a type.
+    const ClassName& ClassNameOf(const Element& element, const Where& where) {
+        const bool hasVersion = element.Has(kVersion);
+        const std::wstring_view rawType = Raw(element, kType);
+        const std::wstring_view rawVersion = hasVersion ? Raw(element, kVersion) : std::wstring_view();
         for (const ClassName& c : classNames_)
-            if (c.hasVersion == (version != nullptr) && c.type == type && (!version || c.version == *version)) return c;
+            if (c.hasVersion == hasVersion && c.rawType == rawType && (!hasVersion || c.rawVersion == rawVersion)) return c;
+        const std::wstring_view type = sax::Trim(Value(element, kType, scratch_));
+        if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
+        const std::wstring_view version = hasVersion ? Value(element, kVersion, versionScratch_) : std::wstring_view();
         // A text naming ever new classes keeps only the first ones.
         if (classNames_.size() >= kClassNamesKept) classNames_.pop_back();
-        return classNames_.emplace_back(type, version);
+        return classNames_.emplace_back(rawType, hasVersion ? &rawVersion : nullptr, type, version);
     }
 
     bool IsNil(const Element& element) {
         if (!element.Has(kNil)) return false;
+        const std::wstring_view raw = Raw(element, kNil);
+        if (raw == L"true") return true;
         const std::wstring_view nil = sax::Trim(Value(element, kNil));
         return nil.size() == 4 && nil[0] == L't' && nil[1] == L'r' && nil[2] == L'u' && nil[3] == L'e';
     }
 
     LONG ReadId(const Element& element, const Where& where) {
         if (!element.Has(kId)) return 0;
-        const std::wstring_view text = Value(element, kId);
         int64_t id = 0;
-        if (!sax::ParseInt(text, 1, INT32_MAX, &id)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(text) + L" is no object id");
+        if (!IntValue(element, kId, 1, INT32_MAX, &id))
+            sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(Value(element, kId)) + L" is no object id");
         if (ids_.Find(LONG(id)) || std::find(reading_.begin(), reading_.end(), LONG(id)) != reading_.end())
-            sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(text) + L" is used twice");
+            sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(Value(element, kId)) + L" is used twice");
         return LONG(id);
     }
 
@@ -297,10 +410,10 @@ private:
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused its element");
         // The object's paths start after the path of the element that holds it.
-        const size_t outer = path_.size();
-        path_ += L'\0';
-        ReadChildren(element, handler, path_.size(), where);
-        path_.resize(outer);
+        const size_t outer = path_.Size();
+        path_.Append(L'\0');
+        ReadChildren(element, handler, path_.Size(), where);
+        path_.Truncate(outer);
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
         if (id) {
@@ -349,7 +462,7 @@ private:
                 ++at;
                 continue;
             }
-            if (scanner_.View(item.at, item.size) == name) return at;
+            if (View(item.at, item.size) == name) return at;
             at = item.link;
         }
         return std::wstring_view::npos;
@@ -372,36 +485,49 @@ private:
                 continue;
             }
             const Element element = ElementAt(at);
-            for (size_t k = 0; k < pairs_.size() && k < 64 && (pairLengths_ >> (element.name.size() & 63) & 1u); ++k) {
-                if (looked >> k & 1u) continue;
-                if (element.name == pairs_[k].first) {
-                    looked |= uint64_t(1) << k;
-                } else if (element.name == pairs_[k].second) {
-                    looked |= uint64_t(1) << k;
-                    const size_t first = FindSibling(next, parent.end, pairs_[k].first);
-                    if (first == std::wstring_view::npos) continue;
-                    early.push_back(first);
-                    const Element before = ElementAt(first);
-                    ReadElement(before, handler, origin, Where{&where, before.name});
-                }
-            }
+            if ((pairLengths_ >> (element.name.size() & 63) & 1u) && (pairInitials_ >> (element.name[0] & 63) & 1u))
+                ReadFirstOfPair(parent, element.name, next, &looked, &early, handler, origin, where);
             ReadElement(element, handler, origin, Where{&where, element.name});
             at = next;
         }
     }
 
+    // Where name is the second of a pair whose first was neither seen nor looked for, reads the
+    // first among the siblings after it (from next on) now, and keeps it in early.
+    void ReadFirstOfPair(const Element& parent, std::wstring_view name, size_t next, uint64_t* looked,
+                         std::vector<size_t>* early, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+        for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
+            if (*looked >> k & 1u) continue;
+            if (name == pairs_[k].first) {
+                *looked |= uint64_t(1) << k;
+            } else if (name == pairs_[k].second) {
+                *looked |= uint64_t(1) << k;
+                const size_t first = FindSibling(next, parent.end, pairs_[k].first);
+                if (first == std::wstring_view::npos) continue;
+                early->push_back(first);
+                const Element before = ElementAt(first);
+                ReadElement(before, handler, origin, Where{&where, before.name});
+            }
+        }
+    }
+
     void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
-        const size_t outer = path_.size();
-        if (outer > origin) path_ += L'/';
-        if (element.pair) Scanner::AppendName(path_, element.name);
-        else path_.append(element.name);
+        const size_t outer = path_.Size();
+        const wchar_t separator = outer > origin ? L'/' : L'\0';
+        if (element.pair) {
+            name_.clear();
+            Scanner::AppendName(name_, element.name);
+            path_.Append(separator, name_);
+        } else {
+            path_.AppendName(separator, element.name);
+        }
         // The buffer may grow below: the path is taken anew for every call.
-        auto path = [&] { return path_.c_str() + origin; };
+        auto path = [&] { return path_.From(origin); };
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(path(), nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
         if (hr == S_FALSE) {  // not the object's: skipped with everything inside
-            path_.resize(outer);
+            path_.Truncate(outer);
             return;
         }
         switch (kind) {
@@ -445,7 +571,7 @@ private:
         }
         hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
-        path_.resize(outer);
+        path_.Truncate(outer);
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of
@@ -456,7 +582,7 @@ private:
         // Mostly one text that needs no change, the element's one child.
         const Scanner::Item& first = items_[element.content];
         if (element.end - element.content == 1 && first.Type() == Scanner::kTextItem && (first.bits & Scanner::kPlain)) {
-            *out = scanner_.View(first.at, first.size);
+            *out = View(first.at, first.size);
             return true;
         }
         value_.clear();
@@ -464,8 +590,8 @@ private:
             const Scanner::Item& item = items_[at];
             switch (item.Type()) {
                 case Scanner::kStartItem: return false;
-                case Scanner::kTextItem: Scanner::AppendText(value_, scanner_.View(item.at, item.size)); break;
-                case Scanner::kCDataItem: Scanner::AppendCData(value_, scanner_.View(item.at, item.size)); break;
+                case Scanner::kTextItem: Scanner::AppendText(value_, View(item.at, item.size)); break;
+                case Scanner::kCDataItem: Scanner::AppendCData(value_, View(item.at, item.size)); break;
                 default: break;
             }
         }
@@ -528,11 +654,7 @@ private:
                     if (sax::HoldsNoCharacter(plain.data(), plain.size())) NoCharacter(where, value);
                     value = plain;
                 }
-                BSTR b = SysAllocStringLen(value.data(), UINT(value.size()));
-                if (!b) throw std::bad_alloc();
-                const HRESULT hr = handler->StringValue(name, b);
-                SysFreeString(b);
-                Delivered(hr, where);
+                Delivered(handler->StringValue(name, valueBstr_.Hold(value)), where);
                 return;
             }
             case ValueKindLong: {
@@ -570,7 +692,7 @@ private:
     void ReadVariant(const Element& element, VARIANT* v, const Where& where) {
         int64_t vt = 0;
         if (!element.Has(kVt)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
-        if (!sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
+        if (!IntValue(element, kVt, 0, 0xFFFF, &vt))
             sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(Value(element, kVt)) + L" is no VARIANT type");
         if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
             Ptr<IUnknown> object = ReadObject(element, where);
@@ -666,15 +788,19 @@ private:
     }
 
     const Scanner& scanner_;
-    const std::vector<Scanner::Item>& items_;
+    const Scanner::Item* const items_;
+    const size_t itemCount_;
     const wchar_t* const text_;
     const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
-    std::wstring path_;     // the paths of the objects being read, each after a NUL
+    uint64_t pairInitials_ = 0; // a bit for the first character of every name in pairs_ (modulo 64)
+    PathBuffer path_;       // the paths of the objects being read, each after a NUL
+    std::wstring name_;     // a name with its UTF-16 pairs joined
     std::wstring scratch_;         // an attribute value that needed decoding
     std::wstring versionScratch_;  // the version attribute's, beside the type's
     std::deque<ClassName> classNames_;
     std::wstring value_;    // the text of the value element being read
+    ValueBstr valueBstr_;   // the string value being handed over
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
     ReadObjects ids_;             // objects read completely
