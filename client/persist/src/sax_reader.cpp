@@ -493,9 +493,11 @@ private:
     }
 
     // Where name is the second of a pair whose first was neither seen nor looked for, reads the
-    // first among the siblings after it (from next on) now, and keeps it in early.
-    void ReadFirstOfPair(const Element& parent, std::wstring_view name, size_t next, uint64_t* looked,
-                         std::vector<size_t>* early, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+    // first among the siblings after it (from next on) now, and keeps it in early. Out of the
+    // loop over the children, which it would only make larger.
+    [[gnu::noinline]] void ReadFirstOfPair(const Element& parent, std::wstring_view name, size_t next,
+                                           uint64_t* looked, std::vector<size_t>* early, IVOSAXEventHandler* handler,
+                                           size_t origin, const Where& where) {
         for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
             if (*looked >> k & 1u) continue;
             if (name == pairs_[k].first) {
@@ -511,7 +513,10 @@ private:
         }
     }
 
-    void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+    // Inside the loop over the children (and its value reading with it), so that an element
+    // costs no call of the reader's own.
+    [[gnu::always_inline]] void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                            const Where& where) {
         const size_t outer = path_.Size();
         const wchar_t separator = outer > origin ? L'/' : L'\0';
         if (element.pair) {
@@ -638,8 +643,8 @@ private:
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler, const wchar_t* name,
-                   ValueKind kind, const Where& where) {
+    [[gnu::always_inline]] void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler,
+                                          const wchar_t* name, ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
             case ValueKindEncryptedString: {
