@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -114,6 +114,41 @@ inline Attr KnownAttribute(const wchar_t* name) {
         case L'e': return IsAttribute(name, L"enc") ? kEnc : kAttrCount;
         default: return kAttrCount;
     }
+}
+
+// A whole number: mostly up to nine digits alone, read here without a call; any other text as
+// ParseInt reads it.
+inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
+    const size_t n = text.size();
+    if (n - 1 < 9) {
+        int64_t v = 0;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            const uint32_t d = uint32_t(text[i]) - uint32_t(L'0');
+            if (d > 9) break;
+            v = v * 10 + d;
+        }
+        if (i == n) {
+            if (v < min || v > max) return false;
+            *out = v;
+            return true;
+        }
+    }
+    return sax::ParseInt(text, min, max, out);
+}
+
+// A boolean: mostly "true" or "false" as they stand; any other text as ParseBool reads it.
+inline bool BoolOf(std::wstring_view text, bool* out) {
+    const wchar_t* t = text.data();
+    if (text.size() == 4 && t[0] == L't' && t[1] == L'r' && t[2] == L'u' && t[3] == L'e') {
+        *out = true;
+        return true;
+    }
+    if (text.size() == 5 && t[0] == L'f' && t[1] == L'a' && t[2] == L'l' && t[3] == L's' && t[4] == L'e') {
+        *out = false;
+        return true;
+    }
+    return sax::ParseBool(text, out);
 }
 
 // A start tag as the reader needs it: views of the caller's text and where its items are.
@@ -353,7 +388,7 @@ private:
     // gives one (a reference makes no number; white space of any kind is trimmed alike), else
     // the value.
     bool IntValue(const Element& element, Attr a, int64_t min, int64_t max, int64_t* out) {
-        return sax::ParseInt(Raw(element, a), min, max, out) || sax::ParseInt(Value(element, a), min, max, out);
+        return IntOf(Raw(element, a), min, max, out) || sax::ParseInt(Value(element, a), min, max, out);
     }
 
     // A class and version as the factories are asked for them: a document names few classes,
@@ -369,21 +404,34 @@ private:
         const bool hasVersion;
         const Bstr typeBstr, versionBstr;
     };
-    static constexpr size_t kClassNamesKept = 64;
+    static constexpr size_t kClassNamesKept = 64;  // at most 255, the slots' range
+    static constexpr size_t kClassSlots = 64;
 
     // The class of an object element, which has a type.
     const ClassName& ClassNameOf(const Element& element, const Where& where) {
         const bool hasVersion = element.Has(kVersion);
         const std::wstring_view rawType = Raw(element, kType);
         const std::wstring_view rawVersion = hasVersion ? Raw(element, kVersion) : std::wstring_view();
-        for (const ClassName& c : classNames_)
-            if (c.hasVersion == hasVersion && c.rawType == rawType && (!hasVersion || c.rawVersion == rawVersion)) return c;
+        auto named = [&](const ClassName& c) {
+            return c.hasVersion == hasVersion && c.rawType == rawType && (!hasVersion || c.rawVersion == rawVersion);
+        };
+        // The class last found for a type of this length and last character is mostly the one.
+        uint8_t& slot = classSlots_[(rawType.size() + (rawType.empty() ? 0 : size_t(rawType.back()) * 7)) % kClassSlots];
+        if (slot && named(*classNames_[slot - 1])) return *classNames_[slot - 1];
+        for (size_t i = 0; i < classNames_.size(); ++i) {
+            if (named(*classNames_[i])) {
+                slot = uint8_t(i + 1);
+                return *classNames_[i];
+            }
+        }
         const std::wstring_view type = sax::Trim(Value(element, kType, scratch_));
         if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
         const std::wstring_view version = hasVersion ? Value(element, kVersion, versionScratch_) : std::wstring_view();
         // A text naming ever new classes keeps only the first ones.
         if (classNames_.size() >= kClassNamesKept) classNames_.pop_back();
-        return classNames_.emplace_back(rawType, hasVersion ? &rawVersion : nullptr, type, version);
+        classNames_.push_back(std::make_unique<ClassName>(rawType, hasVersion ? &rawVersion : nullptr, type, version));
+        slot = uint8_t(classNames_.size());
+        return *classNames_.back();
     }
 
     bool IsNil(const Element& element) {
@@ -619,7 +667,7 @@ private:
 
     // The text of a string element: false for nil; the escaped form decoded into decoded. It
     // holds characters only, as the DOM form carries them.
-    bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
+    [[gnu::always_inline]] bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
                   const Where& where) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
@@ -665,7 +713,7 @@ private:
             case ValueKindLong: {
                 RequireNotNil(element, where);
                 int64_t v = 0;
-                if (!sax::ParseInt(text, INT32_MIN, INT32_MAX, &v)) BadValue(where, text, L"32-bit integer");
+                if (!IntOf(text, INT32_MIN, INT32_MAX, &v)) BadValue(where, text, L"32-bit integer");
                 Delivered(handler->LongValue(name, LONG(v)), where);
                 return;
             }
@@ -686,7 +734,7 @@ private:
             case ValueKindBool: {
                 RequireNotNil(element, where);
                 bool v = false;
-                if (!sax::ParseBool(text, &v)) BadValue(where, text, L"boolean");
+                if (!BoolOf(text, &v)) BadValue(where, text, L"boolean");
                 Delivered(handler->BoolValue(name, v ? VARIANT_TRUE : VARIANT_FALSE), where);
                 return;
             }
@@ -803,7 +851,8 @@ private:
     std::wstring name_;     // a name with its UTF-16 pairs joined
     std::wstring scratch_;         // an attribute value that needed decoding
     std::wstring versionScratch_;  // the version attribute's, beside the type's
-    std::deque<ClassName> classNames_;
+    std::vector<std::unique_ptr<ClassName>> classNames_;
+    uint8_t classSlots_[kClassSlots] = {};  // an index into classNames_ plus one, or 0
     std::wstring value_;    // the text of the value element being read
     ValueBstr valueBstr_;   // the string value being handed over
     Ptr<PersistObjectFactory> factory_;
