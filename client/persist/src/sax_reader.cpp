@@ -179,16 +179,20 @@ public:
         data_[size_++] = c;
         data_[size_] = L'\0';
     }
-    // Appends separator (unless it is NUL) and name, a name of the checked text: it is copied
-    // four characters at a time, which may read up to three characters beyond it (a name is
-    // followed by at least "/>" or ">" and more, and the text by a NUL) and write up to three
-    // beyond it (the room is there).
-    void AppendName(wchar_t separator, std::wstring_view name) {
+    // Appends "/" (when asked) and name, the name of a child element of the checked text: it is
+    // copied eight characters at a time, which may read up to seven beyond it (a child's name is
+    // followed by at least "/>" and its parent's end tag, and the text by a NUL) and write up to
+    // seven beyond it (the room is there).
+    void AppendChildName(bool separator, std::wstring_view name) {
         const size_t n = name.size();
-        if (capacity_ - size_ < n + 5) Grow(n + 4);
+        if (capacity_ - size_ < n + 9) Grow(n + 8);
         wchar_t* p = data_ + size_;
-        if (separator) *p++ = separator;
-        for (size_t i = 0; i < n; i += 4) std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
+        *p = L'/';
+        p += separator;
+        for (size_t i = 0; i < n; i += 8) {
+            std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
+            std::memcpy(p + i + 4, name.data() + i + 4, 4 * sizeof(wchar_t));
+        }
         p[n] = L'\0';
         size_ = size_t(p + n - data_);
     }
@@ -566,13 +570,12 @@ private:
     [[gnu::always_inline]] void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
                                             const Where& where) {
         const size_t outer = path_.Size();
-        const wchar_t separator = outer > origin ? L'/' : L'\0';
         if (element.pair) {
             name_.clear();
             Scanner::AppendName(name_, element.name);
-            path_.Append(separator, name_);
+            path_.Append(outer > origin ? L'/' : L'\0', name_);
         } else {
-            path_.AppendName(separator, element.name);
+            path_.AppendChildName(outer > origin, element.name);
         }
         // The buffer may grow below: the path is taken anew for every call.
         auto path = [&] { return path_.From(origin); };
@@ -604,27 +607,33 @@ private:
                 Delivered(hr, where);
                 break;
             }
-            case ValueKindString:
+            // One case a kind, so that the kind is looked at once.
+            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, origin, where); break;
             case ValueKindEncryptedString:
-            case ValueKindLong:
-            case ValueKindULong:
-            case ValueKindDouble:
-            case ValueKindBool: {
-                std::wstring_view text;
-                if (!TextOf(element, &text)) {
-                    // An element that holds elements is a wrapper whatever it answers.
-                    ReadChildren(element, handler, origin, where);
-                    break;
-                }
-                ReadValue(element, text, handler, path(), kind, where);
+                ReadValueElement<ValueKindEncryptedString>(element, handler, origin, where);
                 break;
-            }
+            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, origin, where); break;
+            case ValueKindULong: ReadValueElement<ValueKindULong>(element, handler, origin, where); break;
+            case ValueKindDouble: ReadValueElement<ValueKindDouble>(element, handler, origin, where); break;
+            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
         hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
         path_.Truncate(outer);
+    }
+
+    template <ValueKind kKind>
+    [[gnu::always_inline]] void ReadValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                                 const Where& where) {
+        std::wstring_view text;
+        if (!TextOf(element, &text)) {
+            // An element that holds elements is a wrapper whatever it answers.
+            ReadChildren(element, handler, origin, where);
+            return;
+        }
+        ReadValue(element, text, handler, path_.From(origin), kKind, where);
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of

@@ -623,3 +623,22 @@ TEST(SAXReader, ValuesAndPathsOfAnyLength) {
                                          L"#1 Long(" + a + L"/" + b + L"/V=3)", L"#2 Long(" + c + L"/V=4)",
                                          L"#1 Long(" + a + L"/V=5)", L"#1 Long(V=6)"}));
 }
+
+// A name that ends right before the shortest tail a text can have still reaches its handler
+// whole, from a text in a block of exactly its size (where a sanitizer sees any read beyond it).
+TEST(SAXReader, NamesRightBeforeTheEndOfTheText) {
+    for (size_t length = 1; length <= 17; ++length) {
+        const std::wstring name(length, L'n');
+        for (const std::wstring& xml : {L"<R><" + name + L"/></R>", L"<" + name + L"><" + name + L"/></" + name + L">"}) {
+            SCOPED_TRACE(Narrow(xml));
+            std::unique_ptr<wchar_t[]> exact(new wchar_t[xml.size() + 1]);
+            std::copy(xml.c_str(), xml.c_str() + xml.size() + 1, exact.get());
+            auto script = std::make_shared<Script>();
+            script->kinds = {{name, {S_OK, ValueKindString}}};
+            TestFactory factory(script);
+            Ref<IVOSAXEventHandler> root(static_cast<IVOSAXEventHandler*>(new TestObject(script)));
+            ASSERT_EQ(SaxLoadObjectInto(exact.get(), root.get(), nullptr, &factory), S_OK) << Narrow(ErrorDescription());
+            EXPECT_EQ(EventsOf(script->log, L" String("), (std::vector<std::wstring>{L"#1 String(" + name + L"='')"}));
+        }
+    }
+}
