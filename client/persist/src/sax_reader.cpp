@@ -137,14 +137,19 @@ inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out
     return sax::ParseInt(text, min, max, out);
 }
 
+// Whether text is word, compared as a block of memory (which costs no call for short words).
+template <size_t N>
+inline bool IsWord(std::wstring_view text, const wchar_t (&word)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), word, (N - 1) * sizeof(wchar_t)) == 0;
+}
+
 // A boolean: mostly "true" or "false" as they stand; any other text as ParseBool reads it.
 inline bool BoolOf(std::wstring_view text, bool* out) {
-    const wchar_t* t = text.data();
-    if (text.size() == 4 && t[0] == L't' && t[1] == L'r' && t[2] == L'u' && t[3] == L'e') {
+    if (IsWord(text, L"true")) {
         *out = true;
         return true;
     }
-    if (text.size() == 5 && t[0] == L'f' && t[1] == L'a' && t[2] == L'l' && t[3] == L's' && t[4] == L'e') {
+    if (IsWord(text, L"false")) {
         *out = false;
         return true;
     }
@@ -441,7 +446,7 @@ private:
     bool IsNil(const Element& element) {
         if (!element.Has(kNil)) return false;
         const std::wstring_view raw = Raw(element, kNil);
-        if (raw == L"true") return true;
+        if (IsWord(raw, L"true")) return true;
         const std::wstring_view nil = sax::Trim(Value(element, kNil));
         return nil.size() == 4 && nil[0] == L't' && nil[1] == L'r' && nil[2] == L'u' && nil[3] == L'e';
     }
@@ -586,35 +591,24 @@ private:
             path_.Truncate(outer);
             return;
         }
+        // The kinds other than numbers and flags are read out of the loop, which they would
+        // only make larger.
         switch (kind) {
             case ValueKindNone: ReadChildren(element, handler, origin, where); break;
             case ValueKindObject: {
                 Ptr<IUnknown> object = ReadObject(element, where);
-                Delivered(handler->ObjectValue(path(), object.get()), where);
+                Delivered(handler->ObjectValue(path_.From(origin), object.get()), where);
                 break;
             }
-            case ValueKindVariant: {
-                VARIANT v;
-                VariantInit(&v);
-                try {
-                    ReadVariant(element, &v, where);
-                } catch (...) {
-                    VariantClear(&v);
-                    throw;
-                }
-                hr = handler->VariantValue(path(), v);
-                VariantClear(&v);
-                Delivered(hr, where);
-                break;
-            }
+            case ValueKindVariant: ReadVariantElement(element, handler, origin, where); break;
             // One case a kind, so that the kind is looked at once.
             case ValueKindString: ReadValueElement<ValueKindString>(element, handler, origin, where); break;
             case ValueKindEncryptedString:
-                ReadValueElement<ValueKindEncryptedString>(element, handler, origin, where);
+                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, origin, where);
                 break;
             case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, origin, where); break;
-            case ValueKindULong: ReadValueElement<ValueKindULong>(element, handler, origin, where); break;
-            case ValueKindDouble: ReadValueElement<ValueKindDouble>(element, handler, origin, where); break;
+            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, origin, where); break;
+            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, origin, where); break;
             case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
@@ -622,6 +616,27 @@ private:
         hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
         path_.Truncate(outer);
+    }
+
+    [[gnu::noinline]] void ReadVariantElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                              const Where& where) {
+        VARIANT v;
+        VariantInit(&v);
+        try {
+            ReadVariant(element, &v, where);
+        } catch (...) {
+            VariantClear(&v);
+            throw;
+        }
+        const HRESULT hr = handler->VariantValue(path_.From(origin), v);
+        VariantClear(&v);
+        Delivered(hr, where);
+    }
+
+    template <ValueKind kKind>
+    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                                 const Where& where) {
+        ReadValueElement<kKind>(element, handler, origin, where);
     }
 
     template <ValueKind kKind>
