@@ -63,11 +63,13 @@ std::wstring Quote(const Where& where) { return Quote(where.Text()); }
 
 // ---------------------------------------------------------------- pairs
 
-// The pairs of element names whose first the reader hands over before the second.
+// The pairs of element names whose first the reader hands over before the second: a table
+// that a load shares while it reads, and that SaxSetElementPairs replaces.
+using PairList = std::vector<std::pair<std::wstring, std::wstring>>;
+
 struct PairTable {
     std::mutex lock;
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    bool set = false;
+    std::shared_ptr<const PairList> pairs;
 };
 
 PairTable& Pairs() {
@@ -75,14 +77,15 @@ PairTable& Pairs() {
     return table;
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
+std::shared_ptr<const PairList> CurrentPairs() {
     PairTable& table = Pairs();
     std::lock_guard<std::mutex> hold(table.lock);
-    if (!table.set) {
+    if (!table.pairs) {
         ULONG count = 0;
         const SaxElementPair* pairs = sax::DefaultElementPairs(&count);
-        for (ULONG i = 0; i < count; ++i) table.pairs.emplace_back(pairs[i].first, pairs[i].second);
-        table.set = true;
+        auto defaults = std::make_shared<PairList>();
+        for (ULONG i = 0; i < count; ++i) defaults->emplace_back(pairs[i].first, pairs[i].second);
+        table.pairs = std::move(defaults);
     }
     return table.pairs;
 }
@@ -240,7 +243,7 @@ struct Read {
 // a vector, any other in a map.
 class ReadObjects {
 public:
-    explicit ReadObjects(size_t dense) : dense_(dense) {}
+    explicit ReadObjects(size_t dense) : dense_(dense) { byId_.reserve(std::min(dense_, size_t(256))); }
     ReadObjects(const ReadObjects&) = delete;
     ReadObjects& operator=(const ReadObjects&) = delete;
     ~ReadObjects() {
@@ -307,7 +310,7 @@ class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
         : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
-          pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
+          pairsHeld_(CurrentPairs()), pairs_(*pairsHeld_), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -316,6 +319,8 @@ public:
             if (SUCCEEDED(context->QueryInterface(IID_PersistenceContext, fresh.out_void())) && fresh)
                 fresh->GetObjectFactory(factory_.out());
         }
+        classNames_.reserve(16);
+        reading_.reserve(16);
         for (const auto& [first, second] : pairs_) {
             pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
             pairInitials_ |= uint64_t(1) << (first[0] & 63) | uint64_t(1) << (second[0] & 63);
@@ -405,13 +410,40 @@ private:
     struct ClassName {
         ClassName(std::wstring_view rawType, const std::wstring_view* rawVersion, std::wstring_view type,
                   std::wstring_view version)
-            : rawType(rawType), rawVersion(rawVersion ? *rawVersion : std::wstring_view()), type(type),
-              version(version), hasVersion(rawVersion != nullptr), typeBstr(this->type),
-              versionBstr(hasVersion ? this->version.c_str() : nullptr) {}
-        const std::wstring rawType, rawVersion;
-        const std::wstring type, version;
+            : hasVersion(rawVersion != nullptr), typeAsWritten(rawType == type),
+              versionAsWritten(!rawVersion || *rawVersion == version),
+              rawType(typeAsWritten ? std::wstring_view() : rawType),
+              rawVersion(versionAsWritten ? std::wstring_view() : *rawVersion),
+              typeBstr(SysAllocStringLen(type.data(), UINT(type.size()))),
+              versionBstr(hasVersion ? SysAllocStringLen(version.data(), UINT(version.size())) : nullptr),
+              typeSize(type.size()), versionSize(version.size()) {
+            if (!typeBstr || (hasVersion && !versionBstr)) {
+                SysFreeString(typeBstr);
+                SysFreeString(versionBstr);
+                throw std::bad_alloc();
+            }
+            writtenType = typeAsWritten ? Type() : std::wstring_view(rawType);
+            writtenVersion = versionAsWritten ? Version() : std::wstring_view(this->rawVersion);
+        }
+        ClassName(const ClassName&) = delete;
+        ClassName& operator=(const ClassName&) = delete;
+        ~ClassName() {
+            SysFreeString(typeBstr);
+            SysFreeString(versionBstr);
+        }
+        std::wstring_view Type() const { return std::wstring_view(typeBstr, typeSize); }
+        std::wstring_view Version() const { return std::wstring_view(versionBstr, versionSize); }
+        // Whether the element's type and version, as the text writes them, name this class.
+        bool IsNamed(std::wstring_view type, bool withVersion, std::wstring_view version) const {
+            return hasVersion == withVersion && writtenType == type && (!withVersion || writtenVersion == version);
+        }
+
         const bool hasVersion;
-        const Bstr typeBstr, versionBstr;
+        const bool typeAsWritten, versionAsWritten;  // the text writes them as they are
+        const std::wstring rawType, rawVersion;      // else as it writes them
+        const BSTR typeBstr, versionBstr;
+        const size_t typeSize, versionSize;
+        std::wstring_view writtenType, writtenVersion;  // views of the above
     };
     static constexpr size_t kClassNamesKept = 64;  // at most 255, the slots' range
     static constexpr size_t kClassSlots = 64;
@@ -421,9 +453,7 @@ private:
         const bool hasVersion = element.Has(kVersion);
         const std::wstring_view rawType = Raw(element, kType);
         const std::wstring_view rawVersion = hasVersion ? Raw(element, kVersion) : std::wstring_view();
-        auto named = [&](const ClassName& c) {
-            return c.hasVersion == hasVersion && c.rawType == rawType && (!hasVersion || c.rawVersion == rawVersion);
-        };
+        auto named = [&](const ClassName& c) { return c.IsNamed(rawType, hasVersion, rawVersion); };
         // The class last found for a type of this length and last character is mostly the one.
         uint8_t& slot = classSlots_[(rawType.size() + (rawType.empty() ? 0 : size_t(rawType.back()) * 7)) % kClassSlots];
         if (slot && named(*classNames_[slot - 1])) return *classNames_[slot - 1];
@@ -491,8 +521,8 @@ private:
     // Through the caller's factory (or the context's), and through the ProgID factory when that
     // has no class for the type.
     Ptr<IUnknown> Create(const ClassName& name, const Where& where) {
-        const BSTR t = name.typeBstr.get();
-        const BSTR v = name.versionBstr.get();
+        const BSTR t = name.typeBstr;
+        const BSTR v = name.versionBstr;
         HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
         if (factory_) {
             Ptr<IUnknown> object;
@@ -506,8 +536,8 @@ private:
             if (SUCCEEDED(hr) && object) return object;
             if (SUCCEEDED(hr)) hr = CLASS_E_CLASSNOTAVAILABLE;
         }
-        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(name.type) +
-                          (name.hasVersion ? L" version " + Quote(name.version) : std::wstring()) + L" can be created");
+        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(name.Type()) +
+                          (name.hasVersion ? L" version " + Quote(name.Version()) : std::wstring()) + L" can be created");
     }
 
     // The first element among the siblings from item at on (before end) that is named name;
@@ -868,7 +898,8 @@ private:
     const Scanner::Item* const items_;
     const size_t itemCount_;
     const wchar_t* const text_;
-    const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+    const std::shared_ptr<const PairList> pairsHeld_;
+    const PairList& pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
     uint64_t pairInitials_ = 0; // a bit for the first character of every name in pairs_ (modulo 64)
     PathBuffer path_;       // the paths of the objects being read, each after a NUL
@@ -930,13 +961,12 @@ STDAPI SaxSetElementPairs(const SaxElementPair* pairs, ULONG count) {
     for (ULONG i = 0; i < count; ++i)
         if (!pairs[i].first || !pairs[i].second || !*pairs[i].first || !*pairs[i].second) return E_INVALIDARG;
     try {
-        std::vector<std::pair<std::wstring, std::wstring>> copy;
-        copy.reserve(count);
-        for (ULONG i = 0; i < count; ++i) copy.emplace_back(pairs[i].first, pairs[i].second);
+        auto copy = std::make_shared<PairList>();
+        copy->reserve(count);
+        for (ULONG i = 0; i < count; ++i) copy->emplace_back(pairs[i].first, pairs[i].second);
         PairTable& table = Pairs();
         std::lock_guard<std::mutex> hold(table.lock);
         table.pairs = std::move(copy);
-        table.set = true;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
