@@ -140,6 +140,11 @@ inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out
     return sax::ParseInt(text, min, max, out);
 }
 
+// Whether a and b are the same text (without the library's three-way comparison around it).
+inline bool Same(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && (a.empty() || std::wmemcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 // Whether text is word, compared as a block of memory (which costs no call for short words).
 template <size_t N>
 inline bool IsWord(std::wstring_view text, const wchar_t (&word)[N]) {
@@ -197,9 +202,12 @@ public:
         wchar_t* p = data_ + size_;
         *p = L'/';
         p += separator;
-        for (size_t i = 0; i < n; i += 8) {
+        // A name has a character at least.
+        for (size_t i = 0;; ) {
             std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
             std::memcpy(p + i + 4, name.data() + i + 4, 4 * sizeof(wchar_t));
+            i += 8;
+            if (i >= n) break;
         }
         p[n] = L'\0';
         size_ = size_t(p + n - data_);
@@ -249,30 +257,45 @@ public:
     ~ReadObjects() {
         for (const Read& r : byId_)
             if (r.object) r.object->Release();
-        for (auto& [id, r] : others_) r.object->Release();
+        for (auto& [id, r] : others_)
+            if (r.object) r.object->Release();
     }
     const Read* Find(LONG id) const {
-        if (size_t(id) < dense_) return size_t(id) < byId_.size() && byId_[size_t(id)].object ? &byId_[size_t(id)] : nullptr;
+        const Read* r = Entry(id);
+        return r && r->object ? r : nullptr;
+    }
+    // Whether an object with id was read or is being read.
+    bool Taken(LONG id) const { return Entry(id) != nullptr; }
+    // Keeps id as the id of an object being read.
+    void Reading(LONG id) { Slot(id) = Read{nullptr, kReading}; }
+    // Takes the reference.
+    void Add(LONG id, Read read) { Slot(id) = read; }
+
+private:
+    static constexpr size_t kReading = ~size_t(0);
+
+    const Read* Entry(LONG id) const {
+        if (size_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) return nullptr;
+            const Read& r = byId_[size_t(id)];
+            return r.object || r.at == kReading ? &r : nullptr;
+        }
         auto found = others_.find(id);
         return found == others_.end() ? nullptr : &found->second;
     }
-    // Takes the reference; an id is added once.
-    void Add(LONG id, Read read) {
+    Read& Slot(LONG id) {
         if (size_t(id) < dense_) {
             if (size_t(id) >= byId_.size())
                 byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), Read{nullptr, 0});
-            byId_[size_t(id)] = read;
-            return;
+            return byId_[size_t(id)];
         }
-        others_.emplace(id, read);
+        return others_[id];
     }
 
-private:
     size_t dense_;
-    std::vector<Read> byId_;
+    std::vector<Read> byId_;  // object NULL: none, or being read (at kReading)
     std::unordered_map<LONG, Read> others_;
 };
-
 // One BSTR that holds the string values in turn, each for the time of the handler's call, so
 // that a value costs no allocation: its length is set in place (the byte count of a BSTR stands
 // in the four bytes before its characters) while the characters fit the room it was made with.
@@ -320,7 +343,6 @@ public:
                 fresh->GetObjectFactory(factory_.out());
         }
         classNames_.reserve(16);
-        reading_.reserve(16);
         for (const auto& [first, second] : pairs_) {
             pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
             pairInitials_ |= uint64_t(1) << (first[0] & 63) | uint64_t(1) << (second[0] & 63);
@@ -435,7 +457,7 @@ private:
         std::wstring_view Version() const { return std::wstring_view(versionBstr, versionSize); }
         // Whether the element's type and version, as the text writes them, name this class.
         bool IsNamed(std::wstring_view type, bool withVersion, std::wstring_view version) const {
-            return hasVersion == withVersion && writtenType == type && (!withVersion || writtenVersion == version);
+            return hasVersion == withVersion && Same(writtenType, type) && (!withVersion || Same(writtenVersion, version));
         }
 
         const bool hasVersion;
@@ -486,13 +508,13 @@ private:
         int64_t id = 0;
         if (!IntValue(element, kId, 1, INT32_MAX, &id))
             sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(Value(element, kId)) + L" is no object id");
-        if (ids_.Find(LONG(id)) || std::find(reading_.begin(), reading_.end(), LONG(id)) != reading_.end())
+        if (ids_.Taken(LONG(id)))
             sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(Value(element, kId)) + L" is used twice");
         return LONG(id);
     }
 
     void Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
-        if (id) reading_.push_back(id);
+        if (id) ids_.Reading(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused its element");
@@ -504,7 +526,6 @@ private:
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
         if (id) {
-            reading_.pop_back();
             object->AddRef();
             ids_.Add(id, Read{object, element.content});
         }
@@ -587,9 +608,9 @@ private:
                                            size_t origin, const Where& where) {
         for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
             if (*looked >> k & 1u) continue;
-            if (name == pairs_[k].first) {
+            if (Same(name, pairs_[k].first)) {
                 *looked |= uint64_t(1) << k;
-            } else if (name == pairs_[k].second) {
+            } else if (Same(name, pairs_[k].second)) {
                 *looked |= uint64_t(1) << k;
                 const size_t first = FindSibling(next, parent.end, pairs_[k].first);
                 if (first == std::wstring_view::npos) continue;
@@ -912,8 +933,7 @@ private:
     ValueBstr valueBstr_;   // the string value being handed over
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
-    ReadObjects ids_;             // objects read completely
-    std::vector<LONG> reading_;   // ids of the objects being read, the innermost last
+    ReadObjects ids_;             // objects read completely and being read
 };
 
 // A text the scanner refuses: the DOM parses it for the code and the reason of the refusal.
