@@ -177,7 +177,8 @@ struct Element {
 };
 
 // The paths of the elements being read, in one buffer that grows and shrinks with the walk; a
-// NUL always follows its last character, so that a path ends there for the handlers.
+// NUL always follows its last character, so that a path ends there for the handlers. Every
+// name is appended after a "/", the first of an object's paths too: its path begins after it.
 class PathBuffer {
 public:
     PathBuffer() : data_(new wchar_t[kFirst]), capacity_(kFirst) { data_[0] = L'\0'; }
@@ -186,22 +187,22 @@ public:
     ~PathBuffer() { delete[] data_; }
 
     size_t Size() const { return size_; }
-    const wchar_t* From(size_t origin) const { return data_ + origin; }
+    // The path of an object's element, the object's paths beginning at origin.
+    const wchar_t* From(size_t origin) const { return data_ + origin + 1; }
     void Append(wchar_t c) {
         if (capacity_ - size_ < 2) Grow(1);
         data_[size_++] = c;
         data_[size_] = L'\0';
     }
-    // Appends "/" (when asked) and name, the name of a child element of the checked text: it is
-    // copied eight characters at a time, which may read up to seven beyond it (a child's name is
-    // followed by at least "/>" and its parent's end tag, and the text by a NUL) and write up to
-    // seven beyond it (the room is there).
-    void AppendChildName(bool separator, std::wstring_view name) {
+    // Appends "/" and name, the name of a child element of the checked text: it is copied eight
+    // characters at a time, which may read up to seven beyond it (a child's name is followed by
+    // at least "/>" and its parent's end tag, and the text by a NUL) and write up to seven beyond
+    // it (the room is there).
+    void AppendChildName(std::wstring_view name) {
         const size_t n = name.size();
         if (capacity_ - size_ < n + 9) Grow(n + 8);
         wchar_t* p = data_ + size_;
-        *p = L'/';
-        p += separator;
+        *p++ = L'/';
         // A name has a character at least.
         for (size_t i = 0;; ) {
             std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
@@ -212,11 +213,11 @@ public:
         p[n] = L'\0';
         size_ = size_t(p + n - data_);
     }
-    // Appends separator (unless it is NUL) and name, any name.
-    void Append(wchar_t separator, const std::wstring& name) {
+    // Appends "/" and name, any name.
+    void AppendName(const std::wstring& name) {
         if (capacity_ - size_ < name.size() + 2) Grow(name.size() + 1);
         wchar_t* p = data_ + size_;
-        if (separator) *p++ = separator;
+        *p++ = L'/';
         std::char_traits<wchar_t>::copy(p, name.data(), name.size() + 1);
         size_ = size_t(p + name.size() - data_);
     }
@@ -629,9 +630,9 @@ private:
         if (element.pair) {
             name_.clear();
             Scanner::AppendName(name_, element.name);
-            path_.Append(outer > origin ? L'/' : L'\0', name_);
+            path_.AppendName(name_);
         } else {
-            path_.AppendChildName(outer > origin, element.name);
+            path_.AppendChildName(element.name);
         }
         // The buffer may grow below: the path is taken anew for every call.
         auto path = [&] { return path_.From(origin); };
