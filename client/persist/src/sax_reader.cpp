@@ -164,9 +164,9 @@ inline bool BoolOf(std::wstring_view text, bool* out) {
     return sax::ParseBool(text, out);
 }
 
-// A start tag as the reader needs it: views of the caller's text and where its items are.
-struct Element {
-    std::wstring_view name;
+// A start tag as the reader needs it: views of the caller's text and where its items are; it is
+// also where its element stands, for messages.
+struct Element : Where {
     size_t content = 0;  // its first content item
     size_t end = 0;      // the item after it
     bool pair = false;   // the name holds a UTF-16 pair
@@ -200,7 +200,7 @@ public:
     // it (the room is there).
     void AppendChildName(std::wstring_view name) {
         const size_t n = name.size();
-        if (capacity_ - size_ < n + 9) Grow(n + 8);
+        if (size_ + n > capacity_ - 9) Grow(n + 8);
         wchar_t* p = data_ + size_;
         *p++ = L'/';
         // A name has a character at least.
@@ -354,7 +354,7 @@ public:
     ~Reader() = default;
 
     // The root element's start tag.
-    Element Root() { return ElementAt(scanner_.RootItem()); }
+    Element Root() { return ElementAt(scanner_.RootItem(), nullptr); }
 
     // The object that element describes (NULL for a nil element), created and loaded.
     Ptr<IUnknown> ReadObject(const Element& element, const Where& where) {
@@ -392,9 +392,10 @@ public:
 
 private:
     // The element whose start item is at.
-    [[gnu::always_inline]] Element ElementAt(size_t at) const {
+    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) const {
         const Scanner::Item& start = items_[at];
         Element e;
+        e.up = up;
         e.name = std::wstring_view(text_ + start.at, start.size);
         e.end = start.link;
         e.pair = start.bits & Scanner::kPair;
@@ -582,6 +583,7 @@ private:
     void ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
         uint64_t looked = 0;        // pairs whose first was seen or looked for
         std::vector<size_t> early;  // firsts of pairs read before their place
+        size_t earliest = SIZE_MAX;  // the first of them
         for (size_t at = parent.content; at < parent.end;) {
             const Scanner::Item& item = items_[at];
             if (item.Type() != Scanner::kStartItem) {
@@ -589,14 +591,16 @@ private:
                 continue;
             }
             const size_t next = item.link;
-            if (!early.empty() && std::find(early.begin(), early.end(), at) != early.end()) {
+            if (at >= earliest && std::find(early.begin(), early.end(), at) != early.end()) {
                 at = next;
                 continue;
             }
-            const Element element = ElementAt(at);
-            if ((pairLengths_ >> (element.name.size() & 63) & 1u) && (pairInitials_ >> (element.name[0] & 63) & 1u))
+            const Element element = ElementAt(at, &where);
+            if ((pairLengths_ >> (element.name.size() & 63) & 1u) && (pairInitials_ >> (element.name[0] & 63) & 1u)) {
                 ReadFirstOfPair(parent, element.name, next, &looked, &early, handler, origin, where);
-            ReadElement(element, handler, origin, Where{&where, element.name});
+                if (!early.empty()) earliest = *std::min_element(early.begin(), early.end());
+            }
+            ReadElement(element, handler, origin, element);
             at = next;
         }
     }
@@ -616,8 +620,8 @@ private:
                 const size_t first = FindSibling(next, parent.end, pairs_[k].first);
                 if (first == std::wstring_view::npos) continue;
                 early->push_back(first);
-                const Element before = ElementAt(first);
-                ReadElement(before, handler, origin, Where{&where, before.name});
+                const Element before = ElementAt(first, &where);
+                ReadElement(before, handler, origin, before);
             }
         }
     }
@@ -1010,7 +1014,7 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
         const Scanner scanner = CheckedText(xml);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
-        Ptr<IUnknown> loaded = reader.ReadObject(root, Where{nullptr, root.name});
+        Ptr<IUnknown> loaded = reader.ReadObject(root, root);
         if (!loaded) sax::Fail(E_INVALIDARG, Quote(root.name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
     });
@@ -1026,7 +1030,7 @@ STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* co
         const Scanner scanner = CheckedText(xml);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
-        reader.ReadInto(root, object, handler.get(), Where{nullptr, root.name});
+        reader.ReadInto(root, object, handler.get(), root);
         return S_OK;
     });
 }
