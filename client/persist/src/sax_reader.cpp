@@ -297,6 +297,7 @@ private:
     std::vector<Read> byId_;  // object NULL: none, or being read (at kReading)
     std::unordered_map<LONG, Read> others_;
 };
+
 // One BSTR that holds the string values in turn, each for the time of the handler's call, so
 // that a value costs no allocation: its length is set in place (the byte count of a BSTR stands
 // in the four bytes before its characters) while the characters fit the room it was made with.
@@ -310,8 +311,9 @@ public:
     BSTR Hold(std::wstring_view value) {
         const size_t n = value.size();
         if (!b_ || n > room_) {
-            const size_t room = std::max({n, 2 * room_, size_t(64)});
-            if (room > UINT32_MAX / sizeof(OLECHAR) - 16) throw std::bad_alloc();
+            constexpr size_t kMost = (UINT32_MAX - 16) / sizeof(OLECHAR);  // what a BSTR holds at most
+            if (n > kMost) throw std::bad_alloc();
+            const size_t room = std::min(kMost, std::max({n, 2 * room_, size_t(64)}));
             BSTR fresh = SysAllocStringLen(nullptr, UINT(room));
             if (!fresh) throw std::bad_alloc();
             SysFreeString(b_);
