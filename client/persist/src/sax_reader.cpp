@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -62,11 +63,13 @@ std::wstring Quote(const Where& where) { return Quote(where.Text()); }
 
 // ---------------------------------------------------------------- pairs
 
-// The pairs of element names whose first the reader hands over before the second.
+// The pairs of element names whose first the reader hands over before the second: a table
+// that a load shares while it reads, and that SaxSetElementPairs replaces.
+using PairList = std::vector<std::pair<std::wstring, std::wstring>>;
+
 struct PairTable {
     std::mutex lock;
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    bool set = false;
+    std::shared_ptr<const PairList> pairs;
 };
 
 PairTable& Pairs() {
@@ -74,14 +77,15 @@ PairTable& Pairs() {
     return table;
 }
 
-std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
+std::shared_ptr<const PairList> CurrentPairs() {
     PairTable& table = Pairs();
     std::lock_guard<std::mutex> hold(table.lock);
-    if (!table.set) {
+    if (!table.pairs) {
         ULONG count = 0;
         const SaxElementPair* pairs = sax::DefaultElementPairs(&count);
-        for (ULONG i = 0; i < count; ++i) table.pairs.emplace_back(pairs[i].first, pairs[i].second);
-        table.set = true;
+        auto defaults = std::make_shared<PairList>();
+        for (ULONG i = 0; i < count; ++i) defaults->emplace_back(pairs[i].first, pairs[i].second);
+        table.pairs = std::move(defaults);
     }
     return table.pairs;
 }
@@ -90,27 +94,152 @@ std::vector<std::pair<std::wstring, std::wstring>> CurrentPairs() {
 
 // The attributes the reader asks about.
 enum Attr { kNil, kRef, kType, kVersion, kId, kEnc, kVt, kAttrCount };
-constexpr std::wstring_view kAttrNames[kAttrCount] = {L"nil", L"ref", L"type", L"version", L"id", L"enc", L"vt"};
-// The first characters of those names.
-constexpr auto kAttrInitials = [] {
-    struct Table {
-        bool c[128] = {};
-        constexpr bool operator[](size_t i) const { return c[i]; }
-    } t;
-    for (const std::wstring_view name : kAttrNames) t.c[size_t(name[0])] = true;
-    return t;
-}();
 
-// A start tag as the reader needs it: views of the caller's text and where its items are.
-struct Element {
-    std::wstring_view name;
+// Whether the checked attribute name at name is known (its first character already compared):
+// a checked name ends at white space or "=", which no known name holds, so the comparison
+// stops there at the latest.
+template <size_t N>
+inline bool IsAttribute(const wchar_t* name, const wchar_t (&known)[N]) {
+    for (size_t j = 1; j + 1 < N; ++j)
+        if (name[j] != known[j]) return false;
+    const wchar_t after = name[N - 1];
+    return after == L'=' || after == L' ' || after == L'\t' || after == L'\n' || after == L'\r';
+}
+
+// Which of the reader's attributes the checked name at name is; kAttrCount for any other.
+inline Attr KnownAttribute(const wchar_t* name) {
+    switch (name[0]) {
+        case L'n': return IsAttribute(name, L"nil") ? kNil : kAttrCount;
+        case L'r': return IsAttribute(name, L"ref") ? kRef : kAttrCount;
+        case L't': return IsAttribute(name, L"type") ? kType : kAttrCount;
+        case L'v': return IsAttribute(name, L"vt") ? kVt : IsAttribute(name, L"version") ? kVersion : kAttrCount;
+        case L'i': return IsAttribute(name, L"id") ? kId : kAttrCount;
+        case L'e': return IsAttribute(name, L"enc") ? kEnc : kAttrCount;
+        default: return kAttrCount;
+    }
+}
+
+// A whole number: mostly up to nine digits alone, read here without a call; any other text as
+// ParseInt reads it.
+inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
+    const size_t n = text.size();
+    if (n - 1 < 9) {
+        int64_t v = 0;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            const uint32_t d = uint32_t(text[i]) - uint32_t(L'0');
+            if (d > 9) break;
+            v = v * 10 + d;
+        }
+        if (i == n) {
+            if (v < min || v > max) return false;
+            *out = v;
+            return true;
+        }
+    }
+    return sax::ParseInt(text, min, max, out);
+}
+
+// Whether a and b are the same text (without the library's three-way comparison around it).
+inline bool Same(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && (a.empty() || std::wmemcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// Whether text is word, compared as a block of memory (which costs no call for short words).
+template <size_t N>
+inline bool IsWord(std::wstring_view text, const wchar_t (&word)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), word, (N - 1) * sizeof(wchar_t)) == 0;
+}
+
+// A boolean: mostly "true" or "false" as they stand; any other text as ParseBool reads it.
+inline bool BoolOf(std::wstring_view text, bool* out) {
+    if (IsWord(text, L"true")) {
+        *out = true;
+        return true;
+    }
+    if (IsWord(text, L"false")) {
+        *out = false;
+        return true;
+    }
+    return sax::ParseBool(text, out);
+}
+
+// A start tag as the reader needs it: views of the caller's text and where its items are; it is
+// also where its element stands, for messages.
+struct Element : Where {
     size_t content = 0;  // its first content item
     size_t end = 0;      // the item after it
     bool pair = false;   // the name holds a UTF-16 pair
-    uint32_t attributes[kAttrCount];  // the attribute items, where present says so
     unsigned present = 0;
+    uint32_t attributes[kAttrCount];  // the attribute items, where present says so
 
     bool Has(Attr a) const { return (present >> a) & 1u; }
+};
+
+// The paths of the elements being read, in one buffer that grows and shrinks with the walk; a
+// NUL always follows its last character, so that a path ends there for the handlers. Every
+// name is appended after a "/", the first of an object's paths too: its path begins after it.
+class PathBuffer {
+public:
+    PathBuffer() : data_(new wchar_t[kFirst]), capacity_(kFirst) { data_[0] = L'\0'; }
+    PathBuffer(const PathBuffer&) = delete;
+    PathBuffer& operator=(const PathBuffer&) = delete;
+    ~PathBuffer() { delete[] data_; }
+
+    size_t Size() const { return size_; }
+    // The path of an object's element, the object's paths beginning at origin.
+    const wchar_t* From(size_t origin) const { return data_ + origin + 1; }
+    void Append(wchar_t c) {
+        if (capacity_ - size_ < 2) Grow(1);
+        data_[size_++] = c;
+        data_[size_] = L'\0';
+    }
+    // Appends "/" and name, the name of a child element of the checked text: it is copied eight
+    // characters at a time, which may read up to seven beyond it (a child's name is followed by
+    // at least "/>" and its parent's end tag, and the text by a NUL) and write up to seven beyond
+    // it (the room is there).
+    void AppendChildName(std::wstring_view name) {
+        const size_t n = name.size();
+        if (size_ + n > capacity_ - 9) Grow(n + 8);
+        wchar_t* p = data_ + size_;
+        *p++ = L'/';
+        // A name has a character at least.
+        for (size_t i = 0;; ) {
+            std::memcpy(p + i, name.data() + i, 4 * sizeof(wchar_t));
+            std::memcpy(p + i + 4, name.data() + i + 4, 4 * sizeof(wchar_t));
+            i += 8;
+            if (i >= n) break;
+        }
+        p[n] = L'\0';
+        size_ = size_t(p + n - data_);
+    }
+    // Appends "/" and name, any name.
+    void AppendName(const std::wstring& name) {
+        if (capacity_ - size_ < name.size() + 2) Grow(name.size() + 1);
+        wchar_t* p = data_ + size_;
+        *p++ = L'/';
+        std::char_traits<wchar_t>::copy(p, name.data(), name.size() + 1);
+        size_ = size_t(p + name.size() - data_);
+    }
+    void Truncate(size_t size) {
+        size_ = size;
+        data_[size] = L'\0';
+    }
+
+private:
+    static constexpr size_t kFirst = 256;
+    void Grow(size_t more) {
+        const size_t capacity = std::max(2 * capacity_, size_ + more + 1);
+        wchar_t* data = new wchar_t[capacity];
+        std::char_traits<wchar_t>::copy(data, data_, size_ + 1);
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+
+    wchar_t* data_;
+    size_t size_ = 0;
+    size_t capacity_;
 };
 
 // An object read completely, and the first content item of its element.
@@ -123,40 +252,91 @@ struct Read {
 // a vector, any other in a map.
 class ReadObjects {
 public:
-    explicit ReadObjects(size_t dense) : dense_(dense) {}
+    explicit ReadObjects(size_t dense) : dense_(dense) { byId_.reserve(std::min(dense_, size_t(256))); }
     ReadObjects(const ReadObjects&) = delete;
     ReadObjects& operator=(const ReadObjects&) = delete;
     ~ReadObjects() {
         for (const Read& r : byId_)
             if (r.object) r.object->Release();
-        for (auto& [id, r] : others_) r.object->Release();
+        for (auto& [id, r] : others_)
+            if (r.object) r.object->Release();
     }
     const Read* Find(LONG id) const {
-        if (size_t(id) < dense_) return size_t(id) < byId_.size() && byId_[size_t(id)].object ? &byId_[size_t(id)] : nullptr;
+        const Read* r = Entry(id);
+        return r && r->object ? r : nullptr;
+    }
+    // Whether an object with id was read or is being read.
+    bool Taken(LONG id) const { return Entry(id) != nullptr; }
+    // Keeps id as the id of an object being read.
+    void Reading(LONG id) { Slot(id) = Read{nullptr, kReading}; }
+    // Takes the reference.
+    void Add(LONG id, Read read) { Slot(id) = read; }
+
+private:
+    static constexpr size_t kReading = ~size_t(0);
+
+    const Read* Entry(LONG id) const {
+        if (size_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) return nullptr;
+            const Read& r = byId_[size_t(id)];
+            return r.object || r.at == kReading ? &r : nullptr;
+        }
         auto found = others_.find(id);
         return found == others_.end() ? nullptr : &found->second;
     }
-    // Takes the reference; an id is added once.
-    void Add(LONG id, Read read) {
+    Read& Slot(LONG id) {
         if (size_t(id) < dense_) {
             if (size_t(id) >= byId_.size())
                 byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), Read{nullptr, 0});
-            byId_[size_t(id)] = read;
-            return;
+            return byId_[size_t(id)];
         }
-        others_.emplace(id, read);
+        return others_[id];
+    }
+
+    size_t dense_;
+    std::vector<Read> byId_;  // object NULL: none, or being read (at kReading)
+    std::unordered_map<LONG, Read> others_;
+};
+
+// One BSTR that holds the string values in turn, each for the time of the handler's call, so
+// that a value costs no allocation: its length is set in place (the byte count of a BSTR stands
+// in the four bytes before its characters) while the characters fit the room it was made with.
+class ValueBstr {
+public:
+    ValueBstr() = default;
+    ValueBstr(const ValueBstr&) = delete;
+    ValueBstr& operator=(const ValueBstr&) = delete;
+    ~ValueBstr() { SysFreeString(b_); }
+
+    BSTR Hold(std::wstring_view value) {
+        const size_t n = value.size();
+        if (!b_ || n > room_) {
+            constexpr size_t kMost = (UINT32_MAX - 16) / sizeof(OLECHAR);  // what a BSTR holds at most
+            if (n > kMost) throw std::bad_alloc();
+            const size_t room = std::min(kMost, std::max({n, 2 * room_, size_t(64)}));
+            BSTR fresh = SysAllocStringLen(nullptr, UINT(room));
+            if (!fresh) throw std::bad_alloc();
+            SysFreeString(b_);
+            b_ = fresh;
+            room_ = room;
+        }
+        std::char_traits<wchar_t>::copy(b_, value.data(), n);
+        b_[n] = L'\0';
+        const uint32_t bytes = uint32_t(n * sizeof(OLECHAR));
+        std::memcpy(reinterpret_cast<unsigned char*>(b_) - sizeof bytes, &bytes, sizeof bytes);
+        return b_;
     }
 
 private:
-    size_t dense_;
-    std::vector<Read> byId_;
-    std::unordered_map<LONG, Read> others_;
+    BSTR b_ = nullptr;
+    size_t room_ = 0;
 };
 
 class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
-        : scanner_(scanner), items_(scanner.Items()), text_(scanner.Text()), pairs_(CurrentPairs()), ids_(scanner.Size() / 64) {
+        : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
+          pairsHeld_(CurrentPairs()), pairs_(*pairsHeld_), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
             factory_ = Ptr<PersistObjectFactory>(factory);
@@ -165,38 +345,36 @@ public:
             if (SUCCEEDED(context->QueryInterface(IID_PersistenceContext, fresh.out_void())) && fresh)
                 fresh->GetObjectFactory(factory_.out());
         }
-        path_.reserve(256);
-        for (const auto& [first, second] : pairs_) pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
+        classNames_.reserve(16);
+        for (const auto& [first, second] : pairs_) {
+            pairLengths_ |= uint64_t(1) << (first.size() & 63) | uint64_t(1) << (second.size() & 63);
+            pairInitials_ |= uint64_t(1) << (first[0] & 63) | uint64_t(1) << (second[0] & 63);
+        }
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     ~Reader() = default;
 
     // The root element's start tag.
-    Element Root() { return ElementAt(scanner_.RootItem()); }
+    Element Root() { return ElementAt(scanner_.RootItem(), nullptr); }
 
     // The object that element describes (NULL for a nil element), created and loaded.
     Ptr<IUnknown> ReadObject(const Element& element, const Where& where) {
         if (IsNil(element)) return Ptr<IUnknown>();
         if (element.Has(kRef)) {
-            const std::wstring_view text = Value(element, kRef);
             int64_t ref = 0;
-            if (!sax::ParseInt(text, 1, INT32_MAX, &ref)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(text) + L" is no object id");
+            if (!IntValue(element, kRef, 1, INT32_MAX, &ref))
+                sax::Fail(SAX_E_BADVALUE, Quote(where) + L": reference " + Quote(Value(element, kRef)) + L" is no object id");
             const Read* found = ids_.Find(LONG(ref));
             // Only to an object that stands before in the text (one read early, as the first of a
             // pair, may stand after): the scanner's count of the nesting takes references so.
             if (!found || found->at > element.content)
-                sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(text) + L" was read before");
+                sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": no object " + Quote(Value(element, kRef)) + L" was read before");
             found->object->AddRef();
             return Ptr<IUnknown>(found->object);
         }
-        std::wstring_view type;
-        if (element.Has(kType)) type = sax::Trim(Value(element, kType, scratch_));
-        if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
-        std::wstring_view version;
-        const bool hasVersion = element.Has(kVersion);
-        if (hasVersion) version = Value(element, kVersion, versionScratch_);
-        const ClassName& name = ClassNameOf(type, hasVersion ? &version : nullptr);
+        if (!element.Has(kType)) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
+        const ClassName& name = ClassNameOf(element, where);
         const LONG id = ReadId(element, where);
         Ptr<IUnknown> object = Create(name, where);
         Ptr<IVOSAXEventHandler> handler;
@@ -216,95 +394,142 @@ public:
 
 private:
     // The element whose start item is at.
-    Element ElementAt(size_t at) const {
+    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) const {
         const Scanner::Item& start = items_[at];
         Element e;
-        e.name = scanner_.View(start.at, start.size);
+        e.up = up;
+        e.name = std::wstring_view(text_ + start.at, start.size);
         e.end = start.link;
         e.pair = start.bits & Scanner::kPair;
         size_t i = at + 1;
-        for (; i < items_.size() && items_[i].Type() == Scanner::kAttributeItem; ++i) {
-            const Scanner::Item& a = items_[i];
-            // A checked name ends at white space or "=", which no known name holds: the
-            // comparison stops there at the latest.
-            const wchar_t* name = text_ + a.at;
-            if (uint32_t(name[0]) >= 128 || !kAttrInitials[size_t(name[0])]) continue;
-            for (unsigned k = 0; k < kAttrCount; ++k) {
-                const std::wstring_view known = kAttrNames[k];
-                if (known[0] != name[0]) continue;
-                size_t j = 1;
-                while (j < known.size() && name[j] == known[j]) ++j;
-                if (j < known.size()) continue;
-                const wchar_t after = name[j];
-                if (after != L'=' && after != L' ' && after != L'\t' && after != L'\n' && after != L'\r') continue;
-                if (!(e.present >> k & 1u)) {
-                    e.attributes[k] = uint32_t(i);
-                    e.present |= 1u << k;
-                }
-                break;
-            }
+        for (; i < itemCount_ && items_[i].Type() == Scanner::kAttributeItem; ++i) {
+            const Attr k = KnownAttribute(text_ + items_[i].at);
+            if (k == kAttrCount || e.Has(k)) continue;
+            e.attributes[k] = uint32_t(i);
+            e.present |= 1u << k;
         }
         e.content = i;
         return e;
     }
 
+    std::wstring_view View(uint32_t at, uint32_t size) const { return std::wstring_view(text_ + at, size); }
+
+    // The value of an attribute that element has as the text writes it, references not replaced.
+    std::wstring_view Raw(const Element& element, Attr a) const {
+        const Scanner::Item& item = items_[element.attributes[a]];
+        return View(item.link, item.size);
+    }
     // The value of an attribute that element has; valid until the next call that uses scratch.
     std::wstring_view Value(const Element& element, Attr a, std::wstring& scratch) const {
-        const Scanner::Item& item = items_[element.attributes[a]];
-        return Scanner::AttributeValue(scanner_.View(item.link, item.size), scratch);
+        return Scanner::AttributeValue(Raw(element, a), scratch);
     }
     std::wstring_view Value(const Element& element, Attr a) { return Value(element, a, scratch_); }
+    // The integer an attribute that element has holds: its text read as it stands where that
+    // gives one (a reference makes no number; white space of any kind is trimmed alike), else
+    // the value.
+    bool IntValue(const Element& element, Attr a, int64_t min, int64_t max, int64_t* out) {
+        return IntOf(Raw(element, a), min, max, out) || sax::ParseInt(Value(element, a), min, max, out);
+    }
 
     // A class and version as the factories are asked for them: a document names few classes,
-    // each many times.
+    // each many times, and is looked up by the attributes as the text writes them.
     struct ClassName {
-        ClassName(std::wstring_view type, const std::wstring_view* version)
-            : type(type), version(version ? *version : std::wstring_view()), hasVersion(version != nullptr),
-              typeBstr(this->type), versionBstr(hasVersion ? this->version.c_str() : nullptr) {}
-        const std::wstring type, version;
-        const bool hasVersion;
-        const Bstr typeBstr, versionBstr;
-    };
-    static constexpr size_t kClassNamesKept = 64;
+        ClassName(std::wstring_view rawType, const std::wstring_view* rawVersion, std::wstring_view type,
+                  std::wstring_view version)
+            : hasVersion(rawVersion != nullptr), typeAsWritten(rawType == type),
+              versionAsWritten(!rawVersion || *rawVersion == version),
+              rawType(typeAsWritten ? std::wstring_view() : rawType),
+              rawVersion(versionAsWritten ? std::wstring_view() : *rawVersion),
+              typeBstr(SysAllocStringLen(type.data(), UINT(type.size()))),
+              versionBstr(hasVersion ? SysAllocStringLen(version.data(), UINT(version.size())) : nullptr),
+              typeSize(type.size()), versionSize(version.size()) {
+            if (!typeBstr || (hasVersion && !versionBstr)) {
+                SysFreeString(typeBstr);
+                SysFreeString(versionBstr);
+                throw std::bad_alloc();
+            }
+            writtenType = typeAsWritten ? Type() : std::wstring_view(rawType);
+            writtenVersion = versionAsWritten ? Version() : std::wstring_view(this->rawVersion);
+        }
+        ClassName(const ClassName&) = delete;
+        ClassName& operator=(const ClassName&) = delete;
+        ~ClassName() {
+            SysFreeString(typeBstr);
+            SysFreeString(versionBstr);
+        }
+        std::wstring_view Type() const { return std::wstring_view(typeBstr, typeSize); }
+        std::wstring_view Version() const { return std::wstring_view(versionBstr, versionSize); }
+        // Whether the element's type and version, as the text writes them, name this class.
+        bool IsNamed(std::wstring_view type, bool withVersion, std::wstring_view version) const {
+            return hasVersion == withVersion && Same(writtenType, type) && (!withVersion || Same(writtenVersion, version));
+        }
 
-    const ClassName& ClassNameOf(std::wstring_view type, const std::wstring_view* version) {
-        for (const ClassName& c : classNames_)
-            if (c.hasVersion == (version != nullptr) && c.type == type && (!version || c.version == *version)) return c;
+        const bool hasVersion;
+        const bool typeAsWritten, versionAsWritten;  // the text writes them as they are
+        const std::wstring rawType, rawVersion;      // else as it writes them
+        const BSTR typeBstr, versionBstr;
+        const size_t typeSize, versionSize;
+        std::wstring_view writtenType, writtenVersion;  // views of the above
+    };
+    static constexpr size_t kClassNamesKept = 64;  // at most 255, the slots' range
+    static constexpr size_t kClassSlots = 64;
+
+    // The class of an object element, which has a type.
+    const ClassName& ClassNameOf(const Element& element, const Where& where) {
+        const bool hasVersion = element.Has(kVersion);
+        const std::wstring_view rawType = Raw(element, kType);
+        const std::wstring_view rawVersion = hasVersion ? Raw(element, kVersion) : std::wstring_view();
+        auto named = [&](const ClassName& c) { return c.IsNamed(rawType, hasVersion, rawVersion); };
+        // The class last found for a type of this length and last character is mostly the one.
+        uint8_t& slot = classSlots_[(rawType.size() + (rawType.empty() ? 0 : size_t(rawType.back()) * 7)) % kClassSlots];
+        if (slot && named(*classNames_[slot - 1])) return *classNames_[slot - 1];
+        for (size_t i = 0; i < classNames_.size(); ++i) {
+            if (named(*classNames_[i])) {
+                slot = uint8_t(i + 1);
+                return *classNames_[i];
+            }
+        }
+        const std::wstring_view type = sax::Trim(Value(element, kType, scratch_));
+        if (type.empty()) sax::Fail(SAX_E_NOTYPE, Quote(where) + L": an object without type");
+        const std::wstring_view version = hasVersion ? Value(element, kVersion, versionScratch_) : std::wstring_view();
         // A text naming ever new classes keeps only the first ones.
         if (classNames_.size() >= kClassNamesKept) classNames_.pop_back();
-        return classNames_.emplace_back(type, version);
+        classNames_.push_back(std::make_unique<ClassName>(rawType, hasVersion ? &rawVersion : nullptr, type, version));
+        slot = uint8_t(classNames_.size());
+        return *classNames_.back();
     }
 
     bool IsNil(const Element& element) {
         if (!element.Has(kNil)) return false;
+        const std::wstring_view raw = Raw(element, kNil);
+        if (IsWord(raw, L"true")) return true;
         const std::wstring_view nil = sax::Trim(Value(element, kNil));
         return nil.size() == 4 && nil[0] == L't' && nil[1] == L'r' && nil[2] == L'u' && nil[3] == L'e';
     }
 
     LONG ReadId(const Element& element, const Where& where) {
         if (!element.Has(kId)) return 0;
-        const std::wstring_view text = Value(element, kId);
         int64_t id = 0;
-        if (!sax::ParseInt(text, 1, INT32_MAX, &id)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(text) + L" is no object id");
-        if (ids_.Find(LONG(id)) || std::find(reading_.begin(), reading_.end(), LONG(id)) != reading_.end())
-            sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(text) + L" is used twice");
+        if (!IntValue(element, kId, 1, INT32_MAX, &id))
+            sax::Fail(SAX_E_BADVALUE, Quote(where) + L": id " + Quote(Value(element, kId)) + L" is no object id");
+        if (ids_.Taken(LONG(id)))
+            sax::Fail(SAX_E_BADREFERENCE, Quote(where) + L": object id " + Quote(Value(element, kId)) + L" is used twice");
         return LONG(id);
     }
 
     void Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
-        if (id) reading_.push_back(id);
+        if (id) ids_.Reading(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused its element");
         // The object's paths start after the path of the element that holds it.
-        const size_t outer = path_.size();
-        path_ += L'\0';
-        ReadChildren(element, handler, path_.size(), where);
-        path_.resize(outer);
+        const size_t outer = path_.Size();
+        path_.Append(L'\0');
+        ReadChildren(element, handler, path_.Size(), where);
+        path_.Truncate(outer);
         hr = handler->EndElement(nullptr);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of its element");
         if (id) {
-            reading_.pop_back();
             object->AddRef();
             ids_.Add(id, Read{object, element.content});
         }
@@ -321,8 +546,8 @@ private:
     // Through the caller's factory (or the context's), and through the ProgID factory when that
     // has no class for the type.
     Ptr<IUnknown> Create(const ClassName& name, const Where& where) {
-        const BSTR t = name.typeBstr.get();
-        const BSTR v = name.versionBstr.get();
+        const BSTR t = name.typeBstr;
+        const BSTR v = name.versionBstr;
         HRESULT hr = CLASS_E_CLASSNOTAVAILABLE;
         if (factory_) {
             Ptr<IUnknown> object;
@@ -336,8 +561,8 @@ private:
             if (SUCCEEDED(hr) && object) return object;
             if (SUCCEEDED(hr)) hr = CLASS_E_CLASSNOTAVAILABLE;
         }
-        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(name.type) +
-                          (name.hasVersion ? L" version " + Quote(name.version) : std::wstring()) + L" can be created");
+        sax::Fail(hr, Quote(where) + L": no object of class " + Quote(name.Type()) +
+                          (name.hasVersion ? L" version " + Quote(name.Version()) : std::wstring()) + L" can be created");
     }
 
     // The first element among the siblings from item at on (before end) that is named name;
@@ -349,7 +574,7 @@ private:
                 ++at;
                 continue;
             }
-            if (scanner_.View(item.at, item.size) == name) return at;
+            if (View(item.at, item.size) == name) return at;
             at = item.link;
         }
         return std::wstring_view::npos;
@@ -360,6 +585,7 @@ private:
     void ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
         uint64_t looked = 0;        // pairs whose first was seen or looked for
         std::vector<size_t> early;  // firsts of pairs read before their place
+        size_t earliest = SIZE_MAX;  // the first of them
         for (size_t at = parent.content; at < parent.end;) {
             const Scanner::Item& item = items_[at];
             if (item.Type() != Scanner::kStartItem) {
@@ -367,85 +593,120 @@ private:
                 continue;
             }
             const size_t next = item.link;
-            if (!early.empty() && std::find(early.begin(), early.end(), at) != early.end()) {
+            if (at >= earliest && std::find(early.begin(), early.end(), at) != early.end()) {
                 at = next;
                 continue;
             }
-            const Element element = ElementAt(at);
-            for (size_t k = 0; k < pairs_.size() && k < 64 && (pairLengths_ >> (element.name.size() & 63) & 1u); ++k) {
-                if (looked >> k & 1u) continue;
-                if (element.name == pairs_[k].first) {
-                    looked |= uint64_t(1) << k;
-                } else if (element.name == pairs_[k].second) {
-                    looked |= uint64_t(1) << k;
-                    const size_t first = FindSibling(next, parent.end, pairs_[k].first);
-                    if (first == std::wstring_view::npos) continue;
-                    early.push_back(first);
-                    const Element before = ElementAt(first);
-                    ReadElement(before, handler, origin, Where{&where, before.name});
-                }
+            const Element element = ElementAt(at, &where);
+            if ((pairLengths_ >> (element.name.size() & 63) & 1u) && (pairInitials_ >> (element.name[0] & 63) & 1u)) {
+                ReadFirstOfPair(parent, element.name, next, &looked, &early, handler, origin, where);
+                if (!early.empty()) earliest = *std::min_element(early.begin(), early.end());
             }
-            ReadElement(element, handler, origin, Where{&where, element.name});
+            ReadElement(element, handler, origin, element);
             at = next;
         }
     }
 
-    void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
-        const size_t outer = path_.size();
-        if (outer > origin) path_ += L'/';
-        if (element.pair) Scanner::AppendName(path_, element.name);
-        else path_.append(element.name);
+    // Where name is the second of a pair whose first was neither seen nor looked for, reads the
+    // first among the siblings after it (from next on) now, and keeps it in early. Out of the
+    // loop over the children, which it would only make larger.
+    [[gnu::noinline]] void ReadFirstOfPair(const Element& parent, std::wstring_view name, size_t next,
+                                           uint64_t* looked, std::vector<size_t>* early, IVOSAXEventHandler* handler,
+                                           size_t origin, const Where& where) {
+        for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
+            if (*looked >> k & 1u) continue;
+            if (Same(name, pairs_[k].first)) {
+                *looked |= uint64_t(1) << k;
+            } else if (Same(name, pairs_[k].second)) {
+                *looked |= uint64_t(1) << k;
+                const size_t first = FindSibling(next, parent.end, pairs_[k].first);
+                if (first == std::wstring_view::npos) continue;
+                early->push_back(first);
+                const Element before = ElementAt(first, &where);
+                ReadElement(before, handler, origin, before);
+            }
+        }
+    }
+
+    // Inside the loop over the children (and its value reading with it), so that an element
+    // costs no call of the reader's own.
+    [[gnu::always_inline]] void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                            const Where& where) {
+        const size_t outer = path_.Size();
+        if (element.pair) {
+            name_.clear();
+            Scanner::AppendName(name_, element.name);
+            path_.AppendName(name_);
+        } else {
+            path_.AppendChildName(element.name);
+        }
         // The buffer may grow below: the path is taken anew for every call.
-        auto path = [&] { return path_.c_str() + origin; };
+        auto path = [&] { return path_.From(origin); };
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(path(), nullptr, &kind);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
         if (hr == S_FALSE) {  // not the object's: skipped with everything inside
-            path_.resize(outer);
+            path_.Truncate(outer);
             return;
         }
+        // The kinds other than numbers and flags are read out of the loop, which they would
+        // only make larger.
         switch (kind) {
             case ValueKindNone: ReadChildren(element, handler, origin, where); break;
             case ValueKindObject: {
                 Ptr<IUnknown> object = ReadObject(element, where);
-                Delivered(handler->ObjectValue(path(), object.get()), where);
+                Delivered(handler->ObjectValue(path_.From(origin), object.get()), where);
                 break;
             }
-            case ValueKindVariant: {
-                VARIANT v;
-                VariantInit(&v);
-                try {
-                    ReadVariant(element, &v, where);
-                } catch (...) {
-                    VariantClear(&v);
-                    throw;
-                }
-                hr = handler->VariantValue(path(), v);
-                VariantClear(&v);
-                Delivered(hr, where);
-                break;
-            }
-            case ValueKindString:
+            case ValueKindVariant: ReadVariantElement(element, handler, origin, where); break;
+            // One case a kind, so that the kind is looked at once.
+            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, origin, where); break;
             case ValueKindEncryptedString:
-            case ValueKindLong:
-            case ValueKindULong:
-            case ValueKindDouble:
-            case ValueKindBool: {
-                std::wstring_view text;
-                if (!TextOf(element, &text)) {
-                    // An element that holds elements is a wrapper whatever it answers.
-                    ReadChildren(element, handler, origin, where);
-                    break;
-                }
-                ReadValue(element, text, handler, path(), kind, where);
+                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, origin, where);
                 break;
-            }
+            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, origin, where); break;
+            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, origin, where); break;
+            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, origin, where); break;
+            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
         hr = handler->EndElement(path());
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
-        path_.resize(outer);
+        path_.Truncate(outer);
+    }
+
+    [[gnu::noinline]] void ReadVariantElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                              const Where& where) {
+        VARIANT v;
+        VariantInit(&v);
+        try {
+            ReadVariant(element, &v, where);
+        } catch (...) {
+            VariantClear(&v);
+            throw;
+        }
+        const HRESULT hr = handler->VariantValue(path_.From(origin), v);
+        VariantClear(&v);
+        Delivered(hr, where);
+    }
+
+    template <ValueKind kKind>
+    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                                 const Where& where) {
+        ReadValueElement<kKind>(element, handler, origin, where);
+    }
+
+    template <ValueKind kKind>
+    [[gnu::always_inline]] void ReadValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+                                                 const Where& where) {
+        std::wstring_view text;
+        if (!TextOf(element, &text)) {
+            // An element that holds elements is a wrapper whatever it answers.
+            ReadChildren(element, handler, origin, where);
+            return;
+        }
+        ReadValue(element, text, handler, path_.From(origin), kKind, where);
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of
@@ -456,7 +717,7 @@ private:
         // Mostly one text that needs no change, the element's one child.
         const Scanner::Item& first = items_[element.content];
         if (element.end - element.content == 1 && first.Type() == Scanner::kTextItem && (first.bits & Scanner::kPlain)) {
-            *out = scanner_.View(first.at, first.size);
+            *out = View(first.at, first.size);
             return true;
         }
         value_.clear();
@@ -464,8 +725,8 @@ private:
             const Scanner::Item& item = items_[at];
             switch (item.Type()) {
                 case Scanner::kStartItem: return false;
-                case Scanner::kTextItem: Scanner::AppendText(value_, scanner_.View(item.at, item.size)); break;
-                case Scanner::kCDataItem: Scanner::AppendCData(value_, scanner_.View(item.at, item.size)); break;
+                case Scanner::kTextItem: Scanner::AppendText(value_, View(item.at, item.size)); break;
+                case Scanner::kCDataItem: Scanner::AppendCData(value_, View(item.at, item.size)); break;
                 default: break;
             }
         }
@@ -488,7 +749,7 @@ private:
 
     // The text of a string element: false for nil; the escaped form decoded into decoded. It
     // holds characters only, as the DOM form carries them.
-    bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
+    [[gnu::always_inline]] bool StringOf(const Element& element, std::wstring_view text, std::wstring_view* out, std::wstring* decoded,
                   const Where& where) {
         if (IsNil(element)) return false;
         if (element.Has(kEnc)) {
@@ -512,8 +773,8 @@ private:
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler, const wchar_t* name,
-                   ValueKind kind, const Where& where) {
+    [[gnu::always_inline]] void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler,
+                                          const wchar_t* name, ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
             case ValueKindEncryptedString: {
@@ -528,17 +789,13 @@ private:
                     if (sax::HoldsNoCharacter(plain.data(), plain.size())) NoCharacter(where, value);
                     value = plain;
                 }
-                BSTR b = SysAllocStringLen(value.data(), UINT(value.size()));
-                if (!b) throw std::bad_alloc();
-                const HRESULT hr = handler->StringValue(name, b);
-                SysFreeString(b);
-                Delivered(hr, where);
+                Delivered(handler->StringValue(name, valueBstr_.Hold(value)), where);
                 return;
             }
             case ValueKindLong: {
                 RequireNotNil(element, where);
                 int64_t v = 0;
-                if (!sax::ParseInt(text, INT32_MIN, INT32_MAX, &v)) BadValue(where, text, L"32-bit integer");
+                if (!IntOf(text, INT32_MIN, INT32_MAX, &v)) BadValue(where, text, L"32-bit integer");
                 Delivered(handler->LongValue(name, LONG(v)), where);
                 return;
             }
@@ -559,7 +816,7 @@ private:
             case ValueKindBool: {
                 RequireNotNil(element, where);
                 bool v = false;
-                if (!sax::ParseBool(text, &v)) BadValue(where, text, L"boolean");
+                if (!BoolOf(text, &v)) BadValue(where, text, L"boolean");
                 Delivered(handler->BoolValue(name, v ? VARIANT_TRUE : VARIANT_FALSE), where);
                 return;
             }
@@ -570,7 +827,7 @@ private:
     void ReadVariant(const Element& element, VARIANT* v, const Where& where) {
         int64_t vt = 0;
         if (!element.Has(kVt)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a VARIANT without type");
-        if (!sax::ParseInt(Value(element, kVt), 0, 0xFFFF, &vt))
+        if (!IntValue(element, kVt, 0, 0xFFFF, &vt))
             sax::Fail(SAX_E_BADVALUE, Quote(where) + L": " + Quote(Value(element, kVt)) + L" is no VARIANT type");
         if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
             Ptr<IUnknown> object = ReadObject(element, where);
@@ -666,19 +923,24 @@ private:
     }
 
     const Scanner& scanner_;
-    const std::vector<Scanner::Item>& items_;
+    const Scanner::Item* const items_;
+    const size_t itemCount_;
     const wchar_t* const text_;
-    const std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+    const std::shared_ptr<const PairList> pairsHeld_;
+    const PairList& pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
-    std::wstring path_;     // the paths of the objects being read, each after a NUL
+    uint64_t pairInitials_ = 0; // a bit for the first character of every name in pairs_ (modulo 64)
+    PathBuffer path_;       // the paths of the objects being read, each after a NUL
+    std::wstring name_;     // a name with its UTF-16 pairs joined
     std::wstring scratch_;         // an attribute value that needed decoding
     std::wstring versionScratch_;  // the version attribute's, beside the type's
-    std::deque<ClassName> classNames_;
+    std::vector<std::unique_ptr<ClassName>> classNames_;
+    uint8_t classSlots_[kClassSlots] = {};  // an index into classNames_ plus one, or 0
     std::wstring value_;    // the text of the value element being read
+    ValueBstr valueBstr_;   // the string value being handed over
     Ptr<PersistObjectFactory> factory_;
     Ptr<PersistObjectFactory> default_;
-    ReadObjects ids_;             // objects read completely
-    std::vector<LONG> reading_;   // ids of the objects being read, the innermost last
+    ReadObjects ids_;             // objects read completely and being read
 };
 
 // A text the scanner refuses: the DOM parses it for the code and the reason of the refusal.
@@ -726,13 +988,12 @@ STDAPI SaxSetElementPairs(const SaxElementPair* pairs, ULONG count) {
     for (ULONG i = 0; i < count; ++i)
         if (!pairs[i].first || !pairs[i].second || !*pairs[i].first || !*pairs[i].second) return E_INVALIDARG;
     try {
-        std::vector<std::pair<std::wstring, std::wstring>> copy;
-        copy.reserve(count);
-        for (ULONG i = 0; i < count; ++i) copy.emplace_back(pairs[i].first, pairs[i].second);
+        auto copy = std::make_shared<PairList>();
+        copy->reserve(count);
+        for (ULONG i = 0; i < count; ++i) copy->emplace_back(pairs[i].first, pairs[i].second);
         PairTable& table = Pairs();
         std::lock_guard<std::mutex> hold(table.lock);
         table.pairs = std::move(copy);
-        table.set = true;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -755,7 +1016,7 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
         const Scanner scanner = CheckedText(xml);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
-        Ptr<IUnknown> loaded = reader.ReadObject(root, Where{nullptr, root.name});
+        Ptr<IUnknown> loaded = reader.ReadObject(root, root);
         if (!loaded) sax::Fail(E_INVALIDARG, Quote(root.name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
     });
@@ -771,7 +1032,7 @@ STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* co
         const Scanner scanner = CheckedText(xml);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
-        reader.ReadInto(root, object, handler.get(), Where{nullptr, root.name});
+        reader.ReadInto(root, object, handler.get(), root);
         return S_OK;
     });
 }

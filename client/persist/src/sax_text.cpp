@@ -265,12 +265,20 @@ EscapedForm DecodeEscapedForm(std::wstring_view in, std::wstring* out) {
     return character ? EscapedForm::Read : EscapedForm::NoCharacter;
 }
 
-std::wstring_view Trim(std::wstring_view s) {
+namespace {
+
+inline std::wstring_view Trimmed(std::wstring_view s) {
+    // Mostly a value without white space around it.
+    if (s.empty() || (!IsWhite(s.front()) && !IsWhite(s.back()))) return s;
     size_t b = 0, e = s.size();
     while (b < e && IsWhite(s[b])) ++b;
     while (e > b && IsWhite(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
+
+}  // namespace
+
+std::wstring_view Trim(std::wstring_view s) { return Trimmed(s); }
 
 // ---------------------------------------------------------------- values
 
@@ -352,22 +360,13 @@ bool ShortDigits(std::wstring_view text, uint64_t* out) noexcept {
 
 }  // namespace
 
-bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
-    {
-        const std::wstring_view t = Trim(text);
-        const bool negative = !t.empty() && t[0] == L'-';
-        const size_t sign = !t.empty() && (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
-        uint64_t digits = 0;
-        if (ShortDigits(t.substr(sign), &digits)) {
-            const int64_t v = negative ? -int64_t(digits) : int64_t(digits);
-            if (v < min || v > max) return false;
-            *out = v;
-            return true;
-        }
-    }
+namespace {
+
+// What the short forms of ParseInt and ParseUInt do not take: a copy as ASCII for from_chars.
+[[gnu::noinline]] bool ParseLongInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
     char s[64];
     size_t n = 0;
-    if (!Narrow(Trim(text), s, &n) || n == 0) return false;
+    if (!Narrow(Trimmed(text), s, &n) || n == 0) return false;
     const char* b = s;
     if (*b == '+') ++b;
     if (b == s + n || (*b == '-' && b != s)) return false;
@@ -378,20 +377,10 @@ bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
     return true;
 }
 
-bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
-    {
-        const std::wstring_view t = Trim(text);
-        const size_t sign = !t.empty() && t[0] == L'+' ? 1 : 0;
-        uint64_t v = 0;
-        if (ShortDigits(t.substr(sign), &v)) {
-            if (v > max) return false;
-            *out = v;
-            return true;
-        }
-    }
+[[gnu::noinline]] bool ParseLongUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
     char s[64];
     size_t n = 0;
-    if (!Narrow(Trim(text), s, &n) || n == 0) return false;
+    if (!Narrow(Trimmed(text), s, &n) || n == 0) return false;
     const char* b = s;
     if (*b == '+') ++b;
     if (b == s + n || *b == '-') return false;
@@ -400,6 +389,34 @@ bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
     if (r.ec != std::errc() || r.ptr != s + n || v > max) return false;
     *out = v;
     return true;
+}
+
+}  // namespace
+
+bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
+    const std::wstring_view t = Trimmed(text);
+    const bool negative = !t.empty() && t[0] == L'-';
+    const size_t sign = !t.empty() && (t[0] == L'-' || t[0] == L'+') ? 1 : 0;
+    uint64_t digits = 0;
+    if (ShortDigits(t.substr(sign), &digits)) {
+        const int64_t v = negative ? -int64_t(digits) : int64_t(digits);
+        if (v < min || v > max) return false;
+        *out = v;
+        return true;
+    }
+    return ParseLongInt(text, min, max, out);
+}
+
+bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
+    const std::wstring_view t = Trimmed(text);
+    const size_t sign = !t.empty() && t[0] == L'+' ? 1 : 0;
+    uint64_t v = 0;
+    if (ShortDigits(t.substr(sign), &v)) {
+        if (v > max) return false;
+        *out = v;
+        return true;
+    }
+    return ParseLongUInt(text, max, out);
 }
 
 namespace {
@@ -440,7 +457,7 @@ bool ParseDouble(std::wstring_view text, double* out) { return ParseFloating(tex
 bool ParseFloat(std::wstring_view text, float* out) { return ParseFloating(text, out); }
 
 bool ParseBool(std::wstring_view text, bool* out) {
-    const std::wstring_view t = Trim(text);
+    const std::wstring_view t = Trimmed(text);
     const size_t n = t.size();
     if ((n == 4 && t[0] == L't' && t[1] == L'r' && t[2] == L'u' && t[3] == L'e') || (n == 1 && t[0] == L'1')) {
         *out = true;

@@ -526,3 +526,119 @@ TEST(SAXReader, PairsAreTheCallers) {
     ASSERT_EQ(SaxSetElementPairs(model, count), S_OK);
     EXPECT_EQ(values(), (std::vector<std::wstring>{L"B", L"A", L"AreaPairType", L"AreaType"}));
 }
+
+namespace {
+
+// The events of one kind ("Object(", "String(" ...) in a log, in order.
+std::vector<std::wstring> EventsOf(const std::vector<std::wstring>& log, const wchar_t* kind) {
+    std::vector<std::wstring> found;
+    for (const auto& event : log)
+        if (event.find(kind) != std::wstring::npos) found.push_back(event);
+    return found;
+}
+
+}  // namespace
+
+// The reader's own attributes are known by their whole names, with white space around "=", and
+// their values are read as the DOM gives them: references replaced, and trimmed where they are a
+// flag, a number or a class (a version is taken as it stands).
+TEST(SAXReader, OwnAttributesAreReadAsTheDomGivesThem) {
+    const struct {
+        const char* label;
+        const wchar_t* content;
+        HRESULT hr;
+        std::vector<std::wstring> requests;
+        std::vector<std::wstring> objects;  // the Object events
+    } cases[] = {
+        {"nil", L"<E nil='true'/>", S_OK, {}, {L"#1 Object(E=null)"}},
+        {"nil with white space", L"<E nil = ' true\t'/>", S_OK, {}, {L"#1 Object(E=null)"}},
+        {"nil through a reference", L"<E nil='&#116;rue'/>", S_OK, {}, {L"#1 Object(E=null)"}},
+        {"nil in another case", L"<E nil='True' type='Test.Object'/>", S_OK, {L"Test.Object/-"}, {L"#1 Object(E=#2)"}},
+        {"a longer name than nil", L"<E nils='true' type='Test.Object'/>", S_OK, {L"Test.Object/-"}, {L"#1 Object(E=#2)"}},
+        {"a prefixed nil", L"<E x:nil='true' xmlns:x='urn:x' type='Test.Object'/>", S_OK, {L"Test.Object/-"},
+         {L"#1 Object(E=#2)"}},
+        {"type trimmed", L"<E type=' Test.Object\n'/>", S_OK, {L"Test.Object/-"}, {L"#1 Object(E=#2)"}},
+        {"type and version through references", L"<E type='Test&#46;Object' version='&#50;'/>", S_OK,
+         {L"Test.Object/2"}, {L"#1 Object(E=#2)"}},
+        {"version as it stands", L"<E type='Test.Object' version=' 2 '/>", S_OK, {L"Test.Object/ 2 "},
+         {L"#1 Object(E=#2)"}},
+        {"names that only begin like the reader's", L"<E types='Test.X' versions='3' vt2='1' ids='4' type='Test.Object'/>",
+         S_OK, {L"Test.Object/-"}, {L"#1 Object(E=#2)"}},
+        {"a type of white space", L"<E type=' '/>", SAX_E_NOTYPE, {}, {}},
+        {"types is no type", L"<E types='Test.Object'/>", SAX_E_NOTYPE, {}, {}},
+        {"one class, written alike and not",
+         L"<E type='Test.Object' version='2'/><E type='Test.Object' version='2'/><E type='Test&#46;Object' version='2'/>"
+         L"<E type='Test.Object'/><E type='Test.Object' version='3'/><E type='Test.Object' version=''/>",
+         S_OK, {L"Test.Object/2", L"Test.Object/2", L"Test.Object/2", L"Test.Object/-", L"Test.Object/3", L"Test.Object/"},
+         {L"#1 Object(E=#2)", L"#1 Object(E=#3)", L"#1 Object(E=#4)", L"#1 Object(E=#5)", L"#1 Object(E=#6)",
+          L"#1 Object(E=#7)"}},
+        {"id and reference through references and white space",
+         L"<E type='Test.Object' id=' &#50;\r\n'/><F ref='2 '/><F ref='&#x32;'/>", S_OK, {L"Test.Object/-"},
+         {L"#1 Object(E=#2)", L"#1 Object(F=#2)", L"#1 Object(F=#2)"}},
+        {"id of white space and digits", L"<E type='Test.Object' id='2 2'/>", SAX_E_BADVALUE, {}, {}},
+        {"id zero", L"<E type='Test.Object' id='0'/>", SAX_E_BADVALUE, {}, {}},
+        {"id above the range", L"<E type='Test.Object' id='2147483648'/>", SAX_E_BADVALUE, {}, {}},
+        {"reference through a reference to nothing", L"<F ref='&#51;'/>", SAX_E_BADREFERENCE, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reading r(std::wstring(L"<Root>") + c.content + L"</Root>",
+                  {{L"E", {S_OK, ValueKindObject}}, {L"F", {S_OK, ValueKindObject}}});
+        EXPECT_EQ(r.hr, c.hr) << Narrow(ErrorDescription());
+        EXPECT_EQ(r.factory.requests, c.requests);
+        EXPECT_EQ(EventsOf(r.script->log, L" Object("), c.objects);
+    }
+}
+
+// Every string value reaches its handler with its own length, whatever came before it, and
+// every path with the names above it, however long they grow.
+TEST(SAXReader, ValuesAndPathsOfAnyLength) {
+    const std::wstring longText(300, L'x'), longerText(1000, L'y');
+    const std::wstring xml = L"<Root><S>" + longText + L"</S><S>ab</S><S/><S enc='escaped'>a\\x0;b</S><S>" + longerText +
+                             L"</S><S>c</S></Root>";
+    Reading r(xml, {{L"S", {S_OK, ValueKindString}}});
+    ASSERT_EQ(r.hr, S_OK) << Narrow(ErrorDescription());
+    EXPECT_EQ(EventsOf(r.script->log, L" String("),
+              (std::vector<std::wstring>{L"#1 String(S='" + longText + L"')", L"#1 String(S='ab')", L"#1 String(S='')",
+                                         std::wstring(L"#1 String(S='a\0b')", 18), L"#1 String(S='" + longerText + L"')",
+                                         L"#1 String(S='c')"}));
+
+    const std::wstring a(120, L'a'), b(130, L'b'), c(140, L'c');
+    const std::wstring nested = L"<Root><" + a + L"><" + b + L"><V>1</V><" + c + L"><V>2</V></" + c + L"><V>3</V></" + b +
+                                L"><O type='Test.Object'><" + c + L"><V>4</V></" + c + L"></O><V>5</V></" + a +
+                                L"><V>6</V></Root>";
+    Reading n(nested, {{a, {S_OK, ValueKindNone}},
+                       {a + L"/" + b, {S_OK, ValueKindNone}},
+                       {a + L"/" + b + L"/V", {S_OK, ValueKindLong}},
+                       {a + L"/" + b + L"/" + c, {S_OK, ValueKindNone}},
+                       {a + L"/" + b + L"/" + c + L"/V", {S_OK, ValueKindLong}},
+                       {a + L"/O", {S_OK, ValueKindObject}},
+                       {c, {S_OK, ValueKindNone}},
+                       {c + L"/V", {S_OK, ValueKindLong}},
+                       {a + L"/V", {S_OK, ValueKindLong}},
+                       {L"V", {S_OK, ValueKindLong}}});
+    ASSERT_EQ(n.hr, S_OK) << Narrow(ErrorDescription());
+    EXPECT_EQ(EventsOf(n.script->log, L" Long("),
+              (std::vector<std::wstring>{L"#1 Long(" + a + L"/" + b + L"/V=1)", L"#1 Long(" + a + L"/" + b + L"/" + c + L"/V=2)",
+                                         L"#1 Long(" + a + L"/" + b + L"/V=3)", L"#2 Long(" + c + L"/V=4)",
+                                         L"#1 Long(" + a + L"/V=5)", L"#1 Long(V=6)"}));
+}
+
+// A name that ends right before the shortest tail a text can have still reaches its handler
+// whole, from a text in a block of exactly its size (where a sanitizer sees any read beyond it).
+TEST(SAXReader, NamesRightBeforeTheEndOfTheText) {
+    for (size_t length = 1; length <= 17; ++length) {
+        const std::wstring name(length, L'n');
+        for (const std::wstring& xml : {L"<R><" + name + L"/></R>", L"<" + name + L"><" + name + L"/></" + name + L">"}) {
+            SCOPED_TRACE(Narrow(xml));
+            std::unique_ptr<wchar_t[]> exact(new wchar_t[xml.size() + 1]);
+            std::copy(xml.c_str(), xml.c_str() + xml.size() + 1, exact.get());
+            auto script = std::make_shared<Script>();
+            script->kinds = {{name, {S_OK, ValueKindString}}};
+            TestFactory factory(script);
+            Ref<IVOSAXEventHandler> root(static_cast<IVOSAXEventHandler*>(new TestObject(script)));
+            ASSERT_EQ(SaxLoadObjectInto(exact.get(), root.get(), nullptr, &factory), S_OK) << Narrow(ErrorDescription());
+            EXPECT_EQ(EventsOf(script->log, L" String("), (std::vector<std::wstring>{L"#1 String(" + name + L"='')"}));
+        }
+    }
+}
