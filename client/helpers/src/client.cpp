@@ -68,8 +68,10 @@ const GUID* const kLibraries[] = {&LIBID_VireoRuvozovReportDefModelLib, &LIBID_V
 class ClassFactory final : public PersistObjectFactory {
 public:
     HRESULT Init(const std::vector<NamedClass>& more) {
+        // Only names with the model's prefix are looked up, so a name without it stays out and
+        // the lookup alone decides.
         for (const NamedClass& c : more)
-            if (c.typeName) m_classes[c.typeName] = c.clsid;
+            if (c.typeName && HasClassPrefix(c.typeName)) m_classes[c.typeName] = c.clsid;
         HRESULT hr = CreatePersistObjectFactory(nullptr, &m_progIds);
         if (FAILED(hr)) return hr;
         for (const GUID* libid : kLibraries) {
@@ -113,7 +115,7 @@ public:
         *out = nullptr;
         // The type libraries name every class of the model: no registry lookup of a ProgID (two,
         // for a versioned one) for each object loaded.
-        if (typeName && std::wcsncmp(typeName, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0) {
+        if (typeName) {
             auto it = m_classes.find(std::wstring_view(typeName));
             if (it != m_classes.end()) return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
         }
@@ -121,18 +123,29 @@ public:
     }
 
 private:
+    static bool HasClassPrefix(const wchar_t* name) {
+        return std::wcsncmp(name, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0;
+    }
+
     ~ClassFactory() = default;
     std::atomic<ULONG> m_refs{1};
     CComPtr<PersistObjectFactory> m_progIds;
     // Found by a view of the type's text: one hash and one comparison per object loaded.
     struct NameHash {
         using is_transparent = void;
-        // The length and the last eight characters: the names share their prefix.
+        // The length and the last four characters, read as two words: the names share their prefix.
         size_t operator()(std::wstring_view name) const noexcept {
-            uint64_t h = name.size();
-            for (size_t i = name.size() > 8 ? name.size() - 8 : 0; i < name.size(); ++i)
-                h = (h ^ uint32_t(name[i])) * 0x9E3779B97F4A7C15ull;
-            return size_t(h ^ (h >> 32));
+            uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+            if (name.size() >= 4) {
+                uint64_t tail[2];
+                static_assert(sizeof tail == 4 * sizeof(wchar_t));
+                std::memcpy(tail, name.data() + name.size() - 4, sizeof tail);
+                h = (h ^ tail[0]) * 0x9E3779B97F4A7C15ull;
+                h = (h ^ tail[1]) * 0x9E3779B97F4A7C15ull;
+            } else {
+                for (wchar_t c : name) h = (h ^ uint32_t(c)) * 0x9E3779B97F4A7C15ull;
+            }
+            return size_t(h ^ (h >> 29));
         }
     };
     std::unordered_map<std::wstring, CLSID, NameHash, std::equal_to<>> m_classes;
