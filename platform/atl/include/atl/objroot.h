@@ -91,8 +91,9 @@ public:
     LONG InternalRelease() { return ThreadModel::Decrement(&m_dwRef); }
 
     // Creation holds a reference across FinalConstruct, so that a QueryInterface and Release
-    // pair made there does not destroy the object.
-    void InternalFinalConstructAddRef() { InternalAddRef(); }
+    // pair made there does not destroy the object. No other thread knows the object before
+    // FinalConstruct, so the first count needs no interlocked increment.
+    void InternalFinalConstructAddRef() { m_dwRef = m_dwRef + 1; }
     void InternalFinalConstructRelease() { InternalRelease(); }
 
     HRESULT _AtlInitialConstruct() { return m_critsec.Init(); }
