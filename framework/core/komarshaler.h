@@ -10,13 +10,22 @@
 
 #include "atl/comptr.h"
 #include "platform/com.h"
+#include "platform/internal/free_threaded_marshaler.h"
 
-inline HRESULT KOAggregateFreeThreadedMarshaler(IUnknown* controlling, ::ATL::CComPtr<IUnknown>& marshaler) {
+// The marshaler's inner unknown, and the room inside the object that the marshaler is built in,
+// so that making an object allocates no marshaler. The room is the first base: it outlasts the
+// pointer's release at destruction.
+class KOMarshalerMember : private FreeThreadedMarshalerRoom, public ::ATL::CComPtr<IUnknown> {
+public:
+    FreeThreadedMarshalerRoom* Room() { return this; }
+};
+
+inline HRESULT KOAggregateFreeThreadedMarshaler(IUnknown* controlling, KOMarshalerMember& marshaler) {
     marshaler.Release();
-    return CoCreateFreeThreadedMarshaler(controlling, &marshaler);
+    return CoCreateFreeThreadedMarshalerIn(marshaler.Room(), controlling, &marshaler);
 }
 
-#define DECLARE_KO_MARSHALER_MEMBER() ::ATL::CComPtr<IUnknown> m_pUnkMarshaler;
+#define DECLARE_KO_MARSHALER_MEMBER() KOMarshalerMember m_pUnkMarshaler;
 
 // The marshaler goes first when the object is destroyed: FinalRelease runs before any of the
 // class's members and data are released.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/internal/free_threaded_marshaler.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "process.h"
@@ -525,7 +526,12 @@ TEST(ComApartment, CountedPerThread) {
 // An outer object that aggregates the marshaler and hands IMarshal queries to it.
 class Outer final : public IUnknown {
 public:
-    Outer() { EXPECT_EQ(CoCreateFreeThreadedMarshaler(this, &marshaler), S_OK); }
+    // in_place: the marshaler is built in the object's own room, as the model's objects build it.
+    explicit Outer(bool in_place = false) {
+        EXPECT_EQ(in_place ? CoCreateFreeThreadedMarshalerIn(&room, this, &marshaler)
+                           : CoCreateFreeThreadedMarshaler(this, &marshaler),
+                  S_OK);
+    }
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         if (riid == IID_IUnknown) {
@@ -546,6 +552,7 @@ public:
         }
         return left;
     }
+    FreeThreadedMarshalerRoom room;
     IUnknown* marshaler = nullptr;
     std::atomic<ULONG> refs{1};
 
@@ -554,38 +561,47 @@ private:
 };
 
 TEST(FreeThreadedMarshaler, AggregatesOnItsOuterObject) {
-    auto* outer = new Outer;
-    IMarshal* m = nullptr;
-    ASSERT_EQ(outer->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&m)), S_OK);
-    EXPECT_EQ(outer->refs.load(), 2u) << "the marshaler's IMarshal counts on the outer object";
-    IUnknown* identity = nullptr;
-    ASSERT_EQ(m->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
-    EXPECT_EQ(identity, static_cast<IUnknown*>(outer));
-    identity->Release();
-    CLSID cls = GUID_NULL;
-    EXPECT_EQ(m->GetUnmarshalClass(IID_IUnknown, outer, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &cls), S_OK);
-    EXPECT_EQ(cls, CLSID_InProcFreeMarshaler);
-    DWORD size = 0;
-    EXPECT_EQ(m->GetMarshalSizeMax(IID_IUnknown, outer, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &size), S_OK);
-    EXPECT_GT(size, 0u);
-    EXPECT_EQ(m->GetUnmarshalClass(IID_IUnknown, outer, MSHCTX_DIFFERENTMACHINE, nullptr, 0, &cls), E_NOTIMPL);
-    EXPECT_EQ(m->MarshalInterface(nullptr, IID_IUnknown, outer, MSHCTX_INPROC, nullptr, 0), E_NOTIMPL);
-    EXPECT_EQ(m->DisconnectObject(0), S_OK);
-    m->Release();
-    EXPECT_EQ(outer->refs.load(), 1u);
-    // The inner unknown answers only for itself.
-    IUnknown* inner = nullptr;
-    ASSERT_EQ(outer->marshaler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
-    EXPECT_EQ(inner, outer->marshaler);
-    inner->Release();
-    void* other = reinterpret_cast<void*>(1);
-    EXPECT_EQ(outer->marshaler->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
-    EXPECT_EQ(other, nullptr);
-    outer->Release();
+    for (bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "built in place" : "allocated");
+        auto* outer = new Outer(in_place);
+        IMarshal* m = nullptr;
+        ASSERT_EQ(outer->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&m)), S_OK);
+        EXPECT_EQ(outer->refs.load(), 2u) << "the marshaler's IMarshal counts on the outer object";
+        IUnknown* identity = nullptr;
+        ASSERT_EQ(m->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+        EXPECT_EQ(identity, static_cast<IUnknown*>(outer));
+        identity->Release();
+        CLSID cls = GUID_NULL;
+        EXPECT_EQ(m->GetUnmarshalClass(IID_IUnknown, outer, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &cls), S_OK);
+        EXPECT_EQ(cls, CLSID_InProcFreeMarshaler);
+        DWORD size = 0;
+        EXPECT_EQ(m->GetMarshalSizeMax(IID_IUnknown, outer, MSHCTX_INPROC, nullptr, MSHLFLAGS_NORMAL, &size), S_OK);
+        EXPECT_GT(size, 0u);
+        EXPECT_EQ(m->GetUnmarshalClass(IID_IUnknown, outer, MSHCTX_DIFFERENTMACHINE, nullptr, 0, &cls), E_NOTIMPL);
+        EXPECT_EQ(m->MarshalInterface(nullptr, IID_IUnknown, outer, MSHCTX_INPROC, nullptr, 0), E_NOTIMPL);
+        EXPECT_EQ(m->DisconnectObject(0), S_OK);
+        m->Release();
+        EXPECT_EQ(outer->refs.load(), 1u);
+        // The inner unknown answers only for itself.
+        IUnknown* inner = nullptr;
+        ASSERT_EQ(outer->marshaler->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
+        EXPECT_EQ(inner, outer->marshaler);
+        inner->Release();
+        void* other = reinterpret_cast<void*>(1);
+        EXPECT_EQ(outer->marshaler->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+        EXPECT_EQ(other, nullptr);
+        outer->Release();
+    }
 
     EXPECT_EQ(CoCreateFreeThreadedMarshaler(nullptr, nullptr), E_INVALIDARG);
+    FreeThreadedMarshalerRoom room;
+    IUnknown* in_place = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(CoCreateFreeThreadedMarshalerIn(&room, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(CoCreateFreeThreadedMarshalerIn(nullptr, nullptr, &in_place), E_INVALIDARG);
+    EXPECT_EQ(in_place, nullptr);
     IUnknown* alone = nullptr;
     ASSERT_EQ(CoCreateFreeThreadedMarshaler(nullptr, &alone), S_OK);
+    IMarshal* m = nullptr;
     ASSERT_EQ(alone->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&m)), S_OK);
     m->Release();
     alone->Release();

@@ -10,7 +10,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "parse_error_info.h"
@@ -65,11 +64,82 @@ HRESULT CallEach(const std::string& dir, const char* entry) {
 const GUID* const kLibraries[] = {&LIBID_VireoRuvozovReportDefModelLib, &LIBID_VireoRuvozovDataDefModelLib,
                                   &LIBID_VireoRuvozovCubeDefModelLib, &LIBID_VireoRuvozovCommonObjModelLib};
 
+// Type names and their classes, found by a view of the name: an open-addressed table of row
+// numbers over the length and the last four characters (the names share their prefix), each
+// candidate compared in full. One hash and one comparison per object loaded.
+class ClassNames {
+public:
+    // A name already present keeps its class unless replace is set.
+    void Put(std::wstring name, const CLSID& clsid, bool replace) {
+        if (const size_t r = RowOf(name); r != kNone) {
+            if (replace) m_rows[r].clsid = clsid;
+            return;
+        }
+        m_rows.push_back(Row{std::move(name), clsid});
+        if (m_rows.size() * 2 > m_slots.size()) {
+            m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+            for (size_t r = 0; r < m_rows.size(); ++r) Place(r);
+        } else {
+            Place(m_rows.size() - 1);
+        }
+    }
+
+    const CLSID* Find(const wchar_t* name) const {
+        const size_t r = RowOf(name);
+        return r != kNone ? &m_rows[r].clsid : nullptr;
+    }
+
+private:
+    struct Row {
+        std::wstring name;
+        CLSID clsid;
+    };
+
+    static size_t Hash(std::wstring_view name) noexcept {
+        uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+        if (name.size() >= 4) {
+            uint64_t tail[2];
+            static_assert(sizeof tail == 4 * sizeof(wchar_t));
+            std::memcpy(tail, name.data() + name.size() - 4, sizeof tail);
+            h = (h ^ tail[0]) * 0x9E3779B97F4A7C15ull;
+            h = (h ^ tail[1]) * 0x9E3779B97F4A7C15ull;
+        } else {
+            for (wchar_t c : name) h = (h ^ uint32_t(c)) * 0x9E3779B97F4A7C15ull;
+        }
+        return size_t(h ^ (h >> 29));
+    }
+
+    static constexpr size_t kNone = size_t(-1);
+
+    size_t RowOf(std::wstring_view name) const {
+        if (m_slots.empty()) return kNone;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Hash(name) & mask; m_slots[i]; i = (i + 1) & mask) {
+            const size_t r = m_slots[i] - 1;
+            const std::wstring& row = m_rows[r].name;
+            if (row.size() == name.size() && std::wmemcmp(row.data(), name.data(), name.size()) == 0) return r;
+        }
+        return kNone;
+    }
+
+    void Place(size_t r) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = Hash(m_rows[r].name) & mask;
+        while (m_slots[i]) i = (i + 1) & mask;
+        m_slots[i] = uint32_t(r + 1);
+    }
+
+    std::vector<Row> m_rows;
+    std::vector<uint32_t> m_slots;  // row numbers plus one; 0 is free
+};
+
 class ClassFactory final : public PersistObjectFactory {
 public:
     HRESULT Init(const std::vector<NamedClass>& more) {
+        // Only names with the model's prefix are looked up, so a name without it stays out and
+        // the lookup alone decides.
         for (const NamedClass& c : more)
-            if (c.typeName) m_classes[c.typeName] = c.clsid;
+            if (c.typeName && HasClassPrefix(c.typeName)) m_classes.Put(c.typeName, c.clsid, true);
         HRESULT hr = CreatePersistObjectFactory(nullptr, &m_progIds);
         if (FAILED(hr)) return hr;
         for (const GUID* libid : kLibraries) {
@@ -84,7 +154,7 @@ public:
                 if (FAILED(lib->GetDocumentation(INT(i), &name, nullptr, nullptr, nullptr)) || !name ||
                     FAILED(lib->GetTypeInfo(i, &info)) || FAILED(info->GetTypeAttr(&attr)))
                     continue;
-                m_classes.emplace(std::wstring(kPersistDefaultClassPrefix) + static_cast<const wchar_t*>(name), attr->guid);
+                m_classes.Put(std::wstring(kPersistDefaultClassPrefix) + static_cast<const wchar_t*>(name), attr->guid, false);
                 info->ReleaseTypeAttr(attr);
             }
         }
@@ -113,29 +183,22 @@ public:
         *out = nullptr;
         // The type libraries name every class of the model: no registry lookup of a ProgID (two,
         // for a versioned one) for each object loaded.
-        if (typeName && std::wcsncmp(typeName, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0) {
-            auto it = m_classes.find(std::wstring_view(typeName));
-            if (it != m_classes.end()) return CoCreateInstance(it->second, nullptr, CLSCTX_INPROC_SERVER, riid, out);
+        if (typeName) {
+            if (const CLSID* clsid = m_classes.Find(typeName))
+                return CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, riid, out);
         }
         return m_progIds->CreateObject(typeName, version, riid, out);
     }
 
 private:
+    static bool HasClassPrefix(const wchar_t* name) {
+        return std::wcsncmp(name, kPersistDefaultClassPrefix, std::size(kPersistDefaultClassPrefix) - 1) == 0;
+    }
+
     ~ClassFactory() = default;
     std::atomic<ULONG> m_refs{1};
     CComPtr<PersistObjectFactory> m_progIds;
-    // Found by a view of the type's text: one hash and one comparison per object loaded.
-    struct NameHash {
-        using is_transparent = void;
-        // The length and the last eight characters: the names share their prefix.
-        size_t operator()(std::wstring_view name) const noexcept {
-            uint64_t h = name.size();
-            for (size_t i = name.size() > 8 ? name.size() - 8 : 0; i < name.size(); ++i)
-                h = (h ^ uint32_t(name[i])) * 0x9E3779B97F4A7C15ull;
-            return size_t(h ^ (h >> 32));
-        }
-    };
-    std::unordered_map<std::wstring, CLSID, NameHash, std::equal_to<>> m_classes;
+    ClassNames m_classes;
 };
 
 HRESULT NewDocument(IXMLDOMDocument** document) { return CreateXmlDocument(document); }

@@ -164,6 +164,30 @@ TEST_F(AtlObject, ReferenceCountAndModuleLock) {
     EXPECT_EQ(_pAtlModule->GetLockCount(), locks);
 }
 
+// The object's own section is recursive: its thread enters it again, another thread waits until
+// every entry is left.
+TEST_F(AtlObject, OwnCriticalSectionIsRecursive) {
+    CComObject<CTestObject>* p = nullptr;
+    ASSERT_EQ(CComObject<CTestObject>::CreateInstance(&p), S_OK);
+    p->AddRef();
+    auto otherThreadEnters = [&] {
+        int rc = -1;
+        std::thread([&] {
+            rc = pthread_mutex_trylock(&p->m_critsec.m_sec);
+            if (rc == 0) pthread_mutex_unlock(&p->m_critsec.m_sec);
+        }).join();
+        return rc == 0;
+    };
+    p->Lock();
+    EXPECT_EQ(pthread_mutex_trylock(&p->m_critsec.m_sec), 0) << "entered again by its own thread";
+    EXPECT_FALSE(otherThreadEnters());
+    p->Unlock();
+    EXPECT_FALSE(otherThreadEnters()) << "still held once";
+    p->Unlock();
+    EXPECT_TRUE(otherThreadEnters());
+    p->Release();
+}
+
 TEST_F(AtlObject, FailedCreationLeavesNothing) {
     struct Case {
         const char* what;

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/guid_text.h"
+#include "platform/internal/free_threaded_marshaler.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "registry_internal.h"
@@ -175,7 +177,9 @@ HRESULT server_for(Activation& a, const std::wstring& path, LoadedServer& out) {
 // ---------------------------------------------------------------- free-threaded marshaler
 class FreeThreadedMarshaler final : public IUnknown {
 public:
-    explicit FreeThreadedMarshaler(IUnknown* outer) : marshal_(this), outer_(outer ? outer : this) {}
+    // in_place: built in the outer object's room, so the last Release does not free it.
+    FreeThreadedMarshaler(IUnknown* outer, bool in_place)
+        : marshal_(this), outer_(outer ? outer : this), in_place_(in_place) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -195,7 +199,12 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
         ULONG left = --refs_;
-        if (left == 0) delete this;
+        if (left == 0) {
+            if (in_place_)
+                this->~FreeThreadedMarshaler();
+            else
+                delete this;
+        }
         return left;
     }
 
@@ -237,7 +246,11 @@ private:
     Marshal marshal_;
     IUnknown* outer_;
     std::atomic<ULONG> refs_{1};
+    bool in_place_;
 };
+
+static_assert(sizeof(FreeThreadedMarshaler) <= sizeof(FreeThreadedMarshalerRoom) &&
+              alignof(FreeThreadedMarshaler) <= alignof(FreeThreadedMarshalerRoom));
 
 }  // namespace
 
@@ -440,8 +453,16 @@ STDAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
 STDAPI CoCreateFreeThreadedMarshaler(LPUNKNOWN punkOuter, LPUNKNOWN* ppunkMarshal) {
     if (!ppunkMarshal) return E_INVALIDARG;
     *ppunkMarshal = nullptr;
-    auto* marshaler = new (std::nothrow) FreeThreadedMarshaler(punkOuter);
+    auto* marshaler = new (std::nothrow) FreeThreadedMarshaler(punkOuter, false);
     if (!marshaler) return E_OUTOFMEMORY;
     *ppunkMarshal = marshaler;
+    return S_OK;
+}
+
+STDAPI CoCreateFreeThreadedMarshalerIn(FreeThreadedMarshalerRoom* room, LPUNKNOWN punkOuter, LPUNKNOWN* ppunkMarshal) {
+    if (!ppunkMarshal) return E_INVALIDARG;
+    *ppunkMarshal = nullptr;
+    if (!room) return E_INVALIDARG;
+    *ppunkMarshal = new (room->bytes) FreeThreadedMarshaler(punkOuter, true);
     return S_OK;
 }

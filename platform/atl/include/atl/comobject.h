@@ -172,19 +172,27 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         T1* p = nullptr;
-        HRESULT hr = Construct(pv, &p);
-        if (SUCCEEDED(hr)) {
-            hr = p->QueryInterface(riid, ppv);
-            if (FAILED(hr)) {
-                *ppv = nullptr;
-                delete p;
+        HRESULT hr = Construct(pv, &p, true);
+        if (FAILED(hr) || !p) return FAILED(hr) ? hr : E_UNEXPECTED;
+        // When the object's own map answers riid from a plain entry, the reference creation
+        // holds becomes the caller's: no QueryInterface, and two interlocked operations less.
+        if constexpr (requires { T1::_GetEntries(); static_cast<typename T1::_ComMapClass*>(p); }) {
+            if (IUnknown* found = AtlPlainInterface(static_cast<typename T1::_ComMapClass*>(p), T1::_GetEntries(), riid)) {
+                *ppv = found;
+                return S_OK;
             }
+        }
+        hr = p->QueryInterface(riid, ppv);
+        p->InternalFinalConstructRelease();
+        if (FAILED(hr)) {
+            *ppv = nullptr;
+            delete p;
         }
         return hr;
     }
 
-    // *pp has no reference on success.
-    static HRESULT Construct(void* pv, T1** pp) {
+    // *pp has no reference on success, or the one creation held when keepReference is set.
+    static HRESULT Construct(void* pv, T1** pp, bool keepReference = false) {
         *pp = nullptr;
         T1* p = nullptr;
         try {
@@ -202,7 +210,7 @@ public:
         } catch (...) {
             hr = E_OUTOFMEMORY;
         }
-        p->InternalFinalConstructRelease();
+        if (FAILED(hr) || !keepReference) p->InternalFinalConstructRelease();
         if (FAILED(hr)) {
             delete p;
             return hr;

@@ -49,6 +49,22 @@ inline HRESULT AtlInternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* p
     return E_NOINTERFACE;
 }
 
+// The interface that the map answers riid with from a plain entry, without a reference, as
+// AtlInternalQueryInterface would find it; nullptr when no plain entry does or an entry that
+// delegates would be asked first (only a QueryInterface can answer then).
+inline IUnknown* AtlPlainInterface(void* pThis, const _ATL_INTMAP_ENTRY* pEntries, REFIID riid) noexcept {
+    if (!pThis || !pEntries || pEntries->kind != _ATL_INTMAP_ENTRY::Plain) return nullptr;
+    if (riid == IID_IUnknown) return pEntries->pCast(pThis);
+    for (const _ATL_INTMAP_ENTRY* e = pEntries; e->kind != _ATL_INTMAP_ENTRY::End; ++e) {
+        if (e->kind == _ATL_INTMAP_ENTRY::Plain) {
+            if (*e->piid == riid) return e->pCast(pThis);
+        } else if (!e->piid || *e->piid == riid) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 class CComObjectRootBase {
 public:
     CComObjectRootBase() noexcept = default;
@@ -91,8 +107,9 @@ public:
     LONG InternalRelease() { return ThreadModel::Decrement(&m_dwRef); }
 
     // Creation holds a reference across FinalConstruct, so that a QueryInterface and Release
-    // pair made there does not destroy the object.
-    void InternalFinalConstructAddRef() { InternalAddRef(); }
+    // pair made there does not destroy the object. No other thread knows the object before
+    // FinalConstruct, so the first count needs no interlocked increment.
+    void InternalFinalConstructAddRef() { m_dwRef = m_dwRef + 1; }
     void InternalFinalConstructRelease() { InternalRelease(); }
 
     HRESULT _AtlInitialConstruct() { return m_critsec.Init(); }

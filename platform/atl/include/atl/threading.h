@@ -15,13 +15,12 @@ public:
     CComCriticalSection& operator=(const CComCriticalSection&) = delete;
     ~CComCriticalSection() = default;
 
+    // Every COM object makes one: the recursive initializer gives the state that
+    // pthread_mutex_init gives with a recursive attribute, without four library calls.
     HRESULT Init() noexcept {
-        pthread_mutexattr_t attr;
-        if (pthread_mutexattr_init(&attr) != 0) return E_OUTOFMEMORY;
-        int rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-        if (rc == 0) rc = pthread_mutex_init(&m_sec, &attr);
-        pthread_mutexattr_destroy(&attr);
-        return rc == 0 ? S_OK : E_OUTOFMEMORY;
+        static constexpr pthread_mutex_t kRecursive = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+        m_sec = kRecursive;
+        return S_OK;
     }
     HRESULT Term() noexcept {
         pthread_mutex_destroy(&m_sec);
