@@ -394,41 +394,41 @@ TEST_F(SAXElementMapTest, EveryCallAnswersForTheNameItIsGiven) {
     } steps[] = {
         {Start, nullptr, 0, S_OK, ValueKindObject},
         {Start, L"Int8", 0, S_OK, ValueKindLong},
-        {Long, L"Int16", 16, S_OK},  // the buffer now says Int16, the handler saw Int8
-        {End, L"Int16", 0, S_OK},
+        {Long, L"Int16", 16, S_OK, ValueKindNone},  // the buffer now says Int16, the handler saw Int8
+        {End, L"Int16", 0, S_OK, ValueKindNone},
         {Start, L"Int32", 0, S_OK, ValueKindLong},  // skips UInt8 and the rest
-        {Long, L"Int32", 32, S_OK},
-        {Long, L"Int3", 3, E_UNEXPECTED},
-        {Long, L"Int32X", 3, E_UNEXPECTED},
-        {End, L"Int32", 0, S_OK},
+        {Long, L"Int32", 32, S_OK, ValueKindNone},
+        {Long, L"Int3", 3, E_UNEXPECTED, ValueKindNone},
+        {Long, L"Int32X", 3, E_UNEXPECTED, ValueKindNone},
+        {End, L"Int32", 0, S_OK, ValueKindNone},
         {Start, L"Shared", 0, S_OK, ValueKindLong},  // the base part's
-        {Long, L"Shared", 7, S_OK},
-        {End, L"Shared", 0, S_OK},
+        {Long, L"Shared", 7, S_OK, ValueKindNone},
+        {End, L"Shared", 0, S_OK, ValueKindNone},
         {Start, L"Ratio", 0, S_OK, ValueKindDouble},  // back in the map
-        {Double, L"Ratio", 2.5, S_OK},
+        {Double, L"Ratio", 2.5, S_OK, ValueKindNone},
         {Start, L"Flag", 0, S_OK, ValueKindBool},
-        {Bool, L"WideFlag", 1, S_OK},
-        {Bool, L"FlagX", 1, E_UNEXPECTED},
-        {End, L"Unknown", 0, S_FALSE},
+        {Bool, L"WideFlag", 1, S_OK, ValueKindNone},
+        {Bool, L"FlagX", 1, E_UNEXPECTED, ValueKindNone},
+        {End, L"Unknown", 0, S_FALSE, ValueKindNone},
         {Start, L"Numbers", 0, S_OK, ValueKindNone},
         {Start, L"Numbers/Number", 0, S_OK, ValueKindLong},
-        {Long, L"Numbers/Number", 1, S_OK},
-        {End, L"Numbers/Number", 0, S_OK},
+        {Long, L"Numbers/Number", 1, S_OK, ValueKindNone},
+        {End, L"Numbers/Number", 0, S_OK, ValueKindNone},
         {Start, L"Numbers/Number", 0, S_OK, ValueKindLong},
-        {Long, L"Numbers/Number", 2, S_OK},
-        {End, L"Numbers/Number", 0, S_OK},
-        {End, L"Numbers", 0, S_OK},
+        {Long, L"Numbers/Number", 2, S_OK, ValueKindNone},
+        {End, L"Numbers/Number", 0, S_OK, ValueKindNone},
+        {End, L"Numbers", 0, S_OK, ValueKindNone},
         {Start, L"Numbers/Numbers", 0, S_FALSE, ValueKindNone},
         {Start, L"RootList/Entry", 0, S_OK, ValueKindLong},  // two chains down
-        {Long, L"RootList/Entry", 4, S_OK},
-        {End, L"RootList", 0, S_OK},
+        {Long, L"RootList/Entry", 4, S_OK, ValueKindNone},
+        {End, L"RootList", 0, S_OK, ValueKindNone},
         {Start, L"Int8/Sub", 0, S_OK, ValueKindLong},  // below a plain entry
-        {Long, L"Int8/Sub", 8, S_OK},
+        {Long, L"Int8/Sub", 8, S_OK, ValueKindNone},
         {Start, L"Int8", 0, S_OK, ValueKindLong},
-        {Long, L"UInt8", 9, E_UNEXPECTED},  // the kind is the entry's to check
-        {End, L"UInt8", 0, S_OK},
+        {Long, L"UInt8", 9, E_UNEXPECTED, ValueKindNone},  // the kind is the entry's to check
+        {End, L"UInt8", 0, S_OK, ValueKindNone},
         {Start, L"Skipped", 0, S_OK, ValueKindNone},
-        {Long, L"Skipped", 1, S_OK},
+        {Long, L"Skipped", 1, S_OK, ValueKindNone},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const auto& s = steps[i];
