@@ -203,13 +203,13 @@ SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map, const uint8_t* t
     // The names the chain's maps match, which the chain entries answer.
     for (const SAXElementIndex* chain : chainIndexes_)
         if (chain)
-            for (const Known& k : chain->known_) Add(exact_, std::wstring(k.text, k.length), kNoEntry);
+            for (const Known& k : chain->Named()) Add(exact_, std::wstring(k.text, k.length), kNoEntry);
     // Their order: the map's, a chain entry's base part's names where it stands.
     for (size_t i = 0, c = 0; i < count_; ++i) {
         const SAXElementMapEntry& e = map[i];
         if (e.chain) {
             if (const SAXElementIndex* chain = chainIndexes_[c++])
-                for (const Known& k : chain->known_) Order(std::wstring_view(k.text, k.length));
+                for (const Known& k : chain->Named()) Order(std::wstring_view(k.text, k.length));
             continue;
         }
         bool below = false;
@@ -236,15 +236,24 @@ SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map, const uint8_t* t
                 k.kind = ValueKindNone;
             }
         }
-        const std::wstring_view text(k.text, k.length);
-        const size_t slash = text.rfind(L'/');
-        k.parent = kNoKnown;
-        if (slash != std::wstring_view::npos && slash > 0)
-            if (const Slot* p = exact_.Find(HashOf(k.text, slash), k.text, slash); p && p->known < kNoKnown)
-                k.parent = uint16_t(p->known);
     }
-    knownData_ = known_.data();
-    knownCount_ = uint16_t(std::min<size_t>(known_.size(), kNoKnown));
+    named_ = known_.size();
+    // Numbered, with the one after the last, when the numbers fit.
+    static constexpr size_t kMostNumbered = 0xFFFE;
+    if (known_.size() <= kMostNumbered) {
+        noKnown_ = uint16_t(known_.size());
+        for (Known& k : known_) {
+            k.number = uint16_t(&k - known_.data());
+            const std::wstring_view text(k.text, k.length);
+            const size_t slash = text.rfind(L'/');
+            k.parent = noKnown_;
+            if (slash != std::wstring_view::npos && slash > 0)
+                if (const Slot* p = exact_.Find(HashOf(k.text, slash), k.text, slash)) k.parent = uint16_t(p->known);
+        }
+        known_.push_back({L"", 0, noKnown_, noKnown_, 0, false, nullptr, 0, ValueKindNone});
+        numbered_ = known_.data();
+    }
+    none_ = {L"", 0, noKnown_, noKnown_, 0, false, nullptr, 0, ValueKindNone};
     // The entries a reset reaches, through chains whose base parts this index knows.
     resetsKnown_ = true;
     for (size_t i = 0, c = 0; i < count_ && resetsKnown_; ++i) {
@@ -277,7 +286,7 @@ void SAXElementIndex::Order(std::wstring_view name) {
     Slot* slot = exact_.Find(HashOf(name.data(), name.size()), name.data(), name.size());
     if (!slot || slot->known != UINT32_MAX) return;
     slot->known = uint32_t(known_.size());
-    known_.push_back({slot->text, slot->length, kNoKnown, 0, false, nullptr, 0, ValueKindNone});
+    known_.push_back({slot->text, slot->length, 0, 0, 0, false, nullptr, 0, ValueKindNone});
 }
 
 uint8_t SAXElementIndex::TraitsOf(const SAXElementMapEntry* e) const noexcept {
@@ -306,13 +315,13 @@ const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseO
 }
 
 const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const {
-    *known = kNoKnown;
+    *known = noKnown_;
     if (baseOffset) *baseOffset = 0;
     if (!map_ || !name || !*name) return nullptr;
     const size_t length = std::wcslen(name);
     if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) {
         const Known& k = known_[s->known];
-        if (s->known < kNoKnown) *known = uint16_t(s->known);
+        if (s->known < noKnown_) *known = uint16_t(s->known);
         if (baseOffset) *baseOffset = k.base;
         return k.found;
     }

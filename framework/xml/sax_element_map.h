@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -144,30 +145,28 @@ public:
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, bool* whole = nullptr) const;
 
     // A name with its answer kept: the names of the map's entries, their leading segments and
-    // keyed paths, and those of the chain's maps.
+    // keyed paths, and those of the chain's maps. The known names are numbered in the order of a
+    // written text; after the last stands one that no name is (empty text, no entry), whose
+    // number is NoKnown().
     struct Known {
         const wchar_t* text;
         uint32_t length;
-        uint16_t parent;  // the known name that this one is a path below, or kNoKnown
+        uint16_t number;
+        uint16_t parent;  // the known name that this one is a path below, or NoKnown()
         uint8_t traits;   // of the found entry's serializer
         bool whole;       // the text is the found entry's own name
         const SAXElementMapEntry* found;
         LONG base;
         ValueKind kind;  // what the found entry's StartElement answers, when traits has SAXStartByNames
     };
-    static constexpr uint16_t kNoKnown = 0xFFFF;
-
-    // The known names in the order of a written text; only the first kNoKnown have a number.
-    uint16_t KnownCount() const noexcept { return knownCount_; }
-    const Known& KnownAt(uint16_t at) const noexcept { return knownData_[at]; }
-    uint16_t KnownNumber(const Known* k) const noexcept { return uint16_t(k - knownData_); }
-    // Known name at when name (not NULL) is its text; NULL otherwise and for at past the last.
-    const Known* Match(uint16_t at, const wchar_t* name) const noexcept {
-        if (at >= knownCount_) return nullptr;
-        const Known* k = knownData_ + at;
-        return name[0] == k->text[0] && std::wcscmp(name, k->text) == 0 ? k : nullptr;
+    uint16_t NoKnown() const noexcept { return noKnown_; }
+    // at: at most NoKnown().
+    const Known& KnownAt(uint16_t at) const noexcept { return numbered_[at]; }
+    // Whether name (not NULL) is k's text.
+    static bool Names(const Known& k, const wchar_t* name) noexcept {
+        return name[0] == k.text[0] && std::wcscmp(name, k.text) == 0;
     }
-    // Find, telling in *known which known name name is (kNoKnown: none).
+    // Find, telling in *known which known name name is (NoKnown(): none).
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const;
 
     // An entry that an object's reset hands to its serializer, with its part's offset.
@@ -214,9 +213,14 @@ private:
     Table below_;                     // a plain entry's name: the first such entry
     std::vector<size_t> chains_;      // the chain entries, in map order
     std::vector<const SAXElementIndex*> chainIndexes_;  // their base parts' indexes (NULL: not known)
-    std::vector<Known> known_;
-    const Known* knownData_ = nullptr;
-    uint16_t knownCount_ = 0;
+    // The known names without the one after the last.
+    std::span<const Known> Named() const noexcept { return {known_.data(), named_}; }
+
+    std::vector<Known> known_;      // and the one after the last
+    size_t named_ = 0;
+    Known none_{L"", 0, 0, 0, 0, false, nullptr, 0, ValueKindNone};  // the one after the last when there are too many to number
+    const Known* numbered_ = &none_;
+    uint16_t noKnown_ = 0;
     std::vector<ResetItem> resets_;
     bool resetsKnown_ = false;
 };

@@ -77,10 +77,11 @@ public:
         const Index* index = BuiltIndex();
         if (!index || !name || !*name) return StartOther(name, attributes, kind);
         // Mostly the name that follows the last one in the map, or the last one again.
-        const Known* k = index->Match(m_saxNext, name);
-        if (!k && !(k = index->Match(m_saxLast, name))) return StartOther(name, attributes, kind);
-        m_saxLast = index->KnownNumber(k);
-        m_saxNext = uint16_t(m_saxLast + 1);
+        const Known* k = &index->KnownAt(m_saxNext);
+        if (!Index::Names(*k, name) && !Index::Names(*(k = &index->KnownAt(m_saxLast)), name))
+            return StartOther(name, attributes, kind);
+        m_saxLast = k->number;
+        m_saxNext = uint16_t(k->number + 1);
         if (k->traits & SAXStartByNames) {
             *kind = k->kind;
             return S_OK;
@@ -93,11 +94,10 @@ public:
         const Index* index = BuiltIndex();
         if (!index) return EndOther(name);
         // Mostly the element last started, or the one that holds it.
-        const Known* k = index->Match(m_saxLast, name);
-        if (!k) {
-            if (m_saxLast >= index->KnownCount() || !(k = index->Match(index->KnownAt(m_saxLast).parent, name)))
-                return EndOther(name);
-            m_saxLast = index->KnownNumber(k);
+        const Known* k = &index->KnownAt(m_saxLast);
+        if (!Index::Names(*k, name)) {
+            if (!Index::Names(*(k = &index->KnownAt(k->parent)), name)) return EndOther(name);
+            m_saxLast = k->number;
         }
         if (k->traits & SAXEndsNothing) return S_OK;
         return EndEntry(k->found, k->base, name);
@@ -134,11 +134,12 @@ private:
     // The class's index once an object has built it; NULL before.
     static const Index* BuiltIndex() noexcept { return CSAXElementMapImpl<T>::BuiltIndex(); }
 
-    // The known names (SAXElementIndex) of the element last started or ended and of the one
-    // likely to start next: the value and the end of an element, and the next element of a
-    // text written in map order, are then found by one comparison. Only hints: a name is
-    // always compared with the known name's text, whose answer is the lookup's.
-    uint16_t m_saxLast = SAXElementIndex::kNoKnown;
+    // The numbers of the known names (SAXElementIndex) of the element last started or ended and
+    // of the one likely to start next, at most the index's NoKnown(): the value and the end of
+    // an element, and the next element of a text written in map order, are then found by one
+    // comparison. Only hints: a name is always compared with the known name's text, whose
+    // answer is the lookup's.
+    uint16_t m_saxLast = 0;
     uint16_t m_saxNext = 0;
 
     // The object's own element, a name that is no hint's, or a map not built yet.
@@ -149,17 +150,17 @@ private:
         if (!name || !*name) {
             HRESULT hr = ResetOwnElements(self, index);
             if (FAILED(hr)) return hr;
-            m_saxLast = Index::kNoKnown;
+            m_saxLast = index.NoKnown();
             m_saxNext = 0;
             *kind = ValueKindObject;
             return S_OK;
         }
         LONG base = 0;
-        uint16_t at = Index::kNoKnown;
+        uint16_t at = 0;
         const SAXElementMapEntry* e = index.Find(name, &base, &at);
         m_saxLast = at;
-        m_saxNext = uint16_t(at + 1);
-        if (at != Index::kNoKnown && (index.KnownAt(at).traits & SAXStartByNames)) {
+        m_saxNext = at == index.NoKnown() ? 0 : uint16_t(at + 1);
+        if (index.KnownAt(at).traits & SAXStartByNames) {
             *kind = index.KnownAt(at).kind;
             return S_OK;
         }
@@ -185,9 +186,9 @@ private:
         T* self = static_cast<T*>(this);
         const Index& index = CSAXElementMapImpl<T>::IndexOf(self);
         LONG base = 0;
-        uint16_t at = Index::kNoKnown;
+        uint16_t at = 0;
         const SAXElementMapEntry* e = index.Find(name, &base, &at);
-        if (at != Index::kNoKnown) {
+        if (at != index.NoKnown()) {
             m_saxLast = at;
             if (index.KnownAt(at).traits & SAXEndsNothing) return S_OK;
         }
@@ -223,9 +224,10 @@ private:
 
     HRESULT Deliver(LPCWSTR name, const void* value, ValueKind kind) {
         const Index* index = BuiltIndex();
-        const Known* k = index && name ? index->Match(m_saxLast, name) : nullptr;
-        if (!k) return DeliverOther(name, value, kind);
-        return DeliverEntry(k->found, k->base, name, value, kind);
+        if (!index || !name) return DeliverOther(name, value, kind);
+        const Known& k = index->KnownAt(m_saxLast);
+        if (!Index::Names(k, name)) return DeliverOther(name, value, kind);
+        return DeliverEntry(k.found, k.base, name, value, kind);
     }
 
     [[gnu::noinline]] HRESULT DeliverOther(LPCWSTR name, const void* value, ValueKind kind) {
