@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "persist/saxpersist.h"
 #include "sax_test_support.h"
@@ -373,6 +375,93 @@ TEST_F(SAXElementMapTest, ValuesForNamesOutsideTheMap) {
     EXPECT_EQ(Handler()->LongValue(nullptr, 1), E_UNEXPECTED);
     EXPECT_EQ(Handler()->StringValue(L"", nullptr), E_UNEXPECTED);
     EXPECT_EQ(Handler()->LongValue(L"Skipped", 1), S_OK);  // an entry without serializer takes anything
+}
+
+// The handler tries the element it saw last, the one that holds it and the one after it in the
+// map before it looks a name up. Whatever it tried, the name decides: also when the caller
+// writes another name into the same buffer, jumps around in the map, names a base part's
+// element or ends an element that never started.
+TEST_F(SAXElementMapTest, EveryCallAnswersForTheNameItIsGiven) {
+    CSAXTestNode* n = self_;
+    wchar_t buffer[32] = {};
+    enum Op { Start, End, Long, Double, Bool };
+    const struct {
+        Op op;
+        const wchar_t* name;  // copied into the one buffer
+        double value;
+        HRESULT hr;
+        ValueKind kind;  // of a start
+    } steps[] = {
+        {Start, nullptr, 0, S_OK, ValueKindObject},
+        {Start, L"Int8", 0, S_OK, ValueKindLong},
+        {Long, L"Int16", 16, S_OK, ValueKindNone},  // the buffer now says Int16, the handler saw Int8
+        {End, L"Int16", 0, S_OK, ValueKindNone},
+        {Start, L"Int32", 0, S_OK, ValueKindLong},  // skips UInt8 and the rest
+        {Long, L"Int32", 32, S_OK, ValueKindNone},
+        {Long, L"Int3", 3, E_UNEXPECTED, ValueKindNone},
+        {Long, L"Int32X", 3, E_UNEXPECTED, ValueKindNone},
+        {End, L"Int32", 0, S_OK, ValueKindNone},
+        {Start, L"Shared", 0, S_OK, ValueKindLong},  // the base part's
+        {Long, L"Shared", 7, S_OK, ValueKindNone},
+        {End, L"Shared", 0, S_OK, ValueKindNone},
+        {Start, L"Ratio", 0, S_OK, ValueKindDouble},  // back in the map
+        {Double, L"Ratio", 2.5, S_OK, ValueKindNone},
+        {Start, L"Flag", 0, S_OK, ValueKindBool},
+        {Bool, L"WideFlag", 1, S_OK, ValueKindNone},
+        {Bool, L"FlagX", 1, E_UNEXPECTED, ValueKindNone},
+        {End, L"Unknown", 0, S_FALSE, ValueKindNone},
+        {Start, L"Numbers", 0, S_OK, ValueKindNone},
+        {Start, L"Numbers/Number", 0, S_OK, ValueKindLong},
+        {Long, L"Numbers/Number", 1, S_OK, ValueKindNone},
+        {End, L"Numbers/Number", 0, S_OK, ValueKindNone},
+        {Start, L"Numbers/Number", 0, S_OK, ValueKindLong},
+        {Long, L"Numbers/Number", 2, S_OK, ValueKindNone},
+        {End, L"Numbers/Number", 0, S_OK, ValueKindNone},
+        {End, L"Numbers", 0, S_OK, ValueKindNone},
+        {Start, L"Numbers/Numbers", 0, S_FALSE, ValueKindNone},
+        {Start, L"RootList/Entry", 0, S_OK, ValueKindLong},  // two chains down
+        {Long, L"RootList/Entry", 4, S_OK, ValueKindNone},
+        {End, L"RootList", 0, S_OK, ValueKindNone},
+        {Start, L"Int8/Sub", 0, S_OK, ValueKindLong},  // below a plain entry
+        {Long, L"Int8/Sub", 8, S_OK, ValueKindNone},
+        {Start, L"Int8", 0, S_OK, ValueKindLong},
+        {Long, L"UInt8", 9, E_UNEXPECTED, ValueKindNone},  // the kind is the entry's to check
+        {End, L"UInt8", 0, S_OK, ValueKindNone},
+        {Start, L"Skipped", 0, S_OK, ValueKindNone},
+        {Long, L"Skipped", 1, S_OK, ValueKindNone},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        SCOPED_TRACE(std::to_string(i) + " " + (s.name ? N(s.name) : "NULL"));
+        const wchar_t* name = nullptr;
+        if (s.name) {
+            ASSERT_LT(std::wcslen(s.name), std::size(buffer));
+            std::wcscpy(buffer, s.name);
+            name = buffer;
+        }
+        ValueKind kind = ValueKind(99);
+        switch (s.op) {
+            case Start:
+                EXPECT_EQ(Handler()->StartElement(name, nullptr, &kind), s.hr);
+                EXPECT_EQ(kind, s.kind);
+                break;
+            case End: EXPECT_EQ(Handler()->EndElement(name), s.hr); break;
+            case Long: EXPECT_EQ(Handler()->LongValue(name, LONG(s.value)), s.hr); break;
+            case Double: EXPECT_EQ(Handler()->DoubleValue(name, s.value), s.hr); break;
+            case Bool: EXPECT_EQ(Handler()->BoolValue(name, s.value ? VARIANT_TRUE : VARIANT_FALSE), s.hr); break;
+        }
+    }
+    EXPECT_EQ(n->m_i8, 8);
+    EXPECT_EQ(n->m_i16, 16);
+    EXPECT_EQ(n->m_i32, 32);
+    EXPECT_EQ(n->m_shared, 7);
+    EXPECT_EQ(n->m_ownShared, 0);
+    EXPECT_EQ(n->m_ratio, 2.5);
+    EXPECT_FALSE(n->m_flag);
+    EXPECT_TRUE(n->m_wideFlag);
+    EXPECT_EQ(n->m_numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(n->m_rootList, (std::vector<int>{4}));
+    EXPECT_EQ(n->m_u8, 0);
 }
 
 // ResetElements accepts the object's own map and the maps of its chain, each at its own base

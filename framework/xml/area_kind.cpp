@@ -44,13 +44,13 @@ constexpr KindTexts kKinds[] = {
 };
 
 // Case folding of the ASCII letters only: the constants are ASCII, and no other character may
-// stand in for one of their letters.
-bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
-    if (std::wcscmp(a, b) == 0) return true;  // as written
+// stand in for one of their letters. Both texts have length characters.
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b, size_t length) {
+    if (std::wmemcmp(a, b, length) == 0) return true;  // as written
     auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
-    for (; *a && *b; ++a, ++b)
-        if (fold(*a) != fold(*b)) return false;
-    return *a == *b;
+    for (size_t i = 0; i < length; ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -66,12 +66,18 @@ bool IsWrittenAreaKind(LONG kind) noexcept { return AreaKindToTexts(kind).pairTy
 LONG ParseAreaKind(const wchar_t* pairType, const wchar_t* areaType) noexcept {
     if (!pairType || !areaType) return 0;
     // The texts share their prefix and mostly differ in length: only those of the same lengths
-    // are compared.
+    // are compared, and a pair text that the kind before had too only once.
     const size_t pairLength = std::wcslen(pairType), areaLength = std::wcslen(areaType);
-    for (const KindTexts& k : kKinds)
-        if (k.pairLength == pairLength && k.areaLength == areaLength &&
-            EqualsIgnoringCase(pairType, k.pairType) && EqualsIgnoringCase(areaType, k.areaType))
-            return k.kind;
+    const wchar_t* pairAsked = nullptr;
+    bool pairMatches = false;
+    for (const KindTexts& k : kKinds) {
+        if (k.pairLength != pairLength || k.areaLength != areaLength) continue;
+        if (k.pairType != pairAsked) {
+            pairAsked = k.pairType;
+            pairMatches = EqualsIgnoringCase(pairType, k.pairType, pairLength);
+        }
+        if (pairMatches && EqualsIgnoringCase(areaType, k.areaType, areaLength)) return k.kind;
+    }
     return 0;
 }
 

@@ -66,7 +66,7 @@ struct SAXConditionFormulaMapCodec : _sax_util::CSAXMapSerializerBase {
     static void WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                            PersistenceContext* context, const void* writeParam);
     static void Reset(Member& m) { m.clear(); }
-    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+    static ValueKind KindOfElement(const wchar_t* entryName, const wchar_t* elementName) {
         return KindOf(entryName, elementName, ValueKindString, ValueKindObject);
     }
     static void SetEntry(const wchar_t* entryName, const wchar_t* elementName, Member& m, ULONG, void* aux,

@@ -151,35 +151,124 @@ void SAXElementIndex::Table::Insert(const Slot& slot) {
     ++count;
 }
 
-SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map) : map_(map) {
+namespace {
+
+// The names an entry matches by themselves, in the order a written text holds them: its name's
+// leading segments and the name, then the key and value paths of a keyed entry; a name with a
+// bracket part, which no text holds, last. below: whether the entry also matches the paths
+// below its name.
+template <class F>
+void ForEachEntryName(const wchar_t* entryName, F&& f, bool* below) {
+    const std::wstring_view name(entryName);
+    const bool keyed = name.find(L'[') != std::wstring_view::npos;
+    for (size_t end = 1; end <= name.size(); ++end) {
+        if (end != name.size() && name[end] != L'/') continue;
+        const std::wstring_view segment = name.substr(0, end);
+        if (!keyed || segment.find(L'[') == std::wstring_view::npos) f(segment);
+    }
+    if (keyed) {
+        SAXElementPath path;
+        if (ParseElementPath(entryName, &path)) {
+            if (!path.key.empty()) f(std::wstring_view(JoinElementPath(path, path.key)));
+            if (!path.value.empty()) f(std::wstring_view(JoinElementPath(path, path.value)));
+        }
+        for (size_t end = 1; end <= name.size(); ++end) {
+            if (end != name.size() && name[end] != L'/') continue;
+            const std::wstring_view segment = name.substr(0, end);
+            if (segment.find(L'[') != std::wstring_view::npos) f(segment);
+        }
+    }
+    *below = !keyed && name.find(L'/') == std::wstring_view::npos;
+}
+
+}  // namespace
+
+SAXElementIndex::SAXElementIndex(const SAXElementMapEntry* map, const uint8_t* traits,
+                                 const SAXElementIndex* const* chains)
+    : map_(map) {
     if (!map) return;
-    for (size_t i = 0; !IsEndOfElementMap(&map[i]); ++i) {
+    while (!IsEndOfElementMap(&map[count_])) ++count_;
+    if (traits) traits_.assign(traits, traits + count_);
+    for (size_t i = 0; i < count_; ++i) {
         const SAXElementMapEntry& e = map[i];
         if (e.chain) {
+            chainIndexes_.push_back(chains ? chains[chains_.size()] : nullptr);
             chains_.push_back(i);
             continue;
         }
-        // The entry's name and each of its leading segments.
-        const std::wstring_view name(e.name);
-        for (size_t end = 1; end <= name.size(); ++end)
-            if (end == name.size() || name[end] == L'/') Add(exact_, std::wstring(name.substr(0, end)), i);
-        if (name.find(L'[') != std::wstring_view::npos) {
-            SAXElementPath path;
-            if (ParseElementPath(e.name, &path)) {
-                if (!path.key.empty()) Add(exact_, JoinElementPath(path, path.key), i);
-                if (!path.value.empty()) Add(exact_, JoinElementPath(path, path.value), i);
+        bool below = false;
+        ForEachEntryName(e.name, [&](std::wstring_view name) { Add(exact_, std::wstring(name), i); }, &below);
+        if (below) Add(below_, std::wstring(e.name), i);
+    }
+    // The names the chain's maps match, which the chain entries answer.
+    for (const SAXElementIndex* chain : chainIndexes_)
+        if (chain)
+            for (const Known& k : chain->Named()) Add(exact_, std::wstring(k.text, k.length), kNoEntry);
+    // Their order: the map's, a chain entry's base part's names where it stands.
+    for (size_t i = 0, c = 0; i < count_; ++i) {
+        const SAXElementMapEntry& e = map[i];
+        if (e.chain) {
+            if (const SAXElementIndex* chain = chainIndexes_[c++])
+                for (const Known& k : chain->Named()) Order(std::wstring_view(k.text, k.length));
+            continue;
+        }
+        bool below = false;
+        ForEachEntryName(e.name, [&](std::wstring_view name) { Order(name); }, &below);
+    }
+    for (const Slot& slot : exact_.slots)
+        if (slot.text) Order(std::wstring_view(slot.text, slot.length));
+    // The answer for every matched name, kept: the maps of the chain are built before this one.
+    for (Known& k : known_) {
+        const Slot* slot = exact_.Find(HashOf(k.text, k.length), k.text, k.length);
+        LONG base = 0;
+        k.found = Resolve(k.text, k.length, slot->at, &base);
+        k.base = base;
+        k.whole = k.found && k.found->name && std::wcscmp(k.text, k.found->name) == 0;
+        k.traits = k.found && k.found->serializer ? TraitsOf(k.found) : 0;
+        k.kind = ValueKindNone;
+        if (k.traits & SAXStartByNames) {
+            // Its answer depends on the names alone, so asking it once answers for every object.
+            try {
+                k.found->serializer->StartElement(k.found->name, k.text, nullptr, nullptr, k.found->memberSize,
+                                                  nullptr, &k.kind);
+            } catch (...) {
+                k.traits &= uint8_t(~SAXStartByNames);  // asked element by element, as it raises
+                k.kind = ValueKindNone;
             }
-        } else if (name.find(L'/') == std::wstring_view::npos) {
-            Add(below_, std::wstring(name), i);
         }
     }
-    // The answer for every matched name, kept: the maps of the chain are built before this one.
-    for (Slot& slot : exact_.slots) {
-        if (!slot.text) continue;
-        LONG base = 0;
-        slot.found = Resolve(slot.text, slot.length, slot.at, &base);
-        slot.base = base;
-        slot.whole = slot.found && slot.found->name && std::wcscmp(slot.text, slot.found->name) == 0;
+    named_ = known_.size();
+    // Numbered, with the one after the last, when the numbers fit.
+    static constexpr size_t kMostNumbered = 0xFFFE;
+    if (known_.size() <= kMostNumbered) {
+        noKnown_ = uint16_t(known_.size());
+        for (Known& k : known_) {
+            k.number = uint16_t(&k - known_.data());
+            const std::wstring_view text(k.text, k.length);
+            const size_t slash = text.rfind(L'/');
+            k.parent = noKnown_;
+            if (slash != std::wstring_view::npos && slash > 0)
+                if (const Slot* p = exact_.Find(HashOf(k.text, slash), k.text, slash)) k.parent = uint16_t(p->known);
+        }
+        known_.push_back({L"", 0, noKnown_, noKnown_, 0, false, nullptr, 0, ValueKindNone});
+        numbered_ = known_.data();
+    }
+    none_ = {L"", 0, noKnown_, noKnown_, 0, false, nullptr, 0, ValueKindNone};
+    // The entries a reset reaches, through chains whose base parts this index knows.
+    resetsKnown_ = true;
+    for (size_t i = 0, c = 0; i < count_ && resetsKnown_; ++i) {
+        const SAXElementMapEntry& e = map[i];
+        if (e.chain) {
+            const SAXElementIndex* chain = chainIndexes_[c++];
+            if (!chain || !chain->resetsKnown_) {
+                resetsKnown_ = false;
+                resets_.clear();
+                break;
+            }
+            for (const ResetItem& r : chain->resets_) resets_.push_back({r.entry, r.base + e.memberOffset});
+        } else if (e.serializer && !(TraitsOf(&e) & SAXResetsNothing)) {
+            resets_.push_back({&e, 0});
+        }
     }
 }
 
@@ -192,6 +281,22 @@ void SAXElementIndex::Add(Table& names, std::wstring name, size_t at) {
     names.Insert({text.c_str(), hash, uint32_t(text.size()), at});
 }
 
+// Gives the matched name its place among the known names, the first time it comes.
+void SAXElementIndex::Order(std::wstring_view name) {
+    Slot* slot = exact_.Find(HashOf(name.data(), name.size()), name.data(), name.size());
+    if (!slot || slot->known != UINT32_MAX) return;
+    slot->known = uint32_t(known_.size());
+    known_.push_back({slot->text, slot->length, 0, 0, 0, false, nullptr, 0, ValueKindNone});
+}
+
+uint8_t SAXElementIndex::TraitsOf(const SAXElementMapEntry* e) const noexcept {
+    if (e >= map_ && e < map_ + count_) return traits_.empty() ? 0 : traits_[size_t(e - map_)];
+    for (const SAXElementIndex* chain : chainIndexes_)
+        if (chain)
+            if (const uint8_t t = chain->TraitsOf(e)) return t;
+    return 0;
+}
+
 const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset, bool* whole) const {
     if (baseOffset) *baseOffset = 0;
     if (whole) *whole = false;
@@ -199,13 +304,28 @@ const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseO
     const size_t length = std::wcslen(name);
     // A matched name has its answer kept.
     if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) {
-        if (baseOffset) *baseOffset = s->base;
-        if (whole) *whole = s->whole;
-        return s->found;
+        const Known& k = known_[s->known];
+        if (baseOffset) *baseOffset = k.base;
+        if (whole) *whole = k.whole;
+        return k.found;
     }
     const SAXElementMapEntry* found = Resolve(name, length, kNoEntry, baseOffset);
     if (whole) *whole = found && found->name && std::wcscmp(name, found->name) == 0;
     return found;
+}
+
+const SAXElementMapEntry* SAXElementIndex::Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const {
+    *known = noKnown_;
+    if (baseOffset) *baseOffset = 0;
+    if (!map_ || !name || !*name) return nullptr;
+    const size_t length = std::wcslen(name);
+    if (const Slot* s = exact_.Find(HashOf(name, length), name, length)) {
+        const Known& k = known_[s->known];
+        if (s->known < noKnown_) *known = uint16_t(s->known);
+        if (baseOffset) *baseOffset = k.base;
+        return k.found;
+    }
+    return Resolve(name, length, kNoEntry, baseOffset);
 }
 
 const SAXElementMapEntry* SAXElementIndex::Resolve(const wchar_t* name, size_t length, size_t at,

@@ -39,10 +39,12 @@
 //                            holding a "Key" and a "Value" element.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cwchar>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -109,18 +111,72 @@ std::wstring JoinElementPath(const SAXElementPath& path, const std::wstring& nam
 // for a NULL or empty name or map. May throw std::bad_alloc.
 const SAXElementMapEntry* FindElementEntry(const SAXElementMapEntry* map, const wchar_t* name, LONG* baseOffset);
 
+// What an element map knows of an entry's serializer from the serializer's type, so that a
+// load can leave out the calls that cannot change anything (bits; 0: nothing is known and
+// every call is made).
+enum SAXSerializerTraits : uint8_t {
+    SAXResetsNothing = 1,  // Reset does nothing
+    SAXStartByNames = 2,   // StartElement answers a kind given by the entry's and the element's names alone
+    SAXEndsNothing = 4,    // EndElement does nothing
+};
+// The traits of serializer type S; the serializers' header says them for its own types.
+template <class S>
+inline constexpr uint8_t kSAXSerializerTraits = 0;
+
 // FindElementEntry over a map that no longer changes, by hash: built once per map, it answers
 // exactly what FindElementEntry answers for the map. The names an entry matches are finite
 // except the paths below a plain entry, which are found by their first segment. Building may
 // throw std::bad_alloc; lookups do not allocate.
+//
+// Given the traits of the map's entries and the indexes of its chain entries' base parts, it
+// also keeps the answers for the names those parts match, the order in which a text written
+// from the map names them (so that a reader of such a text can try the name that comes next
+// before it looks one up), and the entries an object's reset has to reach.
 class SAXElementIndex {
 public:
-    explicit SAXElementIndex(const SAXElementMapEntry* map);
+    explicit SAXElementIndex(const SAXElementMapEntry* map) : SAXElementIndex(map, nullptr, nullptr) {}
+    // traits: one per entry of map, or NULL; chains: the index of each chain entry's base part,
+    // in map order, or NULL.
+    SAXElementIndex(const SAXElementMapEntry* map, const uint8_t* traits, const SAXElementIndex* const* chains);
     SAXElementIndex(const SAXElementIndex&) = delete;
     SAXElementIndex& operator=(const SAXElementIndex&) = delete;
 
     // *whole, when asked: whether name is the found entry's own name.
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, bool* whole = nullptr) const;
+
+    // A name with its answer kept: the names of the map's entries, their leading segments and
+    // keyed paths, and those of the chain's maps. The known names are numbered in the order of a
+    // written text; after the last stands one that no name is (empty text, no entry), whose
+    // number is NoKnown().
+    struct Known {
+        const wchar_t* text;
+        uint32_t length;
+        uint16_t number;
+        uint16_t parent;  // the known name that this one is a path below, or NoKnown()
+        uint8_t traits;   // of the found entry's serializer
+        bool whole;       // the text is the found entry's own name
+        const SAXElementMapEntry* found;
+        LONG base;
+        ValueKind kind;  // what the found entry's StartElement answers, when traits has SAXStartByNames
+    };
+    uint16_t NoKnown() const noexcept { return noKnown_; }
+    // at: at most NoKnown().
+    const Known& KnownAt(uint16_t at) const noexcept { return numbered_[at]; }
+    // Whether name (not NULL) is k's text.
+    static bool Names(const Known& k, const wchar_t* name) noexcept {
+        return name[0] == k.text[0] && std::wcscmp(name, k.text) == 0;
+    }
+    // Find, telling in *known which known name name is (NoKnown(): none).
+    const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const;
+
+    // An entry that an object's reset hands to its serializer, with its part's offset.
+    struct ResetItem {
+        const SAXElementMapEntry* entry;
+        LONG base;
+    };
+    // The entries ResetElementMap would hand to a serializer that may do something, the chain's
+    // maps included, in its order; NULL when a chain entry's base part has no index here.
+    const std::vector<ResetItem>* Resets() const noexcept { return resetsKnown_ ? &resets_ : nullptr; }
 
 private:
     // Open addressing over hashes of a name's length and three of its characters, so that a
@@ -130,27 +186,43 @@ private:
         uint32_t hash = 0;
         uint32_t length = 0;
         size_t at = 0;
-        // Of exact_: what Find answers for the text.
-        const SAXElementMapEntry* found = nullptr;
-        LONG base = 0;
-        bool whole = false;
+        // Of exact_: the known name, which holds what Find answers for the text.
+        uint32_t known = UINT32_MAX;
     };
     struct Table {
         std::vector<Slot> slots;
         size_t count = 0;
         const Slot* Find(uint32_t hash, const wchar_t* name, size_t length) const noexcept;
+        Slot* Find(uint32_t hash, const wchar_t* name, size_t length) noexcept {
+            return const_cast<Slot*>(static_cast<const Table*>(this)->Find(hash, name, length));
+        }
         void Insert(const Slot& slot);
     };
     void Add(Table& names, std::wstring name, size_t at);
+    void Order(std::wstring_view name);
+    uint8_t TraitsOf(const SAXElementMapEntry* e) const noexcept;
     static constexpr size_t kNoEntry = SIZE_MAX;
     // Find's answer for a name that exact_ matches at at (kNoEntry for none).
     const SAXElementMapEntry* Resolve(const wchar_t* name, size_t length, size_t at, LONG* baseOffset) const;
 
     const SAXElementMapEntry* map_;
+    size_t count_ = 0;                // entries before the end of the map
+    std::vector<uint8_t> traits_;     // per entry; empty when not known
     std::deque<std::wstring> texts_;  // the keys' characters
     Table exact_;                     // a matched name: the first entry matching it
     Table below_;                     // a plain entry's name: the first such entry
     std::vector<size_t> chains_;      // the chain entries, in map order
+    std::vector<const SAXElementIndex*> chainIndexes_;  // their base parts' indexes (NULL: not known)
+    // The known names without the one after the last.
+    std::span<const Known> Named() const noexcept { return {known_.data(), named_}; }
+
+    std::vector<Known> known_;      // and the one after the last
+    size_t named_ = 0;
+    Known none_{L"", 0, 0, 0, 0, false, nullptr, 0, ValueKindNone};  // the one after the last when there are too many to number
+    const Known* numbered_ = &none_;
+    uint16_t noKnown_ = 0;
+    std::vector<ResetItem> resets_;
+    bool resetsKnown_ = false;
 };
 
 // Writes every entry with a serializer in map order, the base parts' maps first where their
@@ -204,12 +276,17 @@ public:
     // asked, tells whether name is the found entry's own name.
     static const SAXElementMapEntry* FindElementEntry(const X* live, const wchar_t* name, LONG* baseOffset,
                                                       bool* whole = nullptr) {
+        return IndexOf(live).Find(name, baseOffset, whole);
+    }
+
+    // The index of X's map once an object of X has used it, else NULL.
+    static const SAXElementIndex* BuiltIndex() noexcept { return s_index.load(std::memory_order_acquire); }
+
+    // The index of X's map, which live builds when it is not built yet. May throw std::bad_alloc.
+    static const SAXElementIndex& IndexOf(const X* live) {
+        if (const SAXElementIndex* index = s_index.load(std::memory_order_acquire)) return *index;
         ElementMapOf(live);
-        if (const SAXElementIndex* index = s_index.load(std::memory_order_acquire))
-            return index->Find(name, baseOffset, whole);
-        const SAXElementMapEntry* e = ::FindElementEntry(GetElementMap(), name, baseOffset);
-        if (whole) *whole = e && e->name && std::wcscmp(name, e->name) == 0;
-        return e;
+        return *s_index.load(std::memory_order_acquire);
     }
 
     // The chain function that derived maps point to.
@@ -220,13 +297,17 @@ public:
     }
 
 private:
-    static std::vector<SAXElementMapEntry> Build(const X* live);
-
     struct Built {
-        explicit Built(const X* live) : entries(Build(live)), index(entries.data()) {}
+        explicit Built(const X* live) : Built(Build(live)) {}
+        explicit Built(SAXElementMapBuilder<X>&& built)
+            : entries(built.Entries()), traits(built.Traits()), chains(built.ChainIndexes()),
+              index(entries.data(), traits.data(), chains.data()) {}
         const std::vector<SAXElementMapEntry> entries;
+        const std::vector<uint8_t> traits;
+        const std::vector<const SAXElementIndex*> chains;
         const SAXElementIndex index;
     };
+    static SAXElementMapBuilder<X> Build(const X* live);
 
     static inline std::atomic<const SAXElementMapEntry*> s_map{nullptr};
     static inline std::atomic<const SAXElementIndex*> s_index{nullptr};
@@ -244,15 +325,16 @@ public:
     void Chain() {
         static_assert(std::is_base_of_v<Base, X> && !std::is_same_v<Base, X>, "a chain entry leads to a base part");
         const Base* part = static_cast<const Base*>(live_);
-        CSAXElementMapImpl<Base>::ElementMapOf(part);
-        entries_.push_back({nullptr, Offset(part), 0, -1, nullptr, nullptr, nullptr, &CSAXElementMapImpl<Base>::ChainFunction});
+        chains_.push_back(&CSAXElementMapImpl<Base>::IndexOf(part));
+        Push({nullptr, Offset(part), 0, -1, nullptr, nullptr, nullptr, &CSAXElementMapImpl<Base>::ChainFunction}, 0);
     }
 
     template <class M, class S>
     void Entry(const wchar_t* name, const M* member, const S& serializer, const void* readParam,
                const void* writeParam) {
         static_assert(S::template kAccepts<std::remove_cv_t<M>>, "the serializer does not take this member type");
-        entries_.push_back({name, Offset(member), ULONG(sizeof(M)), -1, &serializer, readParam, writeParam, nullptr});
+        Push({name, Offset(member), ULONG(sizeof(M)), -1, &serializer, readParam, writeParam, nullptr},
+             kSAXSerializerTraits<S>);
     }
 
     template <class M, class A, class S>
@@ -260,32 +342,41 @@ public:
                       const void* writeParam) {
         static_assert(S::template kAccepts<std::remove_cv_t<M>>, "the serializer does not take this member type");
         static_assert(S::template kAcceptsAux<std::remove_cv_t<A>>, "the serializer does not take this auxiliary member");
-        entries_.push_back(
-            {name, Offset(member), ULONG(sizeof(M)), Offset(aux), &serializer, readParam, writeParam, nullptr});
+        Push({name, Offset(member), ULONG(sizeof(M)), Offset(aux), &serializer, readParam, writeParam, nullptr},
+             kSAXSerializerTraits<S>);
     }
 
     // An element that both walks pass over.
-    void Skipped(const wchar_t* name) { entries_.push_back({name, 0, 0, -1, nullptr, nullptr, nullptr, nullptr}); }
+    void Skipped(const wchar_t* name) { Push({name, 0, 0, -1, nullptr, nullptr, nullptr, nullptr}, 0); }
 
-    std::vector<SAXElementMapEntry> Finish() {
+    // The map, ended; the traits of its entries; the indexes of its chain entries' base parts.
+    std::vector<SAXElementMapEntry> Entries() {
         entries_.push_back({nullptr, 0, 0, -1, nullptr, nullptr, nullptr, nullptr});
         return std::move(entries_);
     }
+    std::vector<uint8_t> Traits() { return std::move(traits_); }
+    std::vector<const SAXElementIndex*> ChainIndexes() { return std::move(chains_); }
 
 private:
     LONG Offset(const void* p) const noexcept {
         return LONG(static_cast<const char*>(p) - reinterpret_cast<const char*>(live_));
     }
+    void Push(const SAXElementMapEntry& e, uint8_t traits) {
+        entries_.push_back(e);
+        traits_.push_back(traits);
+    }
 
     const X* live_;
     std::vector<SAXElementMapEntry> entries_;
+    std::vector<uint8_t> traits_;
+    std::vector<const SAXElementIndex*> chains_;
 };
 
 template <class X>
-std::vector<SAXElementMapEntry> CSAXElementMapImpl<X>::Build(const X* live) {
+SAXElementMapBuilder<X> CSAXElementMapImpl<X>::Build(const X* live) {
     SAXElementMapBuilder<X> builder(live);
     X::_BuildSAXElementMap(builder);
-    return builder.Finish();
+    return builder;
 }
 
 #define BEGIN_SAX_ELEMENT_MAP(x)                                              \

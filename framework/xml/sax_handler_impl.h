@@ -64,6 +64,9 @@ public:
 
 template <class T>
 class IVOSAXEventHandlerImpl : public IVOSAXEventHandler {
+    using Index = SAXElementIndex;
+    using Known = SAXElementIndex::Known;
+
 public:
     // The kind is always set: 2 for the object's own element (NULL or empty name), which
     // empties the vectors and maps first; 0 for a name outside the map (S_FALSE) and for an
@@ -71,40 +74,33 @@ public:
     STDMETHOD(StartElement)(LPCWSTR name, void* attributes, ValueKind* kind) override {
         if (!kind) return E_POINTER;
         *kind = ValueKindNone;
-        KO_PERSIST_BEGIN
-        T* self = static_cast<T*>(this);
-        const SAXElementMapEntry* map = CSAXElementMapImpl<T>::ElementMapOf(self);
-        if (!name || !*name) {
-            HRESULT hr = ResetElements(const_cast<SAXElementMapEntry*>(map), 0);
-            if (FAILED(hr)) return hr;
-            *kind = ValueKindObject;
+        const Index* index = BuiltIndex();
+        if (!index || !name || !*name) return StartOther(name, attributes, kind);
+        // Mostly the name that follows the last one in the map, or the last one again.
+        const Known* k = &index->KnownAt(m_saxNext);
+        if (!Index::Names(*k, name) && !Index::Names(*(k = &index->KnownAt(m_saxLast)), name))
+            return StartOther(name, attributes, kind);
+        m_saxLast = k->number;
+        m_saxNext = uint16_t(k->number + 1);
+        if (k->traits & SAXStartByNames) {
+            *kind = k->kind;
             return S_OK;
         }
-        LONG base = 0;
-        bool own = false;
-        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::FindElementEntry(self, name, &base, &own);
-        if (!e) return S_FALSE;
-        Remember(own, e, base);
-        if (!e->serializer) return S_OK;
-        ValueKind answered = ValueKindNone;
-        e->serializer->StartElement(e->name, name, attributes, ElementMember(self, base, e), e->memberSize,
-                                    ElementAux(self, base, e), &answered);
-        *kind = answered;
-        return S_OK;
-        KO_PERSIST_END
+        return StartEntry(k->found, k->base, name, attributes, kind);
     }
 
     STDMETHOD(EndElement)(LPCWSTR name) override {
         if (!name || !*name) return S_OK;
-        KO_PERSIST_BEGIN
-        T* self = static_cast<T*>(this);
-        LONG base = 0;
-        const SAXElementMapEntry* e = Lookup(self, name, &base);
-        if (!e) return S_FALSE;
-        if (!e->serializer) return S_OK;
-        e->serializer->EndElement(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e));
-        return S_OK;
-        KO_PERSIST_END
+        const Index* index = BuiltIndex();
+        if (!index) return EndOther(name);
+        // Mostly the element last started, or the one that holds it.
+        const Known* k = &index->KnownAt(m_saxLast);
+        if (!Index::Names(*k, name)) {
+            if (!Index::Names(*(k = &index->KnownAt(k->parent)), name)) return EndOther(name);
+            m_saxLast = k->number;
+        }
+        if (k->traits & SAXEndsNothing) return S_OK;
+        return EndEntry(k->found, k->base, name);
     }
 
     STDMETHOD(Characters)(LPCWSTR, LONG) override { return E_NOTIMPL; }
@@ -135,31 +131,118 @@ public:
     }
 
 private:
-    // The entry that the last start of an element found, when the element's name is the
-    // entry's own name: the value and the end of that element are then its entry without a
-    // lookup. The lookup answers the same for the same name, and the map never changes.
-    void Remember(bool own, const SAXElementMapEntry* e, LONG base) noexcept {
-        m_saxLastEntry = own ? e : nullptr;
-        m_saxLastBase = base;
-    }
-    const SAXElementMapEntry* Lookup(T* self, LPCWSTR name, LONG* base) {
-        if (name && m_saxLastEntry && std::wcscmp(name, m_saxLastEntry->name) == 0) {
-            *base = m_saxLastBase;
-            return m_saxLastEntry;
-        }
-        return CSAXElementMapImpl<T>::FindElementEntry(self, name, base);
-    }
+    // The class's index once an object has built it; NULL before.
+    static const Index* BuiltIndex() noexcept { return CSAXElementMapImpl<T>::BuiltIndex(); }
 
-    const SAXElementMapEntry* m_saxLastEntry = nullptr;
-    LONG m_saxLastBase = 0;
+    // The numbers of the known names (SAXElementIndex) of the element last started or ended and
+    // of the one likely to start next, at most the index's NoKnown(): the value and the end of
+    // an element, and the next element of a text written in map order, are then found by one
+    // comparison. Only hints: a name is always compared with the known name's text, whose
+    // answer is the lookup's.
+    uint16_t m_saxLast = 0;
+    uint16_t m_saxNext = 0;
 
-    HRESULT Deliver(LPCWSTR name, const void* value, ValueKind kind) {
+    // The object's own element, a name that is no hint's, or a map not built yet.
+    [[gnu::noinline]] HRESULT StartOther(LPCWSTR name, void* attributes, ValueKind* kind) {
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
+        const Index& index = CSAXElementMapImpl<T>::IndexOf(self);
+        if (!name || !*name) {
+            HRESULT hr = ResetOwnElements(self, index);
+            if (FAILED(hr)) return hr;
+            m_saxLast = index.NoKnown();
+            m_saxNext = 0;
+            *kind = ValueKindObject;
+            return S_OK;
+        }
         LONG base = 0;
-        const SAXElementMapEntry* e = Lookup(self, name, &base);
+        uint16_t at = 0;
+        const SAXElementMapEntry* e = index.Find(name, &base, &at);
+        m_saxLast = at;
+        m_saxNext = at == index.NoKnown() ? 0 : uint16_t(at + 1);
+        if (index.KnownAt(at).traits & SAXStartByNames) {
+            *kind = index.KnownAt(at).kind;
+            return S_OK;
+        }
+        return StartEntry(e, base, name, attributes, kind);
+        KO_PERSIST_END
+    }
+
+    HRESULT StartEntry(const SAXElementMapEntry* e, LONG base, LPCWSTR name, void* attributes, ValueKind* kind) {
+        if (!e) return S_FALSE;
+        if (!e->serializer) return S_OK;
+        KO_PERSIST_BEGIN
+        T* self = static_cast<T*>(this);
+        ValueKind answered = ValueKindNone;
+        e->serializer->StartElement(e->name, name, attributes, ElementMember(self, base, e), e->memberSize,
+                                    ElementAux(self, base, e), &answered);
+        *kind = answered;
+        return S_OK;
+        KO_PERSIST_END
+    }
+
+    [[gnu::noinline]] HRESULT EndOther(LPCWSTR name) {
+        KO_PERSIST_BEGIN
+        T* self = static_cast<T*>(this);
+        const Index& index = CSAXElementMapImpl<T>::IndexOf(self);
+        LONG base = 0;
+        uint16_t at = 0;
+        const SAXElementMapEntry* e = index.Find(name, &base, &at);
+        if (at != index.NoKnown()) {
+            m_saxLast = at;
+            if (index.KnownAt(at).traits & SAXEndsNothing) return S_OK;
+        }
+        return EndEntry(e, base, name);
+        KO_PERSIST_END
+    }
+
+    HRESULT EndEntry(const SAXElementMapEntry* e, LONG base, LPCWSTR name) {
+        if (!e) return S_FALSE;
+        if (!e->serializer) return S_OK;
+        KO_PERSIST_BEGIN
+        T* self = static_cast<T*>(this);
+        e->serializer->EndElement(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e));
+        return S_OK;
+        KO_PERSIST_END
+    }
+
+    // What ResetElements(own map, 0) does: when T keeps this ResetElements, the entries that
+    // the index lists, straight (the chain's maps would come back to it).
+    HRESULT ResetOwnElements(T* self, const Index& index) {
+        constexpr bool kOwnReset =
+            std::is_same_v<decltype(&T::ResetElements), HRESULT (STDMETHODCALLTYPE IVOSAXEventHandlerImpl::*)(void*, LONG)>;
+        if constexpr (kOwnReset) {
+            if (const std::vector<Index::ResetItem>* resets = index.Resets()) {
+                for (const Index::ResetItem& r : *resets)
+                    r.entry->serializer->Reset(r.entry->name, ElementMember(self, r.base, r.entry), r.entry->memberSize,
+                                               ElementAux(self, r.base, r.entry));
+                return S_OK;
+            }
+        }
+        return ResetElements(const_cast<SAXElementMapEntry*>(CSAXElementMapImpl<T>::ElementMapOf(self)), 0);
+    }
+
+    HRESULT Deliver(LPCWSTR name, const void* value, ValueKind kind) {
+        const Index* index = BuiltIndex();
+        if (!index || !name) return DeliverOther(name, value, kind);
+        const Known& k = index->KnownAt(m_saxLast);
+        if (!Index::Names(k, name)) return DeliverOther(name, value, kind);
+        return DeliverEntry(k.found, k.base, name, value, kind);
+    }
+
+    [[gnu::noinline]] HRESULT DeliverOther(LPCWSTR name, const void* value, ValueKind kind) {
+        KO_PERSIST_BEGIN
+        LONG base = 0;
+        const SAXElementMapEntry* e = CSAXElementMapImpl<T>::IndexOf(static_cast<T*>(this)).Find(name, &base);
+        return DeliverEntry(e, base, name, value, kind);
+        KO_PERSIST_END
+    }
+
+    HRESULT DeliverEntry(const SAXElementMapEntry* e, LONG base, LPCWSTR name, const void* value, ValueKind kind) {
         if (!e) return E_UNEXPECTED;
         if (!e->serializer) return S_OK;
+        KO_PERSIST_BEGIN
+        T* self = static_cast<T*>(this);
         e->serializer->SetValue(e->name, name, ElementMember(self, base, e), e->memberSize, ElementAux(self, base, e),
                                 value, kind, e->readParam);
         return S_OK;

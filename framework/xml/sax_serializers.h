@@ -93,10 +93,11 @@ protected:
 //     };
 //
 // and optionally Interface (object members), kAcceptsAux, Reset(Member&) (a member with
-// something to empty), StartEntry(entryName, elementName, aux) (a kind that depends on the
-// element) and, for a codec that needs the entry and the auxiliary member, WriteEntry/SetEntry
-// in place of Write/Set. The template checks that the member exists and has the codec's size
-// before the codec writes, resets or stores.
+// something to empty), KindOfElement(entryName, elementName) (a kind that depends on the
+// element's name and on nothing else), StartEntry(entryName, elementName, aux) (a start that
+// also does something) and, for a codec that needs the entry and the auxiliary member,
+// WriteEntry/SetEntry in place of Write/Set. The template checks that the member exists and has
+// the codec's size before the codec writes, resets or stores.
 template <class C>
 struct CSAXCodecInterface {};
 template <class C>
@@ -164,10 +165,19 @@ public:
         if constexpr (requires { C::StartEntry(entryName, elementName, aux); }) {
             const ValueKind k = C::StartEntry(entryName, elementName, aux);
             if (kind) *kind = k;
+        } else if constexpr (requires { C::KindOfElement(entryName, elementName); }) {
+            const ValueKind k = C::KindOfElement(entryName, elementName);
+            if (kind) *kind = k;
         } else if (kind) {
             *kind = C::kKind;
         }
     }
+
+    // What an element map may take for granted (SAXSerializerTraits): a codec without Reset
+    // empties nothing, one without StartEntry answers a kind given by the names alone, and
+    // EndElement is the base's.
+    static constexpr uint8_t kTraits = uint8_t((CSAXCodecResets<C, Slot> ? 0 : SAXResetsNothing) |
+                                               (requires { &C::StartEntry; } ? 0 : SAXStartByNames) | SAXEndsNothing);
     void SetValue(const wchar_t* entryName, const wchar_t* elementName, void* member, ULONG size, void* aux,
                   const void* value, ValueKind kind, const void* readParam) const override {
         Require(member && SizeOk(size));
@@ -180,6 +190,14 @@ public:
         }
     }
 };
+
+}  // namespace _sax_util
+
+// Only the template itself: a class derived from it may do more.
+template <class C>
+inline constexpr uint8_t kSAXSerializerTraits<_sax_util::CSAXSerializer<C>> = _sax_util::CSAXSerializer<C>::kTraits;
+
+namespace _sax_util {
 
 namespace codecs {
 
@@ -417,7 +435,7 @@ struct Vector {
     }
     static void Reset(Member& m) { m.clear(); }
     // The container element carries no value; items carry the item kind.
-    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+    static ValueKind KindOfElement(const wchar_t* entryName, const wchar_t* elementName) {
         Require(entryName && elementName);
         const bool container = std::wcschr(entryName, L'/') && !std::wcschr(elementName, L'/');
         return container ? ValueKindNone : Items::kItemKind;
@@ -555,7 +573,7 @@ struct BstrKeyedMap : CSAXMapSerializerBase {
     static constexpr bool kAccepts = std::is_same_v<M, Member>;
     static constexpr ValueKind kKind = ValueKindNone;
     static void Reset(Member& m) { m.clear(); }
-    static ValueKind StartEntry(const wchar_t* entryName, const wchar_t* elementName, void*) {
+    static ValueKind KindOfElement(const wchar_t* entryName, const wchar_t* elementName) {
         return KindOf(entryName, elementName, ValueKindString, ValueKindOfValue);
     }
 };
