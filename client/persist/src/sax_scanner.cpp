@@ -127,6 +127,9 @@ constexpr unsigned kDark = 1;  // one that is no white space
 constexpr unsigned kLook = 2;  // one that needs a close look: "&", a control character but tab
                                // and line feed, or one from U+D800 on
 
+// White space but the carriage return, as bits by code.
+constexpr uint64_t kWhiteNoReturn = (1ull << ' ') | (1ull << '\n') | (1ull << '\t');
+
 // kDark and kLook of each ASCII character.
 constexpr auto kRunClasses = [] {
     struct Table {
@@ -144,14 +147,16 @@ inline unsigned RunClass(uint32_t c) { return c < 128 ? kRunClasses.c[c] : c >= 
 struct ScalarOps {
     // Where stop stands from pos on (n when nowhere); *flags gathers kDark and kLook of the
     // characters before it.
-    template <bool kDarkToo = true>
     static size_t End(const wchar_t* t, size_t pos, size_t n, wchar_t stop, unsigned* flags) {
         unsigned f = 0;
         for (; pos < n && t[pos] != stop; ++pos) f |= RunClass(uint32_t(t[pos]));
         *flags = f;
         return pos;
     }
-    // Whether the size characters at a and b are the same; both stand before the text's end.
+    // Where the text run at pos ends: as End with stop "<".
+    static size_t TextEnd(const wchar_t* t, size_t pos, size_t n, unsigned* flags) { return End(t, pos, n, L'<', flags); }
+    // Whether the size characters at a and b are the same; b + size stands before a + size, and
+    // that at most at the text's end.
     static bool Same(const wchar_t* a, const wchar_t* b, size_t size, const wchar_t*) {
         for (size_t i = 0; i < size; ++i)
             if (a[i] != b[i]) return false;
@@ -190,7 +195,22 @@ constexpr Lanes Splat(uint32_t x) { return {{x, x, x, x, x, x, x, x}}; }
 // kLaneControls: set for the control characters but tab and line feed (and carriage return, for
 // kLaneLineControls); a shift by 32 or more clears the lane. kLaneNameWords holds bit c % 32 of word
 // c / 32 for the ASCII characters of names.
-enum LaneConstant { kLaneControls, kLaneLineControls, kLaneSurrogates, kLaneAmp, kLaneSpace, kLane31, kLane3, kLaneLt, kLaneQuote, kLaneApostrophe, kLaneNameWords, kLaneCount };
+enum LaneConstant {
+    kLaneControls,
+    kLaneLineControls,
+    kLaneSurrogates,
+    kLaneAmp,
+    kLaneSpace,
+    kLaneLineFeed,
+    kLaneTab,
+    kLane31,
+    kLane3,
+    kLaneLt,
+    kLaneQuote,
+    kLaneApostrophe,
+    kLaneNameWords,
+    kLaneCount
+};
 struct LaneConstants {
     Lanes lanes[kLaneCount];
 };
@@ -201,6 +221,8 @@ constexpr LaneConstants kLanes = [] {
     k.lanes[kLaneSurrogates] = Splat(0xD800);
     k.lanes[kLaneAmp] = Splat('&');
     k.lanes[kLaneSpace] = Splat(' ');
+    k.lanes[kLaneLineFeed] = Splat('\n');
+    k.lanes[kLaneTab] = Splat('\t');
     k.lanes[kLane31] = Splat(31);
     k.lanes[kLane3] = Splat(3);
     k.lanes[kLaneLt] = Splat('<');
@@ -237,32 +259,54 @@ struct Avx2Ops {
         const __m256i amp = _mm256_cmpeq_epi32(c, Load(k, kLaneAmp));
         return _mm256_or_si256(_mm256_or_si256(controls, high), amp);
     }
-    // As ScalarOps::End; kLook alone when a character before stop needs a look (the caller looks
-    // at the whole run again then); kDark only when asked.
-    template <bool kDarkToo>
+    // As ScalarOps::End but for kDark, which it leaves out; kLook alone when a character before
+    // stop needs a look (the caller looks at the whole run again then).
     __attribute__((target("avx2"))) static inline size_t End(const wchar_t* t, size_t pos, size_t n, wchar_t stop,
                                                              unsigned* flags) {
         const Lanes* k = Constants();
         const LaneConstant stops = stop == L'<' ? kLaneLt : stop == L'"' ? kLaneQuote : kLaneApostrophe;
-        bool darkBefore = false;  // in the blocks before this one
         for (; pos + 8 <= n; pos += 8) {
             const __m256i c = Load(t + pos);
-            const unsigned marks = Mask(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), Look(k, c)));
-            const unsigned dark = kDarkToo ? Mask(_mm256_cmpgt_epi32(c, Load(k, kLaneSpace))) : 0;
-            if (marks) {
+            if (const unsigned marks = Mask(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), Look(k, c)))) {
                 const unsigned first = unsigned(__builtin_ctz(marks));
                 if (t[pos + first] != stop) {
                     *flags = kLook;
                     return pos;
                 }
-                *flags = darkBefore || (dark & ((1u << first) - 1)) ? kDark : 0;
+                *flags = 0;
                 return pos + first;
             }
-            darkBefore |= dark != 0;
         }
-        unsigned f = 0;
-        pos = ScalarOps::End(t, pos, n, stop, &f);
-        *flags = f | (darkBefore ? kDark : 0);
+        return ScalarOps::End(t, pos, n, stop, flags);
+    }
+    // As ScalarOps::TextEnd. Most runs are white space alone, before a tag, or a value right after
+    // its start tag: white space is passed first, the rest looked at as End looks at it.
+    __attribute__((target("avx2"))) static inline size_t TextEnd(const wchar_t* t, size_t pos, size_t n, unsigned* flags) {
+        if (const uint32_t first = uint32_t(t[pos]); first <= 32 && ((1ull << first) & kWhiteNoReturn)) {
+            const Lanes* k = Constants();
+            for (;; pos += 8) {
+                if (pos + 8 > n) {
+                    while (pos < n && (t[pos] == L' ' || t[pos] == L'\n' || t[pos] == L'\t')) ++pos;
+                    break;
+                }
+                const __m256i c = Load(t + pos);
+                const unsigned white = Mask(_mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, kLaneSpace)), _mm256_cmpeq_epi32(c, Load(k, kLaneLineFeed))),
+                    _mm256_cmpeq_epi32(c, Load(k, kLaneTab))));
+                if (white != 0xFFu) {
+                    pos += size_t(__builtin_ctz(~white));
+                    break;
+                }
+            }
+            if (pos == n || t[pos] == L'<') {
+                *flags = 0;
+                return pos;
+            }
+        }
+        // From a character that is no white space on, but for a carriage return or one that
+        // End has looked at closely then.
+        pos = End(t, pos, n, L'<', flags);
+        *flags |= kDark;
         return pos;
     }
     // As ScalarOps::Same; end is the text's end.
@@ -272,7 +316,7 @@ struct Avx2Ops {
         for (; i + 8 <= size; i += 8)
             if (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) != 0xFFu) return false;
         if (i == size) return true;
-        if (b + i + 8 <= end && a + i + 8 <= end) {
+        if (a + i + 8 <= end) {
             // Eight at once, the lanes beyond size left out.
             const unsigned want = (1u << (size - i)) - 1;
             return (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) & want) == want;
@@ -424,12 +468,11 @@ public:
 
     // The first height kept for an id stays (heights are at least 1; 0 is none).
     void Keep(int64_t id, LONG height) {
-        if (uint64_t(id) < dense_) {
-            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+        if (uint64_t(id) < byId_.size()) {
             if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
             return;
         }
-        heights_.emplace(id, height);
+        KeepBeyond(id, height);
     }
     LONG Height(int64_t id) const {
         if (uint64_t(id) < dense_) return size_t(id) < byId_.size() ? byId_[size_t(id)] : 0;
@@ -438,6 +481,15 @@ public:
     }
 
 private:
+    void KeepBeyond(int64_t id, LONG height) {
+        if (uint64_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+            if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
+            return;
+        }
+        heights_.emplace(id, height);
+    }
+
     size_t dense_;
     std::vector<LONG> byId_;
     std::unordered_map<int64_t, LONG> heights_;
@@ -479,14 +531,14 @@ private:
     using Item = Scanner::Item;
     struct Open {
         uint32_t nameAt, nameSize;
-        uint32_t item;     // its start item
-        uint32_t content;  // its first content item
+        uint32_t item;  // its start item
         LONG reach;        // the deepest level it reaches, with the objects it holds or refers to
         int64_t id;
     };
 
     // An item of an element's content: white space recorded as its first item goes.
     SAX_INLINE void Push(const Item& item) {
+        fresh_ = false;
         if (white_) {
             items_.pop_back();
             white_ = false;
@@ -526,7 +578,7 @@ private:
     SAX_INLINE bool Text(size_t* at) {
         const size_t pos = *at;
         unsigned flags = 0;
-        size_t end = Ops::template End<true>(t_, pos, n_, L'<', &flags);
+        size_t end = Ops::TextEnd(t_, pos, n_, &flags);
         if (flags & kLook) {
             end = LookEnd(pos, L'<', &flags);
             if (end == Scanner::kNone) return false;
@@ -537,9 +589,10 @@ private:
         const bool plain = !(flags & kLook) || Scanner::IsPlainText(text);
         if (!(flags & kDark)) {
             // Kept only as an element's whole content.
-            if (!top && items_.size() == open_.back().content) {
+            if (fresh_) {
                 items_.push_back({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
                 white_ = true;
+                fresh_ = false;
             }
         } else {
             if (top) return false;
@@ -562,7 +615,7 @@ private:
         const wchar_t quote = t_[p];
         if (quote != L'"' && quote != L'\'') return 0;
         *valueAt = ++p;
-        size_t end = Ops::template End<false>(t_, p, n_, quote, flags);
+        size_t end = Ops::End(t_, p, n_, quote, flags);
         if (*flags & kLook) end = LookEnd(p, quote, flags);
         if (end >= n_) return 0;  // no closing quote, or a character XML does not allow
         *valueEnd = end;
@@ -610,7 +663,7 @@ private:
                 const size_t size = nameAfter - p;
                 for (size_t i = item + 1; i < items_.size(); ++i) {
                     const wchar_t* other = t_ + items_[i].at;
-                    if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(other, t_ + p, size, t_ + n_)) return false;
+                    if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(t_ + p, other, size, t_ + n_)) return false;
                 }
                 // The names compared in place: a library comparison costs more than these few letters.
                 const wchar_t* name = t_ + p;
@@ -644,7 +697,8 @@ private:
             items_[item].link = uint32_t(items_.size());
             Ended(level, reach, id);
         } else {
-            open_.push_back({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), uint32_t(item), uint32_t(items_.size()), reach, id});
+            open_.push_back({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), uint32_t(item), reach, id});
+            fresh_ = true;
         }
         *at = p;
         return true;
@@ -661,6 +715,7 @@ private:
         if (t_[end] != L'>') return false;
         items_[e.item].link = uint32_t(items_.size());
         white_ = false;
+        fresh_ = false;
         open_.pop_back();
         Ended(LONG(open_.size()) + 1, e.reach, e.id);
         *at = end + 1;
@@ -739,6 +794,8 @@ private:
     // White space recorded as the first item of the open element's content: taken back when
     // anything follows it there.
     bool white_ = false;
+    // The open element has no content item yet.
+    bool fresh_ = false;
 };
 
 #ifdef SAX_SCANNER_AVX2
