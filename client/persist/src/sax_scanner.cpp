@@ -124,8 +124,9 @@ void Decode(std::wstring& out, std::wstring_view raw, bool references, bool attr
 
 // What the check gathers of the characters it passes.
 constexpr unsigned kDark = 1;  // one that is no white space
-constexpr unsigned kLook = 2;  // one that needs a close look: "&", a control character but tab
-                               // and line feed, or one from U+D800 on
+constexpr unsigned kLook = 2;  // one that needs a close look: a control character but tab and
+                               // line feed, or one from U+D800 on
+constexpr unsigned kAmp = 4;   // "&": references to check, and no plain text
 
 // White space but the carriage return, as bits by code.
 constexpr uint64_t kWhiteNoReturn = (1ull << ' ') | (1ull << '\n') | (1ull << '\t');
@@ -138,14 +139,14 @@ constexpr auto kRunClasses = [] {
     for (int c = 0; c < 0x20; ++c) t.c[c] = kLook;
     t.c[int('\t')] = t.c[int('\n')] = 0;
     for (int c = 0x21; c < 128; ++c) t.c[c] = kDark;
-    t.c[int('&')] = kDark | kLook;
+    t.c[int('&')] = kDark | kAmp;
     return t;
 }();
 inline unsigned RunClass(uint32_t c) { return c < 128 ? kRunClasses.c[c] : c >= 0xD800 ? kDark | kLook : kDark; }
 
 // One look per character, for processors without AVX2.
 struct ScalarOps {
-    // Where stop stands from pos on (n when nowhere); *flags gathers kDark and kLook of the
+    // Where stop stands from pos on (n when nowhere); *flags gathers kDark, kLook and kAmp of the
     // characters before it.
     static size_t End(const wchar_t* t, size_t pos, size_t n, wchar_t stop, unsigned* flags) {
         unsigned f = 0;
@@ -203,6 +204,9 @@ enum LaneConstant {
     kLaneSpace,
     kLaneLineFeed,
     kLaneTab,
+    kLaneSpace16,
+    kLaneLineFeed16,
+    kLaneTab16,
     kLane31,
     kLane3,
     kLaneLt,
@@ -223,6 +227,9 @@ constexpr LaneConstants kLanes = [] {
     k.lanes[kLaneSpace] = Splat(' ');
     k.lanes[kLaneLineFeed] = Splat('\n');
     k.lanes[kLaneTab] = Splat('\t');
+    k.lanes[kLaneSpace16] = Splat(0x10001u * ' ');
+    k.lanes[kLaneLineFeed16] = Splat(0x10001u * '\n');
+    k.lanes[kLaneTab16] = Splat(0x10001u * '\t');
     k.lanes[kLane31] = Splat(31);
     k.lanes[kLane3] = Splat(3);
     k.lanes[kLaneLt] = Splat('<');
@@ -256,8 +263,7 @@ struct Avx2Ops {
     __attribute__((target("avx2"))) static inline __m256i Look(const Lanes* k, __m256i c) {
         const __m256i controls = _mm256_sllv_epi32(Load(k, kLaneControls), c);
         const __m256i high = _mm256_cmpeq_epi32(_mm256_max_epu32(c, Load(k, kLaneSurrogates)), c);
-        const __m256i amp = _mm256_cmpeq_epi32(c, Load(k, kLaneAmp));
-        return _mm256_or_si256(_mm256_or_si256(controls, high), amp);
+        return _mm256_or_si256(controls, high);
     }
     // As ScalarOps::End but for kDark, which it leaves out; kLook alone when a character before
     // stop needs a look (the caller looks at the whole run again then).
@@ -267,23 +273,62 @@ struct Avx2Ops {
         const LaneConstant stops = stop == L'<' ? kLaneLt : stop == L'"' ? kLaneQuote : kLaneApostrophe;
         for (; pos + 8 <= n; pos += 8) {
             const __m256i c = Load(t + pos);
+            const __m256i amp = _mm256_cmpeq_epi32(c, Load(k, kLaneAmp));
+            if (const unsigned marks = Mask(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), amp), Look(k, c)))) {
+                const unsigned first = unsigned(__builtin_ctz(marks));
+                const wchar_t mark = t[pos + first];
+                if (mark == stop) {
+                    *flags = 0;
+                    return pos + first;
+                }
+                if (mark == L'&') return EndAfterAmp(t, pos, n, stop, flags);
+                *flags = kLook;
+                return pos;
+            }
+        }
+        return ScalarOps::End(t, pos, n, stop, flags);
+    }
+    // End from a block that holds "&" on: the rest of a run with references.
+    __attribute__((target("avx2"))) static size_t EndAfterAmp(const wchar_t* t, size_t pos, size_t n, wchar_t stop,
+                                                              unsigned* flags) {
+        const Lanes* k = Constants();
+        const LaneConstant stops = stop == L'<' ? kLaneLt : stop == L'"' ? kLaneQuote : kLaneApostrophe;
+        unsigned amps = 0;
+        for (; pos + 8 <= n; pos += 8) {
+            const __m256i c = Load(t + pos);
+            const unsigned amp = Mask(_mm256_cmpeq_epi32(c, Load(k, kLaneAmp)));
             if (const unsigned marks = Mask(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), Look(k, c)))) {
                 const unsigned first = unsigned(__builtin_ctz(marks));
                 if (t[pos + first] != stop) {
                     *flags = kLook;
                     return pos;
                 }
-                *flags = 0;
+                *flags = amps | (amp & ((1u << first) - 1)) ? kAmp : 0;
                 return pos + first;
             }
+            amps |= amp;
         }
-        return ScalarOps::End(t, pos, n, stop, flags);
+        pos = ScalarOps::End(t, pos, n, stop, flags);
+        *flags = (*flags & ~kDark) | (amps ? kAmp : 0);
+        return pos;
     }
     // As ScalarOps::TextEnd. Most runs are white space alone, before a tag, or a value right after
     // its start tag: white space is passed first, the rest looked at as End looks at it.
     __attribute__((target("avx2"))) static inline size_t TextEnd(const wchar_t* t, size_t pos, size_t n, unsigned* flags) {
         if (const uint32_t first = uint32_t(t[pos]); first <= 32 && ((1ull << first) & kWhiteNoReturn)) {
             const Lanes* k = Constants();
+            // Sixteen at a time, narrowed to 16 bits (with saturation, which keeps white space
+            // what it is): indentation is mostly longer than eight.
+            for (; pos + 16 <= n; pos += 16) {
+                const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi32(Load(t + pos), Load(t + pos + 8)), 0xD8);
+                const unsigned white = unsigned(_mm256_movemask_epi8(_mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(c, Load(k, kLaneSpace16)), _mm256_cmpeq_epi16(c, Load(k, kLaneLineFeed16))),
+                    _mm256_cmpeq_epi16(c, Load(k, kLaneTab16)))));
+                if (white != ~0u) {
+                    pos += size_t(__builtin_ctz(~white)) / 2;
+                    goto passed;
+                }
+            }
             for (;; pos += 8) {
                 if (pos + 8 > n) {
                     while (pos < n && (t[pos] == L' ' || t[pos] == L'\n' || t[pos] == L'\t')) ++pos;
@@ -298,6 +343,7 @@ struct Avx2Ops {
                     break;
                 }
             }
+        passed:
             if (pos == n || t[pos] == L'<') {
                 *flags = 0;
                 return pos;
@@ -511,17 +557,18 @@ public:
         open_.reserve(64);
         size_t pos = 0;
         while (pos < n_) {
-            bool ok;
             if (t_[pos] != L'<') {
-                ok = Text(&pos);
-            } else {
-                const wchar_t c = t_[pos + 1];  // the NUL after the text at worst
-                if (c == L'/') ok = EndTag(&pos);
-                else if (IsNameStart(c)) ok = StartTag(&pos);
-                else if (c == L'!') ok = Bang(&pos);
-                else if (c == L'?') ok = Instruction(&pos);
-                else ok = false;
+                if (!Text(&pos)) return false;
+                if (pos == n_) break;
             }
+            // A tag: the text before one ends there.
+            bool ok;
+            const wchar_t c = t_[pos + 1];  // the NUL after the text at worst
+            if (c == L'/') ok = EndTag(&pos);
+            else if (IsNameStart(c)) ok = StartTag(&pos);
+            else if (c == L'!') ok = (pos = Bang(pos)) != kFail;
+            else if (c == L'?') ok = (pos = Instruction(pos)) != kFail;
+            else ok = false;
             if (!ok) return false;
         }
         return haveRoot_ && open_.empty();
@@ -529,6 +576,8 @@ public:
 
 private:
     using Item = Scanner::Item;
+    // What Bang and Instruction answer for a malformed text, in place of where it goes on.
+    static constexpr size_t kFail = Scanner::kNone;
     struct Open {
         uint32_t nameAt, nameSize;
         uint32_t item;  // its start item
@@ -561,13 +610,13 @@ private:
     }
 
     // The close look at a run up to stop: where stop stands (n_ when nowhere), or kNone when a
-    // character of XML is missing; *flags: kDark, and kLook for "&", a carriage return or a
-    // character from U+D800 on.
+    // character of XML is missing; *flags: kDark, and kAmp for "&", a carriage return or a
+    // character from U+D800 on (whatever may keep it from being plain text).
     size_t LookEnd(size_t pos, wchar_t stop, unsigned* flags) const {
         unsigned f = 0;
         while (pos < n_ && t_[pos] != stop) {
             const uint32_t c = uint32_t(t_[pos]);
-            f |= (IsSpace(wchar_t(c)) ? 0 : kDark) | (c == L'&' || c == L'\r' || c >= 0xD800 ? kLook : 0);
+            f |= (IsSpace(wchar_t(c)) ? 0 : kDark) | (c == L'&' || c == L'\r' || c >= 0xD800 ? kAmp : 0);
             if (!PassCharacter(t_, &pos, n_)) return Scanner::kNone;
         }
         *flags = f;
@@ -579,14 +628,15 @@ private:
         const size_t pos = *at;
         unsigned flags = 0;
         size_t end = Ops::TextEnd(t_, pos, n_, &flags);
-        if (flags & kLook) {
+        const bool looked = flags & kLook;
+        if (looked) {
             end = LookEnd(pos, L'<', &flags);
             if (end == Scanner::kNone) return false;
         }
         const bool top = open_.empty();
         const std::wstring_view text(t_ + pos, end - pos);
-        // Whether it reads as it stands: only a close look finds otherwise.
-        const bool plain = !(flags & kLook) || Scanner::IsPlainText(text);
+        // Whether it reads as it stands: "&" says no, and otherwise only a close look can.
+        const bool plain = !(flags & kAmp) || (looked && Scanner::IsPlainText(text));
         if (!(flags & kDark)) {
             // Kept only as an element's whole content.
             if (fresh_) {
@@ -596,7 +646,7 @@ private:
             }
         } else {
             if (top) return false;
-            if ((flags & kLook) && !CheckReferences(text)) return false;
+            if ((flags & kAmp) && !CheckReferences(text)) return false;
             Push({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
         }
         *at = end;
@@ -657,7 +707,7 @@ private:
                 const size_t next = Attribute(p, &nameAfter, &valueAt, &valueEnd, &flags);
                 if (!next) return false;
                 const std::wstring_view raw(t_ + valueAt, valueEnd - valueAt);
-                if ((flags & kLook) && !CheckReferences(raw)) return false;
+                if ((flags & kAmp) && !CheckReferences(raw)) return false;
                 // No name twice: an earlier name is the same when it holds these characters and
                 // ends after them.
                 const size_t size = nameAfter - p;
@@ -672,7 +722,9 @@ private:
                 else if (size == 4 && name[0] == L't' && name[1] == L'y' && name[2] == L'p' && name[3] == L'e') object = true;
                 items_.push_back({uint32_t(p), uint32_t(valueEnd - valueAt), uint32_t(valueAt), Scanner::kAttributeItem});
                 p = next;
-                if (IsNameStart(t_[p])) return false;  // a space must part attributes
+                c = t_[p];
+                if (c == L'>' || c == L'/') break;
+                if (!IsSpace(c)) return false;  // a space must part attributes
             }
         }
         bool empty = false;
@@ -710,9 +762,13 @@ private:
         const size_t pos = *at;
         const Open e = open_.back();
         const size_t after = pos + 2 + e.nameSize;
-        if (after > n_ || !Ops::Same(t_ + pos + 2, t_ + e.nameAt, e.nameSize, t_ + n_) || IsNameChar(t_[after])) return false;
-        const size_t end = SkipSpace(t_, after);
-        if (t_[end] != L'>') return false;
+        if (after > n_ || !Ops::Same(t_ + pos + 2, t_ + e.nameAt, e.nameSize, t_ + n_)) return false;
+        size_t end = after;
+        if (t_[after] != L'>') {
+            if (IsNameChar(t_[after])) return false;
+            end = SkipSpace(t_, after);
+            if (t_[end] != L'>') return false;
+        }
         items_[e.item].link = uint32_t(items_.size());
         white_ = false;
         fresh_ = false;
@@ -723,44 +779,40 @@ private:
     }
 
     // A comment or a CDATA section.
-    bool Bang(size_t* at) {
-        const size_t pos = *at;
+    size_t Bang(size_t pos) {
         const bool top = open_.empty();
         if (pos + 3 < n_ && t_[pos + 2] == L'-' && t_[pos + 3] == L'-') {
             const size_t next = Find(t_, n_, pos + 4, L'-', L'-', L'>');
-            if (next == Scanner::kNone || !Valid(pos + 4, next)) return false;
+            if (next == Scanner::kNone || !Valid(pos + 4, next)) return kFail;
             if (!top) Push({uint32_t(pos), 0, 0, Scanner::kOtherItem});
-            *at = next;
-            return true;
+            return next;
         }
         static constexpr wchar_t kCData[] = L"[CDATA[";
-        if (top || n_ - pos < 9 || std::wmemcmp(t_ + pos + 2, kCData, 7) != 0) return false;
+        if (top || n_ - pos < 9 || std::wmemcmp(t_ + pos + 2, kCData, 7) != 0) return kFail;
         const size_t next = Find(t_, n_, pos + 9, L']', L']', L'>');
-        if (next == Scanner::kNone || !Valid(pos + 9, next)) return false;
+        if (next == Scanner::kNone || !Valid(pos + 9, next)) return kFail;
         Push({uint32_t(pos + 9), uint32_t(next - pos - 12), 0, Scanner::kCDataItem});
-        *at = next;
-        return true;
+        return next;
     }
 
     // A processing instruction or the XML declaration.
-    bool Instruction(size_t* at) {
-        const size_t pos = *at;
+    size_t Instruction(size_t pos) {
         const bool top = open_.empty();
         bool wide = false;
         const size_t nameEnd = Ops::NameEnd(t_, pos + 2, n_, &wide);
-        if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return false;
+        if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return kFail;
         const std::wstring_view target(t_ + pos + 2, nameEnd - pos - 2);
         const bool xml = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
                          (target[2] | 0x20) == L'l';
         const wchar_t after = t_[nameEnd];
         if (after == L'?') {
-            if (t_[nameEnd + 1] != L'>') return false;
+            if (t_[nameEnd + 1] != L'>') return kFail;
         } else if (!IsSpace(after)) {
-            return false;
+            return kFail;
         }
         size_t next = 0;
         if (xml) {
-            if (!top || pos != 0) return false;  // a declaration stands first, at the top
+            if (!top || pos != 0) return kFail;  // a declaration stands first, at the top
         }
         if (xml && after != L'?') {
             // Its attributes, up to "?>".
@@ -771,17 +823,16 @@ private:
                 size_t nameAfter = 0, valueAt = 0, valueEnd = 0;
                 unsigned flags = 0;
                 p = Attribute(p, &nameAfter, &valueAt, &valueEnd, &flags);
-                if (!p || IsNameStart(t_[p])) return false;  // a space must part attributes
+                if (!p || IsNameStart(t_[p])) return kFail;  // a space must part attributes
             }
-            if (t_[p] != L'?' || t_[p + 1] != L'>') return false;
+            if (t_[p] != L'?' || t_[p + 1] != L'>') return kFail;
             next = p + 2;
         } else {
             next = FindPair(t_, n_, pos + 2, L'?', L'>');
-            if (next == Scanner::kNone || !Valid(pos + 2, next)) return false;
+            if (next == Scanner::kNone || !Valid(pos + 2, next)) return kFail;
         }
         if (!top) Push({uint32_t(pos), 0, 0, Scanner::kOtherItem});
-        *at = next;
-        return true;
+        return next;
     }
 
     const wchar_t* t_;
