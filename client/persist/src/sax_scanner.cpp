@@ -30,7 +30,10 @@ constexpr auto kClasses = [] {
     t.c[int('-')] = t.c[int('.')] = 4;
     return t;
 }();
-inline bool IsSpace(wchar_t c) { return uint32_t(c) < 128 && (kClasses.c[c] & 1); }
+inline bool IsSpace(wchar_t c) {
+    constexpr uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
+    return uint32_t(c) <= 32 && ((1ull << c) & kSpaces);
+}
 // The parser's first character of a name; every character beyond ASCII passes.
 inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 2); }
 inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 4); }
@@ -492,18 +495,21 @@ bool CheckReferences(std::wstring_view raw) {
     return true;
 }
 
-// An id or ref attribute's number; 0 for none.
-int64_t Number(std::wstring_view raw) {
+// An id or ref attribute's number, as ParseInt reads it; 0 for none.
+int64_t ParsedNumber(std::wstring_view raw) {
+    std::wstring scratch;
+    int64_t v = 0;
+    return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
+}
+inline int64_t Number(std::wstring_view raw) {
     if (!raw.empty() && raw.size() <= 9) {
-        // Digits alone, as a save writes them, read as ParseInt reads them.
+        // Digits alone, as a save writes them.
         int64_t v = 0;
         size_t i = 0;
         for (; i < raw.size() && raw[i] >= L'0' && raw[i] <= L'9'; ++i) v = v * 10 + (raw[i] - L'0');
         if (i == raw.size()) return v;
     }
-    std::wstring scratch;
-    int64_t v = 0;
-    return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
+    return ParsedNumber(raw);
 }
 
 // The heights of the objects with an id that ended, for Scanner::TooDeepObject.
@@ -571,7 +577,7 @@ public:
             else ok = false;
             if (!ok) return false;
         }
-        return haveRoot_ && open_.empty();
+        return haveRoot_ && !depth_;
     }
 
 private:
@@ -598,7 +604,7 @@ private:
     // An element at level ended: its height is kept under its id, its parent reaches as deep.
     SAX_INLINE void Ended(LONG level, LONG reach, int64_t id) {
         if (id) heights_.Keep(id, reach - level + 1);
-        if (!open_.empty()) open_.back().reach = std::max(open_.back().reach, reach);
+        if (depth_) open_.back().reach = std::max(open_.back().reach, reach);
     }
 
     // Whether t_[a, b) holds only characters that XML allows.
@@ -633,7 +639,7 @@ private:
             end = LookEnd(pos, L'<', &flags);
             if (end == Scanner::kNone) return false;
         }
-        const bool top = open_.empty();
+        const bool top = !depth_;
         const std::wstring_view text(t_ + pos, end - pos);
         // Whether it reads as it stands: "&" says no, and otherwise only a close look can.
         const bool plain = !(flags & kAmp) || (looked && Scanner::IsPlainText(text));
@@ -659,8 +665,11 @@ private:
         bool wide = false;
         *nameEnd = Ops::NameEnd(t_, pos, n_, &wide);
         if (wide && !Valid(pos, *nameEnd)) return 0;
-        size_t p = SkipSpace(t_, *nameEnd);
-        if (t_[p] != L'=') return 0;
+        size_t p = *nameEnd;
+        if (t_[p] != L'=') {
+            p = SkipSpace(t_, p);
+            if (t_[p] != L'=') return 0;
+        }
         p = SkipSpace(t_, p + 1);
         const wchar_t quote = t_[p];
         if (quote != L'"' && quote != L'\'') return 0;
@@ -674,12 +683,12 @@ private:
 
     SAX_INLINE bool StartTag(size_t* at) {
         const size_t pos = *at;
-        const bool top = open_.empty();
+        const bool top = !depth_;
         if (top) {
             if (haveRoot_) return false;
             haveRoot_ = true;
         }
-        const LONG level = LONG(open_.size()) + 1;
+        const LONG level = depth_ + 1;
         if (level > maxDepth_) return false;
         bool wide = false;
         const size_t nameEnd = Ops::NameEnd(t_, pos + 1, n_, &wide);
@@ -694,6 +703,7 @@ private:
 
         int64_t id = 0, ref = 0;
         bool object = false;
+        size_t attributes = 0;
         size_t p = nameEnd;
         wchar_t c = t_[p];
         if (c != L'>' && c != L'/') {
@@ -711,7 +721,7 @@ private:
                 // No name twice: an earlier name is the same when it holds these characters and
                 // ends after them.
                 const size_t size = nameAfter - p;
-                for (size_t i = item + 1; i < items_.size(); ++i) {
+                for (size_t i = item + 1; i < item + 1 + attributes; ++i) {
                     const wchar_t* other = t_ + items_[i].at;
                     if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(t_ + p, other, size, t_ + n_)) return false;
                 }
@@ -721,6 +731,7 @@ private:
                 else if (size == 3 && name[0] == L'r' && name[1] == L'e' && name[2] == L'f') ref = Number(raw);
                 else if (size == 4 && name[0] == L't' && name[1] == L'y' && name[2] == L'p' && name[3] == L'e') object = true;
                 items_.push_back({uint32_t(p), uint32_t(valueEnd - valueAt), uint32_t(valueAt), Scanner::kAttributeItem});
+                ++attributes;
                 p = next;
                 c = t_[p];
                 if (c == L'>' || c == L'/') break;
@@ -750,6 +761,7 @@ private:
             Ended(level, reach, id);
         } else {
             open_.push_back({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), uint32_t(item), reach, id});
+            ++depth_;
             fresh_ = true;
         }
         *at = p;
@@ -758,9 +770,9 @@ private:
 
     // An end tag must name the element opened last.
     SAX_INLINE bool EndTag(size_t* at) {
-        if (open_.empty()) return false;
+        if (!depth_) return false;
         const size_t pos = *at;
-        const Open e = open_.back();
+        const Open& e = open_.back();
         const size_t after = pos + 2 + e.nameSize;
         if (after > n_ || !Ops::Same(t_ + pos + 2, t_ + e.nameAt, e.nameSize, t_ + n_)) return false;
         size_t end = after;
@@ -772,15 +784,17 @@ private:
         items_[e.item].link = uint32_t(items_.size());
         white_ = false;
         fresh_ = false;
+        const LONG reach = e.reach;
+        const int64_t id = e.id;
         open_.pop_back();
-        Ended(LONG(open_.size()) + 1, e.reach, e.id);
+        Ended(depth_--, reach, id);
         *at = end + 1;
         return true;
     }
 
     // A comment or a CDATA section.
     size_t Bang(size_t pos) {
-        const bool top = open_.empty();
+        const bool top = !depth_;
         if (pos + 3 < n_ && t_[pos + 2] == L'-' && t_[pos + 3] == L'-') {
             const size_t next = Find(t_, n_, pos + 4, L'-', L'-', L'>');
             if (next == Scanner::kNone || !Valid(pos + 4, next)) return kFail;
@@ -797,7 +811,7 @@ private:
 
     // A processing instruction or the XML declaration.
     size_t Instruction(size_t pos) {
-        const bool top = open_.empty();
+        const bool top = !depth_;
         bool wide = false;
         const size_t nameEnd = Ops::NameEnd(t_, pos + 2, n_, &wide);
         if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return kFail;
@@ -840,6 +854,7 @@ private:
     LONG maxDepth_;
     std::vector<Scanner::Item>& items_;
     std::vector<Open> open_;
+    LONG depth_ = 0;  // open_.size()
     Heights heights_;
     bool haveRoot_ = false;
     // White space recorded as the first item of the open element's content: taken back when
