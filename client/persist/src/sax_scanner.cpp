@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
 #include <unordered_map>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -17,12 +16,11 @@ namespace sax {
 
 namespace {
 
-// What each ASCII character is to the parser: 1 white space, 2 first of a name, 4 in a name.
+// What each ASCII character is to the parser: 2 first of a name, 4 in a name.
 constexpr auto kClasses = [] {
     struct Table {
         unsigned char c[128] = {};
     } t;
-    t.c[int(' ')] = t.c[int('\t')] = t.c[int('\r')] = t.c[int('\n')] = 1;
     for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
     for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
     t.c[int('_')] = t.c[int(':')] = 6;
@@ -184,7 +182,6 @@ struct ScalarOps {
         *wide = seen;
         return pos;
     }
-
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -322,6 +319,7 @@ struct Avx2Ops {
             const Lanes* k = Constants();
             // Sixteen at a time, narrowed to 16 bits (with saturation, which keeps white space
             // what it is): indentation is mostly longer than eight.
+            bool passed = false;
             for (; pos + 16 <= n; pos += 16) {
                 const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi32(Load(t + pos), Load(t + pos + 8)), 0xD8);
                 const unsigned white = unsigned(_mm256_movemask_epi8(_mm256_or_si256(
@@ -329,10 +327,11 @@ struct Avx2Ops {
                     _mm256_cmpeq_epi16(c, Load(k, kLaneTab16)))));
                 if (white != ~0u) {
                     pos += size_t(__builtin_ctz(~white)) / 2;
-                    goto passed;
+                    passed = true;
+                    break;
                 }
             }
-            for (;; pos += 8) {
+            for (; !passed; pos += 8) {
                 if (pos + 8 > n) {
                     while (pos < n && (t[pos] == L' ' || t[pos] == L'\n' || t[pos] == L'\t')) ++pos;
                     break;
@@ -346,7 +345,6 @@ struct Avx2Ops {
                     break;
                 }
             }
-        passed:
             if (pos == n || t[pos] == L'<') {
                 *flags = 0;
                 return pos;
@@ -397,6 +395,7 @@ struct Avx2Ops {
         *wide = seen || (beyond && std::any_of(t + start, t + pos, [](wchar_t c) { return uint32_t(c) >= 0xD800; }));
         return pos;
     }
+    // As ScalarOps::PlainPrefix.
     __attribute__((target("avx2"))) static size_t PlainPrefix(const wchar_t* t, size_t a, size_t b) {
         const Lanes* k = Constants();
         size_t i = a;
@@ -587,7 +586,7 @@ private:
     struct Open {
         uint32_t nameAt, nameSize;
         uint32_t item;  // its start item
-        LONG reach;        // the deepest level it reaches, with the objects it holds or refers to
+        LONG reach;     // the deepest level it reaches, with the objects it holds or refers to
         int64_t id;
     };
 
