@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
 #include <unordered_map>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -17,12 +16,11 @@ namespace sax {
 
 namespace {
 
-// What each ASCII character is to the parser: 1 white space, 2 first of a name, 4 in a name.
+// What each ASCII character is to the parser: 2 first of a name, 4 in a name.
 constexpr auto kClasses = [] {
     struct Table {
         unsigned char c[128] = {};
     } t;
-    t.c[int(' ')] = t.c[int('\t')] = t.c[int('\r')] = t.c[int('\n')] = 1;
     for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
     for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
     t.c[int('_')] = t.c[int(':')] = 6;
@@ -30,7 +28,10 @@ constexpr auto kClasses = [] {
     t.c[int('-')] = t.c[int('.')] = 4;
     return t;
 }();
-inline bool IsSpace(wchar_t c) { return uint32_t(c) < 128 && (kClasses.c[c] & 1); }
+inline bool IsSpace(wchar_t c) {
+    constexpr uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
+    return uint32_t(c) <= 32 && ((1ull << c) & kSpaces);
+}
 // The parser's first character of a name; every character beyond ASCII passes.
 inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 2); }
 inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 4); }
@@ -120,110 +121,294 @@ void Decode(std::wstring& out, std::wstring_view raw, bool references, bool attr
     }
 }
 
-// Whether sixteen characters are all tab, line ends or from U+0020 below the surrogates, four at
-// a time in vector registers.
-inline bool PlainBlock(const wchar_t* p) {
-    static_assert(sizeof(wchar_t) == 4);
-    typedef uint32_t Four __attribute__((vector_size(16)));
-    Four odd = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        Four c;
-        std::memcpy(&c, p + 4 * k, sizeof c);
-        odd |= (c - 0x20u >= 0xD7E0u) & (c != 9u) & (c != 10u) & (c != 13u);
+// ---------------------------------------------------------------- the check pass
+
+// What the check gathers of the characters it passes.
+constexpr unsigned kDark = 1;  // one that is no white space
+constexpr unsigned kLook = 2;  // one that needs a close look: a control character but tab and
+                               // line feed, or one from U+D800 on
+constexpr unsigned kAmp = 4;   // "&": references to check, and no plain text
+
+// White space but the carriage return, as bits by code.
+constexpr uint64_t kWhiteNoReturn = (1ull << ' ') | (1ull << '\n') | (1ull << '\t');
+
+// kDark and kLook of each ASCII character.
+constexpr auto kRunClasses = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    for (int c = 0; c < 0x20; ++c) t.c[c] = kLook;
+    t.c[int('\t')] = t.c[int('\n')] = 0;
+    for (int c = 0x21; c < 128; ++c) t.c[c] = kDark;
+    t.c[int('&')] = kDark | kAmp;
+    return t;
+}();
+inline unsigned RunClass(uint32_t c) { return c < 128 ? kRunClasses.c[c] : c >= 0xD800 ? kDark | kLook : kDark; }
+
+// One look per character, for processors without AVX2.
+struct ScalarOps {
+    // Where stop stands from pos on (n when nowhere); *flags gathers kDark, kLook and kAmp of the
+    // characters before it.
+    static size_t End(const wchar_t* t, size_t pos, size_t n, wchar_t stop, unsigned* flags) {
+        unsigned f = 0;
+        for (; pos < n && t[pos] != stop; ++pos) f |= RunClass(uint32_t(t[pos]));
+        *flags = f;
+        return pos;
     }
-    return (odd[0] | odd[1] | odd[2] | odd[3]) == 0;
-}
+    // Where the text run at pos ends: as End with stop "<".
+    static size_t TextEnd(const wchar_t* t, size_t pos, size_t n, unsigned* flags) { return End(t, pos, n, L'<', flags); }
+    // Whether the size characters at a and b are the same; b + size stands before a + size, and
+    // that at most at the text's end.
+    static bool Same(const wchar_t* a, const wchar_t* b, size_t size, const wchar_t*) {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    // How many of the characters of t[a, b) from a on are tab, line ends or from U+0020 below the
+    // surrogates.
+    static size_t PlainPrefix(const wchar_t*, size_t, size_t) { return 0; }
+    // Past the name that starts at pos; *wide: whether it holds a character from U+D800 on. The
+    // NUL after the text ends a name there.
+    static size_t NameEnd(const wchar_t* t, size_t pos, size_t, bool* wide) {
+        bool seen = false;
+        for (;; ++pos) {
+            const uint32_t c = uint32_t(t[pos]);
+            if (c < 128) {
+                if (!(kClasses.c[c] & 4)) break;
+            } else {
+                seen |= c >= 0xD800;
+            }
+        }
+        *wide = seen;
+        return pos;
+    }
+};
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SAX_SCANNER_AVX2 1
-// How many leading characters of p[0, n) are plain, in blocks of 32 with eight to a register, on
-// processors that have AVX2; the rest is for PlainBlock and the close look.
-__attribute__((target("avx2"))) size_t PlainPrefixAvx2(const wchar_t* p, size_t n) {
-    static_assert(sizeof(wchar_t) == 4);
-    const __m256i k20 = _mm256_set1_epi32(0x20), kRange = _mm256_set1_epi32(0xD7E0 - 1);
-    const __m256i k9 = _mm256_set1_epi32(9), k10 = _mm256_set1_epi32(10), k13 = _mm256_set1_epi32(13);
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m256i odd = _mm256_setzero_si256();
-        for (int k = 0; k < 4; ++k) {
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 8 * k));
-            const __m256i d = _mm256_sub_epi32(c, k20);
-            // d above kRange (unsigned): outside U+0020 up to the surrogates.
-            const __m256i outside = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d, kRange), d),
-                                                     _mm256_set1_epi32(-1));
-            const __m256i lineOrTab = _mm256_or_si256(_mm256_cmpeq_epi32(c, k9),
-                                                      _mm256_or_si256(_mm256_cmpeq_epi32(c, k10), _mm256_cmpeq_epi32(c, k13)));
-            odd = _mm256_or_si256(odd, _mm256_andnot_si256(lineOrTab, outside));
+// Eight lanes of constants, read from memory where the vector code needs them: set up in
+// registers, they would cost more than the few blocks that a run of characters mostly takes.
+struct alignas(32) Lanes {
+    uint32_t v[8];
+};
+constexpr Lanes Splat(uint32_t x) { return {{x, x, x, x, x, x, x, x}}; }
+// The constants, by their places in kLanes. The sign bit of kLaneControls << c is bit 31 - c of
+// kLaneControls: set for the control characters but tab and line feed (and carriage return, for
+// kLaneLineControls); a shift by 32 or more clears the lane. kLaneNameWords holds bit c % 32 of word
+// c / 32 for the ASCII characters of names.
+enum LaneConstant {
+    kLaneControls,
+    kLaneLineControls,
+    kLaneSurrogates,
+    kLaneAmp,
+    kLaneSpace,
+    kLaneLineFeed,
+    kLaneTab,
+    kLaneSpace16,
+    kLaneLineFeed16,
+    kLaneTab16,
+    kLane31,
+    kLane3,
+    kLaneLt,
+    kLaneQuote,
+    kLaneApostrophe,
+    kLaneNameWords,
+    kLaneCount
+};
+struct LaneConstants {
+    Lanes lanes[kLaneCount];
+};
+constexpr LaneConstants kLanes = [] {
+    LaneConstants k = {};
+    k.lanes[kLaneControls] = Splat(~((1u << (31 - 9)) | (1u << (31 - 10))));
+    k.lanes[kLaneLineControls] = Splat(~((1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13))));
+    k.lanes[kLaneSurrogates] = Splat(0xD800);
+    k.lanes[kLaneAmp] = Splat('&');
+    k.lanes[kLaneSpace] = Splat(' ');
+    k.lanes[kLaneLineFeed] = Splat('\n');
+    k.lanes[kLaneTab] = Splat('\t');
+    k.lanes[kLaneSpace16] = Splat(0x10001u * ' ');
+    k.lanes[kLaneLineFeed16] = Splat(0x10001u * '\n');
+    k.lanes[kLaneTab16] = Splat(0x10001u * '\t');
+    k.lanes[kLane31] = Splat(31);
+    k.lanes[kLane3] = Splat(3);
+    k.lanes[kLaneLt] = Splat('<');
+    k.lanes[kLaneQuote] = Splat('"');
+    k.lanes[kLaneApostrophe] = Splat('\'');
+    for (int c = 0; c < 128; ++c)
+        if (kClasses.c[c] & 4) k.lanes[kLaneNameWords].v[c / 32] |= 1u << (c % 32);
+    return k;
+}();
+// kLanes, as the compiler cannot see through: it reads each constant from memory instead of
+// building it anew in a register after every call.
+inline const Lanes* Constants() {
+    const Lanes* k = kLanes.lanes;
+    asm("" : "+r"(k));
+    return k;
+}
+
+// Eight characters to a register. Inlined into the check's AVX2 copy (CheckAvx2).
+struct Avx2Ops {
+    __attribute__((target("avx2"))) static inline __m256i Load(const Lanes* k, LaneConstant which) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(k[which].v));
+    }
+    __attribute__((target("avx2"))) static inline __m256i Load(const wchar_t* p) {
+        static_assert(sizeof(wchar_t) == 4);
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    __attribute__((target("avx2"))) static inline unsigned Mask(__m256i lanes) {
+        return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+    }
+    // The lanes of c that need a close look, in their sign bits.
+    __attribute__((target("avx2"))) static inline __m256i Look(const Lanes* k, __m256i c) {
+        const __m256i controls = _mm256_sllv_epi32(Load(k, kLaneControls), c);
+        const __m256i high = _mm256_cmpeq_epi32(_mm256_max_epu32(c, Load(k, kLaneSurrogates)), c);
+        return _mm256_or_si256(controls, high);
+    }
+    // As ScalarOps::End but for kDark, which it leaves out; kLook alone when a character before
+    // stop needs a look (the caller looks at the whole run again then).
+    __attribute__((target("avx2"))) static inline size_t End(const wchar_t* t, size_t pos, size_t n, wchar_t stop,
+                                                             unsigned* flags) {
+        const Lanes* k = Constants();
+        const LaneConstant stops = stop == L'<' ? kLaneLt : stop == L'"' ? kLaneQuote : kLaneApostrophe;
+        for (; pos + 8 <= n; pos += 8) {
+            const __m256i c = Load(t + pos);
+            const __m256i amp = _mm256_cmpeq_epi32(c, Load(k, kLaneAmp));
+            if (const unsigned marks = Mask(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), amp), Look(k, c)))) {
+                const unsigned first = unsigned(__builtin_ctz(marks));
+                const wchar_t mark = t[pos + first];
+                if (mark == stop) {
+                    *flags = 0;
+                    return pos + first;
+                }
+                if (mark == L'&') return EndAfterAmp(t, pos, n, stop, flags);
+                *flags = kLook;
+                return pos;
+            }
         }
-        if (!_mm256_testz_si256(odd, odd)) break;
+        return ScalarOps::End(t, pos, n, stop, flags);
     }
-    return i;
-}
-
-
-// Where the first character that is not white space stands from pos on, looked for eight at a
-// time; n when there is none.
-__attribute__((target("avx2"))) size_t SpaceEndAvx2(const wchar_t* t, size_t pos, size_t n) {
-    const __m256i kSpace = _mm256_set1_epi32(' '), kTab = _mm256_set1_epi32('\t'), kLf = _mm256_set1_epi32('\n');
-    const __m256i kCr = _mm256_set1_epi32('\r');
-    for (; pos + 8 <= n; pos += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
-        const __m256i space = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kSpace), _mm256_cmpeq_epi32(c, kTab)),
-                                              _mm256_or_si256(_mm256_cmpeq_epi32(c, kLf), _mm256_cmpeq_epi32(c, kCr)));
-        const unsigned mask = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(space))) & 0xFFu;
-        if (mask) return pos + size_t(__builtin_ctz(mask));
-    }
-    while (pos < n && IsSpace(t[pos])) ++pos;
-    return pos;
-}
-
-// Where the first "<" stands from pos on (n when there is none), looked for eight at a time;
-// *odd tells whether a character before it is "&", a carriage return or one from U+D800 on.
-__attribute__((target("avx2"))) size_t TextEndAvx2(const wchar_t* t, size_t pos, size_t n, bool* odd) {
-    const __m256i kLt = _mm256_set1_epi32('<'), kAmp = _mm256_set1_epi32('&'), kCr = _mm256_set1_epi32('\r');
-    const __m256i kHigh = _mm256_set1_epi32(0xD800 - 1);
-    unsigned seen = 0;
-    for (; pos + 8 <= n; pos += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + pos));
-        const unsigned lt = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, kLt))));
-        const __m256i special = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c, kAmp), _mm256_cmpeq_epi32(c, kCr)),
-                                                _mm256_cmpgt_epi32(c, kHigh));
-        const unsigned marks = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(special)));
-        if (lt) {
-            seen |= marks & ((lt & (0u - lt)) - 1);
-            *odd = seen != 0;
-            return pos + size_t(__builtin_ctz(lt));
+    // End from a block that holds "&" on: the rest of a run with references.
+    __attribute__((target("avx2"))) static size_t EndAfterAmp(const wchar_t* t, size_t pos, size_t n, wchar_t stop,
+                                                              unsigned* flags) {
+        const Lanes* k = Constants();
+        const LaneConstant stops = stop == L'<' ? kLaneLt : stop == L'"' ? kLaneQuote : kLaneApostrophe;
+        unsigned amps = 0;
+        for (; pos + 8 <= n; pos += 8) {
+            const __m256i c = Load(t + pos);
+            const unsigned amp = Mask(_mm256_cmpeq_epi32(c, Load(k, kLaneAmp)));
+            if (const unsigned marks = Mask(_mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, stops)), Look(k, c)))) {
+                const unsigned first = unsigned(__builtin_ctz(marks));
+                if (t[pos + first] != stop) {
+                    *flags = kLook;
+                    return pos;
+                }
+                *flags = amps | (amp & ((1u << first) - 1)) ? kAmp : 0;
+                return pos + first;
+            }
+            amps |= amp;
         }
-        seen |= marks;
+        pos = ScalarOps::End(t, pos, n, stop, flags);
+        *flags = (*flags & ~kDark) | (amps ? kAmp : 0);
+        return pos;
     }
-    for (; pos < n && t[pos] != L'<'; ++pos) seen |= t[pos] == L'&' || t[pos] == L'\r' || uint32_t(t[pos]) >= 0xD800;
-    *odd = seen != 0;
-    return pos;
-}
+    // As ScalarOps::TextEnd. Most runs are white space alone, before a tag, or a value right after
+    // its start tag: white space is passed first, the rest looked at as End looks at it.
+    __attribute__((target("avx2"))) static inline size_t TextEnd(const wchar_t* t, size_t pos, size_t n, unsigned* flags) {
+        if (const uint32_t first = uint32_t(t[pos]); first <= 32 && ((1ull << first) & kWhiteNoReturn)) {
+            const Lanes* k = Constants();
+            // Sixteen at a time, narrowed to 16 bits (with saturation, which keeps white space
+            // what it is): indentation is mostly longer than eight.
+            bool passed = false;
+            for (; pos + 16 <= n; pos += 16) {
+                const __m256i c = _mm256_permute4x64_epi64(_mm256_packus_epi32(Load(t + pos), Load(t + pos + 8)), 0xD8);
+                const unsigned white = unsigned(_mm256_movemask_epi8(_mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi16(c, Load(k, kLaneSpace16)), _mm256_cmpeq_epi16(c, Load(k, kLaneLineFeed16))),
+                    _mm256_cmpeq_epi16(c, Load(k, kLaneTab16)))));
+                if (white != ~0u) {
+                    pos += size_t(__builtin_ctz(~white)) / 2;
+                    passed = true;
+                    break;
+                }
+            }
+            for (; !passed; pos += 8) {
+                if (pos + 8 > n) {
+                    while (pos < n && (t[pos] == L' ' || t[pos] == L'\n' || t[pos] == L'\t')) ++pos;
+                    break;
+                }
+                const __m256i c = Load(t + pos);
+                const unsigned white = Mask(_mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi32(c, Load(k, kLaneSpace)), _mm256_cmpeq_epi32(c, Load(k, kLaneLineFeed))),
+                    _mm256_cmpeq_epi32(c, Load(k, kLaneTab))));
+                if (white != 0xFFu) {
+                    pos += size_t(__builtin_ctz(~white));
+                    break;
+                }
+            }
+            if (pos == n || t[pos] == L'<') {
+                *flags = 0;
+                return pos;
+            }
+        }
+        // From a character that is no white space on, but for a carriage return or one that
+        // End has looked at closely then.
+        pos = End(t, pos, n, L'<', flags);
+        *flags |= kDark;
+        return pos;
+    }
+    // As ScalarOps::Same; end is the text's end.
+    __attribute__((target("avx2"))) static inline bool Same(const wchar_t* a, const wchar_t* b, size_t size,
+                                                            const wchar_t* end) {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8)
+            if (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) != 0xFFu) return false;
+        if (i == size) return true;
+        if (a + i + 8 <= end) {
+            // Eight at once, the lanes beyond size left out.
+            const unsigned want = (1u << (size - i)) - 1;
+            return (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) & want) == want;
+        }
+        return ScalarOps::Same(a + i, b + i, size - i, end);
+    }
+    // As ScalarOps::NameEnd; n is the text's end.
+    __attribute__((target("avx2"))) static inline size_t NameEnd(const wchar_t* t, size_t pos, size_t n, bool* wide) {
+        const Lanes* k = Constants();
+        unsigned beyond = 0;
+        const size_t start = pos;
+        for (; pos + 8 <= n; pos += 8) {
+            const __m256i c = Load(t + pos);
+            const __m256i word = _mm256_srli_epi32(c, 5);
+            // Bit c % 32 of its word, moved to the sign bit; every character from 128 on is in.
+            const __m256i bit = _mm256_sllv_epi32(_mm256_permutevar8x32_epi32(Load(k, kLaneNameWords), word),
+                                                  _mm256_sub_epi32(Load(k, kLane31), _mm256_and_si256(c, Load(k, kLane31))));
+            const __m256i high = _mm256_cmpgt_epi32(word, Load(k, kLane3));
+            const unsigned in = Mask(_mm256_or_si256(bit, high));
+            beyond |= Mask(high);
+            if (in != 0xFFu) {
+                const size_t end = pos + size_t(__builtin_ctz(~in));
+                *wide = beyond && std::any_of(t + start, t + end, [](wchar_t c) { return uint32_t(c) >= 0xD800; });
+                return end;
+            }
+        }
+        bool seen = false;
+        pos = ScalarOps::NameEnd(t, pos, n, &seen);
+        *wide = seen || (beyond && std::any_of(t + start, t + pos, [](wchar_t c) { return uint32_t(c) >= 0xD800; }));
+        return pos;
+    }
+    // As ScalarOps::PlainPrefix.
+    __attribute__((target("avx2"))) static size_t PlainPrefix(const wchar_t* t, size_t a, size_t b) {
+        const Lanes* k = Constants();
+        size_t i = a;
+        for (; i + 8 <= b; i += 8) {
+            const __m256i c = Load(t + i);
+            const __m256i odd = _mm256_or_si256(_mm256_sllv_epi32(Load(k, kLaneLineControls), c),
+                                                _mm256_cmpeq_epi32(_mm256_max_epu32(c, Load(k, kLaneSurrogates)), c));
+            if (const unsigned marks = Mask(odd)) return i - a + size_t(__builtin_ctz(marks));
+        }
+        return i - a;
+    }
+};
 #endif
-
-// Where the first "<" stands from pos on (n when there is none); *odd as TextEndAvx2 answers it.
-size_t TextEnd(const wchar_t* t, size_t pos, size_t n, bool* odd) {
-#ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return TextEndAvx2(t, pos, n, odd);
-#endif
-    bool seen = false;
-    for (; pos < n && t[pos] != L'<'; ++pos) seen |= t[pos] == L'&' || t[pos] == L'\r' || uint32_t(t[pos]) >= 0xD800;
-    *odd = seen;
-    return pos;
-}
-
-// Where the first character that is not white space stands from pos on; n when none.
-size_t SpaceEnd(const wchar_t* t, size_t pos, size_t n) {
-    if (pos < n && !IsSpace(t[pos])) return pos;  // a value right after its start tag
-#ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return SpaceEndAvx2(t, pos, n);
-#endif
-    while (pos < n && IsSpace(t[pos])) ++pos;
-    return pos;
-}
 
 bool NeedsDecoding(std::wstring_view raw) {
     // Without an early way out, so that the loop vectorises: values are short.
@@ -254,192 +439,54 @@ Scanner::Scanner(const wchar_t* text, size_t size, LONG maxDepth) : t_(text), n_
     }
 }
 
-size_t Scanner::NameEnd(size_t pos, bool* wide) const {
-    // Names are short: one look per character beats vector registers here. The NUL after the
-    // text ends a name there.
-    bool seen = false;
-    for (;; ++pos) {
-        const uint32_t c = uint32_t(t_[pos]);
-        if (c < 128) {
-            if (!(kClasses.c[c] & 4)) break;
-        } else {
-            seen |= c >= 0xD800;
-        }
-    }
-    if (wide) *wide = seen;
+namespace {
+
+inline size_t SkipSpace(const wchar_t* t, size_t pos) {
+    while (IsSpace(t[pos])) ++pos;  // the NUL after the text is none
     return pos;
 }
 
-size_t Scanner::SkipSpace(size_t pos) const {
-    while (pos < n_ && IsSpace(t_[pos])) ++pos;
-    return pos;
-}
-
-size_t Scanner::Attributes(size_t pos, bool declaration, bool* empty, std::vector<Attribute>* attributes) const {
-    *empty = false;
-    if (pos >= n_) return 0;
-    if (!declaration) {
-        if (t_[pos] == L'>') return pos + 1;
-        if (t_[pos] == L'/') {
-            *empty = true;
-            return pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
-        }
-    }
-    if (!IsSpace(t_[pos])) return 0;
-    for (;;) {
-        pos = SkipSpace(pos);
-        if (pos >= n_) return 0;
-        const wchar_t c = t_[pos];
-        if (IsNameStart(c)) {
-            const size_t nameEnd = NameEnd(pos);
-            size_t p = SkipSpace(nameEnd);
-            if (p >= n_ || t_[p] != L'=') return 0;
-            p = SkipSpace(p + 1);
-            if (p >= n_ || (t_[p] != L'"' && t_[p] != L'\'')) return 0;
-            const wchar_t quote = t_[p];
-            const wchar_t* close = std::wmemchr(t_ + p + 1, quote, n_ - p - 1);
-            if (!close) return 0;
-            const size_t valueEnd = size_t(close - t_);
-            if (attributes)
-                attributes->push_back({std::wstring_view(t_ + pos, nameEnd - pos),
-                                       std::wstring_view(t_ + p + 1, valueEnd - p - 1)});
-            pos = valueEnd + 1;
-            if (pos < n_ && IsNameStart(t_[pos])) return 0;  // a space must part attributes
-            continue;
-        }
-        if (declaration) return c == L'?' && pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
-        if (c == L'/') {
-            *empty = true;
-            return pos + 1 < n_ && t_[pos + 1] == L'>' ? pos + 2 : 0;
-        }
-        return c == L'>' ? pos + 1 : 0;
-    }
-}
-
-size_t Scanner::Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const {
-    for (size_t i = from; i + 2 < n_; ++i) {
-        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 2 - i);
+// Where the marker abc (ab) found in t[from, n) ends; kNone when there is none.
+size_t Find(const wchar_t* t, size_t n, size_t from, wchar_t a, wchar_t b, wchar_t c) {
+    for (size_t i = from; i + 2 < n; ++i) {
+        const wchar_t* hit = std::wmemchr(t + i, a, n - 2 - i);
         if (!hit) break;
-        i = size_t(hit - t_);
-        if (t_[i + 1] == b && t_[i + 2] == c) return i + 3;
+        i = size_t(hit - t);
+        if (t[i + 1] == b && t[i + 2] == c) return i + 3;
     }
-    return kNone;
+    return Scanner::kNone;
 }
-
-Scanner::Token Scanner::Read(size_t pos, std::vector<Attribute>* attributes) const {
-    Token token;
-    token.next = n_;
-    if (pos >= n_) return token;
-    const wchar_t* p = t_ + pos;
-    if (*p != L'<') {
-        const wchar_t* lt = std::wmemchr(p, L'<', n_ - pos);
-        const size_t end = lt ? size_t(lt - t_) : n_;
-        token.type = Token::Text;
-        token.text = std::wstring_view(p, end - pos);
-        token.next = end;
-        return token;
-    }
-    size_t next = kNone;
-    const wchar_t c = pos + 1 < n_ ? p[1] : L'\0';
-    if (IsNameStart(c)) {
-        token.type = Token::Start;
-        const size_t nameEnd = NameEnd(pos + 1, &token.wide);
-        token.name = std::wstring_view(p + 1, nameEnd - pos - 1);
-        if (attributes) attributes->clear();
-        next = Attributes(nameEnd, false, &token.empty, attributes);
-        if (!next) next = kNone;
-    } else if (c == L'/') {
-        token.type = Token::End;
-        const size_t nameEnd = NameEnd(pos + 2);
-        token.name = std::wstring_view(p + 2, nameEnd - pos - 2);
-        const size_t close = SkipSpace(nameEnd);
-        if (close < n_ && t_[close] == L'>') next = close + 1;
-    } else if (c == L'!') {
-        static constexpr wchar_t kCData[] = L"[CDATA[";
-        if (pos + 3 < n_ && p[2] == L'-' && p[3] == L'-') {
-            token.type = Token::Other;
-            next = Find(pos + 4, L'-', L'-', L'>');
-        } else if (n_ - pos >= 9 && std::wmemcmp(p + 2, kCData, 7) == 0) {
-            token.type = Token::CData;
-            next = Find(pos + 9, L']', L']', L'>');
-            if (next != kNone) token.text = std::wstring_view(p + 9, next - pos - 12);
-        }
-    } else if (c == L'?') {
-        token.type = Token::Other;
-        const size_t nameEnd = NameEnd(pos + 2);
-        const std::wstring_view target(p + 2, nameEnd - pos - 2);
-        const bool declaration = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
-                                 (target[2] | 0x20) == L'l' && nameEnd < n_ && (IsSpace(t_[nameEnd]) || t_[nameEnd] == L'?');
-        if (declaration && t_[nameEnd] != L'?') {
-            bool empty = false;
-            next = Attributes(nameEnd, true, &empty, nullptr);
-            if (!next) next = kNone;
-        } else {
-            next = FindPair(pos + 2, L'?', L'>');
-        }
-    }
-    if (next == kNone) {
-        token.type = Token::Done;  // malformed
-        return token;
-    }
-    token.next = next;
-    return token;
-}
-
-size_t Scanner::FindPair(size_t from, wchar_t a, wchar_t b) const {
-    for (size_t i = from; i + 1 < n_; ++i) {
-        const wchar_t* hit = std::wmemchr(t_ + i, a, n_ - 1 - i);
+size_t FindPair(const wchar_t* t, size_t n, size_t from, wchar_t a, wchar_t b) {
+    for (size_t i = from; i + 1 < n; ++i) {
+        const wchar_t* hit = std::wmemchr(t + i, a, n - 1 - i);
         if (!hit) break;
-        i = size_t(hit - t_);
-        if (t_[i + 1] == b) return i + 2;
+        i = size_t(hit - t);
+        if (t[i + 1] == b) return i + 2;
     }
-    return kNone;
+    return Scanner::kNone;
 }
 
-bool Scanner::CheckCharacters() const {
-    // Blocks of plain characters (tab, line ends and everything from U+0020 below the
-    // surrogates) pass with one look each; a block with anything else is looked at closely.
-    constexpr size_t kBlock = 16;
-    size_t i = 0;
-#ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
-    while (i < n_) {
-#ifdef SAX_SCANNER_AVX2
-        if (avx2 && i + 32 <= n_) {
-            const size_t plain = PlainPrefixAvx2(t_ + i, n_ - i);
-            i += plain;
-            if (plain) continue;
-        }
-#endif
-        if (i + kBlock <= n_ && PlainBlock(t_ + i)) {
-            i += kBlock;
-            continue;
-        }
-        const size_t end = std::min(n_, i + kBlock);
-        while (i < end) {
-            const uint32_t c = uint32_t(t_[i]);
-            if (c >= 0x20 && c < 0xD800) {
-                ++i;
-                continue;
-            }
-            if (c < 0x20) {
-                if (c != L'\t' && c != L'\n' && c != L'\r') return false;
-                ++i;
-                continue;
-            }
-            if (IsHigh(c) && i + 1 < n_ && IsLow(uint32_t(t_[i + 1]))) {
-                i += 2;
-                continue;
-            }
-            if (c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) return false;
-            ++i;
-        }
+// Passes the character at t[*i] (two for a UTF-16 pair; n is the text's end); false for one
+// that XML does not allow.
+inline bool PassCharacter(const wchar_t* t, size_t* i, size_t n) {
+    const uint32_t c = uint32_t(t[*i]);
+    if (c >= 0x20 && c < 0xD800) {
+        ++*i;
+        return true;
     }
-    return true;
+    if (c < 0x20) {
+        ++*i;
+        return c == L'\t' || c == L'\n' || c == L'\r';
+    }
+    if (IsHigh(c) && *i + 1 < n && IsLow(uint32_t(t[*i + 1]))) {
+        *i += 2;
+        return true;
+    }
+    ++*i;
+    return !(c <= 0xDFFF || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF);
 }
 
-bool Scanner::CheckReferences(std::wstring_view raw) const {
+bool CheckReferences(std::wstring_view raw) {
     for (size_t i = raw.find(L'&'); i != std::wstring_view::npos; i = raw.find(L'&', i + 1)) {
         uint32_t code = 0;
         if (!Reference(raw, i, &code)) return false;
@@ -447,58 +494,36 @@ bool Scanner::CheckReferences(std::wstring_view raw) const {
     return true;
 }
 
-namespace {
+// An id or ref attribute's number, as ParseInt reads it; 0 for none.
+int64_t ParsedNumber(std::wstring_view raw) {
+    std::wstring scratch;
+    int64_t v = 0;
+    return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
+}
+inline int64_t Number(std::wstring_view raw) {
+    if (!raw.empty() && raw.size() <= 9) {
+        // Digits alone, as a save writes them.
+        int64_t v = 0;
+        size_t i = 0;
+        for (; i < raw.size() && raw[i] >= L'0' && raw[i] <= L'9'; ++i) v = v * 10 + (raw[i] - L'0');
+        if (i == raw.size()) return v;
+    }
+    return ParsedNumber(raw);
+}
 
-// The levels that objects span, for Scanner::TooDeepObject.
-class ObjectNesting {
+// The heights of the objects with an id that ended, for Scanner::TooDeepObject.
+class Heights {
 public:
     // Ids below dense are kept in a vector: a save numbers its objects from 1 on.
-    explicit ObjectNesting(size_t dense) : dense_(dense) {}
+    explicit Heights(size_t dense) : dense_(dense) {}
 
-    // A start tag at level (the root's 1).
-    void Start(LONG level, const std::vector<Scanner::Attribute>& attributes) {
-        int64_t id = 0, ref = 0;
-        bool object = false;
-        // The names compared in place: a library comparison costs more than these few letters.
-        for (const Scanner::Attribute& a : attributes) {
-            const std::wstring_view n = a.name;
-            if (n.size() == 2 && n[0] == L'i' && n[1] == L'd') id = Number(a.raw);
-            else if (n.size() == 3 && n[0] == L'r' && n[1] == L'e' && n[2] == L'f') ref = Number(a.raw);
-            else if (n.size() == 4 && n[0] == L't' && n[1] == L'y' && n[2] == L'p' && n[3] == L'e') object = true;
-        }
-        LONG reach = level + (object ? Scanner::kObjectLevels : 0);
-        if (ref)
-            if (const LONG height = Height(ref)) reach = std::max(reach, level - 1 + height);
-        open_.push_back({level, reach, id});
-    }
-    // The element opened last ends; answers the deepest level it reached.
-    LONG End() {
-        const Open e = open_.back();
-        open_.pop_back();
-        if (e.id) Keep(e.id, e.reach - e.level + 1);
-        if (!open_.empty()) open_.back().reach = std::max(open_.back().reach, e.reach);
-        return e.reach;
-    }
-    LONG Reach() const { return open_.back().reach; }
-
-private:
-    struct Open {
-        LONG level, reach;
-        int64_t id;
-    };
-    static int64_t Number(std::wstring_view raw) {
-        std::wstring scratch;
-        int64_t v = 0;
-        return ParseInt(Scanner::AttributeValue(raw, scratch), 1, INT32_MAX, &v) ? v : 0;
-    }
     // The first height kept for an id stays (heights are at least 1; 0 is none).
     void Keep(int64_t id, LONG height) {
-        if (uint64_t(id) < dense_) {
-            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+        if (uint64_t(id) < byId_.size()) {
             if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
             return;
         }
-        heights_.emplace(id, height);
+        KeepBeyond(id, height);
     }
     LONG Height(int64_t id) const {
         if (uint64_t(id) < dense_) return size_t(id) < byId_.size() ? byId_[size_t(id)] : 0;
@@ -506,148 +531,369 @@ private:
         return found == heights_.end() ? 0 : found->second;
     }
 
-    std::vector<Open> open_;
+private:
+    void KeepBeyond(int64_t id, LONG height) {
+        if (uint64_t(id) < dense_) {
+            if (size_t(id) >= byId_.size()) byId_.resize(std::min(dense_, std::max(size_t(id) + 1, 2 * byId_.size())), 0);
+            if (!byId_[size_t(id)]) byId_[size_t(id)] = height;
+            return;
+        }
+        heights_.emplace(id, height);
+    }
+
     size_t dense_;
-    std::vector<LONG> byId_;                     // of the objects with an id that ended
-    std::unordered_map<int64_t, LONG> heights_;  // the others
+    std::vector<LONG> byId_;
+    std::unordered_map<int64_t, LONG> heights_;
 };
+
+#define SAX_INLINE __attribute__((always_inline)) inline
+
+// One pass over the text that checks it and records its items; Ops scans runs of characters.
+template <class Ops>
+class Checker {
+public:
+    Checker(const wchar_t* t, size_t n, LONG maxDepth, std::vector<Scanner::Item>& items)
+        : t_(t), n_(n), maxDepth_(maxDepth), items_(items), heights_(n / 16) {}
+
+    size_t tooDeep = Scanner::kNone;
+    size_t rootItem = 0;
+
+    SAX_INLINE bool Run() {
+        open_.reserve(64);
+        size_t pos = 0;
+        while (pos < n_) {
+            if (t_[pos] != L'<') {
+                if (!Text(&pos)) return false;
+                if (pos == n_) break;
+            }
+            // A tag: the text before one ends there.
+            bool ok;
+            const wchar_t c = t_[pos + 1];  // the NUL after the text at worst
+            if (c == L'/') ok = EndTag(&pos);
+            else if (IsNameStart(c)) ok = StartTag(&pos);
+            else if (c == L'!') ok = (pos = Bang(pos)) != kFail;
+            else if (c == L'?') ok = (pos = Instruction(pos)) != kFail;
+            else ok = false;
+            if (!ok) return false;
+        }
+        return haveRoot_ && !depth_;
+    }
+
+private:
+    using Item = Scanner::Item;
+    // What Bang and Instruction answer for a malformed text, in place of where it goes on.
+    static constexpr size_t kFail = Scanner::kNone;
+    struct Open {
+        uint32_t nameAt, nameSize;
+        uint32_t item;  // its start item
+        LONG reach;     // the deepest level it reaches, with the objects it holds or refers to
+        int64_t id;
+    };
+
+    // An item of an element's content: white space recorded as its first item goes.
+    SAX_INLINE void Push(const Item& item) {
+        fresh_ = false;
+        if (white_) {
+            items_.pop_back();
+            white_ = false;
+        }
+        items_.push_back(item);
+    }
+
+    // An element at level ended: its height is kept under its id, its parent reaches as deep.
+    SAX_INLINE void Ended(LONG level, LONG reach, int64_t id) {
+        if (id) heights_.Keep(id, reach - level + 1);
+        if (depth_) open_.back().reach = std::max(open_.back().reach, reach);
+    }
+
+    // Whether t_[a, b) holds only characters that XML allows.
+    bool Valid(size_t a, size_t b) const {
+        size_t i = a + Ops::PlainPrefix(t_, a, b);
+        while (i < b)
+            if (!PassCharacter(t_, &i, n_)) return false;
+        return true;
+    }
+
+    // The close look at a run up to stop: where stop stands (n_ when nowhere), or kNone when a
+    // character of XML is missing; *flags: kDark, and kAmp for "&", a carriage return or a
+    // character from U+D800 on (whatever may keep it from being plain text).
+    size_t LookEnd(size_t pos, wchar_t stop, unsigned* flags) const {
+        unsigned f = 0;
+        while (pos < n_ && t_[pos] != stop) {
+            const uint32_t c = uint32_t(t_[pos]);
+            f |= (IsSpace(wchar_t(c)) ? 0 : kDark) | (c == L'&' || c == L'\r' || c >= 0xD800 ? kAmp : 0);
+            if (!PassCharacter(t_, &pos, n_)) return Scanner::kNone;
+        }
+        *flags = f;
+        return pos;
+    }
+
+    // Text, up to the next tag: mostly white space before one, else a short value.
+    SAX_INLINE bool Text(size_t* at) {
+        const size_t pos = *at;
+        unsigned flags = 0;
+        size_t end = Ops::TextEnd(t_, pos, n_, &flags);
+        const bool looked = flags & kLook;
+        if (looked) {
+            end = LookEnd(pos, L'<', &flags);
+            if (end == Scanner::kNone) return false;
+        }
+        const bool top = !depth_;
+        const std::wstring_view text(t_ + pos, end - pos);
+        // Whether it reads as it stands: "&" says no, and otherwise only a close look can.
+        const bool plain = !(flags & kAmp) || (looked && Scanner::IsPlainText(text));
+        if (!(flags & kDark)) {
+            // Kept only as an element's whole content.
+            if (fresh_) {
+                items_.push_back({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
+                white_ = true;
+                fresh_ = false;
+            }
+        } else {
+            if (top) return false;
+            if ((flags & kAmp) && !CheckReferences(text)) return false;
+            Push({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
+        }
+        *at = end;
+        return true;
+    }
+
+    // The attribute name="value" at pos, its name and value checked (references aside): where it
+    // ends (after the quote), 0 for a malformed one.
+    SAX_INLINE size_t Attribute(size_t pos, size_t* nameEnd, size_t* valueAt, size_t* valueEnd, unsigned* flags) const {
+        bool wide = false;
+        *nameEnd = Ops::NameEnd(t_, pos, n_, &wide);
+        if (wide && !Valid(pos, *nameEnd)) return 0;
+        size_t p = *nameEnd;
+        if (t_[p] != L'=') {
+            p = SkipSpace(t_, p);
+            if (t_[p] != L'=') return 0;
+        }
+        p = SkipSpace(t_, p + 1);
+        const wchar_t quote = t_[p];
+        if (quote != L'"' && quote != L'\'') return 0;
+        *valueAt = ++p;
+        size_t end = Ops::End(t_, p, n_, quote, flags);
+        if (*flags & kLook) end = LookEnd(p, quote, flags);
+        if (end >= n_) return 0;  // no closing quote, or a character XML does not allow
+        *valueEnd = end;
+        return end + 1;
+    }
+
+    SAX_INLINE bool StartTag(size_t* at) {
+        const size_t pos = *at;
+        const bool top = !depth_;
+        if (top) {
+            if (haveRoot_) return false;
+            haveRoot_ = true;
+        }
+        const LONG level = depth_ + 1;
+        if (level > maxDepth_) return false;
+        bool wide = false;
+        const size_t nameEnd = Ops::NameEnd(t_, pos + 1, n_, &wide);
+        uint32_t bits = Scanner::kStartItem;
+        if (wide) {
+            if (!Valid(pos + 1, nameEnd)) return false;
+            if (std::any_of(t_ + pos + 1, t_ + nameEnd, [](wchar_t c) { return IsHigh(uint32_t(c)); })) bits |= Scanner::kPair;
+        }
+        Push({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), 0, bits});
+        const size_t item = items_.size() - 1;
+        if (top) rootItem = item;
+
+        int64_t id = 0, ref = 0;
+        bool object = false;
+        size_t attributes = 0;
+        size_t p = nameEnd;
+        wchar_t c = t_[p];
+        if (c != L'>' && c != L'/') {
+            if (!IsSpace(c)) return false;
+            for (;;) {
+                p = SkipSpace(t_, p);
+                c = t_[p];
+                if (!IsNameStart(c)) break;  // the NUL after the text is none
+                size_t nameAfter = 0, valueAt = 0, valueEnd = 0;
+                unsigned flags = 0;
+                const size_t next = Attribute(p, &nameAfter, &valueAt, &valueEnd, &flags);
+                if (!next) return false;
+                const std::wstring_view raw(t_ + valueAt, valueEnd - valueAt);
+                if ((flags & kAmp) && !CheckReferences(raw)) return false;
+                // No name twice: an earlier name is the same when it holds these characters and
+                // ends after them.
+                const size_t size = nameAfter - p;
+                for (size_t i = item + 1; i < item + 1 + attributes; ++i) {
+                    const wchar_t* other = t_ + items_[i].at;
+                    if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(t_ + p, other, size, t_ + n_)) return false;
+                }
+                // The names compared in place: a library comparison costs more than these few letters.
+                const wchar_t* name = t_ + p;
+                if (size == 2 && name[0] == L'i' && name[1] == L'd') id = Number(raw);
+                else if (size == 3 && name[0] == L'r' && name[1] == L'e' && name[2] == L'f') ref = Number(raw);
+                else if (size == 4 && name[0] == L't' && name[1] == L'y' && name[2] == L'p' && name[3] == L'e') object = true;
+                items_.push_back({uint32_t(p), uint32_t(valueEnd - valueAt), uint32_t(valueAt), Scanner::kAttributeItem});
+                ++attributes;
+                p = next;
+                c = t_[p];
+                if (c == L'>' || c == L'/') break;
+                if (!IsSpace(c)) return false;  // a space must part attributes
+            }
+        }
+        bool empty = false;
+        if (c == L'/') {
+            if (t_[p + 1] != L'>') return false;
+            empty = true;
+            p += 2;
+        } else if (c == L'>') {
+            ++p;
+        } else {
+            return false;
+        }
+
+        // An object ("type") spans kObjectLevels below it; a reference to one read before spans
+        // as much as that did.
+        LONG reach = level + (object ? Scanner::kObjectLevels : 0);
+        if (ref)
+            if (const LONG height = heights_.Height(ref)) reach = std::max(reach, level - 1 + height);
+        if (reach > maxDepth_ && tooDeep == Scanner::kNone) tooDeep = pos;
+        if (empty) {
+            items_[item].bits |= Scanner::kEmpty;
+            items_[item].link = uint32_t(items_.size());
+            Ended(level, reach, id);
+        } else {
+            open_.push_back({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), uint32_t(item), reach, id});
+            ++depth_;
+            fresh_ = true;
+        }
+        *at = p;
+        return true;
+    }
+
+    // An end tag must name the element opened last.
+    SAX_INLINE bool EndTag(size_t* at) {
+        if (!depth_) return false;
+        const size_t pos = *at;
+        const Open& e = open_.back();
+        const size_t after = pos + 2 + e.nameSize;
+        if (after > n_ || !Ops::Same(t_ + pos + 2, t_ + e.nameAt, e.nameSize, t_ + n_)) return false;
+        size_t end = after;
+        if (t_[after] != L'>') {
+            if (IsNameChar(t_[after])) return false;
+            end = SkipSpace(t_, after);
+            if (t_[end] != L'>') return false;
+        }
+        items_[e.item].link = uint32_t(items_.size());
+        white_ = false;
+        fresh_ = false;
+        const LONG reach = e.reach;
+        const int64_t id = e.id;
+        open_.pop_back();
+        Ended(depth_--, reach, id);
+        *at = end + 1;
+        return true;
+    }
+
+    // A comment or a CDATA section.
+    size_t Bang(size_t pos) {
+        const bool top = !depth_;
+        if (pos + 3 < n_ && t_[pos + 2] == L'-' && t_[pos + 3] == L'-') {
+            const size_t next = Find(t_, n_, pos + 4, L'-', L'-', L'>');
+            if (next == Scanner::kNone || !Valid(pos + 4, next)) return kFail;
+            if (!top) Push({uint32_t(pos), 0, 0, Scanner::kOtherItem});
+            return next;
+        }
+        static constexpr wchar_t kCData[] = L"[CDATA[";
+        if (top || n_ - pos < 9 || std::wmemcmp(t_ + pos + 2, kCData, 7) != 0) return kFail;
+        const size_t next = Find(t_, n_, pos + 9, L']', L']', L'>');
+        if (next == Scanner::kNone || !Valid(pos + 9, next)) return kFail;
+        Push({uint32_t(pos + 9), uint32_t(next - pos - 12), 0, Scanner::kCDataItem});
+        return next;
+    }
+
+    // A processing instruction or the XML declaration.
+    size_t Instruction(size_t pos) {
+        const bool top = !depth_;
+        bool wide = false;
+        const size_t nameEnd = Ops::NameEnd(t_, pos + 2, n_, &wide);
+        if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return kFail;
+        const std::wstring_view target(t_ + pos + 2, nameEnd - pos - 2);
+        const bool xml = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
+                         (target[2] | 0x20) == L'l';
+        const wchar_t after = t_[nameEnd];
+        if (after == L'?') {
+            if (t_[nameEnd + 1] != L'>') return kFail;
+        } else if (!IsSpace(after)) {
+            return kFail;
+        }
+        size_t next = 0;
+        if (xml) {
+            if (!top || pos != 0) return kFail;  // a declaration stands first, at the top
+        }
+        if (xml && after != L'?') {
+            // Its attributes, up to "?>".
+            size_t p = nameEnd;
+            for (;;) {
+                p = SkipSpace(t_, p);
+                if (!IsNameStart(t_[p])) break;
+                size_t nameAfter = 0, valueAt = 0, valueEnd = 0;
+                unsigned flags = 0;
+                p = Attribute(p, &nameAfter, &valueAt, &valueEnd, &flags);
+                if (!p || IsNameStart(t_[p])) return kFail;  // a space must part attributes
+            }
+            if (t_[p] != L'?' || t_[p + 1] != L'>') return kFail;
+            next = p + 2;
+        } else {
+            next = FindPair(t_, n_, pos + 2, L'?', L'>');
+            if (next == Scanner::kNone || !Valid(pos + 2, next)) return kFail;
+        }
+        if (!top) Push({uint32_t(pos), 0, 0, Scanner::kOtherItem});
+        return next;
+    }
+
+    const wchar_t* t_;
+    size_t n_;
+    LONG maxDepth_;
+    std::vector<Scanner::Item>& items_;
+    std::vector<Open> open_;
+    LONG depth_ = 0;  // open_.size()
+    Heights heights_;
+    bool haveRoot_ = false;
+    // White space recorded as the first item of the open element's content: taken back when
+    // anything follows it there.
+    bool white_ = false;
+    // The open element has no content item yet.
+    bool fresh_ = false;
+};
+
+#ifdef SAX_SCANNER_AVX2
+__attribute__((target("avx2"))) bool CheckAvx2(Checker<Avx2Ops>& checker) { return checker.Run(); }
+#endif
+bool CheckScalar(Checker<ScalarOps>& checker) { return checker.Run(); }
 
 }  // namespace
 
 bool Scanner::Check() {
     items_.clear();
-    if (n_ == 0 || !CheckCharacters()) return false;
+    tooDeep_ = kNone;
+    if (n_ == 0) return false;
     // Items hold positions in 32 bits.
     if (n_ > UINT32_MAX) throw std::bad_alloc();
-    struct Open {
-        std::wstring_view name;
-        size_t item;     // its start item
-        size_t content;  // its first content item
-    };
-    std::vector<Open> open;
-    std::vector<Attribute> attributes;
-    ObjectNesting nesting(n_ / 16);
-    items_.reserve(n_ / 32 + 16);
-    tooDeep_ = kNone;
-    bool haveRoot = false;
-    // White space recorded as the first item of the open element's content: taken back when
-    // anything follows it there.
-    bool white = false;
-    auto push = [&](const Item& item) {
-        if (white) {
-            items_.pop_back();
-            white = false;
-        }
-        items_.push_back(item);
-    };
-    auto close = [&] {
-        items_[open.back().item].link = uint32_t(items_.size());
-        if (white) {
-            Item& text = items_.back();
-            if (IsPlainText(std::wstring_view(t_ + text.at, text.size))) text.bits |= kPlain;
-            white = false;
-        }
-        open.pop_back();
-        nesting.End();
-    };
-    size_t pos = 0;
-    while (pos < n_) {
-        const bool top = open.empty();
-        if (t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'?') {
-            const size_t nameEnd = NameEnd(pos + 2);
-            if (nameEnd == pos + 2 || !IsNameStart(t_[pos + 2]) || nameEnd >= n_) return false;
-            const std::wstring_view target(t_ + pos + 2, nameEnd - pos - 2);
-            const bool xml = target.size() == 3 && (target[0] | 0x20) == L'x' && (target[1] | 0x20) == L'm' &&
-                             (target[2] | 0x20) == L'l';
-            const wchar_t after = t_[nameEnd];
-            if (after == L'?') {
-                if (nameEnd + 1 >= n_ || t_[nameEnd + 1] != L'>') return false;
-            } else if (!IsSpace(after)) {
-                return false;
-            }
-            if (xml && (!top || pos != 0)) return false;  // a declaration stands first, at the top
-        }
-        if (!top && t_[pos] == L'<' && pos + 1 < n_ && t_[pos + 1] == L'/') {
-            // An end tag must name the element opened last.
-            const std::wstring_view expected = open.back().name;
-            const size_t after = pos + 2 + expected.size();
-            if (after > n_ || std::wmemcmp(t_ + pos + 2, expected.data(), expected.size()) != 0 ||
-                (after < n_ && IsNameChar(t_[after])))
-                return false;
-            const size_t end = SkipSpace(after);
-            if (end >= n_ || t_[end] != L'>') return false;
-            close();
-            pos = end + 1;
-            continue;
-        }
-        if (t_[pos] != L'<') {
-            // Text, up to the next tag: mostly white space before one, else a short value.
-            const size_t dark = SpaceEnd(t_, pos, n_);
-            if (dark == n_ || t_[dark] == L'<') {
-                if (!top && items_.size() == open.back().content) {
-                    // Mostly taken back: whether it is plain is looked at when its element ends.
-                    items_.push_back({uint32_t(pos), uint32_t(dark - pos), 0, kTextItem});
-                    white = true;
-                }
-                pos = dark;
-                continue;
-            }
-            if (top) return false;
-            bool odd = false;
-            const size_t end = TextEnd(t_, pos, n_, &odd);
-            const std::wstring_view text(t_ + pos, end - pos);
-            if (odd && !CheckReferences(text)) return false;
-            push({uint32_t(pos), uint32_t(text.size()), 0, kTextItem | (!odd || IsPlainText(text) ? kPlain : 0)});
-            pos = end;
-            continue;
-        }
-        const Token token = Read(pos, &attributes);
-        switch (token.type) {
-            case Token::Done:
-            case Token::Text: return false;
-            case Token::CData:
-                if (top) return false;
-                push({uint32_t(token.text.data() - t_), uint32_t(token.text.size()), 0, kCDataItem});
-                break;
-            case Token::Other:
-                if (!top) push({uint32_t(pos), 0, 0, kOtherItem});
-                break;
-            case Token::Start: {
-                if (top) {
-                    if (haveRoot) return false;
-                    haveRoot = true;
-                }
-                if (LONG(open.size()) + 1 > maxDepth_) return false;
-                for (size_t i = 0; i < attributes.size(); ++i) {
-                    if (!CheckReferences(attributes[i].raw)) return false;
-                    for (size_t j = i + 1; j < attributes.size(); ++j)
-                        if (attributes[i].name == attributes[j].name) return false;
-                }
-                nesting.Start(LONG(open.size()) + 1, attributes);
-                if (nesting.Reach() > maxDepth_ && tooDeep_ == kNone) tooDeep_ = pos;
-                const bool pair = token.wide && std::any_of(token.name.begin(), token.name.end(), [](wchar_t c) { return IsHigh(uint32_t(c)); });
-                push({uint32_t(pos + 1), uint32_t(token.name.size()), 0,
-                      kStartItem | (token.empty ? kEmpty : 0) | (pair ? kPair : 0)});
-                const size_t item = items_.size() - 1;
-                if (top) rootItem_ = item;
-                for (const Attribute& a : attributes)
-                    items_.push_back({uint32_t(a.name.data() - t_), uint32_t(a.raw.size()), uint32_t(a.raw.data() - t_), kAttributeItem});
-                if (token.empty) {
-                    items_[item].link = uint32_t(items_.size());
-                    nesting.End();
-                } else {
-                    open.push_back({token.name, item, items_.size()});
-                }
-                break;
-            }
-            case Token::End:
-                if (top || open.back().name != token.name) return false;
-                close();
-                break;
-        }
-        pos = token.next;
+    // About an item for every sixteen characters: a second block and a copy would cost more.
+    items_.reserve(n_ / 16 + 16);
+    bool ok = false;
+#ifdef SAX_SCANNER_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        Checker<Avx2Ops> checker(t_, n_, maxDepth_, items_);
+        ok = CheckAvx2(checker);
+        tooDeep_ = checker.tooDeep;
+        rootItem_ = checker.rootItem;
+        return ok;
     }
-    return haveRoot && open.empty();
+#endif
+    Checker<ScalarOps> checker(t_, n_, maxDepth_, items_);
+    ok = CheckScalar(checker);
+    tooDeep_ = checker.tooDeep;
+    rootItem_ = checker.rootItem;
+    return ok;
 }
 
 std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {

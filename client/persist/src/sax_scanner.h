@@ -31,27 +31,10 @@ public:
     // document's identifier bag, made by a comparison) one more: what a save may write.
     static constexpr LONG kObjectLevels = 2;
 
-    // ---- tokens, as Check reads them
-
     static constexpr size_t kNone = ~size_t(0);
-
-    struct Attribute {
-        std::wstring_view name;
-        std::wstring_view raw;  // between the quotes, references not yet replaced
-    };
-    struct Token {
-        enum Type { Start, End, Text, CData, Other, Done } type = Done;
-        std::wstring_view name;  // Start, End
-        std::wstring_view text;  // Text: raw; CData: the section's content
-        bool empty = false;      // Start: <name/>
-        bool wide = false;       // Start: the name holds a character from U+D800 on
-        size_t next = 0;         // where the token after this one starts
-    };
 
     // The characters of the text.
     size_t Size() const { return n_; }
-    // The token at pos; a start tag's attributes go to attributes (cleared first) when asked.
-    Token Read(size_t pos, std::vector<Attribute>* attributes) const;
     // The line and column (from 1) of pos, for messages.
     void LineColumn(size_t pos, LONG* line, LONG* column) const;
 
@@ -95,19 +78,6 @@ public:
     static bool IsPlainText(std::wstring_view raw);
 
 private:
-
-    // Where the marker abc (ab) found from from on ends; kNone when there is none.
-    size_t Find(size_t from, wchar_t a, wchar_t b, wchar_t c) const;
-    size_t FindPair(size_t from, wchar_t a, wchar_t b) const;
-    // *wide, when asked: whether the name holds a character from U+D800 on.
-    size_t NameEnd(size_t pos, bool* wide = nullptr) const;
-    size_t SkipSpace(size_t pos) const;
-    // pos at the first character after the tag's name; answers the position after the tag, 0
-    // for a malformed one. A declaration ends with "?>", a start tag with ">" or "/>".
-    size_t Attributes(size_t pos, bool declaration, bool* empty, std::vector<Attribute>* attributes) const;
-    bool CheckReferences(std::wstring_view raw) const;
-    bool CheckCharacters() const;
-
     const wchar_t* t_;
     size_t n_;
     LONG maxDepth_;

@@ -485,6 +485,59 @@ TEST(SAXReader, TextsAreThoseOfTheDom) {
     }
 }
 
+// The reader looks at runs of characters several at a time: a character that the DOM refuses,
+// or one that changes how a value reads, at every place of a run of white space, a value, an
+// attribute value, a name or a comment, of lengths around those blocks, gets the DOM's answer,
+// and a value reaches its handler as the DOM reads it.
+TEST(SAXReader, EveryPlaceOfARunIsLookedAt) {
+    const struct {
+        const wchar_t* before;
+        wchar_t fill;
+        const wchar_t* after;
+        bool value;  // the run is Name's text
+    } shapes[] = {
+        {L"<Root>", L' ', L"<Name>v</Name></Root>", false},
+        {L"<Root><Name>", L'a', L"</Name></Root>", true},
+        {L"<Root><Name>", L' ', L"x</Name></Root>", true},
+        {L"<Root><Name a=\"", L'a', L"\"/></Root>", false},
+        {L"<Root><N", L'n', L"/></Root>", false},
+        {L"<Root><!--", L'c', L"--></Root>", false},
+        {L"<Root/>", L' ', L"", false},
+    };
+    const std::wstring probes[] = {L"x",   L"\x01", L"\x7F",   L"\r",     L"\t",           L"&amp;",
+                                   L"&",   L"<",    L"\xD800", L"\xDE00", L"\xD83D\xDE00", L"\xFFFE",
+                                   L"\xE9", std::wstring(1, wchar_t(0x110000))};
+    const size_t lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 24, 33};
+    for (const auto& shape : shapes)
+        for (size_t length : lengths)
+            for (size_t at = 0; at < length; ++at)
+                for (const std::wstring& probe : probes) {
+                    std::wstring run(length, shape.fill);
+                    run.replace(at, 1, probe);
+                    const std::wstring xml = shape.before + run + shape.after;
+                    SCOPED_TRACE(Narrow(xml));
+                    Reading r(xml, {{L"Name", {S_OK, ValueKindString}}});
+                    ASSERT_EQ(r.hr, DomVerdict(xml)) << Narrow(ErrorDescription());
+                    if (shape.value && r.hr == S_OK) {
+                        const std::wstring expected = L"#1 String(Name='" + DomText(xml) + L"')";
+                        ASSERT_NE(std::find(r.script->log.begin(), r.script->log.end(), expected), r.script->log.end());
+                    }
+                }
+    // An end tag whose name differs from its start tag's at one place, or runs on.
+    for (size_t length : lengths)
+        for (size_t at = 0; at <= length; ++at)
+            for (const std::wstring& probe : probes) {
+                const std::wstring name = L"N" + std::wstring(length, L'n');
+                std::wstring other = name;
+                if (at < length) other.replace(1 + at, 1, probe);
+                else other += probe;
+                const std::wstring xml = L"<Root><" + name + L">v</" + other + L"></Root>";
+                SCOPED_TRACE(Narrow(xml));
+                Reading r(xml, {});
+                ASSERT_EQ(r.hr, DomVerdict(xml)) << Narrow(ErrorDescription());
+            }
+}
+
 // A name holding a UTF-16 pair reaches the handler with the pair as one character, in the
 // paths below it too.
 TEST(SAXReader, NamesJoinUtf16Pairs) {
