@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <unordered_map>
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -880,7 +881,9 @@ bool Scanner::Check() {
     items_.reserve(n_ / 16 + 16);
     bool ok = false;
 #ifdef SAX_SCANNER_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // TABULON_SAX_SCALAR set takes the scalar copy on any machine, so that its tests run on one
+    // with AVX2 as well.
+    static const bool avx2 = __builtin_cpu_supports("avx2") && !std::getenv("TABULON_SAX_SCALAR");
     if (avx2) {
         Checker<Avx2Ops> checker(t_, n_, maxDepth_, items_);
         ok = CheckAvx2(checker);
