@@ -20,6 +20,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/client.h"
@@ -274,15 +275,14 @@ ClassObjectsInPlace g_inPlace;
 struct Operation {
     const char* name;
     Once run;
-    bool inPlace = false;
 };
 const Operation kOperations[] = {
     {"pugixml parse", PugiParse}, {"pugixml print", PugiPrint}, {"DOM save", DomSaveText},
     {"DOM load", DomLoadText},    {"SAX save", SaxSaveText},    {"SAX load", SaxLoadText},
     {"deep clone", DeepClone},    {"compare", Compare},
 };
-const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadText, true},
-                                        {"SAX load, classes in place", SaxLoadText, true}};
+const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadText},
+                                        {"SAX load, classes in place", SaxLoadText}};
 
 std::string BenchName(const char* op, const Size& s) { return std::string(op) + "/" + s.label; }
 
@@ -545,9 +545,8 @@ int main(int argc, char** argv) {
     // measures the drift as well.
     std::vector<char*> args(argv, argv + argc);
     static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
-        }))
+    const std::string_view flag(kInterleave, std::strchr(kInterleave, '=') - kInterleave);
+    if (std::none_of(args.begin(), args.end(), [&](const char* a) { return std::string_view(a).starts_with(flag); }))
         args.insert(args.begin() + (argc > 0 ? 1 : 0), kInterleave);
     args.push_back(nullptr);
     int given = int(args.size()) - 1;
@@ -563,11 +562,10 @@ int main(int argc, char** argv) {
         // how far the second least lies above it); TABULON_BENCH_REPEATS sets another number.
         const char* repeats = std::getenv("TABULON_BENCH_REPEATS");
         const int count = repeats && std::atoi(repeats) > 0 ? std::atoi(repeats) : 10;
-        auto add = [&](const Operation& op, Size& s) {
+        using Timer = void (*)(benchmark::State&, Size*, Once);
+        auto add = [&](const Operation& op, Size& s, Timer timer) {
             benchmark::RegisterBenchmark(BenchName(op.name, s).c_str(),
-                                         [once = op.run, inPlace = op.inPlace](benchmark::State& state, Size* size) {
-                                             (inPlace ? TimedInPlace : Timed)(state, size, once);
-                                         },
+                                         [once = op.run, timer](benchmark::State& state, Size* size) { timer(state, size, once); },
                                          &s)
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.1)
@@ -575,9 +573,9 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(false);
         };
         for (Size& s : g_sizes)
-            for (const Operation& op : kOperations) add(op, s);
+            for (const Operation& op : kOperations) add(op, s, Timed);
         for (Size& s : g_sizes)
-            for (const Operation& op : kInPlaceOperations) add(op, s);
+            for (const Operation& op : kInPlaceOperations) add(op, s, TimedInPlace);
         Capture capture;
         benchmark::RunSpecifiedBenchmarks(&capture);
         // TABULON_BENCH_NO_SUMMARY skips the tables (and the runs they measure), for profiling.

@@ -56,7 +56,7 @@ using IKOReportObjectData = IKOHeldData<ITVOReportObjectImplData>;
 // The entries that end every report-object class's interface map, after its own interfaces.
 #define KO_REPORT_OBJECT_COM_MAP_TAIL()                                  \
     COM_INTERFACE_ENTRY(IVOSAXEventHandler)                              \
-    COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()                                 \
+    COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()                               \
     COM_INTERFACE_ENTRY(ISPersistXml)                                    \
     COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)         \
     COM_INTERFACE_ENTRY(ITVOObject)                                      \

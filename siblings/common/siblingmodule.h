@@ -75,7 +75,7 @@ using _xml_util::ISXmlSerializableImpl;
 #define SIBLING_OBJECT_ENTRIES                                                          \
     COM_INTERFACE_ENTRY(IDispatch)                                                      \
     COM_INTERFACE_ENTRY(ISPersistXml)                                                   \
-    COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()                                                \
+    COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()                                              \
     COM_INTERFACE_ENTRY(IVOSAXEventHandler)                                             \
     COM_INTERFACE_ENTRY_AGGREGATE(IID_IMarshal, m_pUnkMarshaler)                       \
     COM_INTERFACE_ENTRY(ITVOObject)

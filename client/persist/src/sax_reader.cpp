@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "persist/persistcontext.h"
+#include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
 #include "sax_internal.h"
 #include "sax_scanner.h"
@@ -299,8 +300,8 @@ private:
 };
 
 // One BSTR that holds the string values in turn, each for the time of the handler's call, so
-// that a value costs no allocation: its length is set in place (the byte count of a BSTR stands
-// in the four bytes before its characters) while the characters fit the room it was made with.
+// that a value costs no allocation: its length is set in place while the characters fit the
+// room it was made with.
 class ValueBstr {
 public:
     ValueBstr() = default;
@@ -321,9 +322,7 @@ public:
             room_ = room;
         }
         std::char_traits<wchar_t>::copy(b_, value.data(), n);
-        b_[n] = L'\0';
-        const uint32_t bytes = uint32_t(n * sizeof(OLECHAR));
-        std::memcpy(reinterpret_cast<unsigned char*>(b_) - sizeof bytes, &bytes, sizeof bytes);
+        SysSetStringLenWithin(b_, UINT(n));
         return b_;
     }
 

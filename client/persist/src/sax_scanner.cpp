@@ -172,14 +172,7 @@ struct ScalarOps {
     // NUL after the text ends a name there.
     static size_t NameEnd(const wchar_t* t, size_t pos, size_t, bool* wide) {
         bool seen = false;
-        for (;; ++pos) {
-            const uint32_t c = uint32_t(t[pos]);
-            if (c < 128) {
-                if (!(kClasses.c[c] & 4)) break;
-            } else {
-                seen |= c >= 0xD800;
-            }
-        }
+        for (; IsNameChar(t[pos]); ++pos) seen |= uint32_t(t[pos]) >= 0xD800;
         *wide = seen;
         return pos;
     }
@@ -825,9 +818,7 @@ private:
             return kFail;
         }
         size_t next = 0;
-        if (xml) {
-            if (!top || pos != 0) return kFail;  // a declaration stands first, at the top
-        }
+        if (xml && (!top || pos != 0)) return kFail;  // a declaration stands first, at the top
         if (xml && after != L'?') {
             // Its attributes, up to "?>".
             size_t p = nameEnd;
@@ -933,10 +924,6 @@ bool Scanner::IsPlainText(std::wstring_view raw) {
     for (wchar_t c : raw)
         if (c == L'&' || c == L'\r' || IsHigh(uint32_t(c))) return false;
     return true;
-}
-
-bool Scanner::IsWhiteSpaceOnly(std::wstring_view raw) {
-    return std::all_of(raw.begin(), raw.end(), IsSpace);
 }
 
 }  // namespace sax

@@ -73,7 +73,6 @@ public:
     static void AppendCData(std::wstring& out, std::wstring_view raw);
     // Appends a name, a UTF-16 pair as one character.
     static void AppendName(std::wstring& out, std::wstring_view raw);
-    static bool IsWhiteSpaceOnly(std::wstring_view raw);
     // Whether text reads as it stands (AppendText would append it unchanged).
     static bool IsPlainText(std::wstring_view raw);
 

@@ -358,15 +358,12 @@ bool ShortDigits(std::wstring_view text, uint64_t* out) noexcept {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // What the short forms of ParseInt and ParseUInt do not take: a copy as ASCII for from_chars.
+// text comes trimmed.
 [[gnu::noinline]] bool ParseLongInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
     char s[64];
     size_t n = 0;
-    if (!Narrow(Trimmed(text), s, &n) || n == 0) return false;
+    if (!Narrow(text, s, &n) || n == 0) return false;
     const char* b = s;
     if (*b == '+') ++b;
     if (b == s + n || (*b == '-' && b != s)) return false;
@@ -380,7 +377,7 @@ namespace {
 [[gnu::noinline]] bool ParseLongUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
     char s[64];
     size_t n = 0;
-    if (!Narrow(Trimmed(text), s, &n) || n == 0) return false;
+    if (!Narrow(text, s, &n) || n == 0) return false;
     const char* b = s;
     if (*b == '+') ++b;
     if (b == s + n || *b == '-') return false;
@@ -404,7 +401,7 @@ bool ParseInt(std::wstring_view text, int64_t min, int64_t max, int64_t* out) {
         *out = v;
         return true;
     }
-    return ParseLongInt(text, min, max, out);
+    return ParseLongInt(t, min, max, out);
 }
 
 bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
@@ -416,7 +413,7 @@ bool ParseUInt(std::wstring_view text, uint64_t max, uint64_t* out) {
         *out = v;
         return true;
     }
-    return ParseLongUInt(text, max, out);
+    return ParseLongUInt(t, max, out);
 }
 
 namespace {

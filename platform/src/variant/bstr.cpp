@@ -63,6 +63,13 @@ STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
     return TRUE;
 }
 
+STDAPI_(void) SysSetStringLenWithin(BSTR bstr, UINT len) {
+    if (!bstr) return;
+    const uint32_t n = static_cast<uint32_t>(size_t(len) * sizeof(OLECHAR));
+    std::memcpy(block_of(bstr), &n, kPrefix);
+    bstr[len] = 0;
+}
+
 STDAPI_(INT) SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
     if (!pbstr) return FALSE;
     if (!psz) {

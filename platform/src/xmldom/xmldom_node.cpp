@@ -124,7 +124,10 @@ void Tree::collect(Raw* n) {
 
 namespace {
 
-uint32_t tag_hash(const char* s) {
+// Of a tag as pugixml holds it (UTF-8) or of a name asked for (wide): the low byte of each unit,
+// so that an ASCII name hashes alike in both.
+template <class C>
+uint32_t tag_hash(const C* s) {
     uint32_t h = 2166136261u;
     for (; *s; ++s) h = (h ^ uint8_t(*s)) * 16777619u;
     return h;
@@ -253,13 +256,6 @@ inline uint32_t fingerprint(const wchar_t* s, size_t n) {
 
 inline uint64_t fingerprint_bit(uint32_t print) { return uint64_t(1) << ((print * 0x9E3779B97F4A7C15ull) >> 58); }
 
-// tag_hash of the ASCII name.
-inline uint32_t name_hash(const wchar_t* s) {
-    uint32_t h = 2166136261u;
-    for (; *s; ++s) h = (h ^ uint8_t(*s)) * 16777619u;
-    return h;
-}
-
 }  // namespace
 
 bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
@@ -311,7 +307,7 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
             return true;
         }
     }
-    *found = indexed(tree, parent, name, name_hash(name));
+    *found = indexed(tree, parent, name, tag_hash(name));
     // Found past the cursor: the elements passed are no longer known. (One of a name passed
     // before leaves the run as it was; so does a name that is not there.)
     if (*found && !passed) c->live = false;

@@ -360,7 +360,7 @@ private:
         const bool top = depth() == 0;
         switch (type) {
         case pugi::node_cdata:
-            if (top) return fault(cur, XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
+            if (top) return text_at_top(cur);
             break;
         case pugi::node_doctype:
             return fault(cur, XML_E_DTD_PROHIBITED, "Document type declarations are not allowed.");

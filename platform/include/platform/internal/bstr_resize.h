@@ -8,3 +8,7 @@
 // shorter length are kept, the others are not set, and a NUL follows the last. FALSE when
 // there is no memory (then *bstr is unchanged).
 STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len);
+
+// Sets the length of bstr to len characters in place and puts a NUL after them, for code that
+// reuses one BSTR for values in turn; len must not pass the length bstr was allocated with.
+STDAPI_(void) SysSetStringLenWithin(BSTR bstr, UINT len);
