@@ -870,24 +870,23 @@ bool Scanner::Check() {
     if (n_ > UINT32_MAX) throw std::bad_alloc();
     // About an item for every sixteen characters: a second block and a copy would cost more.
     items_.reserve(n_ / 16 + 16);
-    bool ok = false;
+    auto run = [this](auto& checker, auto check) {
+        const bool ok = check(checker);
+        tooDeep_ = checker.tooDeep;
+        rootItem_ = checker.rootItem;
+        return ok;
+    };
 #ifdef SAX_SCANNER_AVX2
     // TABULON_SAX_SCALAR set takes the scalar copy on any machine, so that its tests run on one
     // with AVX2 as well.
     static const bool avx2 = __builtin_cpu_supports("avx2") && !std::getenv("TABULON_SAX_SCALAR");
     if (avx2) {
         Checker<Avx2Ops> checker(t_, n_, maxDepth_, items_);
-        ok = CheckAvx2(checker);
-        tooDeep_ = checker.tooDeep;
-        rootItem_ = checker.rootItem;
-        return ok;
+        return run(checker, CheckAvx2);
     }
 #endif
     Checker<ScalarOps> checker(t_, n_, maxDepth_, items_);
-    ok = CheckScalar(checker);
-    tooDeep_ = checker.tooDeep;
-    rootItem_ = checker.rootItem;
-    return ok;
+    return run(checker, CheckScalar);
 }
 
 std::wstring_view Scanner::AttributeValue(std::wstring_view raw, std::wstring& scratch) {

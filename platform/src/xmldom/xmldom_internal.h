@@ -3,6 +3,9 @@
 #pragma once
 
 #include <pugixml.hpp>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +23,22 @@
 namespace xmldom {
 
 using Raw = pugi::xml_node_struct;
+
+// out[i] = s[i] for n ASCII bytes.
+void widen_ascii(const char* s, size_t n, wchar_t* out);
+#if defined(__SSE2__)
+// The sixteen bytes of v as sixteen characters at d.
+inline void widen16(__m128i v, wchar_t* d) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    auto* o = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, zero));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
+}
+#endif
 
 class Document;
 struct NodeData;
@@ -120,7 +139,7 @@ public:
         Entry& e = entries_[slot(s)];
         e.key = s;
         e.size = uint32_t(size);
-        for (size_t i = 0; i <= size; ++i) e.wide[i] = wchar_t(static_cast<unsigned char>(narrow[i]));
+        widen_ascii(narrow, size + 1, e.wide);
         std::memcpy(e.narrow, narrow, size + 1);
     }
 
@@ -234,8 +253,6 @@ std::wstring wide_from_utf8(const char* s, size_t n);
 // Runs of plain ASCII, sixteen characters at a time where the processor allows.
 // The count of leading bytes below 0x80.
 size_t ascii_prefix(const char* s, size_t n);
-// out[i] = s[i] for n ASCII bytes.
-void widen_ascii(const char* s, size_t n, wchar_t* out);
 // Narrows the leading ASCII characters of s into out; answers how many (all before the first
 // character of 0x80 or more, or all n).
 size_t narrow_ascii(const wchar_t* s, size_t n, char* out);

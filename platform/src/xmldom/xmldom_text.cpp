@@ -74,17 +74,7 @@ size_t ascii_prefix(const char* s, size_t n) {
 void widen_ascii(const char* s, size_t n, wchar_t* out) {
     size_t i = 0;
 #if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-        auto* o = reinterpret_cast<__m128i*>(out + i);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, zero));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
-    }
+    for (; i + 16 <= n; i += 16) widen16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), out + i);
 #endif
     for (; i < n; ++i) out[i] = wchar_t(static_cast<unsigned char>(s[i]));
 }

@@ -67,6 +67,7 @@ public:
     WideSink(const WideSink&) = delete;
     WideSink& operator=(const WideSink&) = delete;
 
+    // Inline: the names and short pieces of every element come here, a call each would cost more.
     void ascii(const char* s, size_t n) {
         wchar_t* d = room(n);
         for (size_t i = 0; i < n; ++i) d[i] = wchar_t(static_cast<unsigned char>(s[i]));
@@ -189,16 +190,6 @@ private:
     // Whether sixteen bytes from p lie in p's page: reading them then cannot fault, though it
     // may read past the end of the text (which the loops above never use).
     static bool in_page(const unsigned char* p) { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; }
-    static void widen16(__m128i v, wchar_t* d) {
-        static_assert(sizeof(wchar_t) == 4);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-        auto* o = reinterpret_cast<__m128i*>(d);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, zero));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, zero));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi, zero));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi, zero));
-    }
 #endif
     wchar_t* room(size_t n) {
         if (capacity_ - used_ < n) grow(std::max(capacity_ * 2, used_ + n));
