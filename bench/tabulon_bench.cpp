@@ -1,6 +1,7 @@
 // Persistence, cloning and comparing of report documents of three sizes (about 1 000, 10 000
 // and 100 000 persisted XML elements), built through COM like any client builds them, against
-// pugixml parsing and printing the same text. After the timings it prints each figure with its
+// pugixml parsing and printing the same text: the DOM paths' raw text, and the SAX paths'
+// indented one. After the timings it prints each figure with its
 // ratio to the reference and the targets, how the cost grows with the size, and the memory of a
 // loaded document against the size of its text.
 //
@@ -94,8 +95,8 @@ struct Size {
     CComPtr<ITVOObject> object, clone;  // the root and a deep clone of it
     std::wstring domText, saxText;
     CComBSTR domBstr;  // the DOM text as the DOM takes it
-    std::string domUtf8;
-    pugi::xml_document parsed;  // the reference's tree, for printing
+    std::string domUtf8, saxUtf8;
+    pugi::xml_document parsed, parsedSax;  // the reference's trees, for printing
 };
 
 Size g_sizes[] = {{"1k", 1000}, {"10k", 10000}, {"100k", 100000}};
@@ -119,19 +120,24 @@ struct StringWriter : pugi::xml_writer {
 using Once = HRESULT (*)(Size*, CComPtr<IUnknown>* keep);
 
 // ---- the reference
-HRESULT PugiParse(Size* s, CComPtr<IUnknown>*) {
+HRESULT Parse(const std::string& text) {
     pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(s->domUtf8.data(), s->domUtf8.size());
+    pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
     if (!result) return E_FAIL;
     benchmark::DoNotOptimize(document.first_child());
     return S_OK;
 }
-HRESULT PugiPrint(Size* s, CComPtr<IUnknown>*) {
+HRESULT Print(const pugi::xml_document& tree, const char* indent, unsigned flags) {
     StringWriter writer;
-    s->parsed.save(writer, "", pugi::format_raw);
+    tree.save(writer, indent, flags);
     benchmark::DoNotOptimize(writer.out.data());
     return S_OK;
 }
+HRESULT PugiParse(Size* s, CComPtr<IUnknown>*) { return Parse(s->domUtf8); }
+HRESULT PugiPrint(Size* s, CComPtr<IUnknown>*) { return Print(s->parsed, "", pugi::format_raw); }
+// The SAX writer indents by two spaces, one element to a line.
+HRESULT PugiParseSax(Size* s, CComPtr<IUnknown>*) { return Parse(s->saxUtf8); }
+HRESULT PugiPrintSax(Size* s, CComPtr<IUnknown>*) { return Print(s->parsedSax, "  ", pugi::format_indent); }
 
 // ---- the model
 #define ONCE_CHECK(expr)          \
@@ -275,14 +281,22 @@ ClassObjectsInPlace g_inPlace;
 struct Operation {
     const char* name;
     Once run;
+    const std::string Size::*text = &Size::domUtf8;  // the text it reads or writes
 };
 const Operation kOperations[] = {
-    {"pugixml parse", PugiParse}, {"pugixml print", PugiPrint}, {"DOM save", DomSaveText},
-    {"DOM load", DomLoadText},    {"SAX save", SaxSaveText},    {"SAX load", SaxLoadText},
-    {"deep clone", DeepClone},    {"compare", Compare},
+    {"pugixml parse", PugiParse},
+    {"pugixml print", PugiPrint},
+    {"pugixml parse, SAX text", PugiParseSax, &Size::saxUtf8},
+    {"pugixml print, SAX text", PugiPrintSax, &Size::saxUtf8},
+    {"DOM save", DomSaveText},
+    {"DOM load", DomLoadText},
+    {"SAX save", SaxSaveText, &Size::saxUtf8},
+    {"SAX load", SaxLoadText, &Size::saxUtf8},
+    {"deep clone", DeepClone},
+    {"compare", Compare},
 };
 const Operation kInPlaceOperations[] = {{"DOM load, classes in place", DomLoadText},
-                                        {"SAX load, classes in place", SaxLoadText}};
+                                        {"SAX load, classes in place", SaxLoadText, &Size::saxUtf8}};
 
 std::string BenchName(const char* op, const Size& s) { return std::string(op) + "/" + s.label; }
 
@@ -401,12 +415,12 @@ void Summary(const Capture& c) {
     const Row kRows[] = {
         {"DOM load", "pugixml parse", 5, "<= 5x pugixml parse"},
         {"DOM save", "pugixml print", 5, "<= 5x pugixml print"},
-        {"SAX load", "pugixml parse", 3, "<= 3x pugixml parse"},
-        {"SAX save", "pugixml print", 2, "<= 2x pugixml print"},
+        {"SAX load", "pugixml parse, SAX text", 3, "<= 3x pugixml parse"},
+        {"SAX save", "pugixml print, SAX text", 2, "<= 2x pugixml print"},
         {"deep clone", "DOM load", 0.1, "< DOM load / 10"},
         {"compare", "DOM load", 0.1, "< DOM load / 10"},
         {"DOM load, classes in place", "pugixml parse", 5, "<= 5x pugixml parse"},
-        {"SAX load, classes in place", "pugixml parse", 3, "<= 3x pugixml parse"},
+        {"SAX load, classes in place", "pugixml parse, SAX text", 3, "<= 3x pugixml parse"},
     };
     for (const Size& s : g_sizes) {
         for (const Row& r : kRows) {
@@ -453,17 +467,17 @@ void Summary(const Capture& c) {
     }
 
     std::printf("\nOne run of each operation: heap blocks asked for, and bytes live at the peak above those before\n"
-                "it (ratio to the UTF-8 text); a load's peak beyond what it keeps is the cost of the way there\n");
+                "it (ratio to the UTF-8 text the operation reads or writes); a load's peak beyond what it keeps is the cost of the way there\n");
     std::printf("%-6s %-27s %12s %10s %22s %22s %22s\n", "size", "operation", "allocations", "per elem.", "peak",
                 "kept", "peak beyond kept");
     for (Size& s : g_sizes) {
-        const double text = double(s.domUtf8.size());
-        auto cell = [&](size_t bytes) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
-            return std::string(buf);
-        };
         for (const Operation& op : kOperations) {
+            const double text = double((s.*op.text).size());
+            auto cell = [&](size_t bytes) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
+                return std::string(buf);
+            };
             Footprint f;
             if (!Probe(op.run, &s, &f)) {
                 std::printf("%-6s %-27s cannot be measured\n", s.label, op.name);
@@ -527,11 +541,14 @@ bool Prepare() {
         s.object = CComQIPtr<ITVOObject>(s.root);
         if (!s.object || FAILED(s.object->Clone(VARIANT_TRUE, &s.clone))) return false;
         s.domUtf8 = Narrow(s.domText);
+        s.saxUtf8 = Narrow(s.saxText);
         s.domBstr = s.domText.c_str();
         s.elements = CountElements(s.domText);
-        if (!s.clone || !s.parsed.load_buffer(s.domUtf8.data(), s.domUtf8.size())) return false;
+        if (!s.clone || !s.parsed.load_buffer(s.domUtf8.data(), s.domUtf8.size()) ||
+            !s.parsedSax.load_buffer(s.saxUtf8.data(), s.saxUtf8.size()))
+            return false;
         std::printf("size %-5s %6d sections, %7zu elements, DOM text %9zu bytes, SAX text %9zu bytes\n", s.label,
-                    s.sections, s.elements, s.domUtf8.size(), Narrow(s.saxText).size());
+                    s.sections, s.elements, s.domUtf8.size(), s.saxUtf8.size());
     }
     return true;
 }
