@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "persist/saxpersist.h"
 #include "platform/comdef.h"
 #include "platform/oleauto.h"
@@ -36,6 +40,35 @@ bool IsQualifiedName(const wchar_t* name) noexcept;
 // handed pass with a table look per character.
 size_t PlainNameLength(const wchar_t* name) noexcept;
 
+// Copies n characters without a library call (the pieces of a document are mostly a few
+// characters long): in overlapping blocks of four, reading nothing outside [from, from + n).
+inline void CopyChars(wchar_t* to, const wchar_t* from, size_t n) noexcept {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    if (n >= 4) {
+        if (n > 32) {
+            std::char_traits<wchar_t>::copy(to, from, n);
+            return;
+        }
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
+        for (size_t i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), last);
+        return;
+    }
+    if (n >= 2) {
+        const wchar_t a = from[0], b = from[1], c = from[n - 1];
+        to[0] = a;
+        to[1] = b;
+        to[n - 1] = c;
+        return;
+    }
+    if (n) to[0] = from[0];
+#else
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+#endif
+}
+
 // Text being written: one buffer that grows as needed, appended to without a library call per
 // piece (the pieces of a document are mostly a few characters long).
 class TextBuffer {
@@ -56,12 +89,7 @@ public:
         ++size_;
     }
     void Append(const wchar_t* s, size_t n) {
-        wchar_t* p = Room(n);
-        if (n > 16) {
-            std::char_traits<wchar_t>::copy(p, s, n);
-        } else {
-            for (size_t i = 0; i < n; ++i) p[i] = s[i];
-        }
+        CopyChars(Room(n), s, n);
         size_ += n;
     }
     void Append(std::wstring_view s) { Append(s.data(), s.size()); }
@@ -122,7 +150,8 @@ std::wstring_view Trim(std::wstring_view s);
 
 std::wstring FormatInt(int64_t v);
 std::wstring FormatUInt(uint64_t v);
-// The digits of v into out, which has room for kIntDigits; answers their count.
+// The digits of v into out, which has room for kIntDigits (any of which may be written);
+// answers their count.
 constexpr size_t kIntDigits = 24;
 size_t FormatIntTo(int64_t v, wchar_t* out) noexcept;
 size_t FormatUIntTo(uint64_t v, wchar_t* out) noexcept;

@@ -84,28 +84,41 @@ bool Narrow(std::wstring_view text, char (&buffer)[N], size_t* size) {
 
 }  // namespace
 
+namespace {
+
+// 1: may start a name, 2: may stand in one (ASCII); anything else is looked at closely.
+constexpr auto kNameAscii = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 3;
+    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 3;
+    t.c[int('_')] = 3;
+    for (int c = '0'; c <= '9'; ++c) t.c[c] = 2;
+    t.c[int('-')] = t.c[int('.')] = 2;
+    return t;
+}();
+
+// A name with a character beyond ASCII: by the full rules.
+[[gnu::noinline]] size_t WideNameLength(const wchar_t* name) noexcept {
+    const size_t n = std::wcslen(name);
+    return IsNCName(name, n) ? n : 0;
+}
+
+}  // namespace
+
 size_t PlainNameLength(const wchar_t* name) noexcept {
     if (!name) return 0;
-    // 1: may start a name, 2: may stand in one (ASCII); anything else is looked at closely.
-    static constexpr auto kAscii = [] {
-        struct Table {
-            unsigned char c[128] = {};
-        } t;
-        for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 3;
-        for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 3;
-        t.c[int('_')] = 3;
-        for (int c = '0'; c <= '9'; ++c) t.c[c] = 2;
-        t.c[int('-')] = t.c[int('.')] = 2;
-        return t;
-    }();
-    size_t n = 0;
+    const uint32_t first = uint32_t(name[0]);
+    if (first >= 128) return WideNameLength(name);
+    if (!(kNameAscii.c[first] & 1)) return 0;  // the empty name too
+    size_t n = 1;
     for (;; ++n) {
         const uint32_t c = uint32_t(name[n]);
-        if (c == 0) break;
-        if (c >= 128) return IsNCName(name, std::wcslen(name)) ? std::wcslen(name) : 0;
-        if (!(kAscii.c[c] & (n == 0 ? 1 : 2))) return 0;
+        if (c == 0) return n;
+        if (c >= 128) return WideNameLength(name);
+        if (!(kNameAscii.c[c] & 2)) return 0;
     }
-    return n;
 }
 
 bool IsPlainName(const wchar_t* name) noexcept { return PlainNameLength(name) != 0; }
@@ -196,7 +209,50 @@ void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm
     AppendContentOf<false>(out, s, n, escapedForm);
 }
 
-bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) { return AppendContentOf<true>(out, s, n, false); }
+namespace {
+
+#if defined(__SSE2__)
+// Whether all four characters are content written as they are (no escaped form asked for).
+inline bool PlainContentBlock(__m128i c) noexcept {
+    const __m128i inRange =
+        _mm_and_si128(_mm_cmpgt_epi32(c, _mm_set1_epi32(0x1F)), _mm_cmplt_epi32(c, _mm_set1_epi32(0xD800)));
+    const __m128i markup = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('&')), _mm_cmpeq_epi32(c, _mm_set1_epi32('<'))),
+        _mm_cmpeq_epi32(c, _mm_set1_epi32('>')));
+    const __m128i space =
+        _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('\t')), _mm_cmpeq_epi32(c, _mm_set1_epi32('\n')));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_andnot_si128(markup, inRange), space))) == 0xF;
+}
+#endif
+
+}  // namespace
+
+bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) {
+#if defined(__SSE2__)
+    // Blocks of four that need nothing are copied as they are, the last one overlapping; the
+    // rest from the first block that does, character by character.
+    if (n >= 4) {
+        wchar_t* p = out.Room(n);
+        size_t i = 0;
+        for (; i + 4 < n; i += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (!PlainContentBlock(c)) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+        }
+        if (i + 4 >= n) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+            if (PlainContentBlock(c)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), c);
+                out.Commit(n);
+                return true;
+            }
+        }
+        out.Commit(i);
+        return AppendContentOf<true>(out, s + i, n - i, false);
+    }
+#endif
+    return AppendContentOf<true>(out, s, n, false);
+}
 
 bool AppendAttributeValue(TextBuffer& out, const wchar_t* s) {
     for (;;) {
@@ -298,10 +354,24 @@ namespace {
 
 template <class Integer>
 size_t FormatDigitsTo(Integer v, wchar_t* out) noexcept {
-    char buffer[kIntDigits];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    static_assert(kIntDigits >= 24);
+    char buffer[32] = {};
+    auto r = std::to_chars(buffer, buffer + kIntDigits, v);
     const size_t n = size_t(r.ptr - buffer);
+#if defined(__SSE2__)
+    // Widened sixteen or twenty-four at a time: out has room for kIntDigits.
+    auto widen8 = [](const char* from, wchar_t* to) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+        const __m128i shorts = _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(shorts, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(shorts, _mm_setzero_si128()));
+    };
+    widen8(buffer, out);
+    widen8(buffer + 8, out + 8);
+    if (n > 16) widen8(buffer + 16, out + 16);
+#else
     for (size_t i = 0; i < n; ++i) out[i] = wchar_t(buffer[i]);
+#endif
     return n;
 }
 

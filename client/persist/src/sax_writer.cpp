@@ -302,6 +302,10 @@ public:
     STDMETHODIMP WriteLong(LPCWSTR name, LONG value, PersistenceContext*, LONG) override {
         return Run([&] {
             const size_t length = RequireName(name);
+            if (!stack_.empty()) {
+                PutChildTextElement(name, length, sax::kIntDigits, [&](wchar_t* p) { return sax::FormatIntTo(value, p); });
+                return;
+            }
             wchar_t digits[sax::kIntDigits];
             TextElement(name, length, nullptr, digits, sax::FormatIntTo(value, digits));
         });
@@ -309,6 +313,10 @@ public:
     STDMETHODIMP WriteULong(LPCWSTR name, ULONG value, PersistenceContext*, LONG) override {
         return Run([&] {
             const size_t length = RequireName(name);
+            if (!stack_.empty()) {
+                PutChildTextElement(name, length, sax::kIntDigits, [&](wchar_t* p) { return sax::FormatUIntTo(value, p); });
+                return;
+            }
             wchar_t digits[sax::kIntDigits];
             TextElement(name, length, nullptr, digits, sax::FormatUIntTo(value, digits));
         });
@@ -323,7 +331,12 @@ public:
     STDMETHODIMP WriteBool(LPCWSTR name, VARIANT_BOOL value, PersistenceContext*, LONG) override {
         return Run([&] {
             const size_t length = RequireName(name);
-            TextElement(name, length, nullptr, value ? std::wstring_view(L"true") : std::wstring_view(L"false"));
+            const wchar_t* text = value ? L"true" : L"false";
+            const size_t textLength = value ? 4 : 5;
+            if (!stack_.empty())
+                PlainChildTextElement(name, length, text, textLength);
+            else
+                TextElement(name, length, nullptr, text, textLength);
         });
     }
     STDMETHODIMP WriteVariant(LPCWSTR name, VARIANT value, PersistenceContext* context, LONG) override;
@@ -419,27 +432,22 @@ private:
         return {open.name ? open.name : names_.data() + open.nameAt, open.nameLength};
     }
 
+    // Indentation is written in blocks of eight spaces, the last one past its end: a line start
+    // needs room for kIndentSlack more.
+    static constexpr size_t kIndentSlack = 8;
+    static void PutSpaces(wchar_t* p, size_t n) noexcept {
+        static constexpr wchar_t kEight[8] = {L' ', L' ', L' ', L' ', L' ', L' ', L' ', L' '};
+        for (size_t i = 0; i < n; i += 8) std::memcpy(p + i, kEight, sizeof kEight);
+    }
+    // A line end and the indentation of depth at p; answers their length.
+    static size_t PutLine(wchar_t* p, size_t depth) noexcept {
+        *p = L'\n';
+        PutSpaces(p + 1, 2 * depth);
+        return 1 + 2 * depth;
+    }
+
     void NewLine(size_t depth) {
-        // A line end and the indentation of most depths, copied in one piece.
-        static constexpr auto kIndent = [] {
-            struct Line {
-                wchar_t c[1 + 2 * 64];
-            } line{};
-            line.c[0] = L'\n';
-            for (size_t i = 1; i < std::size(line.c); ++i) line.c[i] = L' ';
-            return line;
-        }();
-        const size_t n = 1 + depth * 2;
-        if (n <= std::size(kIndent.c)) {
-            wchar_t* p = out_.Room(n);
-            std::wmemcpy(p, kIndent.c, n);
-            out_.Commit(n);
-            return;
-        }
-        wchar_t* p = out_.Room(n);
-        *p++ = L'\n';
-        for (size_t i = 0; i < depth * 2; ++i) p[i] = L' ';
-        out_.Commit(n);
+        out_.Commit(PutLine(out_.Room(1 + 2 * depth + kIndentSlack), depth));
     }
 
     void CloseStartTag() {
@@ -466,7 +474,7 @@ private:
     void StartTag(const wchar_t* name, size_t length, IUnknown* object, LONG id, bool copy) {
         wchar_t* p = out_.Room(1 + length);
         *p = L'<';
-        for (size_t i = 0; i < length; ++i) p[1 + i] = name[i];
+        sax::CopyChars(p + 1, name, length);
         out_.Commit(1 + length);
         stack_.push_back({copy ? nullptr : name, names_.size(), length, object, id, false, scope_.size()});
         if (copy) names_.append(name, length);
@@ -592,7 +600,7 @@ private:
             wchar_t* p = out_.Room(3 + name.size());
             p[0] = L'<';
             p[1] = L'/';
-            for (size_t i = 0; i < name.size(); ++i) p[2 + i] = name[i];
+            sax::CopyChars(p + 2, name.data(), name.size());
             p[2 + name.size()] = L'>';
             out_.Commit(3 + name.size());
         }
@@ -606,9 +614,45 @@ private:
                 size_t endLength) {
         wchar_t* p = out_.Room(openLength + nameLength + endLength);
         for (size_t i = 0; i < openLength; ++i) *p++ = open[i];
-        for (size_t i = 0; i < nameLength; ++i) *p++ = name[i];
+        sax::CopyChars(p, name, nameLength);
+        p += nameLength;
         for (size_t i = 0; i < endLength; ++i) *p++ = end[i];
         out_.Commit(openLength + nameLength + endLength);
+    }
+
+    // A child element "<name>" text "</name>" on a line of its own, text written by put (which
+    // has room for at most most characters and answers how many it wrote), when there is an
+    // open element and no attribute to write.
+    template <class Put>
+    void PutChildTextElement(const wchar_t* name, size_t nameLength, size_t most, Put&& put) {
+        const size_t depth = stack_.size();
+        wchar_t* const start = out_.Room(2 + 2 * depth + kIndentSlack + 2 * nameLength + 5 + most);
+        wchar_t* p = start;
+        if (tagOpen_) {
+            *p++ = L'>';
+            tagOpen_ = false;
+            ClearTagAttributes();
+        }
+        stack_.back().hasChildren = true;
+        p += PutLine(p, depth);
+        *p++ = L'<';
+        sax::CopyChars(p, name, nameLength);
+        p += nameLength;
+        *p++ = L'>';
+        p += put(p);
+        p[0] = L'<';
+        p[1] = L'/';
+        sax::CopyChars(p + 2, name, nameLength);
+        p += 2 + nameLength;
+        *p++ = L'>';
+        out_.Commit(size_t(p - start));
+    }
+    // The same for a text that needs no escaping (digits, "true"), of at most kIntDigits characters.
+    void PlainChildTextElement(const wchar_t* name, size_t nameLength, const wchar_t* text, size_t length) {
+        PutChildTextElement(name, nameLength, sax::kIntDigits, [&](wchar_t* p) {
+            sax::CopyChars(p, text, length);
+            return length;
+        });
     }
 
     void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text, size_t length) {

@@ -155,6 +155,77 @@ TEST(SAXWriter, LargeDocumentText) {
     EXPECT_TRUE(differ.first == got.end()) << "first difference at " << (differ.first - got.begin());
 }
 
+// Texts are looked at and copied in blocks of a few characters: every kind of character at
+// every place of short texts comes out in its form, and a text XML cannot carry in the escaped form.
+TEST(SAXWriter, TextsAtEveryPlaceOfABlock) {
+    const struct {
+        wchar_t c;
+        std::wstring written;
+    } kinds[] = {{L'&', L"&amp;"},  {L'<', L"&lt;"},    {L'>', L"&gt;"},   {L'\r', L"&#13;"},
+                 {L'\t', L"\t"},    {L'\n', L"\n"},     {L'"', L"\""},     {L'\\', L"\\"},
+                 {wchar_t(0xE9), std::wstring(1, wchar_t(0xE9))},     {wchar_t(0xD7FF), std::wstring(1, wchar_t(0xD7FF))},
+                 {wchar_t(0xE000), std::wstring(1, wchar_t(0xE000))}, {wchar_t(0x10000), std::wstring(1, wchar_t(0x10000))},
+                 {wchar_t(0xFFFE), L"\\xfffe;"},  {wchar_t(0x1F), L"\\x1f;"}};
+    for (size_t length = 1; length <= 13; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            for (const auto& k : kinds) {
+                std::wstring text(length, L'a');
+                text[at] = k.c;
+                const bool escaped = k.written.rfind(L"\\x", 0) == 0;
+                std::wstring form = std::wstring(at, L'a') + k.written + std::wstring(length - at - 1, L'a');
+                if (escaped && k.c == L'\\') form = std::wstring(at, L'a') + L"\\\\" + std::wstring(length - at - 1, L'a');
+                SCOPED_TRACE(testing::Message() << "length " << length << " at " << at << " character " << unsigned(k.c));
+                Bstr value(text);
+                EXPECT_EQ(Inside([&](XmlWriter* w) { return w->WriteString(L"S", value.get(), nullptr, 0); }),
+                          (escaped ? L"<S enc=\"escaped\">" : L"<S>") + form + L"</S>");
+            }
+        }
+    }
+    // A backslash beside a character XML cannot carry is doubled in the escaped form.
+    Bstr both(std::wstring(L"ab\\cd") + wchar_t(0x2) + L"efgh");
+    EXPECT_EQ(Inside([&](XmlWriter* w) { return w->WriteString(L"S", both.get(), nullptr, 0); }),
+              L"<S enc=\"escaped\">ab\\\\cd\\x2;efgh</S>");
+}
+
+// Names are looked at character by character whatever their length; elements nest deeper than
+// any indentation kept ready.
+TEST(SAXWriter, NamesAndDepths) {
+    for (size_t length = 1; length <= 20; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " at " << at);
+            std::wstring name(length, L'n');
+            for (wchar_t bad : {L' ', L':', L'<', L'/', wchar_t(0x7F), wchar_t(0xD7), wchar_t(0x2FFF)}) {
+                name[at] = bad;
+                EXPECT_EQ(Inside([&](XmlWriter* w) { return w->WriteLong(name.c_str(), 1, nullptr, 0); }, E_INVALIDARG),
+                          L"failed " + std::to_wstring(uint32_t(E_INVALIDARG)));
+            }
+            for (wchar_t good : {L'_', wchar_t(0xE9), wchar_t(0x10000)}) {
+                name[at] = good;
+                EXPECT_EQ(Inside([&](XmlWriter* w) { return w->WriteLong(name.c_str(), 1, nullptr, 0); }),
+                          L"<" + name + L">1</" + name + L">");
+            }
+            name[at] = L'-';
+            EXPECT_EQ(Inside([&](XmlWriter* w) { return w->WriteBool(name.c_str(), VARIANT_TRUE, nullptr, 0); },
+                             at == 0 ? E_INVALIDARG : S_OK),
+                      at == 0 ? L"failed " + std::to_wstring(uint32_t(E_INVALIDARG)) : L"<" + name + L">true</" + name + L">");
+        }
+    }
+    Ref<XmlWriter> w = NewWriter();
+    std::wstring expected = L"<?xml version=\"1.0\"?>\n";
+    const int depth = 75;
+    for (int d = 0; d < depth; ++d) {
+        ASSERT_EQ(w->StartElement(L"E", nullptr, 0), S_OK);
+        expected += (d ? L"\n" : L"") + std::wstring(size_t(2 * d), L' ') + L"<E>";
+    }
+    ASSERT_EQ(w->WriteULong(L"N", 4294967295u, nullptr, 0), S_OK);
+    expected += L"\n" + std::wstring(size_t(2 * depth), L' ') + L"<N>4294967295</N>";
+    for (int d = depth - 1; d >= 0; --d) {
+        ASSERT_EQ(w->EndElement(L"E", nullptr), S_OK);
+        expected += L"\n" + std::wstring(size_t(2 * d), L' ') + L"</E>";
+    }
+    EXPECT_EQ(TextOf(w.get()), expected + L"\n");
+}
+
 TEST(SAXWriter, Refusals) {
     Bstr s(L"x"), surrogate(std::wstring(L"a") + wchar_t(0xDC00)), beyond(std::wstring(1, wchar_t(0x110000)));
     const double nan = std::numeric_limits<double>::quiet_NaN();
