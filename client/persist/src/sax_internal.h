@@ -177,6 +177,8 @@ bool ParseDecimal(std::wstring_view text, DECIMAL* out);
 
 // Forgets every declaration of a sink that SaxCreateNamespaceSink made, so that it serves anew.
 void ResetNamespaceSink(NamespaceSink* sink) noexcept;
+// Whether the caller's reference to such a sink is its only one.
+bool NamespaceSinkHeldAlone(NamespaceSink* sink) noexcept;
 // The declarations of such a sink, outermost first, as views that hold while it is not changed
 // (the prefix empty for the default namespace).
 size_t NamespaceDeclarationCount(NamespaceSink* sink) noexcept;

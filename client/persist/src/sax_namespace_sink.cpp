@@ -1,10 +1,10 @@
 // The namespace sink: the declarations an object makes in IVOXmlSerialize::DeclareNamespaces, in
 // nested scopes.
+#include <atomic>
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "platform/unknown_impl.h"
 #include "sax_internal.h"
 
 namespace {
@@ -23,14 +23,42 @@ HRESULT Answer(const std::wstring& s, BSTR* out) {
 }
 
 bool HasOnlyXmlChars(const wchar_t* s) {
-    for (; *s; ++s)
-        if (!sax::IsXmlChar(uint32_t(*s))) return false;
+    for (; *s; ++s) {
+        const uint32_t c = uint32_t(*s);
+        if (c - 0x20u <= 0xD7FFu - 0x20u) continue;
+        if (!sax::IsXmlChar(c)) return false;
+    }
     return true;
 }
 
-class NamespaceSinkImpl : public NamespaceSink {
+// Whether s is the text of t (which holds no NUL), reading s no further than its end.
+bool IsText(const wchar_t* s, const std::wstring& t) noexcept {
+    size_t i = 0;
+    while (i < t.size() && s[i] == t[i]) ++i;
+    return i == t.size() && s[i] == 0;
+}
+
+// Counts its own references, so that the writer can tell whether it holds the sink alone
+// without changing the count.
+class NamespaceSinkImpl final : public NamespaceSink {
 public:
-    using Interfaces = InterfaceList<NamespaceSink>;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid != IID_IUnknown && riid != IID_NamespaceSink) {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        *ppv = static_cast<NamespaceSink*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (n == 0) delete this;
+        return n;
+    }
+    bool HeldAlone() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
 
     STDMETHODIMP GetNamespaceCount(LONG* count) override {
         if (!count) return E_POINTER;
@@ -90,6 +118,20 @@ public:
     // again in the same scope takes the new URI.
     STDMETHODIMP AddNamespaceDeclaration(BSTR name, BSTR value, LONG) override {
         if (!name || !value) return E_INVALIDARG;
+        // Mostly the declaration that an earlier object made in this slot, before the sink was
+        // reset for the next one: it passed the checks then.
+        if (count_ < declarations_.size() && IsMadeAgain(declarations_[count_], name, value)) {
+            Declaration& d = declarations_[count_];
+            for (auto it = Last(); it != declarations_.rend() && it->scope == scope_; ++it) {
+                if (it->prefix == d.prefix) {
+                    it->uri = d.uri;
+                    return S_OK;
+                }
+            }
+            d.scope = scope_;
+            ++count_;
+            return S_OK;
+        }
         try {
             std::wstring prefix;
             if (std::wcscmp(name, L"xmlns") == 0) {
@@ -130,15 +172,25 @@ public:
     size_t Count() const noexcept { return count_; }
     const Declaration& At(size_t index) const noexcept { return declarations_[index]; }
 
-protected:
+private:
     ~NamespaceSinkImpl() = default;
 
-private:
+    // Whether name and value declare what d declared.
+    static bool IsMadeAgain(const Declaration& d, const wchar_t* name, const wchar_t* value) noexcept {
+        if (!IsText(value, d.uri)) return false;
+        static constexpr wchar_t kXmlns[] = L"xmlns";
+        for (size_t i = 0; i < 5; ++i)
+            if (name[i] != kXmlns[i]) return false;
+        if (d.prefix.empty()) return name[5] == 0;
+        return name[5] == L':' && IsText(name + 6, d.prefix);
+    }
+
     // From the innermost declaration outwards.
     std::vector<Declaration>::reverse_iterator Last() {
         return declarations_.rbegin() + std::ptrdiff_t(declarations_.size() - count_);
     }
 
+    std::atomic<ULONG> refs_{1};
     std::vector<Declaration> declarations_;  // the first count_ are made; the others wait for reuse
     size_t count_ = 0;
     size_t scope_ = 0;
@@ -147,6 +199,10 @@ private:
 }  // namespace
 
 void sax::ResetNamespaceSink(NamespaceSink* sink) noexcept { static_cast<NamespaceSinkImpl*>(sink)->Reset(); }
+
+bool sax::NamespaceSinkHeldAlone(NamespaceSink* sink) noexcept {
+    return static_cast<NamespaceSinkImpl*>(sink)->HeldAlone();
+}
 
 size_t sax::NamespaceDeclarationCount(NamespaceSink* sink) noexcept {
     return static_cast<NamespaceSinkImpl*>(sink)->Count();
@@ -163,7 +219,7 @@ STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
     if (!sink) return E_POINTER;
     *sink = nullptr;
     try {
-        *sink = new UnknownImpl<NamespaceSinkImpl>();
+        *sink = new NamespaceSinkImpl();
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

@@ -747,8 +747,7 @@ private:
         return sink;
     }
     void GiveBackSink(NamespaceSink* sink) noexcept {
-        sink->AddRef();
-        const bool alone = sink->Release() == 1;
+        const bool alone = sax::NamespaceSinkHeldAlone(sink);
         if (alone && !spareSink_)
             spareSink_ = sink;
         else

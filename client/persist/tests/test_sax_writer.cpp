@@ -638,6 +638,63 @@ TEST(SAXNamespaceSink, DeclarationsInScopes) {
     EXPECT_EQ(sink->GetNamespaceCount(nullptr), E_POINTER);
 }
 
+// A declaration after a popped scope lands in the slot that the popped one held: only the
+// same declaration again is taken as it was, anything else is checked as new.
+TEST(SAXNamespaceSink, DeclarationsInReusedSlots) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        HRESULT hr;
+        const wchar_t* prefix;  // what the sink then holds
+        const wchar_t* uri;
+    } cases[] = {
+        {L"xmlns:p", L"urn:one", S_OK, L"p", L"urn:one"},
+        {L"xmlns:p", L"urn:on", S_OK, L"p", L"urn:on"},
+        {L"xmlns:p", L"urn:one-more", S_OK, L"p", L"urn:one-more"},
+        {L"xmlns:pq", L"urn:one", S_OK, L"pq", L"urn:one"},
+        {L"xmlns", L"urn:one", S_OK, L"", L"urn:one"},
+        {L"xmlns:", L"urn:one", E_INVALIDARG, nullptr, nullptr},
+        {L"xmlnsp", L"urn:one", E_INVALIDARG, nullptr, nullptr},
+        {L"xmlns:p", L"", E_INVALIDARG, nullptr, nullptr},
+        {L"xmlns:p", L"urn:one\x01", E_INVALIDARG, nullptr, nullptr},
+        {L"xmlns:xml", L"urn:one", E_INVALIDARG, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(std::wstring(c.name) + L"=" + c.value));
+        Ref<NamespaceSink> sink;
+        ASSERT_EQ(SaxCreateNamespaceSink(sink.out()), S_OK);
+        Bstr p(L"xmlns:p"), one(L"urn:one"), name(c.name), value(c.value);
+        ASSERT_EQ(sink->PushScope(), S_OK);
+        ASSERT_EQ(sink->AddNamespaceDeclaration(p.get(), one.get(), 0), S_OK);
+        ASSERT_EQ(sink->PopScope(), S_OK);
+        EXPECT_EQ(sink->AddNamespaceDeclaration(name.get(), value.get(), 0), c.hr);
+        LONG count = -1;
+        EXPECT_EQ(sink->GetNamespaceCount(&count), S_OK);
+        EXPECT_EQ(count, SUCCEEDED(c.hr) ? 1 : 0);
+        if (FAILED(c.hr)) continue;
+        Bstr prefix, uri;
+        EXPECT_EQ(sink->GetNamespacePrefix(0, prefix.out()), S_OK);
+        EXPECT_EQ(sink->GetNamespaceUri(0, uri.out()), S_OK);
+        EXPECT_EQ(prefix.str(), c.prefix);
+        EXPECT_EQ(uri.str(), c.uri);
+    }
+    // The same declaration again, while its prefix is declared in the scope already: replaces.
+    Ref<NamespaceSink> sink;
+    ASSERT_EQ(SaxCreateNamespaceSink(sink.out()), S_OK);
+    Bstr p(L"xmlns:p"), one(L"urn:one"), two(L"urn:two");
+    ASSERT_EQ(sink->AddNamespaceDeclaration(p.get(), one.get(), 0), S_OK);
+    ASSERT_EQ(sink->PushScope(), S_OK);
+    ASSERT_EQ(sink->AddNamespaceDeclaration(p.get(), two.get(), 0), S_OK);
+    ASSERT_EQ(sink->PopScope(), S_OK);
+    ASSERT_EQ(sink->AddNamespaceDeclaration(p.get(), two.get(), 0), S_OK);
+    LONG count = 0;
+    EXPECT_EQ(sink->GetNamespaceCount(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    Bstr uri;
+    EXPECT_EQ(sink->GetNamespaceUri(0, uri.out()), S_OK);
+    EXPECT_EQ(uri.str(), L"urn:two");
+}
+
 // ---------------------------------------------------------------- scrambling
 
 std::wstring Scrambled(const std::wstring& s) {
