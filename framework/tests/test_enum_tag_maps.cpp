@@ -189,6 +189,37 @@ TEST(EnumTagMap, NullTagPairsArePassedOver) {
     EXPECT_EQ(map.TagToValue(L"", 3), 3);
 }
 
+// The text of a string that a map holds; "(null)" for none.
+std::wstring Held(const CEnumXmlTag& map, LONG value) {
+    const BSTR text = map.HeldTag(value);
+    return text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"(null)");
+}
+
+// The strings a map holds for writers say what ValueToTag says, for every map and value, after
+// a replacing Add too.
+TEST(EnumTagMap, HeldTagsAnswerAsValueToTag) {
+    std::vector<std::string> differ;
+    ForEachXmlTagMap(
+        [](const char* name, const CEnumXmlTag& map, void* context) {
+            std::vector<LONG> values = {-2, -1, 0, 1, 7, 255, 256, 300, LONG(0x80000000u)};
+            for (const auto& p : map.Pairs()) values.push_back(p.value);
+            for (LONG v : values)
+                if (Held(map, v) != Take(map.ValueToTag(v)))
+                    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + " " + std::to_string(v));
+        },
+        &differ);
+    EXPECT_TRUE(differ.empty()) << differ.front();
+    BitsTagMap map(L"Nothing");
+    map.AddForTest(2, L"Second");
+    map.AddForTest(8, nullptr);
+    EXPECT_EQ(Held(map, 2), L"Second");
+    EXPECT_EQ(Held(map, 1), L"A");
+    EXPECT_EQ(Held(map, 8), L"Nothing");  // a pair without a tag: the default
+    EXPECT_EQ(Held(map, 3), L"Nothing");
+    EXPECT_EQ(Held(Bits(), 3), L"(null)");
+    EXPECT_EQ(map.HeldTag(1), map.HeldTag(1));  // the map's own, not a new one per call
+}
+
 struct Seen {
     std::vector<std::string> names;
     std::vector<std::string> withDefaultTag;

@@ -29,21 +29,38 @@ bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
 }  // namespace
 
-CEnumXmlTag::~CEnumXmlTag() = default;
+CEnumXmlTag::~CEnumXmlTag() {
+    for (BSTR held : heldTags_) SysFreeString(held);
+    SysFreeString(heldDefaultTag_);
+}
 
 void CEnumXmlTag::SetDefaults(LONG defaultValue, const wchar_t* defaultTag) noexcept {
     defaultValue_ = defaultValue;
     defaultTag_ = defaultTag;
+    SysFreeString(heldDefaultTag_);
+    heldDefaultTag_ = defaultTag ? SysAllocString(defaultTag) : nullptr;
 }
 
 void CEnumXmlTag::Add(LONG value, const wchar_t* tag) {
     auto at = std::lower_bound(pairs_.begin(), pairs_.end(), value,
                                [](const Pair& p, LONG v) { return p.value < v; });
+    const size_t index = size_t(at - pairs_.begin());
+    BSTR held = tag ? SysAllocString(tag) : nullptr;  // NULL when it cannot be made: ValueToTag serves
     if (at != pairs_.end() && at->value == value) {
         at->tag = tag;
+        SysFreeString(heldTags_[index]);
+        heldTags_[index] = held;
         return;
     }
-    pairs_.insert(at, Pair{value, tag});
+    try {
+        // Both grow or neither: the second insertion has its room already.
+        heldTags_.reserve(heldTags_.size() + 1);
+        pairs_.insert(at, Pair{value, tag});
+    } catch (...) {
+        SysFreeString(held);
+        throw;
+    }
+    heldTags_.insert(heldTags_.begin() + std::ptrdiff_t(index), held);
 }
 
 void CEnumXmlTag::AddPairs(const Pair* pairs, size_t count) noexcept {
@@ -78,6 +95,13 @@ bool CEnumXmlTag::FindValue(const wchar_t* text, LONG* value) const noexcept {
 BSTR CEnumXmlTag::ValueToTag(LONG value) const {
     const wchar_t* tag = FindTag(value);
     return CopyTag(tag ? tag : defaultTag_);
+}
+
+BSTR CEnumXmlTag::HeldTag(LONG value) const noexcept {
+    auto at = std::lower_bound(pairs_.begin(), pairs_.end(), value,
+                               [](const Pair& p, LONG v) { return p.value < v; });
+    if (at != pairs_.end() && at->value == value && at->tag) return heldTags_[size_t(at - pairs_.begin())];
+    return heldDefaultTag_;
 }
 
 LONG CEnumXmlTag::TagToValue(const wchar_t* text, LONG fallback) const {

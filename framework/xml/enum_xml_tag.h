@@ -31,6 +31,10 @@ public:
 
     // A new BSTR with the value's tag, else with the default tag, else NULL. The caller frees it.
     BSTR ValueToTag(LONG value) const;
+    // The same text as a string that the map holds (the caller neither frees nor changes it), for
+    // writers handed tag after tag; NULL when there is none or it could not be made (ValueToTag
+    // then answers).
+    BSTR HeldTag(LONG value) const noexcept;
 
     // The value of the first pair (ascending values) whose tag equals text exactly. A NULL text
     // or one that matches nothing gives the default value when the map has a default tag, else
@@ -79,7 +83,9 @@ protected:
 
 private:
     std::vector<Pair> pairs_;
+    std::vector<BSTR> heldTags_;  // the pairs' tags as strings, in their order (NULL: none made)
     const wchar_t* defaultTag_ = nullptr;
+    BSTR heldDefaultTag_ = nullptr;
     LONG defaultValue_ = 0;
 };
 

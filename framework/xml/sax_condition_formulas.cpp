@@ -19,11 +19,15 @@ void SAXConditionFormulaMapCodec::WriteEntry(const wchar_t* entryName, const Mem
         // An entry without a formula goes out as a nil "Value", as the DOM form keeps it too.
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (formula) formula->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
-        ::ATL::CComBSTR tag;
-        try {
-            tag.Attach(TagMap(writeParam)->ValueToTag(id));
-        } catch (const std::bad_alloc&) {
-            RaiseError(E_OUTOFMEMORY);
+        ::ATL::CComBSTR made;
+        BSTR tag = TagMap(writeParam)->HeldTag(id);
+        if (!tag) {
+            try {
+                made.Attach(TagMap(writeParam)->ValueToTag(id));
+            } catch (const std::bad_alloc&) {
+                RaiseError(E_OUTOFMEMORY);
+            }
+            tag = made;
         }
         BeginItem(path, tag, w, context);
         Check(w->WriteObject(path.value.c_str(), serialize, context, 0));

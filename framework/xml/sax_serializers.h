@@ -373,8 +373,15 @@ struct Enum {
         Require(writeParam != nullptr);
         LONG v;
         std::memcpy(&v, member, 4);
+        const auto* map = static_cast<const _xml_util::CEnumXmlTag*>(writeParam);
+        if constexpr (requires { Tags::HeldTag(map, v); }) {
+            if (BSTR held = Tags::HeldTag(map, v)) {
+                Check(RequireWriter(writer)->WriteString(entryName, held, context, 0));
+                return;
+            }
+        }
         ::ATL::CComBSTR tag;
-        tag.Attach(Tags::ValueToTag(static_cast<const _xml_util::CEnumXmlTag*>(writeParam), v));
+        tag.Attach(Tags::ValueToTag(map, v));
         Check(RequireWriter(writer)->WriteString(entryName, tag, context, 0));
     }
     static void Set(void* member, ULONG, const void* value, ValueKind kind, const void* readParam) {
@@ -387,8 +394,10 @@ struct Enum {
     }
 };
 
-// The tag texts of an enum (new strings; E_OUTOFMEMORY raised when one cannot be made).
+// The tag texts of an enum (new strings; E_OUTOFMEMORY raised when one cannot be made), or
+// the map's own (HeldTag, NULL when the map has none to hand).
 struct EnumTags {
+    static BSTR HeldTag(const _xml_util::CEnumXmlTag* map, LONG value) noexcept { return map->HeldTag(value); }
     static BSTR ValueToTag(const _xml_util::CEnumXmlTag* map, LONG value);
     static LONG TagToValue(const _xml_util::CEnumXmlTag* map, const wchar_t* text, LONG fallback);
 };
