@@ -162,6 +162,55 @@ TEST_F(SAXSerializerTest, VectorsWithAndWithoutContainer) {
                                          L"ObjectEx(Item=SAXTestNode,-1)", L"ObjectEx(Item=null,-1)"}));
 }
 
+// The names of vector and map paths are kept per thread for the next write: names of every
+// length, and a buffer that holds another path the next time, are written as they are then.
+TEST(SAXSerializerPaths, NamesOfAnyLengthAndReusedBuffers) {
+    auto vectorCalls = [](const wchar_t* path) {
+        const std::vector<int> numbers{1};
+        RecordingWriter writer;
+        EXPECT_EQ(Raised([&] {
+                      g_SAXIntVectorSerializer.Write(path, &numbers, sizeof numbers, nullptr, &writer, nullptr, nullptr);
+                  }),
+                  S_OK);
+        return writer.calls;
+    };
+    auto mapCalls = [](const wchar_t* path) {
+        SAXBstrBstrMap texts;
+        texts[CComBSTR(L"k")] = L"v";
+        RecordingWriter writer;
+        const HRESULT hr = Raised(
+            [&] { g_SAXBSTR2BSTRMapSerializer.Write(path, &texts, sizeof texts, nullptr, &writer, nullptr, nullptr); });
+        if (FAILED(hr)) writer.calls.push_back(L"raised " + std::to_wstring(uint32_t(hr)));
+        return writer.calls;
+    };
+    std::wstring buffer;
+    buffer.reserve(400);
+    const wchar_t* const at = buffer.data();
+    auto set = [&](const std::wstring& text) { buffer.assign(text.data(), text.size()); };  // in place
+    for (size_t length : {1, 62, 63, 64, 65, 130}) {
+        SCOPED_TRACE(length);
+        const std::wstring c(length, L'c'), i(length, L'i'), k(length, L'k'), v(length, L'v');
+        set(c + L"/" + i);
+        ASSERT_EQ(buffer.data(), at);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(vectorCalls(buffer.c_str()),
+                      (std::vector<std::wstring>{L"Start(" + c + L")", L"Long(" + i + L"=1)", L"End(" + c + L")"}));
+        set(i);
+        EXPECT_EQ(vectorCalls(buffer.c_str()), (std::vector<std::wstring>{L"Long(" + i + L"=1)"}));
+        set(c + L"/" + i + L"/[" + k + L"," + v + L"]");
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(mapCalls(buffer.c_str()),
+                      (std::vector<std::wstring>{L"Start(" + c + L")", L"Start(" + i + L")", L"String(" + k + L"=k)",
+                                                 L"String(" + v + L"=v)", L"End(" + i + L")", L"End(" + c + L")"}));
+    }
+    // One text read as a container path and as a keyed path: each answers its own names.
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(vectorCalls(L"I/[K,V]"), (std::vector<std::wstring>{L"Start(I)", L"Long([K,V]=1)", L"End(I)"}));
+        EXPECT_EQ(mapCalls(L"I/[K,V]"), (std::vector<std::wstring>{L"Start(I)", L"String(K=k)", L"String(V=v)", L"End(I)"}));
+    }
+    EXPECT_EQ(mapCalls(L"NoKeyedPath"), (std::vector<std::wstring>{L"raised " + std::to_wstring(uint32_t(E_UNEXPECTED))}));
+}
+
 TEST_F(SAXSerializerTest, KeyedMaps) {
     PlainObject plain;
     n_->m_objects[CComBSTR(L"b")] = CComPtr<IUnknown>(NewNode());

@@ -14,7 +14,8 @@ void SAXConditionFormulaMapCodec::WriteEntry(const wchar_t* entryName, const Mem
                                              XmlWriter* writer, PersistenceContext* context, const void* writeParam) {
     Require(writeParam != nullptr);
     XmlWriter* w = RequireWriter(writer);
-    const SAXElementPath path = BeginWrite(entryName, w, context);
+    SAXPathNames path;
+    BeginWrite(entryName, w, context, &path);
     for (const auto& [id, formula] : m) {
         // An entry without a formula goes out as a nil "Value", as the DOM form keeps it too.
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
@@ -30,7 +31,7 @@ void SAXConditionFormulaMapCodec::WriteEntry(const wchar_t* entryName, const Mem
             tag = made;
         }
         BeginItem(path, tag, w, context);
-        Check(w->WriteObject(path.value.c_str(), serialize, context, 0));
+        Check(w->WriteObject(path.Value(), serialize, context, 0));
         EndItem(path, w, context);
     }
     EndWrite(path, w, context);

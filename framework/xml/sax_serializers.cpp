@@ -243,29 +243,70 @@ ValueKind KindOfPath(const wchar_t* key, const wchar_t* value, const wchar_t* el
 
 namespace {
 
-// The parts of keyed entry paths parsed on this thread, for writes: each map writes under the
-// same few entry names again and again. Fixed buffers as KeyedPaths.
+// The names of entry paths parsed on this thread, for writes: each vector and map writes under
+// the same few entry names again and again. Fixed buffers as KeyedPaths.
 struct ParsedPath {
     bool valid;
+    bool keyed;  // parsed as a keyed item path, else split as a container path
     wchar_t entry[64];
-    wchar_t container[64], item[64], key[64], value[64];
+    wchar_t names[4][64];  // container, item, key, value
 };
+
+template <size_t N>
+void CopyText(wchar_t (&to)[N], const wchar_t* from) {
+    size_t i = 0;
+    while ((to[i] = from[i]) != 0) ++i;
+}
 
 }  // namespace
 
-SAXElementPath CSAXMapSerializerBase::ParsePath(const wchar_t* entryName) {
-    Require(entryName != nullptr);
+void SAXPathNames::SplitContainerPath(const wchar_t* entryName) { Load(entryName, false); }
+
+bool SAXPathNames::ParseKeyedPath(const wchar_t* entryName) { return Load(entryName, true); }
+
+bool SAXPathNames::Load(const wchar_t* entryName, bool keyed) {
     static thread_local ParsedPath cache[8]{};
-    static thread_local unsigned next = 0;
-    for (const ParsedPath& c : cache)
-        if (c.valid && SameText(c.entry, entryName)) return SAXElementPath{c.container, c.item, c.key, c.value};
+    static thread_local unsigned next = 0, last = 0;
+    if (entryName) {
+        // From the path found last: a vector's items and a map's pairs ask for it again.
+        for (unsigned k = 0; k < std::size(cache); ++k) {
+            const unsigned at = (last + k) % std::size(cache);
+            const ParsedPath& c = cache[at];
+            if (!c.valid || c.keyed != keyed || !SameText(c.entry, entryName)) continue;
+            last = at;
+            for (size_t i = 0; i < 4; ++i) {
+                CopyText(names_[i], c.names[i]);
+                at_[i] = names_[i];
+            }
+            return true;
+        }
+    }
     SAXElementPath path;
-    Require(ParseElementPath(entryName, &path));
+    if (keyed) {
+        if (!ParseElementPath(entryName, &path)) return false;
+    } else {
+        ::SplitContainerPath(entryName, &path.container, &path.item);
+    }
+    const std::wstring* parts[4] = {&path.container, &path.item, &path.key, &path.value};
+    bool fits = entryName && std::wcslen(entryName) < std::size(cache[0].entry);
+    for (size_t i = 0; i < 4; ++i) fits = fits && parts[i]->size() < kRoom;
+    if (!fits) {
+        long_ = std::move(path);
+        const std::wstring* kept[4] = {&long_.container, &long_.item, &long_.key, &long_.value};
+        for (size_t i = 0; i < 4; ++i) at_[i] = kept[i]->c_str();
+        return true;
+    }
     ParsedPath& slot = cache[next++ % std::size(cache)];
-    slot.valid = std::wcslen(entryName) < std::size(slot.entry) && CopyInto(slot.container, path.container) &&
-                 CopyInto(slot.item, path.item) && CopyInto(slot.key, path.key) && CopyInto(slot.value, path.value);
-    if (slot.valid) std::copy(entryName, entryName + std::wcslen(entryName) + 1, slot.entry);
-    return path;
+    slot.valid = false;
+    for (size_t i = 0; i < 4; ++i) {
+        CopyText(names_[i], parts[i]->c_str());
+        CopyText(slot.names[i], parts[i]->c_str());
+        at_[i] = names_[i];
+    }
+    CopyText(slot.entry, entryName);
+    slot.keyed = keyed;
+    slot.valid = true;
+    return true;
 }
 
 ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
@@ -288,25 +329,24 @@ ValueKind CSAXMapSerializerBase::KindOf(const wchar_t* entryName, const wchar_t*
     return KindOfPath(key.c_str(), value.c_str(), elementName, keyKind, valueKind);
 }
 
-SAXElementPath CSAXMapSerializerBase::BeginWrite(const wchar_t* entryName, XmlWriter* writer,
-                                                 PersistenceContext* context) {
-    SAXElementPath path = ParsePath(entryName);
-    if (!path.container.empty()) Check(writer->StartElement(path.container.c_str(), context, 0));
-    return path;
+void CSAXMapSerializerBase::BeginWrite(const wchar_t* entryName, XmlWriter* writer, PersistenceContext* context,
+                                       SAXPathNames* path) {
+    Require(entryName != nullptr && path->ParseKeyedPath(entryName));
+    if (*path->Container()) Check(writer->StartElement(path->Container(), context, 0));
 }
 
-void CSAXMapSerializerBase::EndWrite(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context) {
-    if (!path.container.empty()) Check(writer->EndElement(path.container.c_str(), context));
+void CSAXMapSerializerBase::EndWrite(const SAXPathNames& path, XmlWriter* writer, PersistenceContext* context) {
+    if (*path.Container()) Check(writer->EndElement(path.Container(), context));
 }
 
-void CSAXMapSerializerBase::BeginItem(const SAXElementPath& path, BSTR key, XmlWriter* writer,
+void CSAXMapSerializerBase::BeginItem(const SAXPathNames& path, BSTR key, XmlWriter* writer,
                                       PersistenceContext* context) {
-    Check(writer->StartElement(path.item.c_str(), context, 0));
-    Check(writer->WriteString(path.key.c_str(), key, context, 0));
+    Check(writer->StartElement(path.Item(), context, 0));
+    Check(writer->WriteString(path.Key(), key, context, 0));
 }
 
-void CSAXMapSerializerBase::EndItem(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context) {
-    Check(writer->EndElement(path.item.c_str(), context));
+void CSAXMapSerializerBase::EndItem(const SAXPathNames& path, XmlWriter* writer, PersistenceContext* context) {
+    Check(writer->EndElement(path.Item(), context));
 }
 
 void CSAXMapSerializerBase::SetPendingKey(void* aux, const void* text) {
@@ -338,13 +378,14 @@ namespace codecs {
 void BstrObjectMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                                PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
-    const SAXElementPath path = BeginWrite(entryName, w, context);
+    SAXPathNames path;
+    BeginWrite(entryName, w, context, &path);
     for (const auto& [key, object] : m) {
         ::ATL::CComPtr<IVOXmlSerialize> serialize;
         if (object) object->QueryInterface(IID_IVOXmlSerialize, reinterpret_cast<void**>(&serialize));
         if (!serialize) continue;
         BeginItem(path, key.m_str, w, context);
-        Check(w->WriteObject(path.value.c_str(), serialize, context, 0));
+        Check(w->WriteObject(path.Value(), serialize, context, 0));
         EndItem(path, w, context);
     }
     EndWrite(path, w, context);
@@ -367,10 +408,11 @@ void BstrObjectMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& m
 void BstrVariantMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                                 PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
-    const SAXElementPath path = BeginWrite(entryName, w, context);
+    SAXPathNames path;
+    BeginWrite(entryName, w, context, &path);
     for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
-        Check(w->WriteVariant(path.value.c_str(), value, context, 0));
+        Check(w->WriteVariant(path.Value(), value, context, 0));
         EndItem(path, w, context);
     }
     EndWrite(path, w, context);
@@ -403,10 +445,11 @@ void BstrVariantMap::SetEntry(const wchar_t* entryName, const wchar_t*, Member& 
 void BstrBstrMap::WriteEntry(const wchar_t* entryName, const Member& m, ULONG, const void*, XmlWriter* writer,
                              PersistenceContext* context, const void*) {
     XmlWriter* w = RequireWriter(writer);
-    const SAXElementPath path = BeginWrite(entryName, w, context);
+    SAXPathNames path;
+    BeginWrite(entryName, w, context, &path);
     for (const auto& [key, value] : m) {
         BeginItem(path, key.m_str, w, context);
-        Check(w->WriteString(path.value.c_str(), value.m_str, context, 0));
+        Check(w->WriteString(path.Value(), value.m_str, context, 0));
         EndItem(path, w, context);
     }
     EndWrite(path, w, context);
@@ -503,10 +546,10 @@ void SAXAreaKindCodec::WriteEntry(const wchar_t* entryName, const void* member, 
     const wchar_t* text = nullptr;
     BSTR made = nullptr;
     const bool inTable = kind >= 0 && kind < kKindBstrs;
-    if (std::wcscmp(entryName, _xml_util::kAreaPairTypeElement) == 0) {
+    if (SameText(entryName, _xml_util::kAreaPairTypeElement)) {
         text = texts.pairType;
         if (inTable) made = KindBstrs().pairType[kind];
-    } else if (std::wcscmp(entryName, _xml_util::kAreaTypeElement) == 0) {
+    } else if (SameText(entryName, _xml_util::kAreaTypeElement)) {
         text = texts.areaType;
         if (inTable) made = KindBstrs().areaType[kind];
     }

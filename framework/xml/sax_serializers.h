@@ -420,6 +420,34 @@ using CSAXBitwiseEnumSerializer = CSAXSerializer<codecs::Enum<codecs::FlagTags>>
 
 // ---------------------------------------------------------------- vectors
 
+// The element names that the path of a vector's or a map's entry writes: kept for the paths last
+// parsed on this thread (a few entry names serve every write) and copied in here, where they stay
+// while the items are written (which parses other paths). May throw std::bad_alloc.
+class SAXPathNames {
+public:
+    SAXPathNames() = default;
+    SAXPathNames(const SAXPathNames&) = delete;
+    SAXPathNames& operator=(const SAXPathNames&) = delete;
+
+    // The container (empty when there is none) and the item, as SplitContainerPath gives them.
+    void SplitContainerPath(const wchar_t* entryName);
+    // The parts of a keyed item path, as ParseElementPath gives them; false for any other name.
+    bool ParseKeyedPath(const wchar_t* entryName);
+
+    const wchar_t* Container() const noexcept { return at_[0]; }
+    const wchar_t* Item() const noexcept { return at_[1]; }
+    const wchar_t* Key() const noexcept { return at_[2]; }
+    const wchar_t* Value() const noexcept { return at_[3]; }
+
+private:
+    bool Load(const wchar_t* entryName, bool keyed);
+
+    static constexpr size_t kRoom = 64;  // a name with its NUL; a longer one is kept in long_
+    const wchar_t* at_[4] = {L"", L"", L"", L""};
+    wchar_t names_[4][kRoom];
+    SAXElementPath long_;
+};
+
 namespace codecs {
 
 // A vector member named by a container path: "Container/Item" writes the items inside one
@@ -436,11 +464,12 @@ struct Vector {
                            PersistenceContext* context, const void*) {
         Require(entryName != nullptr);
         XmlWriter* w = RequireWriter(writer);
-        std::wstring container, item;
-        SplitContainerPath(entryName, &container, &item);
-        if (!container.empty()) Check(w->StartElement(container.c_str(), context, 0));
-        for (const auto& i : m) Items::WriteItem(w, item.c_str(), i, context);
-        if (!container.empty()) Check(w->EndElement(container.c_str(), context));
+        SAXPathNames names;
+        names.SplitContainerPath(entryName);
+        const wchar_t* container = names.Container();
+        if (*container) Check(w->StartElement(container, context, 0));
+        for (const auto& i : m) Items::WriteItem(w, names.Item(), i, context);
+        if (*container) Check(w->EndElement(container, context));
     }
     static void Reset(Member& m) { m.clear(); }
     // The container element carries no value; items carry the item kind.
@@ -556,17 +585,16 @@ struct CSAXMapSerializerBase {
     template <class A>
     static constexpr bool kAcceptsAux = std::is_same_v<A, ::ATL::CComBSTR>;
 
-    // The parsed entry name; E_UNEXPECTED for a name that is no keyed item path.
-    static SAXElementPath ParsePath(const wchar_t* entryName);
     // keyKind for the key path, valueKind for the value path, 0 for any other element.
     static ValueKind KindOf(const wchar_t* entryName, const wchar_t* elementName, ValueKind keyKind,
                             ValueKind valueKind);
-    // Opens the container (when there is one) and answers the parsed path.
-    static SAXElementPath BeginWrite(const wchar_t* entryName, XmlWriter* writer, PersistenceContext* context);
-    static void EndWrite(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context);
+    // Parses the entry name into path (E_UNEXPECTED for a name that is no keyed item path) and
+    // opens the container when there is one.
+    static void BeginWrite(const wchar_t* entryName, XmlWriter* writer, PersistenceContext* context, SAXPathNames* path);
+    static void EndWrite(const SAXPathNames& path, XmlWriter* writer, PersistenceContext* context);
     // StartElement(item), WriteString(key), then the caller writes the value and calls EndItem.
-    static void BeginItem(const SAXElementPath& path, BSTR key, XmlWriter* writer, PersistenceContext* context);
-    static void EndItem(const SAXElementPath& path, XmlWriter* writer, PersistenceContext* context);
+    static void BeginItem(const SAXPathNames& path, BSTR key, XmlWriter* writer, PersistenceContext* context);
+    static void EndItem(const SAXPathNames& path, XmlWriter* writer, PersistenceContext* context);
     // Replaces the pending key with a copy of text (E_FAIL when that fails).
     static void SetPendingKey(void* aux, const void* text);
 };
