@@ -130,6 +130,11 @@ void AppendContent(TextBuffer& out, const wchar_t* s, size_t n, bool escapedForm
 // Appends s as element content when it needs no escaped form; false (part of it appended)
 // when it does.
 bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n);
+// Writes s as element content at p when it needs no escaped form, p having room for
+// kContentGrowth characters per character of s; answers the characters written, or SIZE_MAX
+// when s needs the escaped form (then p holds anything).
+constexpr size_t kContentGrowth = 5;  // "&amp;", "&#13;"
+size_t PutPlainContent(wchar_t* p, const wchar_t* s, size_t n) noexcept;
 // Appends s as an attribute value (without quotes); false for a character XML cannot carry.
 bool AppendAttributeValue(TextBuffer& out, const wchar_t* s);
 // The text of the escaped form; false for a malformed one.

@@ -227,6 +227,48 @@ inline bool PlainContentBlock(__m128i c) noexcept {
 
 }  // namespace
 
+size_t PutPlainContent(wchar_t* p, const wchar_t* s, size_t n) noexcept {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // As AppendPlainContent.
+    if (n >= 4) {
+        for (; i + 4 < n; i += 4) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (!PlainContentBlock(c)) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+        }
+        if (i + 4 >= n) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+            if (PlainContentBlock(c)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), c);
+                return n;
+            }
+        }
+    }
+#endif
+    wchar_t* q = p + i;
+    auto put = [&q](const wchar_t* text, size_t length) {
+        for (size_t k = 0; k < length; ++k) q[k] = text[k];
+        q += length;
+    };
+    for (; i < n; ++i) {
+        const wchar_t c = s[i];
+        if (PlainInContent(c)) {
+            *q++ = c;
+            continue;
+        }
+        switch (c) {
+            case L'&': put(L"&amp;", 5); break;
+            case L'<': put(L"&lt;", 4); break;
+            case L'>': put(L"&gt;", 4); break;
+            case L'\r': put(L"&#13;", 5); break;
+            case L'\\': *q++ = c; break;
+            default: return SIZE_MAX;
+        }
+    }
+    return size_t(q - p);
+}
+
 bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) {
 #if defined(__SSE2__)
     // Blocks of four that need nothing are copied as they are, the last one overlapping; the

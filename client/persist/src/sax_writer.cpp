@@ -65,6 +65,17 @@ public:
     BSTR Take(wchar_t last) {
         Append(last);
         const size_t size = Size();
+        if (pieces_.empty() && size < UINT_MAX && size + size / 8 >= firstCapacity_) {
+            // Handed out in the block it was written in, unshrunk: the next document of the
+            // kind asks for a block of the same size, which the allocator then serves from this
+            // one once it is freed, instead of fresh pages (a block this large is mapped anew
+            // unless it fits within one freed before).
+            SysSetStringLenWithin(first_, UINT(size));
+            BSTR text = std::exchange(first_, nullptr);
+            Clear();
+            g_lastLength.store(size, std::memory_order_relaxed);
+            return text;
+        }
         if (size >= UINT_MAX || !SysResizeStringLen(&first_, UINT(size))) {
             --size_;
             throw std::bad_alloc();
@@ -495,6 +506,21 @@ private:
         Write(kOwnAttributes[which], value);
         ownAttributes_ |= 1u << which;
     }
+    // "id" or "ref" with its number, of the element just started.
+    void AddNumberAttribute(Own which, LONG number) {
+        const std::wstring_view name = kOwnAttributes[which];
+        wchar_t* const start = out_.Room(name.size() + 4 + sax::kIntDigits);
+        wchar_t* p = start;
+        *p++ = L' ';
+        sax::CopyChars(p, name.data(), name.size());
+        p += name.size();
+        *p++ = L'=';
+        *p++ = L'"';
+        p += sax::FormatIntTo(number, p);
+        *p++ = L'"';
+        out_.Commit(size_t(p - start));
+        ownAttributes_ |= 1u << which;
+    }
     // "type" and the version when there is one. Each class's are checked and written once, then
     // copied as written for its other objects.
     const std::wstring& AddClassAttributes(const wchar_t* className, const wchar_t* version) {
@@ -622,9 +648,10 @@ private:
 
     // A child element "<name>" text "</name>" on a line of its own, text written by put (which
     // has room for at most most characters and answers how many it wrote), when there is an
-    // open element and no attribute to write.
+    // open element and no attribute to write. When put answers SIZE_MAX, only the line is
+    // started, and false answered.
     template <class Put>
-    void PutChildTextElement(const wchar_t* name, size_t nameLength, size_t most, Put&& put) {
+    bool PutChildTextElement(const wchar_t* name, size_t nameLength, size_t most, Put&& put) {
         const size_t depth = stack_.size();
         wchar_t* const start = out_.Room(2 + 2 * depth + kIndentSlack + 2 * nameLength + 5 + most);
         wchar_t* p = start;
@@ -635,17 +662,24 @@ private:
         }
         stack_.back().hasChildren = true;
         p += PutLine(p, depth);
+        wchar_t* const line = p;
         *p++ = L'<';
         sax::CopyChars(p, name, nameLength);
         p += nameLength;
         *p++ = L'>';
-        p += put(p);
+        const size_t n = put(p);
+        if (n == SIZE_MAX) {
+            out_.Commit(size_t(line - start));
+            return false;
+        }
+        p += n;
         p[0] = L'<';
         p[1] = L'/';
         sax::CopyChars(p + 2, name, nameLength);
         p += 2 + nameLength;
         *p++ = L'>';
         out_.Commit(size_t(p - start));
+        return true;
     }
     // The same for a text that needs no escaping (digits, "true"), of at most kIntDigits characters.
     void PlainChildTextElement(const wchar_t* name, size_t nameLength, const wchar_t* text, size_t length) {
@@ -655,7 +689,18 @@ private:
         });
     }
 
+    // Texts up to this long are written with the element in one piece.
+    static constexpr size_t kShortText = 256;
+
     void TextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text, size_t length) {
+        if (!vt && !stack_.empty() && length - 1 < kShortText) {
+            // Mostly text that needs no escaped form; one that does is written again below, on
+            // the line started.
+            if (!PutChildTextElement(name, nameLength, sax::kContentGrowth * length,
+                                     [&](wchar_t* p) { return sax::PutPlainContent(p, text, length); }))
+                TaggedTextElement(name, nameLength, nullptr, text, length);
+            return;
+        }
         const bool root = stack_.empty();
         BeginChild();
         if (!vt) {
@@ -675,6 +720,11 @@ private:
             }
             out_.Truncate(mark);
         }
+        TaggedTextElement(name, nameLength, vt, text, length);
+    }
+    // The same on a line started, through the bookkeeping of open elements.
+    void TaggedTextElement(const wchar_t* name, size_t nameLength, const wchar_t* vt, const wchar_t* text,
+                           size_t length) {
         StartTag(name, nameLength, nullptr, 0, false);
         if (vt) AddOwnAttribute(kVt, vt);
         if (length) {
@@ -804,9 +854,7 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             BeginChild();
             StartTag(name, length, nullptr, 0, false);
             if (vt) AddOwnAttribute(kVt, vt);
-            wchar_t digits[sax::kIntDigits + 1];
-            digits[sax::FormatIntTo(*found, digits)] = 0;
-            AddOwnAttribute(kRef, digits);
+            AddNumberAttribute(kRef, *found);
             EndTag();
             return;
         }
@@ -858,9 +906,7 @@ HRESULT Writer::WriteObjectElement(const wchar_t* name, IVOXmlSerialize* object,
             classes_[kind].attributes = written;
             classes_[kind].own = ownAttributes_ & (1u << kType | 1u << kVersion);
         }
-        wchar_t digits[sax::kIntDigits + 1];
-        digits[sax::FormatIntTo(stack_.back().id, digits)] = 0;
-        AddOwnAttribute(kId, digits);
+        AddNumberAttribute(kId, stack_.back().id);
         for (size_t i = 0, count = sink ? sax::NamespaceDeclarationCount(sink) : 0; i < count; ++i) {
             std::wstring_view p, u;
             sax::NamespaceDeclarationAt(sink, i, &p, &u);

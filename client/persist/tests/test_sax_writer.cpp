@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <limits>
 #include <string>
@@ -449,6 +450,9 @@ TEST(SAXWriterObjects, SaveObjectHandsOutTheWholeText) {
         const std::wstring taken = xml.str();
         ASSERT_EQ(taken.size(), copied.size());
         EXPECT_TRUE(taken == copied);
+        // Whatever block the text stands in, its length and its end are those of the text.
+        EXPECT_EQ(SysStringLen(xml.get()), copied.size());
+        EXPECT_EQ(std::wcslen(xml.get()), copied.size());
         EXPECT_EQ(taken.rfind(L"<?xml version=\"1.0\"?>\n<Object type=\"Test.Object\" version=\"2\" id=\"1\"", 0), 0u);
         EXPECT_EQ(taken.back(), L'\n');
     }
