@@ -56,6 +56,8 @@ TEST(AreaKind, Parse) {
         {"group with details", L"vos:Group", L"vos:Details", 0},
         {"swapped texts", L"vos:Header", L"vos:Report", 0},
         {"trailing blank", L"vos:Report ", L"vos:Header", 0},
+        {"longer than every text", L"vos:Details ", L"vos:Details", 0},
+        {"a text after a kind's", L"vos:Report", L"vos:HeaderFooter", 0},
         {"type only", L"", L"vos:Header", 0},
         {"pair only", L"vos:Report", L"", 0},
         {"NULL pair", nullptr, L"vos:Header", 0},

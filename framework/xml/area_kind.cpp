@@ -1,5 +1,6 @@
 #include "area_kind.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace _xml_util {
@@ -43,13 +44,27 @@ constexpr KindTexts kKinds[] = {
     Kind(kReportFooter, kPairReport, kTypeFooter),
 };
 
+// The longest text of a kind, so that a longer one is told apart without being read whole.
+constexpr size_t kLongest = [] {
+    size_t most = 0;
+    for (const KindTexts& k : kKinds) most = std::max({most, k.pairLength, k.areaLength});
+    return most;
+}();
+
+// The length of text, or kLongest + 1 for any longer text (read no further).
+size_t LengthUpTo(const wchar_t* text) noexcept {
+    size_t n = 0;
+    while (n <= kLongest && text[n]) ++n;
+    return n;
+}
+
 // Case folding of the ASCII letters only: the constants are ASCII, and no other character may
-// stand in for one of their letters. Both texts have length characters.
-bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b, size_t length) {
-    if (std::wmemcmp(a, b, length) == 0) return true;  // as written
+// stand in for one of their letters. Both texts have length characters; compared here, as they
+// are a few characters long.
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b, size_t length) noexcept {
     auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
     for (size_t i = 0; i < length; ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
     return true;
 }
 
@@ -67,7 +82,7 @@ LONG ParseAreaKind(const wchar_t* pairType, const wchar_t* areaType) noexcept {
     if (!pairType || !areaType) return 0;
     // The texts share their prefix and mostly differ in length: only those of the same lengths
     // are compared, and a pair text that the kind before had too only once.
-    const size_t pairLength = std::wcslen(pairType), areaLength = std::wcslen(areaType);
+    const size_t pairLength = LengthUpTo(pairType), areaLength = LengthUpTo(areaType);
     const wchar_t* pairAsked = nullptr;
     bool pairMatches = false;
     for (const KindTexts& k : kKinds) {

@@ -84,7 +84,8 @@ const wchar_t* CEnumXmlTag::FindTag(LONG value) const noexcept {
 bool CEnumXmlTag::FindValue(const wchar_t* text, LONG* value) const noexcept {
     if (!text) return false;
     for (const Pair& p : pairs_) {
-        if (p.tag && std::wcscmp(p.tag, text) == 0) {
+        // The first characters mostly differ: compared before the call.
+        if (p.tag && p.tag[0] == text[0] && std::wcscmp(p.tag, text) == 0) {
             if (value) *value = p.value;
             return true;
         }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "parse_error_info.h"
+#include "persist/internal/sax_load_counted.h"
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
@@ -298,7 +299,7 @@ HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory*
         HRESULT hr = ParseXml(xml, &document);
         return FAILED(hr) ? hr : XML_E_INVALID_CHARACTER;
     }
-    return SaxLoadObjectInto(xml.c_str(), object, nullptr, factory);
+    return SaxLoadObjectIntoCounted(xml.c_str(), xml.size(), object, nullptr, factory);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "persist/internal/sax_load_counted.h"
 #include "persist/persistcontext.h"
 #include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
@@ -141,9 +142,12 @@ inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out
     return sax::ParseInt(text, min, max, out);
 }
 
-// Whether a and b are the same text (without the library's three-way comparison around it).
+// Whether a and b are the same text (without the library's three-way comparison around it; a
+// text of a character or two, mostly a version, without a call).
 inline bool Same(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && (a.empty() || std::wmemcmp(a.data(), b.data(), a.size()) == 0);
+    if (a.size() != b.size()) return false;
+    if (a.size() <= 2) return a.empty() || (a[0] == b[0] && (a.size() == 1 || a[1] == b[1]));
+    return std::wmemcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // Whether text is word, compared as a block of memory (which costs no call for short words).
@@ -966,9 +970,9 @@ private:
     sax::Fail(FAILED(code) ? HRESULT(code) : XML_E_INTERNAL, std::move(what));
 }
 
-// The checked text's scanner.
-Scanner CheckedText(LPCOLESTR xml) {
-    Scanner scanner(xml, std::wcslen(xml), kXmlDefaultMaxElementDepth);
+// The checked text's scanner; xml has length characters.
+Scanner CheckedText(LPCOLESTR xml, size_t length) {
+    Scanner scanner(xml, length, kXmlDefaultMaxElementDepth);
     if (!scanner.Check()) RefuseText(xml);
     if (const size_t at = scanner.TooDeepObject(); at != Scanner::kNone) {
         LONG line = 0, column = 0;
@@ -1012,7 +1016,7 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
     if (!xml) return E_INVALIDARG;
     SetErrorInfo(0, nullptr);
     return sax::Guard([&]() -> HRESULT {
-        const Scanner scanner = CheckedText(xml);
+        const Scanner scanner = CheckedText(xml, std::wcslen(xml));
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
         Ptr<IUnknown> loaded = reader.ReadObject(root, root);
@@ -1021,17 +1025,32 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
     });
 }
 
-STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* context, PersistObjectFactory* factory) {
+namespace {
+
+// xml has length characters, or is NULL.
+HRESULT LoadObjectInto(LPCOLESTR xml, size_t length, IUnknown* object, PersistenceContext* context,
+                       PersistObjectFactory* factory) {
     if (!xml || !object) return E_INVALIDARG;
     SetErrorInfo(0, nullptr);
     Ptr<IVOSAXEventHandler> handler;
     HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
     if (FAILED(hr) || !handler) return FAILED(hr) ? hr : E_NOINTERFACE;
     return sax::Guard([&]() -> HRESULT {
-        const Scanner scanner = CheckedText(xml);
+        const Scanner scanner = CheckedText(xml, length);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
         reader.ReadInto(root, object, handler.get(), root);
         return S_OK;
     });
+}
+
+}  // namespace
+
+STDAPI SaxLoadObjectInto(LPCOLESTR xml, IUnknown* object, PersistenceContext* context, PersistObjectFactory* factory) {
+    return LoadObjectInto(xml, xml ? std::wcslen(xml) : 0, object, context, factory);
+}
+
+STDAPI SaxLoadObjectIntoCounted(LPCOLESTR xml, SIZE_T length, IUnknown* object, PersistenceContext* context,
+                                PersistObjectFactory* factory) {
+    return LoadObjectInto(xml, length, object, context, factory);
 }
