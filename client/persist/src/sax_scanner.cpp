@@ -562,6 +562,9 @@ public:
 
     SAX_INLINE bool Run() {
         open_.reserve(64);
+        // Below the root: what the root reaches goes there, so that an element that ends need
+        // not ask whether it has a parent.
+        open_.push_back({0, 0, 0, 0, 0});
         size_t pos = 0;
         while (pos < n_) {
             if (t_[pos] != L'<') {
@@ -620,7 +623,7 @@ private:
     // An element at level ended: its height is kept under its id, its parent reaches as deep.
     SAX_INLINE void Ended(LONG level, LONG reach, int64_t id) {
         if (id) heights_.Keep(id, reach - level + 1);
-        if (depth_) open_.back().reach = std::max(open_.back().reach, reach);
+        open_.back().reach = std::max(open_.back().reach, reach);
     }
 
     // Whether t_[a, b) holds only characters that XML allows.
@@ -895,7 +898,7 @@ private:
     Scanner::Item* next_;
     Scanner::Item* end_;
     std::vector<Open> open_;
-    LONG depth_ = 0;  // open_.size()
+    LONG depth_ = 0;  // open_.size() - 1
     Heights heights_;
     bool haveRoot_ = false;
     // White space recorded as the first item of the open element's content: taken back when
