@@ -353,6 +353,13 @@ struct Avx2Ops {
     // As ScalarOps::Same; end is the text's end.
     __attribute__((target("avx2"))) static inline bool Same(const wchar_t* a, const wchar_t* b, size_t size,
                                                             const wchar_t* end) {
+        if (size <= 16 && a + 16 <= end) {
+            // Sixteen at once, the lanes beyond size left out: names are mostly shorter, and
+            // one branch is taken the same way whatever their length.
+            const unsigned same = Mask(_mm256_cmpeq_epi32(Load(a), Load(b))) | Mask(_mm256_cmpeq_epi32(Load(a + 8), Load(b + 8))) << 8;
+            const unsigned want = (1u << size) - 1;
+            return (same & want) == want;
+        }
         size_t i = 0;
         for (; i + 8 <= size; i += 8)
             if (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) != 0xFFu) return false;
