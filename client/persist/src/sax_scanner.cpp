@@ -353,6 +353,13 @@ struct Avx2Ops {
     // As ScalarOps::Same; end is the text's end.
     __attribute__((target("avx2"))) static inline bool Same(const wchar_t* a, const wchar_t* b, size_t size,
                                                             const wchar_t* end) {
+        if (size <= 16 && a + 16 <= end) {
+            // Sixteen at once, the lanes beyond size left out: names are mostly shorter, and
+            // one branch is taken the same way whatever their length.
+            const unsigned same = Mask(_mm256_cmpeq_epi32(Load(a), Load(b))) | Mask(_mm256_cmpeq_epi32(Load(a + 8), Load(b + 8))) << 8;
+            const unsigned want = (1u << size) - 1;
+            return (same & want) == want;
+        }
         size_t i = 0;
         for (; i + 8 <= size; i += 8)
             if (Mask(_mm256_cmpeq_epi32(Load(a + i), Load(b + i))) != 0xFFu) return false;
@@ -546,14 +553,25 @@ private:
 template <class Ops>
 class Checker {
 public:
-    Checker(const wchar_t* t, size_t n, LONG maxDepth, std::vector<Scanner::Item>& items)
-        : t_(t), n_(n), maxDepth_(maxDepth), items_(items), heights_(n / 16) {}
+    Checker(const wchar_t* t, size_t n, LONG maxDepth, Scanner::ItemVector& items)
+        : t_(t), n_(n), maxDepth_(maxDepth), items_(items), heights_(n / 16) {
+        // About an item for every sixteen characters: a second block and a copy would cost more.
+        items_.clear();
+        items_.resize(n / 16 + 16);
+        first_ = next_ = items_.data();
+        end_ = first_ + items_.size();
+    }
+    // The items recorded, to the vector's size.
+    void Finish() { items_.resize(Count()); }
 
     size_t tooDeep = Scanner::kNone;
     size_t rootItem = 0;
 
     SAX_INLINE bool Run() {
         open_.reserve(64);
+        // Below the root: what the root reaches goes there, so that an element that ends need
+        // not ask whether it has a parent.
+        open_.push_back({0, 0, 0, 0, 0});
         size_t pos = 0;
         while (pos < n_) {
             if (t_[pos] != L'<') {
@@ -584,20 +602,35 @@ private:
         int64_t id;
     };
 
+    // The items are written in place, next_ past the last one; when the vector is full it
+    // doubles, copying only the items written.
+    size_t Count() const { return size_t(next_ - first_); }
+    SAX_INLINE void Add(const Item& item) {
+        if (next_ == end_) [[unlikely]] Grow();
+        *next_++ = item;
+    }
+    __attribute__((noinline)) void Grow() {
+        const size_t count = Count(), size = items_.size();
+        items_.resize(count);
+        items_.resize(2 * size);
+        first_ = items_.data();
+        next_ = first_ + count;
+        end_ = first_ + items_.size();
+    }
     // An item of an element's content: white space recorded as its first item goes.
     SAX_INLINE void Push(const Item& item) {
         fresh_ = false;
         if (white_) {
-            items_.pop_back();
+            --next_;
             white_ = false;
         }
-        items_.push_back(item);
+        Add(item);
     }
 
     // An element at level ended: its height is kept under its id, its parent reaches as deep.
     SAX_INLINE void Ended(LONG level, LONG reach, int64_t id) {
         if (id) heights_.Keep(id, reach - level + 1);
-        if (depth_) open_.back().reach = std::max(open_.back().reach, reach);
+        open_.back().reach = std::max(open_.back().reach, reach);
     }
 
     // Whether t_[a, b) holds only characters that XML allows.
@@ -639,7 +672,7 @@ private:
         if (!(flags & kDark)) {
             // Kept only as an element's whole content.
             if (fresh_) {
-                items_.push_back({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
+                Add({uint32_t(pos), uint32_t(end - pos), 0, Scanner::kTextItem | (plain ? Scanner::kPlain : 0)});
                 white_ = true;
                 fresh_ = false;
             }
@@ -691,12 +724,13 @@ private:
             if (std::any_of(t_ + pos + 1, t_ + nameEnd, [](wchar_t c) { return IsHigh(uint32_t(c)); })) bits |= Scanner::kPair;
         }
         Push({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), 0, bits});
-        const size_t item = items_.size() - 1;
+        const size_t item = Count() - 1;
         if (top) rootItem = item;
 
         int64_t id = 0, ref = 0;
         bool object = false;
         size_t attributes = 0;
+        uint32_t initials = 0;  // bit c % 32 of each attribute name's first character c
         size_t p = nameEnd;
         wchar_t c = t_[p];
         if (c != L'>' && c != L'/') {
@@ -712,18 +746,22 @@ private:
                 const std::wstring_view raw(t_ + valueAt, valueEnd - valueAt);
                 if ((flags & kAmp) && !CheckReferences(raw)) return false;
                 // No name twice: an earlier name is the same when it holds these characters and
-                // ends after them.
+                // ends after them. The earlier names are looked at only when one starts with a
+                // character of the same bit in initials (mostly none does).
                 const size_t size = nameAfter - p;
-                for (size_t i = item + 1; i < item + 1 + attributes; ++i) {
-                    const wchar_t* other = t_ + items_[i].at;
-                    if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(t_ + p, other, size, t_ + n_)) return false;
-                }
+                const uint32_t initial = 1u << (uint32_t(t_[p]) & 31);
+                if (initials & initial)
+                    for (size_t i = item + 1; i < item + 1 + attributes; ++i) {
+                        const wchar_t* other = t_ + first_[i].at;
+                        if (other[0] == t_[p] && !IsNameChar(other[size]) && Ops::Same(t_ + p, other, size, t_ + n_)) return false;
+                    }
+                initials |= initial;
                 // The names compared in place: a library comparison costs more than these few letters.
                 const wchar_t* name = t_ + p;
                 if (size == 2 && name[0] == L'i' && name[1] == L'd') id = Number(raw);
                 else if (size == 3 && name[0] == L'r' && name[1] == L'e' && name[2] == L'f') ref = Number(raw);
                 else if (size == 4 && name[0] == L't' && name[1] == L'y' && name[2] == L'p' && name[3] == L'e') object = true;
-                items_.push_back({uint32_t(p), uint32_t(valueEnd - valueAt), uint32_t(valueAt), Scanner::kAttributeItem});
+                Add({uint32_t(p), uint32_t(valueEnd - valueAt), uint32_t(valueAt), Scanner::kAttributeItem});
                 ++attributes;
                 p = next;
                 c = t_[p];
@@ -749,9 +787,14 @@ private:
             if (const LONG height = heights_.Height(ref)) reach = std::max(reach, level - 1 + height);
         if (reach > maxDepth_ && tooDeep == Scanner::kNone) tooDeep = pos;
         if (empty) {
-            items_[item].bits |= Scanner::kEmpty;
-            items_[item].link = uint32_t(items_.size());
+            first_[item].bits |= Scanner::kEmpty;
+            first_[item].link = uint32_t(Count());
             Ended(level, reach, id);
+        } else if (const size_t end = ValueElementEnd(p, pos + 1, nameEnd - pos - 1)) {
+            Add({uint32_t(p), uint32_t(end - p), 0, Scanner::kTextItem | Scanner::kPlain});
+            first_[item].link = uint32_t(Count());
+            Ended(level, reach, id);
+            p = end + 3 + (nameEnd - pos - 1);
         } else {
             open_.push_back({uint32_t(pos + 1), uint32_t(nameEnd - pos - 1), uint32_t(item), reach, id});
             ++depth_;
@@ -759,6 +802,20 @@ private:
         }
         *at = p;
         return true;
+    }
+
+    // Most elements hold a value alone, "<name>value</name>": where the plain text from pos on
+    // ends when the element's end tag follows it at once, with ">" right after the name; 0 for
+    // any other content, which the element's items take in their turn then.
+    SAX_INLINE size_t ValueElementEnd(size_t pos, size_t nameAt, size_t nameSize) const {
+        const wchar_t first = t_[pos];
+        if (first == L'<' || first == L' ' || first == L'\n' || first == L'\t') return 0;
+        unsigned flags = 0;
+        const size_t end = Ops::End(t_, pos, n_, L'<', &flags);
+        if ((flags & (kLook | kAmp)) || end >= n_ || t_[end + 1] != L'/') return 0;
+        const size_t after = end + 2 + nameSize;
+        if (after > n_ || !Ops::Same(t_ + end + 2, t_ + nameAt, nameSize, t_ + n_) || t_[after] != L'>') return 0;
+        return end;
     }
 
     // An end tag must name the element opened last.
@@ -774,7 +831,7 @@ private:
             end = SkipSpace(t_, after);
             if (t_[end] != L'>') return false;
         }
-        items_[e.item].link = uint32_t(items_.size());
+        first_[e.item].link = uint32_t(Count());
         white_ = false;
         fresh_ = false;
         const LONG reach = e.reach;
@@ -843,9 +900,12 @@ private:
     const wchar_t* t_;
     size_t n_;
     LONG maxDepth_;
-    std::vector<Scanner::Item>& items_;
+    Scanner::ItemVector& items_;
+    Scanner::Item* first_;
+    Scanner::Item* next_;
+    Scanner::Item* end_;
     std::vector<Open> open_;
-    LONG depth_ = 0;  // open_.size()
+    LONG depth_ = 0;  // open_.size() - 1
     Heights heights_;
     bool haveRoot_ = false;
     // White space recorded as the first item of the open element's content: taken back when
@@ -868,10 +928,9 @@ bool Scanner::Check() {
     if (n_ == 0) return false;
     // Items hold positions in 32 bits.
     if (n_ > UINT32_MAX) throw std::bad_alloc();
-    // About an item for every sixteen characters: a second block and a copy would cost more.
-    items_.reserve(n_ / 16 + 16);
     auto run = [this](auto& checker, auto check) {
         const bool ok = check(checker);
+        checker.Finish();
         tooDeep_ = checker.tooDeep;
         rootItem_ = checker.rootItem;
         return ok;

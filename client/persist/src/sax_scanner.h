@@ -4,13 +4,34 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace sax {
+
+// Leaves what it makes room for uninitialised: the check writes every item it counts, so that
+// making room for items costs no clearing.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class Scanner {
 public:
@@ -55,7 +76,8 @@ public:
         uint32_t bits;  // the type and flags
         ItemType Type() const { return ItemType(bits & kTypeMask); }
     };
-    const std::vector<Item>& Items() const { return items_; }
+    using ItemVector = std::vector<Item, UninitialisedAllocator<Item>>;
+    const ItemVector& Items() const { return items_; }
     // The root element's start item.
     size_t RootItem() const { return rootItem_; }
     const wchar_t* Text() const { return t_; }
@@ -82,7 +104,7 @@ private:
     LONG maxDepth_;
     size_t tooDeep_ = kNone;
     size_t rootItem_ = 0;
-    std::vector<Item> items_;
+    ItemVector items_;
 };
 
 }  // namespace sax

@@ -446,6 +446,15 @@ TEST(SAXReader, RefusesWhatTheDomRefuses) {
     for (int i = 0; i < 256; ++i) deep += L"</L>";
     texts.push_back(deep);
     texts.push_back(L"<R>" + deep + L"</R>");
+    // An element that holds a value alone, and what keeps one from being taken as that; names
+    // of attributes that share an initial, or not, given twice or not.
+    for (const wchar_t* text :
+         {L"<A>v</A>", L"<A>v</A><B/>", L"<R><A>v</A>", L"<R><A>v</A ></R>", L"<R><A>v</B></R>", L"<R><A>v</AB></R>",
+          L"<R><AB>v</A></R>", L"<R><A>v<B/></A></R>", L"<R><A>v&amp;</A></R>", L"<R><A>v&x;</A></R>",
+          L"<R><A>v\r\n</A></R>", L"<R><A>\x01</A></R>", L"<R><A> v</A></R>", L"<R><A>v</A", L"<R><A>v</",
+          L"<R><A a='1' q='2' a='3'/></R>", L"<R><A a='1' q='2' A='3'/></R>", L"<R><A ab='1' ba='2' ab='3'/></R>",
+          L"<R><A x='1' y='2' z='3'/></R>", L"<R><A xy='1' x='2' xyz='3'/></R>"})
+        texts.push_back(text);
     const std::wstring seeds[] = {
         L"<?xml version='1.0'?><R a='1'><!-- c --><B x=\"&amp;\">t&lt;<![CDATA[c]]></B><?p d?><E/></R>",
         L"<R><A>1</A>\r\n<B n='true'/></R>",
