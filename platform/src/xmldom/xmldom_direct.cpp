@@ -82,25 +82,27 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     Tree& tree = *data->tree;
-    Raw* child = find_child_element(tree, data->node, name);
-    if (!child) return S_FALSE;
+    pugi::xml_node child;
+    if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
-    if (Raw* first = N(child).first_child().internal_object()) {
-        pugi::xml_node n = N(first);
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-            out->text = n.value();
-            out->size = std::strlen(out->text);
-        }
+    const pugi::xml_node first = child.first_child();
+    const pugi::xml_node_type type = first.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        out->text = first.value();
+        out->size = std::strlen(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name.
+    // of the name. An attribute's name is never empty: the empty one ends the list.
     if (nilAttribute)
-        for (pugi::xml_attribute a = N(child).first_attribute(); a; a = a.next_attribute())
-            if (utf8_equals(a.name(), nilAttribute)) {
+        for (pugi::xml_attribute a = child.first_attribute();; a = a.next_attribute()) {
+            const char* n = a.name();
+            if (!*n) break;
+            if (utf8_equals(n, nilAttribute)) {
                 const char* v = a.value();
                 out->nil = XmlTextIsTrue(v, std::strlen(v));
                 break;
             }
+        }
     return S_OK;
 }
 

@@ -77,15 +77,17 @@ private:
 // hash of their tag, so that the children are not walked again for each.
 class ChildIndex {
 public:
-    // The first element child of `parent` whose tag is `name` (non-empty): true and *found set
-    // (NULL when there is none), or false when the name is not ASCII and the caller must look.
-    bool find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found);
+    enum Found { kNotAscii = -1, kNone = 0, kFound = 1 };
+    // The first element child of `parent` whose tag is `name` (non-empty): kFound and *found set,
+    // kNone, or kNotAscii when the name is not ASCII and the caller must look. Nodes are kept as
+    // pugixml's handles, which are used without a call to make them.
+    Found find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
 
 private:
     struct Child {
         uint32_t hash;
         bool first;  // no earlier child has the same hash
-        Raw* node;
+        pugi::xml_node node;
     };
     struct Entry {
         Raw* parent = nullptr;
@@ -99,13 +101,13 @@ private:
         Raw* parent = nullptr;
         uint64_t stamp = 0;
         uint64_t used = 0;
-        Raw* last = nullptr;  // the last element found; NULL before the first
+        pugi::xml_node last;  // the last element found; empty before the first
         bool live = false;    // the run is unbroken
         uint32_t count = 0;
-        uint64_t seen = 0;    // a bit per fingerprint of the elements passed, for a quick "not there"
-        uint32_t prints[48];  // those fingerprints (see fingerprint() in xmldom_node.cpp)
+        uint64_t seen[4] = {};  // a bit per fingerprint of the elements passed, for a quick "not there"
+        uint32_t prints[48];    // those fingerprints (see fingerprint() in xmldom_node.cpp)
     };
-    Raw* indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
+    pugi::xml_node indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
     Entry* entry(const Tree& tree, Raw* parent);
     Cursor* cursor(const Tree& tree, Raw* parent);
     static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
@@ -195,6 +197,9 @@ struct Tree {
     bool current = true;
     uint64_t stamp;
     WrapperMap wrappers;
+    // The node wrappers in the table (the document's own entry aside): while there are any they
+    // hold one reference to the tree and one to its document.
+    size_t node_wrappers = 0;
     ChildIndex child_index;
     // The element levels asked for last (see XmlDomElementLevel): a load asks for nested
     // elements one after the other, whose chains up meet a recent one soon.
@@ -239,8 +244,10 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
 // holds p.
 NodeData* data_of(IUnknown* p);
 
-// The first element child of parent whose tag is name; NULL when none.
+// The first element child of parent whose tag is name; NULL (empty) when none.
 Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
+// The same as a handle: false when there is none.
+bool find_child_node(Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
 
 // ---------------------------------------------------------------- text
 // Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the

@@ -193,8 +193,10 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
         e->parent = nullptr;  // until its children are listed
         e->next = 0;
         e->elements.clear();
-        for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
-            if (N(c).type() == pugi::node_element) e->elements.push_back(Child{tag_hash(N(c).name()), true, c});
+        Raw* first = tree.first_child_of(parent);
+        pugi::xml_node c = first ? N(first) : pugi::xml_node();
+        for (pugi::xml_node_type t; (t = c.type()) != pugi::node_null; c = c.next_sibling())
+            if (t == pugi::node_element) e->elements.push_back(Child{tag_hash(c.name()), true, c});
         mark_firsts(e->elements, scratch_);
         e->parent = parent;
     }
@@ -218,32 +220,32 @@ ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     bool fresh;
     Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
     if (fresh) {
-        c->last = nullptr;
+        c->last = pugi::xml_node();
         c->live = true;
         c->count = 0;
-        c->seen = 0;
+        for (uint64_t& w : c->seen) w = 0;
     }
     c->used = ++clock_;
     return c;
 }
 
-Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
+pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
     Entry* e = entry(tree, parent);
     if (e->next < e->elements.size()) {
         const Child& c = e->elements[e->next];
-        if (c.hash == h && c.first && utf8_equals(N(c.node).name(), name)) {
+        if (c.hash == h && c.first && utf8_equals(c.node.name(), name)) {
             ++e->next;
             return c.node;
         }
     }
     for (size_t k = 0; k < e->elements.size(); ++k) {
         const Child& c = e->elements[k];
-        if (c.hash == h && utf8_equals(N(c.node).name(), name)) {
+        if (c.hash == h && utf8_equals(c.node.name(), name)) {
             e->next = k + 1;
             return c.node;
         }
     }
-    return nullptr;
+    return pugi::xml_node();
 }
 
 namespace {
@@ -254,20 +256,23 @@ inline uint32_t fingerprint(const wchar_t* s, size_t n) {
     return (uint32_t(n) << 24) ^ uint32_t(s[0]) ^ (uint32_t(s[n - 1]) << 8) ^ (uint32_t(s[n / 2]) << 16);
 }
 
-inline uint64_t fingerprint_bit(uint32_t print) { return uint64_t(1) << ((print * 0x9E3779B97F4A7C15ull) >> 58); }
+// Of 256 bits: few of the fingerprints passed share one.
+inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E3779B97F4A7C15ull) >> 56); }
 
 }  // namespace
 
-bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
-    if (!*name) return false;
+ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
+    if (!*name) return kNotAscii;
     Cursor* c = cursor(tree, parent);
-    Raw* next = nullptr;
+    pugi::xml_node next;
+    pugi::xml_node_type type = pugi::node_null;
     if (c->live) {
-        next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
-        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
+        if (c->count) next = c->last.next_sibling();
+        else if (Raw* first = tree.first_child_of(parent)) next = N(first);
+        while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
     }
     // Whether the next element has the name, and the name's length, in one pass over it.
-    const auto* tag = next ? reinterpret_cast<const unsigned char*>(N(next).name()) : nullptr;
+    const auto* tag = type != pugi::node_null ? reinterpret_cast<const unsigned char*>(next.name()) : nullptr;
     bool same = tag != nullptr;
     uint32_t wide = 0;
     size_t i = 0;
@@ -281,17 +286,19 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
             }
         }
     for (; name[i]; ++i) wide |= uint32_t(name[i]);
-    if (wide >= 0x80) return false;
+    if (wide >= 0x80) return kNotAscii;
     same = same && tag[i] == 0;
     const uint32_t print = fingerprint(name, i);
     bool passed = false;
     if (c->live) {
-        const uint64_t bit = fingerprint_bit(print);
-        if (c->seen & bit) {
+        const unsigned slot = fingerprint_slot(print);
+        const uint64_t bit = uint64_t(1) << (slot & 63);
+        uint64_t& word = c->seen[slot >> 6];
+        if (word & bit) {
             // The same name again (a check for the element before its read): the last one found.
-            if (c->prints[c->count - 1] == print && ascii_equals(N(c->last).name(), name)) {
+            if (c->prints[c->count - 1] == print && ascii_equals(c->last.name(), name)) {
                 *found = c->last;
-                return true;
+                return kFound;
             }
             for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->prints[k] == print;
         }
@@ -300,18 +307,19 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
                 c->live = false;  // too many to tell: the index answers from here on
             } else {
                 c->prints[c->count++] = print;
-                c->seen |= bit;
+                word |= bit;
                 c->last = next;
             }
             *found = next;
-            return true;
+            return kFound;
         }
     }
     *found = indexed(tree, parent, name, tag_hash(name));
+    if (found->type() == pugi::node_null) return kNone;
     // Found past the cursor: the elements passed are no longer known. (One of a name passed
     // before leaves the run as it was; so does a name that is not there.)
-    if (*found && !passed) c->live = false;
-    return true;
+    if (!passed) c->live = false;
+    return kFound;
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -326,11 +334,16 @@ public:
         this->tree = t;
         this->doc = d;
     }
-    // Registers the wrapper once it is fully built; from then on it holds its tree and document.
+    // Registers the wrapper once it is fully built. The wrappers of a tree hold it and its
+    // document together, by one reference each, taken by the first and dropped by the last: they
+    // are counted with the table of wrappers, which is only ever changed by one caller at a time.
     void attach() {
-        this->tree->wrappers.insert(this->node, this);
-        this->tree->add_ref();
-        this->doc->AddRef();
+        Tree* t = this->tree;
+        t->wrappers.insert(this->node, this);
+        if (t->node_wrappers++ == 0) {
+            t->add_ref();
+            this->doc->AddRef();
+        }
     }
 
 protected:
@@ -341,8 +354,10 @@ protected:
         t->wrappers.erase(n);
         delete this;
         t->collect(n);
-        d->Release();
-        t->release();
+        if (--t->node_wrappers == 0) {
+            d->Release();
+            t->release();
+        }
     }
 };
 
@@ -792,16 +807,24 @@ private:
 
 }  // namespace
 
-Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
+bool find_child_node(Tree& t, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
     try {
-        Raw* found;
-        if (t.child_index.find(t, parent, name, &found)) return found;
+        const ChildIndex::Found known = t.child_index.find(t, parent, name, found);
+        if (known != ChildIndex::kNotAscii) return known == ChildIndex::kFound;
     } catch (const std::bad_alloc&) {
     }
     // The siblings of a visible first child are all visible: only the root's first is hidden.
     for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))
-        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) return c;
-    return nullptr;
+        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) {
+            *found = N(c);
+            return true;
+        }
+    return false;
+}
+
+Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
+    pugi::xml_node found;
+    return find_child_node(t, parent, name, &found) ? R(found) : nullptr;
 }
 
 HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
