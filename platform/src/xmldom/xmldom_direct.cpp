@@ -15,8 +15,8 @@
 
 namespace {
 
-inline pugi::xml_node N(xmldom::Raw* n) { return pugi::xml_node(n); }
-inline xmldom::Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
+inline pugi::xml_node N(xmldom::Raw* n) { return xmldom::NodeHandle::of(n); }
+inline xmldom::Raw* R(const pugi::xml_node& n) { return xmldom::NodeHandle::raw(n); }
 
 // The node a thread asked about last, found again without a query while no wrapper has gone
 // since: member reads and writes ask about the same element many times in a row.
@@ -82,7 +82,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     Tree& tree = *data->tree;
-    pugi::xml_node child;
+    pugi::xml_node child = N(nullptr);
     if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
@@ -350,7 +350,7 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
         pugi::xml_node p = N(data.node);
         pugi::xml_node child = p.append_child(pugi::node_element);
         if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, child.internal_object()) : nullptr;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, R(child)) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;

@@ -24,6 +24,23 @@ namespace xmldom {
 
 using Raw = pugi::xml_node_struct;
 
+// pugixml's node handle keeps its node's address as a member that it leaves to classes made from
+// it: through that, a node and its handle convert into each other inline, not by a call into
+// the library each way.
+// (A handle made afresh would be a call as well: a copy of an empty one is not.)
+class NodeHandle : public pugi::xml_node {
+public:
+    static pugi::xml_node of(Raw* n) {
+        pugi::xml_node h = none_;
+        h.*(&NodeHandle::_root) = n;
+        return h;
+    }
+    static Raw* raw(const pugi::xml_node& h) { return h.*(&NodeHandle::_root); }
+
+private:
+    static const pugi::xml_node none_;
+};
+
 // out[i] = s[i] for n ASCII bytes.
 void widen_ascii(const char* s, size_t n, wchar_t* out);
 #if defined(__SSE2__)
@@ -172,7 +189,7 @@ struct Tree {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 
-    Raw* root() const { return doc.internal_object(); }
+    Raw* root() const { return NodeHandle::raw(doc); }
     // Hidden first child of the root that holds nodes outside the tree: new ones and removed ones.
     void make_parking();
     // Nodes whose children are not part of any tree the caller can see.

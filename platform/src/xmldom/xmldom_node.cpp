@@ -8,6 +8,8 @@
 
 namespace xmldom {
 
+const pugi::xml_node NodeHandle::none_;
+
 std::atomic<uint64_t>& wrappers_gone() {
     static std::atomic<uint64_t> gone{0};
     return gone;
@@ -31,8 +33,8 @@ uint64_t next_stamp() {
 // ---------------------------------------------------------------- tree
 
 namespace {
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
-inline Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
+inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
+inline Raw* R(const pugi::xml_node& n) { return NodeHandle::raw(n); }
 }  // namespace
 
 Tree::Tree(bool with_parking) : stamp(next_stamp()) {
@@ -194,7 +196,7 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
         e->next = 0;
         e->elements.clear();
         Raw* first = tree.first_child_of(parent);
-        pugi::xml_node c = first ? N(first) : pugi::xml_node();
+        pugi::xml_node c = N(first);
         for (pugi::xml_node_type t; (t = c.type()) != pugi::node_null; c = c.next_sibling())
             if (t == pugi::node_element) e->elements.push_back(Child{tag_hash(c.name()), true, c});
         mark_firsts(e->elements, scratch_);
@@ -220,7 +222,7 @@ ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     bool fresh;
     Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
     if (fresh) {
-        c->last = pugi::xml_node();
+        c->last = N(nullptr);
         c->live = true;
         c->count = 0;
         for (uint64_t& w : c->seen) w = 0;
@@ -245,7 +247,7 @@ pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t*
             return c.node;
         }
     }
-    return pugi::xml_node();
+    return N(nullptr);
 }
 
 namespace {
@@ -264,11 +266,10 @@ inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E
 ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
     if (!*name) return kNotAscii;
     Cursor* c = cursor(tree, parent);
-    pugi::xml_node next;
+    pugi::xml_node next = N(nullptr);
     pugi::xml_node_type type = pugi::node_null;
     if (c->live) {
-        if (c->count) next = c->last.next_sibling();
-        else if (Raw* first = tree.first_child_of(parent)) next = N(first);
+        next = c->count ? c->last.next_sibling() : N(tree.first_child_of(parent));
         while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
     }
     // Whether the next element has the name, and the name's length, in one pass over it.
@@ -823,7 +824,7 @@ bool find_child_node(Tree& t, Raw* parent, const wchar_t* name, pugi::xml_node* 
 }
 
 Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
-    pugi::xml_node found;
+    pugi::xml_node found = N(nullptr);
     return find_child_node(t, parent, name, &found) ? R(found) : nullptr;
 }
 

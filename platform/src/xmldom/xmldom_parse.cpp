@@ -20,7 +20,7 @@ namespace xmldom {
 
 namespace {
 
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
+inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
 
 struct Problem {
     size_t offset;
@@ -343,7 +343,7 @@ public:
 
 private:
     bool fault(pugi::xml_node& cur, HRESULT code, std::string reason) {
-        problem = StructureProblem{cur.internal_object(), code, std::move(reason)};
+        problem = StructureProblem{NodeHandle::raw(cur), code, std::move(reason)};
         return false;
     }
     bool attributes_fine(pugi::xml_node& cur) {
