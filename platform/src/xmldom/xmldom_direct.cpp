@@ -43,6 +43,13 @@ xmldom::NodeData* node_data(IUnknown* p) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The size of a text of the tree, which is mostly short: those are measured without a call.
+inline size_t text_size(const char* s) {
+    for (size_t i = 0; i < 16; ++i)
+        if (!s[i]) return i;
+    return 16 + std::strlen(s + 16);
+}
+
 // "-"? digits ("." digits)?, short enough that neither overflow nor underflow is possible.
 bool is_plain_decimal(const char* s, size_t n, bool fraction) {
     if (n == 0 || n > 30) return false;
@@ -89,7 +96,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     const pugi::xml_node_type type = first.type();
     if (type == pugi::node_pcdata || type == pugi::node_cdata) {
         out->text = first.value();
-        out->size = std::strlen(out->text);
+        out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
     // of the name. An attribute's name is never empty: the empty one ends the list.
@@ -99,7 +106,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
             if (!*n) break;
             if (utf8_equals(n, nilAttribute)) {
                 const char* v = a.value();
-                out->nil = XmlTextIsTrue(v, std::strlen(v));
+                out->nil = XmlTextIsTrue(v, text_size(v));
                 break;
             }
         }
@@ -127,13 +134,15 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             if (!*u) return true;
         }
     };
+    // An attribute's name is never empty: the empty name of the handle after the last ends the list.
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = n.first_attribute(); left; a = a.next_attribute()) {
         const char* name = a.name();
+        if (!*name) break;
         for (ULONG k = 0; k < count; ++k)
             if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
-                values[k].size = std::strlen(values[k].text);
+                values[k].size = text_size(values[k].text);
                 --left;
                 break;
             }

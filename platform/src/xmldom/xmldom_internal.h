@@ -106,18 +106,19 @@ private:
         bool first;  // no earlier child has the same hash
         pugi::xml_node node;
     };
-    struct Entry {
+    // Which parent a slot (an entry or a cursor) serves, apart from the slots so that looking
+    // for one passes a few lines of memory.
+    struct SlotKey {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
-        uint64_t used = 0;  // the least recently used entry makes room
+        uint64_t used = 0;  // the least recently used slot makes room
+    };
+    struct Entry {
         size_t next = 0;    // the child after the last one found
         std::vector<Child> elements;  // in document order
     };
     // The elements from the parent's first one on that a run of look-ups found one after the other.
     struct Cursor {
-        Raw* parent = nullptr;
-        uint64_t stamp = 0;
-        uint64_t used = 0;
         pugi::xml_node last;  // the last element found; empty before the first
         bool live = false;    // the run is unbroken
         uint32_t count = 0;
@@ -128,12 +129,18 @@ private:
     Entry* entry(const Tree& tree, Raw* parent);
     Cursor* cursor(const Tree& tree, Raw* parent);
     static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
+    // The slot of parent among the keys: the one it has (fresh false), or the least recently
+    // used one, taken over for it (fresh true); last is the slot used before.
+    template <size_t N>
+    size_t slot_for(SlotKey (&keys)[N], size_t& last, const Tree& tree, Raw* parent, bool& fresh);
 
     static constexpr size_t kEntries = 16;
+    SlotKey entry_keys_[kEntries];
     Entry entries_[kEntries];
-    Entry* last_ = nullptr;
+    size_t last_entry_ = 0;
+    SlotKey cursor_keys_[kEntries];
     Cursor cursors_[kEntries];
-    Cursor* last_cursor_ = nullptr;
+    size_t last_cursor_ = 0;
     uint64_t clock_ = 0;
     std::vector<uint32_t> scratch_;
 };

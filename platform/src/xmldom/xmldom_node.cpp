@@ -167,32 +167,27 @@ void ChildIndex::mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>
     }
 }
 
-namespace {
-
-// The slot of parent among a few kept by use: the one it has (fresh false), or the least
-// recently used one, taken over for it (fresh true). last is the slot used before.
-template <class Slot, size_t N>
-Slot* slot_for(Slot (&slots)[N], Slot*& last, const Tree& tree, Raw* parent, bool& fresh) {
+template <size_t N>
+size_t ChildIndex::slot_for(SlotKey (&keys)[N], size_t& last, const Tree& tree, Raw* parent, bool& fresh) {
     fresh = false;
-    if (last && last->parent == parent && last->stamp == tree.stamp) return last;
-    Slot* oldest = &slots[0];
-    for (Slot& k : slots) {
-        if (k.parent == parent && k.stamp == tree.stamp) return last = &k;
-        if (k.used < oldest->used) oldest = &k;
+    if (keys[last].parent == parent && keys[last].stamp == tree.stamp) return last;
+    size_t oldest = 0;
+    for (size_t k = 0; k < N; ++k) {
+        if (keys[k].parent == parent && keys[k].stamp == tree.stamp) return last = k;
+        if (keys[k].used < keys[oldest].used) oldest = k;
     }
     fresh = true;
-    oldest->parent = parent;
-    oldest->stamp = tree.stamp;
+    keys[oldest].parent = parent;
+    keys[oldest].stamp = tree.stamp;
     return last = oldest;
 }
 
-}  // namespace
-
 ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
     bool fresh;
-    Entry* e = slot_for(entries_, last_, tree, parent, fresh);
+    const size_t slot = slot_for(entry_keys_, last_entry_, tree, parent, fresh);
+    Entry* e = &entries_[slot];
     if (fresh) {
-        e->parent = nullptr;  // until its children are listed
+        entry_keys_[slot].parent = nullptr;  // until its children are listed
         e->next = 0;
         e->elements.clear();
         Raw* first = tree.first_child_of(parent);
@@ -200,9 +195,9 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
         for (pugi::xml_node_type t; (t = c.type()) != pugi::node_null; c = c.next_sibling())
             if (t == pugi::node_element) e->elements.push_back(Child{tag_hash(c.name()), true, c});
         mark_firsts(e->elements, scratch_);
-        e->parent = parent;
+        entry_keys_[slot].parent = parent;
     }
-    e->used = ++clock_;
+    entry_keys_[slot].used = ++clock_;
     return e;
 }
 
@@ -220,14 +215,15 @@ inline bool ascii_equals(const char* s, const wchar_t* w) {
 
 ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     bool fresh;
-    Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
+    const size_t slot = slot_for(cursor_keys_, last_cursor_, tree, parent, fresh);
+    Cursor* c = &cursors_[slot];
     if (fresh) {
         c->last = N(nullptr);
         c->live = true;
         c->count = 0;
         for (uint64_t& w : c->seen) w = 0;
     }
-    c->used = ++clock_;
+    cursor_keys_[slot].used = ++clock_;
     return c;
 }
 
