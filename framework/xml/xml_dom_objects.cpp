@@ -23,7 +23,12 @@ namespace {
 std::atomic<XmlClassLookup> g_classLookup{nullptr};
 
 // The objects whose Load or Save runs on this thread, innermost last.
-thread_local std::vector<std::pair<IUnknown*, CXmlObjectInProgress::Kind>> t_inProgress;
+struct InProgress {
+    IUnknown* identity;
+    CXmlObjectInProgress::Kind kind;
+    IUnknown* given;  // the pointer the record was made for
+};
+thread_local std::vector<InProgress> t_inProgress;
 
 // The nesting of the objects that a load reads. An object found by id or content id stands where
 // it is referred to with everything it holds, as a save writes it out again: the element levels
@@ -244,27 +249,31 @@ XmlClassLookup SetXmlClassLookup(XmlClassLookup lookup) noexcept { return g_clas
 
 // ---------------------------------------------------------------- objects in progress
 
-CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : identity_(IdentityOf(object)), kind_(kind) {
+CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : kind_(kind) {
+    // The reader's record and the object's own Load (or Save) name the same object, mostly by
+    // the same pointer, which needs no identity query: one record serves both, the inner guard
+    // leaves it to the outer.
+    if (object && !t_inProgress.empty() && t_inProgress.back().given == object && t_inProgress.back().kind == kind_)
+        return;
+    identity_ = IdentityOf(object);
     if (!identity_) return;
-    // The reader's record and the object's own Load (or Save) name the same object: one record
-    // serves both, the inner guard leaves it to the outer.
-    if (!t_inProgress.empty() && t_inProgress.back().first == identity_ && t_inProgress.back().second == kind_) {
+    if (!t_inProgress.empty() && t_inProgress.back().identity == identity_ && t_inProgress.back().kind == kind_) {
         identity_ = nullptr;
         return;
     }
-    t_inProgress.emplace_back(identity_, kind_);
+    t_inProgress.push_back(InProgress{identity_, kind_, object});
 }
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
     if (!identity_) return;
     for (auto it = t_inProgress.rbegin(); it != t_inProgress.rend(); ++it)
-        if (it->first == identity_ && it->second == kind_) {
+        if (it->identity == identity_ && it->kind == kind_) {
             t_inProgress.erase(std::next(it).base());
             break;
         }
     // The heights of one load's objects are kept until its outermost object is read.
     if (kind_ == Loading && t_nesting.frames.empty() &&
-        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.second == Loading; }))
+        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.kind == Loading; }))
         t_nesting.Clear();
 }
 
@@ -272,7 +281,7 @@ bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
     IUnknown* identity = IdentityOf(object);
     if (!identity) return false;
     for (const auto& entry : t_inProgress)
-        if (entry.first == identity && entry.second == kind) return true;
+        if (entry.identity == identity && entry.kind == kind) return true;
     return false;
 }
 
