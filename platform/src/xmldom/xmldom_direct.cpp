@@ -170,7 +170,7 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
             double v = 0;
             auto r = std::from_chars(text, end, v);
             if (r.ec == std::errc() && r.ptr == end) {
-                VariantClear(out);
+                if (out->vt != VT_EMPTY) VariantClear(out);
                 out->vt = VT_R8;
                 out->dblVal = v == 0 ? 0.0 : v;  // the conversion knows no negative zero
                 return S_OK;
@@ -180,7 +180,7 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
             auto r = std::from_chars(text, end, v);
             const int64_t lo = vt == VT_I2 ? INT16_MIN : INT32_MIN, hi = vt == VT_I2 ? INT16_MAX : INT32_MAX;
             if (r.ec == std::errc() && r.ptr == end && v >= lo && v <= hi) {
-                VariantClear(out);
+                if (out->vt != VT_EMPTY) VariantClear(out);
                 out->vt = vt;
                 if (vt == VT_I2) out->iVal = SHORT(v);
                 else out->lVal = LONG(v);
