@@ -197,7 +197,8 @@ public:
         }
         const XmlDomText& a = direct_[which];
         if (!a.text) return 0;
-        CComVariant number;
+        VARIANT number;  // a number holds nothing to clear
+        number.vt = VT_EMPTY;
         CheckResult(XmlTextToNumber(a.text, a.size, LOCALE_USER_DEFAULT, VT_I4, &number));
         return number.lVal > 0 ? number.lVal : 0;
     }

@@ -420,6 +420,11 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
     Tree& tree = *data->tree;
     LONG count = 0;
     for (Raw* n = data->node; n; n = tree.parent_of(n)) {
+        const NodeData* wrapper = n == data->node ? data : tree.wrappers.find(n);
+        if (wrapper && wrapper->level_stamp == tree.stamp) {
+            count += wrapper->level;
+            break;
+        }
         const Tree::Level* known = nullptr;
         for (const Tree::Level& l : tree.levels)
             if (l.node == n && l.stamp == tree.stamp) known = &l;
@@ -430,6 +435,8 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
         if (N(n).type() == pugi::node_element) ++count;
     }
     tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
+    data->level_stamp = tree.stamp;
+    data->level = count;
     *level = count;
     return S_OK;
 }

@@ -251,6 +251,10 @@ struct NodeData {
     Tree* tree = nullptr;     // held by wrappers
     Document* doc = nullptr;  // held by wrappers; the document itself does not hold itself
     IXMLDOMNode* self = nullptr;
+    // The node's element level (see XmlDomElementLevel) while the tree's stamp is level_stamp:
+    // the elements a load reads stand below elements whose wrappers it holds.
+    uint64_t level_stamp = 0;
+    LONG level = 0;
 };
 
 // How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
