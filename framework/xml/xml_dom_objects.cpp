@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -172,6 +173,44 @@ LONG IdFromAttribute(const VARIANT& value) {
     return number.lVal > 0 ? number.lVal : 0;
 }
 
+// The BSTRs of the first class names a thread reads (a load names a few classes, each many
+// times), kept until the thread ends so that one handed out is never freed while it is used.
+class TypeNames {
+public:
+    TypeNames() = default;
+    TypeNames(const TypeNames&) = delete;
+    TypeNames& operator=(const TypeNames&) = delete;
+    ~TypeNames() {
+        for (size_t i = 0; i < count_; ++i) SysFreeString(entries_[i].name);
+    }
+
+    // The kept BSTR of the UTF-8 text, or NULL when the text is not kept (nor made).
+    BSTR Find(const char* text, size_t size) {
+        for (size_t i = 0; i < count_; ++i) {
+            const Entry& e = entries_[i];
+            if (e.size == size && std::memcmp(e.text, text, size) == 0) return e.name;
+        }
+        if (count_ == kEntries || size > kLongest) return nullptr;
+        Entry& e = entries_[count_];
+        if (FAILED(XmlDomTextToBstr(text, size, &e.name))) return nullptr;
+        std::memcpy(e.text, text, size);
+        e.size = size;
+        ++count_;
+        return e.name;
+    }
+
+private:
+    static constexpr size_t kEntries = 32, kLongest = 64;
+    struct Entry {
+        char text[kLongest];
+        size_t size;
+        BSTR name;
+    };
+    Entry entries_[kEntries];
+    size_t count_ = 0;
+};
+thread_local TypeNames t_typeNames;
+
 // The attributes that ReadObjectElement reads, each as GetAttribute answers it; our own DOM
 // answers all of them in one pass, without a BSTR name or a VARIANT value each.
 class ObjectAttributes {
@@ -203,8 +242,10 @@ public:
         return number.lVal > 0 ? number.lVal : 0;
     }
 
-    // The type name; false when the element has none.
-    bool TypeName(CComBSTR& name) {
+    // The type name, in name or, for one of the names the thread keeps, as *kept; false when
+    // the element has none.
+    bool TypeName(CComBSTR& name, BSTR* kept) {
+        *kept = nullptr;
         if (!ours_) {
             CComVariant value = GetAttribute(element_, Names().xsiType);
             if (value.vt != VT_BSTR) return false;
@@ -214,7 +255,8 @@ public:
         }
         const XmlDomText& a = direct_[kType];
         if (!a.text) return false;
-        CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
+        *kept = t_typeNames.Find(a.text, a.size);
+        if (!*kept) CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
         return true;
     }
 
@@ -362,13 +404,15 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         }
     }
 
-    CComBSTR typeName;
-    if (!attributes.TypeName(typeName)) return result;
+    CComBSTR madeTypeName;
+    BSTR keptTypeName;
+    if (!attributes.TypeName(madeTypeName, &keptTypeName)) return result;
 
     CComBSTR version = attributes.Version(context);
     CComPtr<PersistObjectFactory> factory;
     if (pc) pc->GetObjectFactory(&factory);
-    CComPtr<ISPersistXml> object = CreatePersistXmlObject(factory, typeName, version);
+    CComPtr<ISPersistXml> object =
+        CreatePersistXmlObject(factory, keptTypeName ? keptTypeName : madeTypeName.m_str, version);
     if (!object) _com_issue_error(E_POINTER);
 
     // Only real ids are recorded: an element without one shares nothing.
