@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -23,7 +24,12 @@ namespace {
 std::atomic<XmlClassLookup> g_classLookup{nullptr};
 
 // The objects whose Load or Save runs on this thread, innermost last.
-thread_local std::vector<std::pair<IUnknown*, CXmlObjectInProgress::Kind>> t_inProgress;
+struct InProgress {
+    IUnknown* identity;
+    CXmlObjectInProgress::Kind kind;
+    IUnknown* given;  // the pointer the record was made for
+};
+thread_local std::vector<InProgress> t_inProgress;
 
 // The nesting of the objects that a load reads. An object found by id or content id stands where
 // it is referred to with everything it holds, as a save writes it out again: the element levels
@@ -167,6 +173,44 @@ LONG IdFromAttribute(const VARIANT& value) {
     return number.lVal > 0 ? number.lVal : 0;
 }
 
+// The BSTRs of the first class names a thread reads (a load names a few classes, each many
+// times), kept until the thread ends so that one handed out is never freed while it is used.
+class TypeNames {
+public:
+    TypeNames() = default;
+    TypeNames(const TypeNames&) = delete;
+    TypeNames& operator=(const TypeNames&) = delete;
+    ~TypeNames() {
+        for (size_t i = 0; i < count_; ++i) SysFreeString(entries_[i].name);
+    }
+
+    // The kept BSTR of the UTF-8 text, or NULL when the text is not kept (nor made).
+    BSTR Find(const char* text, size_t size) {
+        for (size_t i = 0; i < count_; ++i) {
+            const Entry& e = entries_[i];
+            if (e.size == size && std::memcmp(e.text, text, size) == 0) return e.name;
+        }
+        if (count_ == kEntries || size > kLongest) return nullptr;
+        Entry& e = entries_[count_];
+        if (FAILED(XmlDomTextToBstr(text, size, &e.name))) return nullptr;
+        std::memcpy(e.text, text, size);
+        e.size = size;
+        ++count_;
+        return e.name;
+    }
+
+private:
+    static constexpr size_t kEntries = 32, kLongest = 64;
+    struct Entry {
+        char text[kLongest];
+        size_t size;
+        BSTR name;
+    };
+    Entry entries_[kEntries];
+    size_t count_ = 0;
+};
+thread_local TypeNames t_typeNames;
+
 // The attributes that ReadObjectElement reads, each as GetAttribute answers it; our own DOM
 // answers all of them in one pass, without a BSTR name or a VARIANT value each.
 class ObjectAttributes {
@@ -192,13 +236,16 @@ public:
         }
         const XmlDomText& a = direct_[which];
         if (!a.text) return 0;
-        CComVariant number;
+        VARIANT number;  // a number holds nothing to clear
+        number.vt = VT_EMPTY;
         CheckResult(XmlTextToNumber(a.text, a.size, LOCALE_USER_DEFAULT, VT_I4, &number));
         return number.lVal > 0 ? number.lVal : 0;
     }
 
-    // The type name; false when the element has none.
-    bool TypeName(CComBSTR& name) {
+    // The type name, in name or, for one of the names the thread keeps, as *kept; false when
+    // the element has none.
+    bool TypeName(CComBSTR& name, BSTR* kept) {
+        *kept = nullptr;
         if (!ours_) {
             CComVariant value = GetAttribute(element_, Names().xsiType);
             if (value.vt != VT_BSTR) return false;
@@ -208,7 +255,8 @@ public:
         }
         const XmlDomText& a = direct_[kType];
         if (!a.text) return false;
-        CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
+        *kept = t_typeNames.Find(a.text, a.size);
+        if (!*kept) CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
         return true;
     }
 
@@ -244,27 +292,31 @@ XmlClassLookup SetXmlClassLookup(XmlClassLookup lookup) noexcept { return g_clas
 
 // ---------------------------------------------------------------- objects in progress
 
-CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : identity_(IdentityOf(object)), kind_(kind) {
+CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : kind_(kind) {
+    // The reader's record and the object's own Load (or Save) name the same object, mostly by
+    // the same pointer, which needs no identity query: one record serves both, the inner guard
+    // leaves it to the outer.
+    if (object && !t_inProgress.empty() && t_inProgress.back().given == object && t_inProgress.back().kind == kind_)
+        return;
+    identity_ = IdentityOf(object);
     if (!identity_) return;
-    // The reader's record and the object's own Load (or Save) name the same object: one record
-    // serves both, the inner guard leaves it to the outer.
-    if (!t_inProgress.empty() && t_inProgress.back().first == identity_ && t_inProgress.back().second == kind_) {
+    if (!t_inProgress.empty() && t_inProgress.back().identity == identity_ && t_inProgress.back().kind == kind_) {
         identity_ = nullptr;
         return;
     }
-    t_inProgress.emplace_back(identity_, kind_);
+    t_inProgress.push_back(InProgress{identity_, kind_, object});
 }
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
     if (!identity_) return;
     for (auto it = t_inProgress.rbegin(); it != t_inProgress.rend(); ++it)
-        if (it->first == identity_ && it->second == kind_) {
+        if (it->identity == identity_ && it->kind == kind_) {
             t_inProgress.erase(std::next(it).base());
             break;
         }
     // The heights of one load's objects are kept until its outermost object is read.
     if (kind_ == Loading && t_nesting.frames.empty() &&
-        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.second == Loading; }))
+        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.kind == Loading; }))
         t_nesting.Clear();
 }
 
@@ -272,7 +324,7 @@ bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
     IUnknown* identity = IdentityOf(object);
     if (!identity) return false;
     for (const auto& entry : t_inProgress)
-        if (entry.first == identity && entry.second == kind) return true;
+        if (entry.identity == identity && entry.kind == kind) return true;
     return false;
 }
 
@@ -352,13 +404,15 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         }
     }
 
-    CComBSTR typeName;
-    if (!attributes.TypeName(typeName)) return result;
+    CComBSTR madeTypeName;
+    BSTR keptTypeName;
+    if (!attributes.TypeName(madeTypeName, &keptTypeName)) return result;
 
     CComBSTR version = attributes.Version(context);
     CComPtr<PersistObjectFactory> factory;
     if (pc) pc->GetObjectFactory(&factory);
-    CComPtr<ISPersistXml> object = CreatePersistXmlObject(factory, typeName, version);
+    CComPtr<ISPersistXml> object =
+        CreatePersistXmlObject(factory, keptTypeName ? keptTypeName : madeTypeName.m_str, version);
     if (!object) _com_issue_error(E_POINTER);
 
     // Only real ids are recorded: an element without one shares nothing.

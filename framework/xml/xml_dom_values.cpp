@@ -349,12 +349,12 @@ DirectValue ReadDirectChild(IXMLDOMNode* parent, const wchar_t* name, XmlDomChil
     return t->text ? DirectValue::Text : DirectValue::Empty;
 }
 
-// The child's value as vt (VT_BSTR, VT_I2, VT_I4 or VT_R8); the output is untouched when the
-// text does not convert.
-CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
+// The child's value as vt (VT_BSTR, VT_I2, VT_I4 or VT_R8) from what ReadDirectChild found; the
+// output is untouched when the text does not convert.
+CComVariant ConvertChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt, DirectValue found,
+                         const XmlDomChildText& t) {
     CComVariant value;
-    XmlDomChildText t;
-    switch (ReadDirectChild(parent, name, &t)) {
+    switch (found) {
     case DirectValue::Text:
         if (vt == VT_BSTR) {
             BSTR text = nullptr;
@@ -377,6 +377,37 @@ CComVariant ReadConvertedChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE
     }
     if (value.vt != vt) CheckResult(VariantChangeTypeEx(&value, &value, kXmlLcid, 0, vt));
     return value;
+}
+
+// The child's number as vt (VT_I2, VT_I4 or VT_R8); a text of our own DOM is converted into a
+// plain VARIANT, which a number leaves with nothing to clear.
+VARIANT ReadNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
+    XmlDomChildText t;
+    const DirectValue found = ReadDirectChild(parent, name, &t);
+    VARIANT number;
+    number.vt = VT_EMPTY;
+    if (found == DirectValue::Text) {
+        CheckResult(XmlTextToNumber(t.text, t.size, kXmlLcid, vt, &number));
+        return number;
+    }
+    CComVariant value = ConvertChild(parent, name, vt, found, t);
+    number = value;  // of type vt: nothing to clear
+    value.vt = VT_EMPTY;
+    return number;
+}
+
+// The child's text as a BSTR (the caller's), as ConvertChild makes it for VT_BSTR.
+BSTR ReadBstrChild(IXMLDOMNode* parent, const wchar_t* name) {
+    XmlDomChildText t;
+    const DirectValue found = ReadDirectChild(parent, name, &t);
+    if (found == DirectValue::Text) {
+        BSTR text = nullptr;
+        CheckResult(XmlDomTextToBstr(t.text, t.size, &text));
+        return text;
+    }
+    CComVariant value = ConvertChild(parent, name, VT_BSTR, found, t);
+    value.vt = VT_EMPTY;
+    return value.bstrVal;
 }
 
 // Appends the child with a text made as UTF-8 through our own DOM; false when the DOM is
@@ -423,10 +454,9 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, BSTR value, Persistenc
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, BSTR* member) {
     if (!member) _com_issue_error(E_POINTER);
-    CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
+    BSTR value = ReadBstrChild(parent, name);
     SysFreeString(*member);
-    *member = value.bstrVal;
-    value.vt = VT_EMPTY;
+    *member = value;
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, PersistenceContext* context) {
@@ -435,9 +465,13 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, const _bstr_t& value, 
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, _bstr_t* member) {
     if (!member) _com_issue_error(E_POINTER);
-    CComVariant value = ReadConvertedChild(parent, name, VT_BSTR);
-    *member = _bstr_t(value.bstrVal, false);
-    value.vt = VT_EMPTY;
+    BSTR value = ReadBstrChild(parent, name);
+    try {
+        *member = _bstr_t(value, false);
+    } catch (...) {
+        SysFreeString(value);
+        throw;
+    }
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value) {
@@ -446,7 +480,7 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, LONG value) {
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* value) {
     if (!value) _com_issue_error(E_POINTER);
-    *value = ReadConvertedChild(parent, name, VT_I4).lVal;
+    *value = ReadNumberChild(parent, name, VT_I4).lVal;
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value) {
@@ -455,7 +489,7 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, SHORT value) {
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, SHORT* value) {
     if (!value) _com_issue_error(E_POINTER);
-    *value = ReadConvertedChild(parent, name, VT_I2).iVal;
+    *value = ReadNumberChild(parent, name, VT_I2).iVal;
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, double value) {
@@ -464,7 +498,7 @@ void WriteChild(IXMLDOMNode* parent, const wchar_t* name, double value) {
 
 void ReadChild(IXMLDOMNode* parent, const wchar_t* name, double* value) {
     if (!value) _com_issue_error(E_POINTER);
-    *value = ReadConvertedChild(parent, name, VT_R8).dblVal;
+    *value = ReadNumberChild(parent, name, VT_R8).dblVal;
 }
 
 void WriteChild(IXMLDOMNode* parent, const wchar_t* name, bool value) {

@@ -420,3 +420,60 @@ TEST(XmlDomDirect, NodesAskedAboutAgainAreTheNodesOfNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// What XmlDomElementLevel stands in for: the elements on the chain of parentNode from n up.
+LONG ComLevel(IXMLDOMNode* n) {
+    LONG level = 0;
+    n->AddRef();
+    Ptr<IXMLDOMNode> at(n);
+    while (at) {
+        DOMNodeType type = NODE_INVALID;
+        EXPECT_EQ(at->get_nodeType(&type), S_OK);
+        if (type == NODE_ELEMENT) ++level;
+        Ptr<IXMLDOMNode> up;
+        at->get_parentNode(up.out());
+        at = std::move(up);
+    }
+    return level;
+}
+
+Ptr<IXMLDOMElement> Child(IXMLDOMNode* parent, const wchar_t* name) {
+    Ptr<IXMLDOMElement> e;
+    EXPECT_EQ(XmlDomFindChildElement(parent, name, e.out()), S_OK);
+    return e;
+}
+
+}  // namespace
+
+// Levels are remembered by node and by wrapper: after every change of the tree each is that of
+// the tree as it is then.
+TEST(XmlDomDirect, ElementLevelsAreThoseOfTheParentChainAfterEachChange) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<a><b><c><d/></c></b><e><f/></e></a>"));
+    Ptr<IXMLDOMElement> a = root_of(d.get());
+    Ptr<IXMLDOMElement> b = Child(a.get(), L"b"), e = Child(a.get(), L"e");
+    Ptr<IXMLDOMElement> c = Child(b.get(), L"c"), f = Child(e.get(), L"f");
+    Ptr<IXMLDOMElement> dd = Child(c.get(), L"d");
+    IXMLDOMNode* const nodes[] = {a.get(), b.get(), c.get(), dd.get(), e.get(), f.get()};
+    auto expect_levels = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int twice = 0; twice < 2; ++twice)  // the second time from what the first remembered
+            for (IXMLDOMNode* n : nodes) {
+                LONG level = -1;
+                ASSERT_EQ(XmlDomElementLevel(n, &level), S_OK);
+                EXPECT_EQ(level, ComLevel(n)) << Utf8(xml_of(n));
+            }
+    };
+    expect_levels("as loaded");
+    ASSERT_EQ(f->appendChild(c.get(), nullptr), S_OK);  // c and d two levels deeper
+    expect_levels("moved down");
+    ASSERT_EQ(a->appendChild(dd.get(), nullptr), S_OK);  // d right below the root
+    expect_levels("moved up");
+    ASSERT_EQ(e->removeChild(f.get(), nullptr), S_OK);  // f and c out of the tree
+    expect_levels("removed");
+    LONG level = -1;
+    EXPECT_EQ(XmlDomElementLevel(d.get(), &level), S_OK);
+    EXPECT_EQ(level, 0);
+}

@@ -15,8 +15,8 @@
 
 namespace {
 
-inline pugi::xml_node N(xmldom::Raw* n) { return pugi::xml_node(n); }
-inline xmldom::Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
+inline pugi::xml_node N(xmldom::Raw* n) { return xmldom::NodeHandle::of(n); }
+inline xmldom::Raw* R(const pugi::xml_node& n) { return xmldom::NodeHandle::raw(n); }
 
 // The node a thread asked about last, found again without a query while no wrapper has gone
 // since: member reads and writes ask about the same element many times in a row.
@@ -42,6 +42,13 @@ xmldom::NodeData* node_data(IUnknown* p) {
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The size of a text of the tree, which is mostly short: those are measured without a call.
+inline size_t text_size(const char* s) {
+    for (size_t i = 0; i < 16; ++i)
+        if (!s[i]) return i;
+    return 16 + std::strlen(s + 16);
+}
 
 // "-"? digits ("." digits)?, short enough that neither overflow nor underflow is possible.
 bool is_plain_decimal(const char* s, size_t n, bool fraction) {
@@ -82,25 +89,27 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     Tree& tree = *data->tree;
-    Raw* child = find_child_element(tree, data->node, name);
-    if (!child) return S_FALSE;
+    pugi::xml_node child = N(nullptr);
+    if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
-    if (Raw* first = N(child).first_child().internal_object()) {
-        pugi::xml_node n = N(first);
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-            out->text = n.value();
-            out->size = std::strlen(out->text);
-        }
+    const pugi::xml_node first = child.first_child();
+    const pugi::xml_node_type type = first.type();
+    if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        out->text = first.value();
+        out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name.
+    // of the name. An attribute's name is never empty: the empty one ends the list.
     if (nilAttribute)
-        for (pugi::xml_attribute a = N(child).first_attribute(); a; a = a.next_attribute())
-            if (utf8_equals(a.name(), nilAttribute)) {
+        for (pugi::xml_attribute a = child.first_attribute();; a = a.next_attribute()) {
+            const char* n = a.name();
+            if (!*n) break;
+            if (utf8_equals(n, nilAttribute)) {
                 const char* v = a.value();
-                out->nil = XmlTextIsTrue(v, std::strlen(v));
+                out->nil = XmlTextIsTrue(v, text_size(v));
                 break;
             }
+        }
     return S_OK;
 }
 
@@ -125,13 +134,15 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             if (!*u) return true;
         }
     };
+    // An attribute's name is never empty: the empty name of the handle after the last ends the list.
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); a && left; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = n.first_attribute(); left; a = a.next_attribute()) {
         const char* name = a.name();
+        if (!*name) break;
         for (ULONG k = 0; k < count; ++k)
             if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
-                values[k].size = std::strlen(values[k].text);
+                values[k].size = text_size(values[k].text);
                 --left;
                 break;
             }
@@ -159,7 +170,7 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
             double v = 0;
             auto r = std::from_chars(text, end, v);
             if (r.ec == std::errc() && r.ptr == end) {
-                VariantClear(out);
+                if (out->vt != VT_EMPTY) VariantClear(out);
                 out->vt = VT_R8;
                 out->dblVal = v == 0 ? 0.0 : v;  // the conversion knows no negative zero
                 return S_OK;
@@ -169,7 +180,7 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
             auto r = std::from_chars(text, end, v);
             const int64_t lo = vt == VT_I2 ? INT16_MIN : INT32_MIN, hi = vt == VT_I2 ? INT16_MAX : INT32_MAX;
             if (r.ec == std::errc() && r.ptr == end && v >= lo && v <= hi) {
-                VariantClear(out);
+                if (out->vt != VT_EMPTY) VariantClear(out);
                 out->vt = vt;
                 if (vt == VT_I2) out->iVal = SHORT(v);
                 else out->lVal = LONG(v);
@@ -348,7 +359,7 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
         pugi::xml_node p = N(data.node);
         pugi::xml_node child = p.append_child(pugi::node_element);
         if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, child.internal_object()) : nullptr;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, R(child)) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
@@ -409,6 +420,11 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
     Tree& tree = *data->tree;
     LONG count = 0;
     for (Raw* n = data->node; n; n = tree.parent_of(n)) {
+        const NodeData* wrapper = n == data->node ? data : tree.wrappers.find(n);
+        if (wrapper && wrapper->level_stamp == tree.stamp) {
+            count += wrapper->level;
+            break;
+        }
         const Tree::Level* known = nullptr;
         for (const Tree::Level& l : tree.levels)
             if (l.node == n && l.stamp == tree.stamp) known = &l;
@@ -419,6 +435,8 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
         if (N(n).type() == pugi::node_element) ++count;
     }
     tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
+    data->level_stamp = tree.stamp;
+    data->level = count;
     *level = count;
     return S_OK;
 }

@@ -8,7 +8,7 @@ namespace xmldom {
 
 namespace {
 
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
+inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
 
 // Wide text as UTF-8 for the parser. Code points that are no characters become a byte that is
 // never UTF-8, so the scan reports them at their own position.

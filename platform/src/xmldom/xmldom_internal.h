@@ -24,6 +24,23 @@ namespace xmldom {
 
 using Raw = pugi::xml_node_struct;
 
+// pugixml's node handle keeps its node's address as a member that it leaves to classes made from
+// it: through that, a node and its handle convert into each other inline, not by a call into
+// the library each way.
+// (A handle made afresh would be a call as well: a copy of an empty one is not.)
+class NodeHandle : public pugi::xml_node {
+public:
+    static pugi::xml_node of(Raw* n) {
+        pugi::xml_node h = none_;
+        h.*(&NodeHandle::_root) = n;
+        return h;
+    }
+    static Raw* raw(const pugi::xml_node& h) { return h.*(&NodeHandle::_root); }
+
+private:
+    static const pugi::xml_node none_;
+};
+
 // out[i] = s[i] for n ASCII bytes.
 void widen_ascii(const char* s, size_t n, wchar_t* out);
 #if defined(__SSE2__)
@@ -77,44 +94,53 @@ private:
 // hash of their tag, so that the children are not walked again for each.
 class ChildIndex {
 public:
-    // The first element child of `parent` whose tag is `name` (non-empty): true and *found set
-    // (NULL when there is none), or false when the name is not ASCII and the caller must look.
-    bool find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found);
+    enum Found { kNotAscii = -1, kNone = 0, kFound = 1 };
+    // The first element child of `parent` whose tag is `name` (non-empty): kFound and *found set,
+    // kNone, or kNotAscii when the name is not ASCII and the caller must look. Nodes are kept as
+    // pugixml's handles, which are used without a call to make them.
+    Found find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
 
 private:
     struct Child {
         uint32_t hash;
         bool first;  // no earlier child has the same hash
-        Raw* node;
+        pugi::xml_node node;
     };
-    struct Entry {
+    // Which parent a slot (an entry or a cursor) serves, apart from the slots so that looking
+    // for one passes a few lines of memory.
+    struct SlotKey {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
-        uint64_t used = 0;  // the least recently used entry makes room
+        uint64_t used = 0;  // the least recently used slot makes room
+    };
+    struct Entry {
         size_t next = 0;    // the child after the last one found
         std::vector<Child> elements;  // in document order
     };
     // The elements from the parent's first one on that a run of look-ups found one after the other.
     struct Cursor {
-        Raw* parent = nullptr;
-        uint64_t stamp = 0;
-        uint64_t used = 0;
-        Raw* last = nullptr;  // the last element found; NULL before the first
+        pugi::xml_node last;  // the last element found; empty before the first
         bool live = false;    // the run is unbroken
         uint32_t count = 0;
-        uint64_t seen = 0;    // a bit per fingerprint of the elements passed, for a quick "not there"
-        uint32_t prints[48];  // those fingerprints (see fingerprint() in xmldom_node.cpp)
+        uint64_t seen[4] = {};  // a bit per fingerprint of the elements passed, for a quick "not there"
+        uint32_t prints[48];    // those fingerprints (see fingerprint() in xmldom_node.cpp)
     };
-    Raw* indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
+    pugi::xml_node indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
     Entry* entry(const Tree& tree, Raw* parent);
     Cursor* cursor(const Tree& tree, Raw* parent);
     static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
+    // The slot of parent among the keys: the one it has (fresh false), or the least recently
+    // used one, taken over for it (fresh true); last is the slot used before.
+    template <size_t N>
+    size_t slot_for(SlotKey (&keys)[N], size_t& last, const Tree& tree, Raw* parent, bool& fresh);
 
     static constexpr size_t kEntries = 16;
+    SlotKey entry_keys_[kEntries];
     Entry entries_[kEntries];
-    Entry* last_ = nullptr;
+    size_t last_entry_ = 0;
+    SlotKey cursor_keys_[kEntries];
     Cursor cursors_[kEntries];
-    Cursor* last_cursor_ = nullptr;
+    size_t last_cursor_ = 0;
     uint64_t clock_ = 0;
     std::vector<uint32_t> scratch_;
 };
@@ -170,7 +196,7 @@ struct Tree {
         if (refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
 
-    Raw* root() const { return doc.internal_object(); }
+    Raw* root() const { return NodeHandle::raw(doc); }
     // Hidden first child of the root that holds nodes outside the tree: new ones and removed ones.
     void make_parking();
     // Nodes whose children are not part of any tree the caller can see.
@@ -195,6 +221,9 @@ struct Tree {
     bool current = true;
     uint64_t stamp;
     WrapperMap wrappers;
+    // The node wrappers in the table (the document's own entry aside): while there are any they
+    // hold one reference to the tree and one to its document.
+    size_t node_wrappers = 0;
     ChildIndex child_index;
     // The element levels asked for last (see XmlDomElementLevel): a load asks for nested
     // elements one after the other, whose chains up meet a recent one soon.
@@ -222,6 +251,10 @@ struct NodeData {
     Tree* tree = nullptr;     // held by wrappers
     Document* doc = nullptr;  // held by wrappers; the document itself does not hold itself
     IXMLDOMNode* self = nullptr;
+    // The node's element level (see XmlDomElementLevel) while the tree's stamp is level_stamp:
+    // the elements a load reads stand below elements whose wrappers it holds.
+    uint64_t level_stamp = 0;
+    LONG level = 0;
 };
 
 // How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
@@ -239,8 +272,10 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
 // holds p.
 NodeData* data_of(IUnknown* p);
 
-// The first element child of parent whose tag is name; NULL when none.
+// The first element child of parent whose tag is name; NULL (empty) when none.
 Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
+// The same as a handle: false when there is none.
+bool find_child_node(Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
 
 // ---------------------------------------------------------------- text
 // Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the

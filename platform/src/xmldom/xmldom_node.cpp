@@ -8,6 +8,8 @@
 
 namespace xmldom {
 
+const pugi::xml_node NodeHandle::none_;
+
 std::atomic<uint64_t>& wrappers_gone() {
     static std::atomic<uint64_t> gone{0};
     return gone;
@@ -31,8 +33,8 @@ uint64_t next_stamp() {
 // ---------------------------------------------------------------- tree
 
 namespace {
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
-inline Raw* R(const pugi::xml_node& n) { return n.internal_object(); }
+inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
+inline Raw* R(const pugi::xml_node& n) { return NodeHandle::raw(n); }
 }  // namespace
 
 Tree::Tree(bool with_parking) : stamp(next_stamp()) {
@@ -165,40 +167,37 @@ void ChildIndex::mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>
     }
 }
 
-namespace {
-
-// The slot of parent among a few kept by use: the one it has (fresh false), or the least
-// recently used one, taken over for it (fresh true). last is the slot used before.
-template <class Slot, size_t N>
-Slot* slot_for(Slot (&slots)[N], Slot*& last, const Tree& tree, Raw* parent, bool& fresh) {
+template <size_t N>
+size_t ChildIndex::slot_for(SlotKey (&keys)[N], size_t& last, const Tree& tree, Raw* parent, bool& fresh) {
     fresh = false;
-    if (last && last->parent == parent && last->stamp == tree.stamp) return last;
-    Slot* oldest = &slots[0];
-    for (Slot& k : slots) {
-        if (k.parent == parent && k.stamp == tree.stamp) return last = &k;
-        if (k.used < oldest->used) oldest = &k;
+    if (keys[last].parent == parent && keys[last].stamp == tree.stamp) return last;
+    size_t oldest = 0;
+    for (size_t k = 0; k < N; ++k) {
+        if (keys[k].parent == parent && keys[k].stamp == tree.stamp) return last = k;
+        if (keys[k].used < keys[oldest].used) oldest = k;
     }
     fresh = true;
-    oldest->parent = parent;
-    oldest->stamp = tree.stamp;
+    keys[oldest].parent = parent;
+    keys[oldest].stamp = tree.stamp;
     return last = oldest;
 }
 
-}  // namespace
-
 ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
     bool fresh;
-    Entry* e = slot_for(entries_, last_, tree, parent, fresh);
+    const size_t slot = slot_for(entry_keys_, last_entry_, tree, parent, fresh);
+    Entry* e = &entries_[slot];
     if (fresh) {
-        e->parent = nullptr;  // until its children are listed
+        entry_keys_[slot].parent = nullptr;  // until its children are listed
         e->next = 0;
         e->elements.clear();
-        for (Raw* c = tree.first_child_of(parent); c; c = R(N(c).next_sibling()))
-            if (N(c).type() == pugi::node_element) e->elements.push_back(Child{tag_hash(N(c).name()), true, c});
+        Raw* first = tree.first_child_of(parent);
+        pugi::xml_node c = N(first);
+        for (pugi::xml_node_type t; (t = c.type()) != pugi::node_null; c = c.next_sibling())
+            if (t == pugi::node_element) e->elements.push_back(Child{tag_hash(c.name()), true, c});
         mark_firsts(e->elements, scratch_);
-        e->parent = parent;
+        entry_keys_[slot].parent = parent;
     }
-    e->used = ++clock_;
+    entry_keys_[slot].used = ++clock_;
     return e;
 }
 
@@ -216,34 +215,35 @@ inline bool ascii_equals(const char* s, const wchar_t* w) {
 
 ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     bool fresh;
-    Cursor* c = slot_for(cursors_, last_cursor_, tree, parent, fresh);
+    const size_t slot = slot_for(cursor_keys_, last_cursor_, tree, parent, fresh);
+    Cursor* c = &cursors_[slot];
     if (fresh) {
-        c->last = nullptr;
+        c->last = N(nullptr);
         c->live = true;
         c->count = 0;
-        c->seen = 0;
+        for (uint64_t& w : c->seen) w = 0;
     }
-    c->used = ++clock_;
+    cursor_keys_[slot].used = ++clock_;
     return c;
 }
 
-Raw* ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
+pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
     Entry* e = entry(tree, parent);
     if (e->next < e->elements.size()) {
         const Child& c = e->elements[e->next];
-        if (c.hash == h && c.first && utf8_equals(N(c.node).name(), name)) {
+        if (c.hash == h && c.first && utf8_equals(c.node.name(), name)) {
             ++e->next;
             return c.node;
         }
     }
     for (size_t k = 0; k < e->elements.size(); ++k) {
         const Child& c = e->elements[k];
-        if (c.hash == h && utf8_equals(N(c.node).name(), name)) {
+        if (c.hash == h && utf8_equals(c.node.name(), name)) {
             e->next = k + 1;
             return c.node;
         }
     }
-    return nullptr;
+    return N(nullptr);
 }
 
 namespace {
@@ -254,20 +254,22 @@ inline uint32_t fingerprint(const wchar_t* s, size_t n) {
     return (uint32_t(n) << 24) ^ uint32_t(s[0]) ^ (uint32_t(s[n - 1]) << 8) ^ (uint32_t(s[n / 2]) << 16);
 }
 
-inline uint64_t fingerprint_bit(uint32_t print) { return uint64_t(1) << ((print * 0x9E3779B97F4A7C15ull) >> 58); }
+// Of 256 bits: few of the fingerprints passed share one.
+inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E3779B97F4A7C15ull) >> 56); }
 
 }  // namespace
 
-bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** found) {
-    if (!*name) return false;
+ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
+    if (!*name) return kNotAscii;
     Cursor* c = cursor(tree, parent);
-    Raw* next = nullptr;
+    pugi::xml_node next = N(nullptr);
+    pugi::xml_node_type type = pugi::node_null;
     if (c->live) {
-        next = c->last ? R(N(c->last).next_sibling()) : tree.first_child_of(parent);
-        while (next && N(next).type() != pugi::node_element) next = R(N(next).next_sibling());
+        next = c->count ? c->last.next_sibling() : N(tree.first_child_of(parent));
+        while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
     }
     // Whether the next element has the name, and the name's length, in one pass over it.
-    const auto* tag = next ? reinterpret_cast<const unsigned char*>(N(next).name()) : nullptr;
+    const auto* tag = type != pugi::node_null ? reinterpret_cast<const unsigned char*>(next.name()) : nullptr;
     bool same = tag != nullptr;
     uint32_t wide = 0;
     size_t i = 0;
@@ -281,17 +283,19 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
             }
         }
     for (; name[i]; ++i) wide |= uint32_t(name[i]);
-    if (wide >= 0x80) return false;
+    if (wide >= 0x80) return kNotAscii;
     same = same && tag[i] == 0;
     const uint32_t print = fingerprint(name, i);
     bool passed = false;
     if (c->live) {
-        const uint64_t bit = fingerprint_bit(print);
-        if (c->seen & bit) {
+        const unsigned slot = fingerprint_slot(print);
+        const uint64_t bit = uint64_t(1) << (slot & 63);
+        uint64_t& word = c->seen[slot >> 6];
+        if (word & bit) {
             // The same name again (a check for the element before its read): the last one found.
-            if (c->prints[c->count - 1] == print && ascii_equals(N(c->last).name(), name)) {
+            if (c->prints[c->count - 1] == print && ascii_equals(c->last.name(), name)) {
                 *found = c->last;
-                return true;
+                return kFound;
             }
             for (uint32_t k = 0; k < c->count && !passed; ++k) passed = c->prints[k] == print;
         }
@@ -300,18 +304,19 @@ bool ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, Raw** 
                 c->live = false;  // too many to tell: the index answers from here on
             } else {
                 c->prints[c->count++] = print;
-                c->seen |= bit;
+                word |= bit;
                 c->last = next;
             }
             *found = next;
-            return true;
+            return kFound;
         }
     }
     *found = indexed(tree, parent, name, tag_hash(name));
+    if (found->type() == pugi::node_null) return kNone;
     // Found past the cursor: the elements passed are no longer known. (One of a name passed
     // before leaves the run as it was; so does a name that is not there.)
-    if (*found && !passed) c->live = false;
-    return true;
+    if (!passed) c->live = false;
+    return kFound;
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -326,11 +331,16 @@ public:
         this->tree = t;
         this->doc = d;
     }
-    // Registers the wrapper once it is fully built; from then on it holds its tree and document.
+    // Registers the wrapper once it is fully built. The wrappers of a tree hold it and its
+    // document together, by one reference each, taken by the first and dropped by the last: they
+    // are counted with the table of wrappers, which is only ever changed by one caller at a time.
     void attach() {
-        this->tree->wrappers.insert(this->node, this);
-        this->tree->add_ref();
-        this->doc->AddRef();
+        Tree* t = this->tree;
+        t->wrappers.insert(this->node, this);
+        if (t->node_wrappers++ == 0) {
+            t->add_ref();
+            this->doc->AddRef();
+        }
     }
 
 protected:
@@ -341,8 +351,10 @@ protected:
         t->wrappers.erase(n);
         delete this;
         t->collect(n);
-        d->Release();
-        t->release();
+        if (--t->node_wrappers == 0) {
+            d->Release();
+            t->release();
+        }
     }
 };
 
@@ -792,16 +804,24 @@ private:
 
 }  // namespace
 
-Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
+bool find_child_node(Tree& t, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
     try {
-        Raw* found;
-        if (t.child_index.find(t, parent, name, &found)) return found;
+        const ChildIndex::Found known = t.child_index.find(t, parent, name, found);
+        if (known != ChildIndex::kNotAscii) return known == ChildIndex::kFound;
     } catch (const std::bad_alloc&) {
     }
     // The siblings of a visible first child are all visible: only the root's first is hidden.
     for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))
-        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) return c;
-    return nullptr;
+        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) {
+            *found = N(c);
+            return true;
+        }
+    return false;
+}
+
+Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
+    pugi::xml_node found = N(nullptr);
+    return find_child_node(t, parent, name, &found) ? R(found) : nullptr;
 }
 
 HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {

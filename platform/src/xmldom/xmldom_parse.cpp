@@ -20,7 +20,7 @@ namespace xmldom {
 
 namespace {
 
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
+inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
 
 struct Problem {
     size_t offset;
@@ -283,17 +283,16 @@ bool whitespace_only(const char* s) {
     return true;
 }
 
-bool duplicate_attribute(pugi::xml_node e, std::string& name) {
-    pugi::xml_attribute first = e.first_attribute();
-    if (!first) return false;
-    pugi::xml_attribute second = first.next_attribute();
-    if (!second) return false;
+// Whether an element whose first two attributes are given has two of one name. An attribute's
+// name is never empty: the empty name of the handle after the last ends the list.
+bool duplicate_attribute(pugi::xml_attribute first, pugi::xml_attribute second, std::string& name) {
     // Up to sixteen names gathered in one pass and compared pairwise; more take a set.
-    const char* names[16];
-    size_t k = 0;
-    pugi::xml_attribute a = first;
-    for (; a && k < std::size(names); a = a.next_attribute()) names[k++] = a.name();
-    if (!a) {
+    const char* names[16] = {first.name(), second.name()};
+    size_t k = 2;
+    pugi::xml_attribute a = second.next_attribute();
+    const char* more = a.name();
+    for (; *more && k < std::size(names); more = (a = a.next_attribute()).name()) names[k++] = more;
+    if (!*more) {
         for (size_t i = 0; i < k; ++i)
             for (size_t j = i + 1; j < k; ++j)
                 if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
@@ -311,21 +310,32 @@ bool duplicate_attribute(pugi::xml_node e, std::string& name) {
     return false;
 }
 
-// The first fault, in document order, that pugixml let through; pugixml's own walk visits the
-// nodes, which costs less than stepping through its node handles. Most nodes are texts inside
-// the root and elements with one attribute or none: those take the short way.
+// The first fault, in document order, that pugixml let through. The nodes at the top are few and
+// looked at one by one; below each top-level element pugixml's own walk visits the nodes, which
+// costs less than stepping through its node handles. Most nodes there are texts, which need no
+// look, and elements with one attribute or none: those take the short way.
 class StructureCheck final : public pugi::xml_tree_walker {
 public:
     StructureCheck(pugi::xml_node first, LONG max_depth) : first_(first), max_depth_(max_depth) {}
 
+    // A node below a top-level element: depth() + 2 is the level of an element.
     bool for_each(pugi::xml_node& cur) override {
         const pugi::xml_node_type type = cur.type();
-        if (type == pugi::node_pcdata) return depth() != 0 || whitespace_only(cur.value()) || text_at_top(cur);
-        if (type != pugi::node_element) return other(cur, type);
-        const int depth = this->depth();  // elements open around cur
-        if (depth == 0 || depth + 1 > max_depth_) return element_fault(cur, depth);
-        pugi::xml_attribute first = cur.first_attribute();
-        return !first || !first.next_attribute() || !attributes_fault(cur);
+        if (type == pugi::node_pcdata) return true;
+        if (type != pugi::node_element) return other(cur, type, false);
+        if (depth() + 2 > max_depth_) return too_deep(cur);
+        return attributes_fine(cur);
+    }
+
+    // The node at the top; false with the problem set at a fault.
+    bool top(pugi::xml_node& cur) {
+        const pugi::xml_node_type type = cur.type();
+        if (type == pugi::node_pcdata) return whitespace_only(cur.value()) || text_at_top(cur);
+        if (type != pugi::node_element) return other(cur, type, true);
+        if (have_root) return fault(cur, XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
+        have_root = true;
+        if (1 > max_depth_) return too_deep(cur);
+        return attributes_fine(cur) && cur.traverse(*this);
     }
 
     bool have_root = false;
@@ -333,31 +343,29 @@ public:
 
 private:
     bool fault(pugi::xml_node& cur, HRESULT code, std::string reason) {
-        problem = StructureProblem{cur.internal_object(), code, std::move(reason)};
+        problem = StructureProblem{NodeHandle::raw(cur), code, std::move(reason)};
         return false;
+    }
+    bool attributes_fine(pugi::xml_node& cur) {
+        const pugi::xml_attribute first = cur.first_attribute();
+        if (!*first.name()) return true;
+        const pugi::xml_attribute second = first.next_attribute();
+        return !*second.name() || !attributes_fault(cur, first, second);
     }
     [[gnu::noinline]] bool text_at_top(pugi::xml_node& cur) {
         return fault(cur, XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
     }
-    // The root, or an element too deep: false with the problem set when it is a fault.
-    [[gnu::noinline]] bool element_fault(pugi::xml_node& cur, int depth) {
-        if (depth == 0) {
-            if (have_root) return fault(cur, XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
-            have_root = true;
-        }
-        if (depth + 1 > max_depth_)
-            return fault(cur, XML_E_TOO_DEEP,
-                         "Elements are nested deeper than the allowed " + std::to_string(max_depth_) + " levels.");
-        return !attributes_fault(cur);
+    [[gnu::noinline]] bool too_deep(pugi::xml_node& cur) {
+        return fault(cur, XML_E_TOO_DEEP,
+                     "Elements are nested deeper than the allowed " + std::to_string(max_depth_) + " levels.");
     }
-    [[gnu::noinline]] bool attributes_fault(pugi::xml_node& cur) {
+    [[gnu::noinline]] bool attributes_fault(pugi::xml_node& cur, pugi::xml_attribute first, pugi::xml_attribute second) {
         std::string name;
-        if (!duplicate_attribute(cur, name)) return false;
+        if (!duplicate_attribute(first, second, name)) return false;
         fault(cur, XML_E_DUPLICATE_ATTRIBUTE, "Duplicate attribute " + quoted(name) + ".");
         return true;
     }
-    [[gnu::noinline]] bool other(pugi::xml_node& cur, pugi::xml_node_type type) {
-        const bool top = depth() == 0;
+    [[gnu::noinline]] bool other(pugi::xml_node& cur, pugi::xml_node_type type, bool top) {
         switch (type) {
         case pugi::node_cdata:
             if (top) return text_at_top(cur);
@@ -382,9 +390,10 @@ private:
 };
 
 std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth) {
-    StructureCheck check(doc.first_child(), max_depth);
-    doc.traverse(check);
-    if (check.problem) return check.problem;
+    const pugi::xml_node first = doc.first_child();
+    StructureCheck check(first, max_depth);
+    for (pugi::xml_node top = first; top; top = top.next_sibling())
+        if (!check.top(top)) return check.problem;
     if (!check.have_root) return StructureProblem{nullptr, XML_E_EMPTY_DOCUMENT, "The document has no root element."};
     return std::nullopt;
 }
