@@ -198,7 +198,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --refs_;
+        // The only reference (the outer object's, as a rule) ends it without an interlocked
+        // decrement: no other thread can hold one to count with.
+        ULONG left = refs_.load(std::memory_order_acquire) == 1 ? 0 : --refs_;
         if (left == 0) {
             if (in_place_)
                 this->~FreeThreadedMarshaler();
