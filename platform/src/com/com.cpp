@@ -13,6 +13,7 @@
 
 #include "platform/guid_text.h"
 #include "platform/internal/free_threaded_marshaler.h"
+#include "platform/internal/module_class_factory.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "registry_internal.h"
@@ -125,6 +126,7 @@ struct GuidHash {
 struct KnownClass {
     uint64_t generation;
     LoadedServer server;
+    bool plainFactory = false;  // the module answers no IID_PlatformModuleClassFactory for it
 };
 
 struct Activation {
@@ -280,9 +282,16 @@ STDAPI_(void) CoUninitialize() {
 }
 
 // ---------------------------------------------------------------- activation
-STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+namespace {
+
+// CoGetClassObject; with moduleFactory set, a class of a loaded module may be answered by the
+// factory the module keeps (IID_PlatformModuleClassFactory, riid being IID_IClassFactory): then
+// *moduleFactory stays set, and the caller ends with LockServer(FALSE) instead of Release.
+HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOID* ppv, bool* moduleFactory) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
+    const bool askModule = moduleFactory && *moduleFactory;
+    if (moduleFactory) *moduleFactory = false;
     Activation& a = activation();
     IUnknown* fake = nullptr;
     {
@@ -299,6 +308,15 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
             auto known = a.known.find(rclsid);
             if (known != a.known.end()) {
                 if (known->second.generation == platform::internal::registry_generation()) {
+                    if (askModule && !known->second.plainFactory) {
+                        if (SUCCEEDED(known->second.server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) &&
+                            *ppv) {
+                            *moduleFactory = true;
+                            return S_OK;
+                        }
+                        *ppv = nullptr;
+                        known->second.plainFactory = true;
+                    }
                     HRESULT hr = known->second.server.get_class_object(rclsid, riid, ppv);
                     if (FAILED(hr) && *ppv) *ppv = nullptr;
                     return hr;
@@ -326,16 +344,26 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
     return hr;
 }
 
+}  // namespace
+
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+    return get_class_object(rclsid, dwClsContext, riid, ppv, nullptr);
+}
+
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    bool moduleFactory = true;
+    HRESULT hr = get_class_object(rclsid, dwClsContext, IID_IClassFactory, reinterpret_cast<void**>(&factory), &moduleFactory);
     if (FAILED(hr)) return hr;
     if (!factory) return E_UNEXPECTED;
     hr = factory->CreateInstance(pUnkOuter, riid, ppv);
-    factory->Release();
+    if (moduleFactory)
+        factory->LockServer(FALSE);
+    else
+        factory->Release();
     if (FAILED(hr)) *ppv = nullptr;
     return hr;
 }
