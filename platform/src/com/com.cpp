@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -136,7 +137,20 @@ struct Activation {
     std::vector<RegisteredClass> registered;
     std::vector<LoadedServer> servers;
     std::unordered_map<CLSID, KnownClass, GuidHash> known;
+    // The entries of known found last, by a few bits of their CLSID: a load asks for the same
+    // classes over and over, and the map's lookup divides. Emptied whenever an entry goes.
+    std::array<std::pair<CLSID, KnownClass*>, 16> recent{};
     DWORD next_cookie = 1;
+
+    KnownClass* find_known(REFCLSID clsid) {
+        auto& slot = recent[(clsid.Data1 ^ clsid.Data4[7]) & (recent.size() - 1)];
+        if (slot.second && slot.first == clsid) return slot.second;
+        auto it = known.find(clsid);
+        if (it == known.end()) return nullptr;
+        slot = {clsid, &it->second};
+        return &it->second;
+    }
+    void forget_recent() { recent.fill({}); }
 };
 
 Activation& activation() {
@@ -305,23 +319,22 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
         }
         if (!fake && (dwClsContext & CLSCTX_INPROC_SERVER)) {
             // A class already served by a loaded module, with the registry unchanged since.
-            auto known = a.known.find(rclsid);
-            if (known != a.known.end()) {
-                if (known->second.generation == platform::internal::registry_generation()) {
-                    if (askModule && !known->second.plainFactory) {
-                        if (SUCCEEDED(known->second.server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) &&
-                            *ppv) {
+            if (KnownClass* known = a.find_known(rclsid)) {
+                if (known->generation == platform::internal::registry_generation()) {
+                    if (askModule && !known->plainFactory) {
+                        if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
                             *moduleFactory = true;
                             return S_OK;
                         }
                         *ppv = nullptr;
-                        known->second.plainFactory = true;
+                        known->plainFactory = true;
                     }
-                    HRESULT hr = known->second.server.get_class_object(rclsid, riid, ppv);
+                    HRESULT hr = known->server.get_class_object(rclsid, riid, ppv);
                     if (FAILED(hr) && *ppv) *ppv = nullptr;
                     return hr;
                 }
-                a.known.erase(known);
+                a.forget_recent();
+                a.known.erase(rclsid);
             }
         }
     }
@@ -375,6 +388,7 @@ STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
         LoadedServer s = a.servers[i];
         if (s.can_unload && s.can_unload() == S_OK) {
             a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
+            a.forget_recent();
             std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
             FreeLibrary(s.module);
         } else {
