@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "persist/context_version.h"
 #include "platform/com.h"
 #include "platform/internal/pointer_table.h"
 #include "platform/internal/xmldom_direct.h"
@@ -39,6 +40,12 @@ struct LoadNesting {
     struct Frame {
         LONG level;  // of the object's element
         LONG reach;  // the deepest level that the object and what it holds reach
+        // The context of the object's load as QueryPersistenceContext and the version state
+        // answered it, held by the outermost read of that context: those the object holds ask
+        // no more.
+        PersistenceContext* context;
+        PersistenceContext* pc;
+        PersistenceContextVersionState* state;
     };
     std::vector<Frame> frames;  // objects being read by ReadObjectElement
     // The levels spanned by each object read completely. Only an object recorded under an id can
@@ -109,12 +116,13 @@ void ReachFound(IXMLDOMElement* element, PersistenceContext* context, LONG id, I
 // The frame of an object being read; its height is kept when it was read completely.
 class NestingFrame {
 public:
-    NestingFrame(IXMLDOMElement* element, IUnknown* object, PersistenceContext* context, LONG id)
+    NestingFrame(IXMLDOMElement* element, IUnknown* object, PersistenceContext* context, LONG id,
+                 PersistenceContext* pc, PersistenceContextVersionState* state)
         : object_(object), context_(context), id_(id) {
         const LONG level = ElementLevel(element);
         // Its members one level down, those of what a member creates on first use (a document's
         // identifier bag, made by a comparison) one more: what a save may write.
-        t_nesting.frames.push_back({level, level + 2});
+        t_nesting.frames.push_back({level, level + 2, context, pc, state});
     }
     NestingFrame(const NestingFrame&) = delete;
     NestingFrame& operator=(const NestingFrame&) = delete;
@@ -260,11 +268,13 @@ public:
         return true;
     }
 
-    CComBSTR Version(PersistenceContext* context) {
+    // state: the context's version state, known already, or NULL.
+    CComBSTR Version(PersistenceContext* context, PersistenceContextVersionState* state) {
         if (!ours_) return ReadVersionAttribute(element_, context);
         CComBSTR attribute;
         const XmlDomText& a = direct_[kVersion];
         if (a.text && a.size) CheckResult(XmlDomTextToBstr(a.text, a.size, &attribute));
+        if (attribute && state && state->HasVersion()) return attribute;  // as ResolveVersion answers
         return ResolveVersion(std::move(attribute), context);
     }
 
@@ -378,7 +388,11 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
 
     ObjectAttributes attributes(element);
     LONG id = 0;
-    CComPtr<PersistenceContext> pc;
+    // Asked once per load of a context: the object that holds this one asked the same context.
+    PersistenceContext* pc = nullptr;
+    PersistenceContextVersionState* state = nullptr;
+    CComPtr<PersistenceContext> heldPc;
+    CComPtr<PersistenceContextVersionState> heldState;
     if (context) {
         id = attributes.Id(ObjectAttributes::kId);
         if (id > 0) {
@@ -390,7 +404,17 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
                 return result;
             }
         }
-        pc = QueryPersistenceContext(context);
+        const std::vector<LoadNesting::Frame>& frames = t_nesting.frames;
+        if (!frames.empty() && frames.back().context == context) {
+            pc = frames.back().pc;
+            state = frames.back().state;
+        } else {
+            heldPc = QueryPersistenceContext(context);
+            pc = heldPc;
+            if (FAILED(context->QueryInterface(IID_PersistenceContextVersionState, reinterpret_cast<void**>(&heldState))))
+                heldState.Release();
+            state = heldState;
+        }
         if (pc) {
             if (LONG cid = attributes.Id(ObjectAttributes::kContentId)) {
                 CComPtr<IUnknown> found;
@@ -408,7 +432,7 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
     BSTR keptTypeName;
     if (!attributes.TypeName(madeTypeName, &keptTypeName)) return result;
 
-    CComBSTR version = attributes.Version(context);
+    CComBSTR version = attributes.Version(context, state);
     CComPtr<PersistObjectFactory> factory;
     if (pc) pc->GetObjectFactory(&factory);
     CComPtr<ISPersistXml> object =
@@ -421,7 +445,7 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
         if (pc) pc->RegisterContent(id, object);
     }
 
-    NestingFrame nesting(element, object, context, id);
+    NestingFrame nesting(element, object, context, id, pc, state);
     Reach(t_nesting.frames.back().reach);
     CXmlObjectInProgress loading(object, CXmlObjectInProgress::Loading);
     HRESULT hr = object->Load(element, context);

@@ -93,7 +93,7 @@ public:
             objects.swap(objects_);
             contents.swap(contents_);
             contentIndex_.clear();
-            std::swap(version, version_);
+            version = __atomic_exchange_n(&version_, nullptr, __ATOMIC_ACQ_REL);
             next_ = 1;
         }
         SysFreeString(version);
@@ -321,9 +321,10 @@ public:
         }
     }
 
+    // Asked for every object a load reads: the pointer alone tells, without the lock (it is
+    // changed under the lock, atomically).
     bool STDMETHODCALLTYPE HasVersion() noexcept override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return version_ != nullptr;
+        return __atomic_load_n(&version_, __ATOMIC_ACQUIRE) != nullptr;
     }
     STDMETHODIMP GetVersion(BSTR* version) override {
         if (!version) return E_POINTER;
@@ -339,7 +340,7 @@ public:
             if (FAILED(hr)) return hr;
         }
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(version_, fresh);
+        fresh = __atomic_exchange_n(&version_, fresh, __ATOMIC_ACQ_REL);
         SysFreeString(fresh);
         return S_OK;
     }

@@ -114,6 +114,40 @@ TEST_F(AtlModule, FactoryIsMadeOnceAndCachedUntilTerm) {
     EXPECT_EQ(CMapped::objectMainCalls, std::vector<bool>({true, false}));
 }
 
+// The activation's private request: the cached factory itself, no reference to it, the module
+// locked once until LockServer(FALSE); a factory made anew after Term is the one answered then.
+TEST_F(AtlModule, ModuleClassFactoryIsTheCachedOneWithTheModuleLockedOnce) {
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(module.GetClassObject(CLSID_Mapped, IID_PlatformModuleClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(static_cast<IUnknown*>(factory), objectMap[1].pCF);
+    EXPECT_EQ(module.GetLockCount(), 1);
+    EXPECT_EQ(factory->AddRef(), 2u);  // the map's reference and this one: none was handed out
+    factory->Release();
+    EXPECT_EQ(module.GetLockCount(), 1);
+
+    ITestValue* value = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ITestValue, reinterpret_cast<void**>(&value)), S_OK);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_FALSE);  // the object holds the module
+    value->Release();
+    EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
+
+    void* out = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(module.GetClassObject(CLSID_Unmapped, IID_PlatformModuleClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(module.GetLockCount(), 0);
+
+    module.Term();
+    ASSERT_EQ(module.Init(objectMap, nullptr), S_OK);
+    IClassFactory* again = nullptr;
+    ASSERT_EQ(module.GetClassObject(CLSID_Mapped, IID_PlatformModuleClassFactory, reinterpret_cast<void**>(&again)), S_OK);
+    EXPECT_EQ(static_cast<IUnknown*>(again), objectMap[1].pCF);
+    EXPECT_EQ(CCountingFactory::made, 2);
+    EXPECT_EQ(again->LockServer(FALSE), S_OK);
+    EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
+}
+
 TEST_F(AtlModule, CanUnloadOnlyWithoutObjectsFactoriesOrLocks) {
     EXPECT_EQ(module.DllCanUnloadNow(), S_OK);
     IClassFactory* factory = nullptr;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "platform/guid_text.h"
 #include "platform/internal/free_threaded_marshaler.h"
+#include "platform/internal/module_class_factory.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "registry_internal.h"
@@ -125,6 +127,7 @@ struct GuidHash {
 struct KnownClass {
     uint64_t generation;
     LoadedServer server;
+    bool plainFactory = false;  // the module answers no IID_PlatformModuleClassFactory for it
 };
 
 struct Activation {
@@ -134,7 +137,20 @@ struct Activation {
     std::vector<RegisteredClass> registered;
     std::vector<LoadedServer> servers;
     std::unordered_map<CLSID, KnownClass, GuidHash> known;
+    // The entries of known found last, by a few bits of their CLSID: a load asks for the same
+    // classes over and over, and the map's lookup divides. Emptied whenever an entry goes.
+    std::array<std::pair<CLSID, KnownClass*>, 16> recent{};
     DWORD next_cookie = 1;
+
+    KnownClass* find_known(REFCLSID clsid) {
+        auto& slot = recent[(clsid.Data1 ^ clsid.Data4[7]) & (recent.size() - 1)];
+        if (slot.second && slot.first == clsid) return slot.second;
+        auto it = known.find(clsid);
+        if (it == known.end()) return nullptr;
+        slot = {clsid, &it->second};
+        return &it->second;
+    }
+    void forget_recent() { recent.fill({}); }
 };
 
 Activation& activation() {
@@ -198,7 +214,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
     STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = --refs_;
+        // The only reference (the outer object's, as a rule) ends it without an interlocked
+        // decrement: no other thread can hold one to count with.
+        ULONG left = refs_.load(std::memory_order_acquire) == 1 ? 0 : --refs_;
         if (left == 0) {
             if (in_place_)
                 this->~FreeThreadedMarshaler();
@@ -278,9 +296,16 @@ STDAPI_(void) CoUninitialize() {
 }
 
 // ---------------------------------------------------------------- activation
-STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+namespace {
+
+// CoGetClassObject; with moduleFactory set, a class of a loaded module may be answered by the
+// factory the module keeps (IID_PlatformModuleClassFactory, riid being IID_IClassFactory): then
+// *moduleFactory stays set, and the caller ends with LockServer(FALSE) instead of Release.
+HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOID* ppv, bool* moduleFactory) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
+    const bool askModule = moduleFactory && *moduleFactory;
+    if (moduleFactory) *moduleFactory = false;
     Activation& a = activation();
     IUnknown* fake = nullptr;
     {
@@ -294,14 +319,22 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
         }
         if (!fake && (dwClsContext & CLSCTX_INPROC_SERVER)) {
             // A class already served by a loaded module, with the registry unchanged since.
-            auto known = a.known.find(rclsid);
-            if (known != a.known.end()) {
-                if (known->second.generation == platform::internal::registry_generation()) {
-                    HRESULT hr = known->second.server.get_class_object(rclsid, riid, ppv);
+            if (KnownClass* known = a.find_known(rclsid)) {
+                if (known->generation == platform::internal::registry_generation()) {
+                    if (askModule && !known->plainFactory) {
+                        if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
+                            *moduleFactory = true;
+                            return S_OK;
+                        }
+                        *ppv = nullptr;
+                        known->plainFactory = true;
+                    }
+                    HRESULT hr = known->server.get_class_object(rclsid, riid, ppv);
                     if (FAILED(hr) && *ppv) *ppv = nullptr;
                     return hr;
                 }
-                a.known.erase(known);
+                a.forget_recent();
+                a.known.erase(rclsid);
             }
         }
     }
@@ -324,16 +357,26 @@ STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid
     return hr;
 }
 
+}  // namespace
+
+STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv) {
+    return get_class_object(rclsid, dwClsContext, riid, ppv, nullptr);
+}
+
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    bool moduleFactory = true;
+    HRESULT hr = get_class_object(rclsid, dwClsContext, IID_IClassFactory, reinterpret_cast<void**>(&factory), &moduleFactory);
     if (FAILED(hr)) return hr;
     if (!factory) return E_UNEXPECTED;
     hr = factory->CreateInstance(pUnkOuter, riid, ppv);
-    factory->Release();
+    if (moduleFactory)
+        factory->LockServer(FALSE);
+    else
+        factory->Release();
     if (FAILED(hr)) *ppv = nullptr;
     return hr;
 }
@@ -345,6 +388,7 @@ STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
         LoadedServer s = a.servers[i];
         if (s.can_unload && s.can_unload() == S_OK) {
             a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
+            a.forget_recent();
             std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
             FreeLibrary(s.module);
         } else {

@@ -8,6 +8,7 @@
 
 #include "atl/registrar.h"
 #include "atl/threading.h"
+#include "platform/internal/module_class_factory.h"
 #include "platform/loader.h"
 #include "platform/typelib.h"
 
@@ -190,6 +191,7 @@ public:
         m_hInst = hInst;
         if (plibid) m_libid = *plibid;
         BuildIndex();
+        for (IClassFactory*& f : m_moduleFactories) f = nullptr;
         // Term deleted it; an image that stayed loaded is attached again without being built anew.
         m_csTypeInfoHolder.Init();
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e)
@@ -199,6 +201,7 @@ public:
 
     // Releases the cached class factories in map order, then runs the termination callbacks.
     void Term() noexcept {
+        for (IClassFactory*& f : m_moduleFactories) __atomic_store_n(&f, nullptr, __ATOMIC_RELEASE);
         for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && !e->IsEnd(); ++e) {
             IUnknown* cf = __atomic_exchange_n(&e->pCF, nullptr, __ATOMIC_ACQ_REL);
             if (cf) cf->Release();
@@ -231,6 +234,7 @@ public:
                 __atomic_store_n(&e->pCF, cf, __ATOMIC_RELEASE);
             }
         }
+        if (riid == IID_PlatformModuleClassFactory) return ModuleClassFactory(e, cf, ppv);
         return cf->QueryInterface(riid, ppv);
     }
 
@@ -325,6 +329,28 @@ private:
 
     uint16_t m_index[kIndexSlots] = {};
     bool m_indexed = false;
+
+    // The IClassFactory of each record's cached factory, found once; the map's reference keeps
+    // it until Term.
+    static constexpr size_t kModuleFactorySlots = kIndexSlots / 2;
+    IClassFactory* m_moduleFactories[kModuleFactorySlots] = {};
+
+    // The factory of record e without a reference, the module locked once for the caller.
+    HRESULT ModuleClassFactory(_ATL_OBJMAP_ENTRY* e, IUnknown* cf, LPVOID* ppv) noexcept {
+        const size_t n = size_t(e - m_pObjMap);
+        if (n >= kModuleFactorySlots) return E_NOINTERFACE;
+        IClassFactory* factory = __atomic_load_n(&m_moduleFactories[n], __ATOMIC_ACQUIRE);
+        if (!factory) {
+            if (FAILED(cf->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory))) || !factory)
+                return E_NOINTERFACE;
+            factory->Release();
+            __atomic_store_n(&m_moduleFactories[n], factory, __ATOMIC_RELEASE);
+        }
+        HRESULT hr = factory->LockServer(TRUE);
+        if (FAILED(hr)) return hr;
+        *ppv = factory;
+        return S_OK;
+    }
 
     HRESULT LoadOwnTypeLib(std::wstring& path, ITypeLib** lib) noexcept {
         HRESULT hr = ModuleFileName(path);

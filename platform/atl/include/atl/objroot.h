@@ -104,7 +104,16 @@ public:
     using _AutoDelCritSec = typename ThreadModel::AutoDeleteCriticalSection;
 
     LONG InternalAddRef() { return ThreadModel::Increment(&m_dwRef); }
-    LONG InternalRelease() { return ThreadModel::Decrement(&m_dwRef); }
+    // The holder of the only reference has the object to itself: no other thread can count it up
+    // or down, so the last release needs no interlocked decrement. The acquire load orders what
+    // the other holders did before their releases ahead of the destruction.
+    LONG InternalRelease() {
+        if (__atomic_load_n(&m_dwRef, __ATOMIC_ACQUIRE) == 1) {
+            m_dwRef = 0;
+            return 0;
+        }
+        return ThreadModel::Decrement(&m_dwRef);
+    }
 
     // Creation holds a reference across FinalConstruct, so that a QueryInterface and Release
     // pair made there does not destroy the object. No other thread knows the object before
