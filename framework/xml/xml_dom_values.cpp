@@ -39,6 +39,29 @@ CComPtr<PersistenceContext> QueryPersistenceContext(PersistenceContext* context)
     return pc;
 }
 
+namespace {
+// The context that the innermost object writer of this thread queried, and its answer.
+struct QueriedContext {
+    PersistenceContext* given = nullptr;
+    PersistenceContext* answered = nullptr;
+};
+thread_local QueriedContext t_queried;
+}  // namespace
+
+CQueriedContext::CQueriedContext(PersistenceContext* given, PersistenceContext* answered) noexcept
+    : given_(t_queried.given), answered_(t_queried.answered) {
+    t_queried = QueriedContext{given, answered};
+}
+
+CQueriedContext::~CQueriedContext() { t_queried = QueriedContext{given_, answered_}; }
+
+PersistenceContext* CQueriedContext::Borrow(PersistenceContext* context, CComPtr<PersistenceContext>& held) {
+    const QueriedContext& known = t_queried;
+    if (context && context == known.given) return known.answered;
+    held = QueryPersistenceContext(context);
+    return held;
+}
+
 // ---------------------------------------------------------------- elements
 
 namespace {
@@ -570,7 +593,8 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* flags, AsTagList 
 // ---------------------------------------------------------------- context and version
 
 bool ContextOmitsEmptyValues(PersistenceContext* context) {
-    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    CComPtr<PersistenceContext> held;
+    PersistenceContext* const pc = CQueriedContext::Borrow(context, held);
     if (!pc) return false;
     ULONG flags = 0;
     CheckResult(pc->GetFlags(&flags));
@@ -586,7 +610,8 @@ void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context,
     const bool isCurrent = std::wcscmp(version, kCurrentVersion) == 0 && current.m_str;
     if (!isCurrent) other = version;
     const CComBSTR& text = isCurrent ? current : other;
-    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    CComPtr<PersistenceContext> held;
+    PersistenceContext* const pc = CQueriedContext::Borrow(context, held);
     if (!pc) {
         SetAttribute(element, Names().version, text.m_str);
         return;

@@ -38,6 +38,23 @@ void CheckDomResult(HRESULT hr, IUnknown* source);
 // that answers E_NOINTERFACE); other failures of the query are raised.
 ATL::CComPtr<PersistenceContext> QueryPersistenceContext(PersistenceContext* context);
 
+// While an object's writer holds the answer of QueryPersistenceContext for a context, the
+// object's own writes borrow it for that context instead of querying again.
+class CQueriedContext {
+public:
+    CQueriedContext(PersistenceContext* given, PersistenceContext* answered) noexcept;
+    CQueriedContext(const CQueriedContext&) = delete;
+    CQueriedContext& operator=(const CQueriedContext&) = delete;
+    ~CQueriedContext();
+
+    // QueryPersistenceContext(context), borrowed while a writer holds it, else queried into held.
+    static PersistenceContext* Borrow(PersistenceContext* context, ATL::CComPtr<PersistenceContext>& held);
+
+private:
+    PersistenceContext* given_;
+    PersistenceContext* answered_;
+};
+
 // ---------------------------------------------------------------- elements
 // The first child element whose tag name equals name exactly, or NULL.
 ATL::CComPtr<IXMLDOMElement> FindChildElement(IXMLDOMNode* parent, const wchar_t* name);
