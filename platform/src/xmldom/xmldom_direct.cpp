@@ -284,16 +284,18 @@ xmldom::NodeData* appendable(xmldom::NodeData* d) {
 // attribute. Every conversion is made before: a failure leaves the tree as it was.
 HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char* text, size_t size,
                             const char* nil) {
-    pugi::xml_node p = N(d.node);
+    using xmldom::present;
+    using xmldom::raw;
+    pugi::xml_node p = xmldom::handle(d.node);
     pugi::xml_node child = p.append_child(pugi::node_element);
-    if (!child) return E_OUTOFMEMORY;
+    if (!raw(child)) return E_OUTOFMEMORY;
     bool ok = child.set_name(tag.c_str());
     if (ok && !text) {
         pugi::xml_attribute a = child.append_attribute(nil);
-        ok = a && a.set_value("true");
+        ok = present(a) && a.set_value("true");
     } else if (ok && size) {
         pugi::xml_node t = child.append_child(pugi::node_pcdata);
-        ok = t && t.set_value(text, size);
+        ok = raw(t) && t.set_value(text, size);
     }
     if (!ok) {
         p.remove_child(child);
@@ -355,10 +357,10 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
     *out = nullptr;
     if (!parent || !name) return E_POINTER;
     return append_in_place(parent, name, [&](NodeData& data, const NameArg& tag) -> HRESULT {
-        pugi::xml_node p = N(data.node);
+        pugi::xml_node p = handle(data.node);
         pugi::xml_node child = p.append_child(pugi::node_element);
-        if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, child.internal_object()) : nullptr;
+        if (!raw(child)) return E_OUTOFMEMORY;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, raw(child)) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
@@ -390,13 +392,13 @@ HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* val
     using namespace xmldom;
     NodeData* const data = node_data(element);
     if (!data) return E_NOINTERFACE;
-    pugi::xml_node el = N(data->node);
     if (!is_element(data)) return E_NOINTERFACE;  // only elements have attributes
+    pugi::xml_node el = handle(data->node);
     NameArg key(name, data->tree->name_cache());
     if (!key.valid()) return E_INVALIDARG;
     pugi::xml_attribute a = el.attribute(key.c_str());
-    if (!a) a = el.append_attribute(key.c_str());
-    if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    if (!present(a)) a = el.append_attribute(key.c_str());
+    if (!present(a) || !a.set_value(value, size)) return E_OUTOFMEMORY;
     data->tree->text_hint += key.size() + size + 4;  // ' name="value"'
     return S_OK;
 }

@@ -8,12 +8,14 @@
 #endif
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,14 @@
 namespace xmldom {
 
 using Raw = pugi::xml_node_struct;
+
+// Handles and the pointers behind them without a call into pugixml, whose handles hold one
+// pointer each and whose accessors are out of line.
+static_assert(std::is_trivially_copyable_v<pugi::xml_node> && sizeof(pugi::xml_node) == sizeof(Raw*));
+static_assert(std::is_trivially_copyable_v<pugi::xml_attribute> && sizeof(pugi::xml_attribute) == sizeof(void*));
+inline pugi::xml_node handle(Raw* n) { return std::bit_cast<pugi::xml_node>(n); }
+inline Raw* raw(pugi::xml_node n) { return std::bit_cast<Raw*>(n); }
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<void*>(a) != nullptr; }
 
 // out[i] = s[i] for n ASCII bytes.
 void widen_ascii(const char* s, size_t n, wchar_t* out);

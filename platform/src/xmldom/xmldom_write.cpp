@@ -3,12 +3,10 @@
 // carriage returns in text and characters XML cannot carry are written as references.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -183,9 +181,15 @@ public:
     // Where the next character goes, and a copy of the n characters written from there on.
     size_t mark() const { return used_; }
     void repeat(size_t at, size_t n, const char*) {
-        wchar_t* d = room(n);
+        wchar_t* d = room(n + 4);
         const wchar_t* from = out_ + at;
+#if defined(__SSE2__)
+        // Four at a time: the last step may copy up to three more, into room the string has.
+        for (size_t i = 0; i < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
         for (size_t i = 0; i < n; ++i) d[i] = from[i];
+#endif
         used_ += n;
     }
     // The text written, handed over; NULL when it cannot be shrunk to its length.
@@ -311,16 +315,6 @@ void escaped(S& s, const char* p, bool attribute) {
     flush();
 }
 
-// The pointer behind a handle, tested without a call into the library.
-inline Raw* raw(pugi::xml_node n) {
-    static_assert(std::is_trivially_copyable_v<pugi::xml_node> && sizeof(pugi::xml_node) == sizeof(Raw*));
-    return std::bit_cast<Raw*>(n);
-}
-inline bool present(pugi::xml_attribute a) {
-    static_assert(std::is_trivially_copyable_v<pugi::xml_attribute> && sizeof(pugi::xml_attribute) == sizeof(void*));
-    return std::bit_cast<void*>(a) != nullptr;
-}
-
 template <class S>
 void attributes(S& s, pugi::xml_attribute a, bool declaration) {
     for (; present(a); a = a.next_attribute()) {
@@ -401,7 +395,7 @@ void subtree(S& s, Raw* top) {
     open.reserve(32);
     Raw* cur = top;
     for (;;) {
-        const pugi::xml_node n(cur);
+        const pugi::xml_node n = handle(cur);
         const pugi::xml_node_type type = n.type();
         if (type == pugi::node_element) {
             s.ascii("<", 1);
@@ -422,7 +416,7 @@ void subtree(S& s, Raw* top) {
         }
         for (;;) {
             if (cur == top) return;
-            if (Raw* next = raw(pugi::xml_node(cur).next_sibling())) {
+            if (Raw* next = raw(handle(cur).next_sibling())) {
                 cur = next;
                 break;
             }
