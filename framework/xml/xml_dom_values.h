@@ -14,6 +14,7 @@
 // leaves the output as it was.
 #pragma once
 
+#include <string_view>
 #include <type_traits>
 
 #include "atl/combstr.h"
@@ -68,6 +69,8 @@ ATL::CComPtr<IXMLDOMText> FirstTextChild(IXMLDOMElement* element);
 
 void SetAttribute(IXMLDOMElement* element, BSTR name, const VARIANT& value);
 void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value);
+// The same for a value that is at hand as ASCII as well (the same text): our own DOM takes that.
+void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value, std::string_view ascii);
 // The attribute's value: VT_BSTR when present, VT_NULL when absent.
 ATL::CComVariant GetAttribute(IXMLDOMElement* element, BSTR name);
 
