@@ -24,6 +24,7 @@
 #include "classname.h"
 #include "ko_error_x.h"
 #include "member_table.h"
+#include "platform/internal/xmldom_direct.h"
 #include "xml_dom_objects.h"
 
 namespace _xml_util {
@@ -82,10 +83,16 @@ public:
 
     STDMETHOD(Save)(IUnknown* pNode, BOOL /*bFlag*/, PersistenceContext* pContext) override {
         return KOGuardPersistence([&]() -> HRESULT {
-            ATL::CComPtr<IXMLDOMElement> element = detail::NodeAsElement(pNode);
+            // Our own DOM lends its element without a reference; another's is queried.
+            IXMLDOMElement* element = nullptr;
+            ATL::CComPtr<IXMLDOMElement> queried;
+            if (XmlDomElementOf(pNode, &element) == E_NOINTERFACE) {
+                queried = detail::NodeAsElement(pNode);
+                element = queried;
+            }
             if (!element) return E_INVALIDARG;
             CXmlObjectInProgress saving(static_cast<ISPersistXml*>(this), CXmlObjectInProgress::Saving);
-            detail::Exchange(static_cast<T*>(this), element.p, false, pContext);
+            detail::Exchange(static_cast<T*>(this), element, false, pContext);
             return S_OK;
         });
     }

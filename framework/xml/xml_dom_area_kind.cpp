@@ -1,5 +1,8 @@
 #include "xml_dom_area_kind.h"
 
+#include <iterator>
+#include <string>
+
 #include "platform/internal/xmldom_direct.h"
 
 namespace _xml_util {
@@ -52,7 +55,8 @@ void ExchangeAreaKindXml(LONG* kind, IXMLDOMElement* element, bool load, Persist
     AreaKindTexts texts = AreaKindToTexts(*kind);
     if (!texts.pairType[0]) return;
     const XmlNames& names = Names();
-    SetAttribute(element, names.xmlnsVos, static_cast<const wchar_t*>(names.vosNamespace.bstrVal));
+    static const std::string vosAscii(std::begin(kAreaKindNamespaceUri), std::end(kAreaKindNamespaceUri) - 1);
+    SetAttribute(element, names.xmlnsVos, static_cast<const wchar_t*>(names.vosNamespace.bstrVal), vosAscii);
     WriteFixedTextChild(element, kAreaPairTypeElement, texts.pairType, context);
     WriteFixedTextChild(element, kAreaTypeElement, texts.areaType, context);
 }

@@ -24,11 +24,13 @@ namespace {
 
 std::atomic<XmlClassLookup> g_classLookup{nullptr};
 
-// The objects whose Load or Save runs on this thread, innermost last.
+// The objects whose Load or Save runs on this thread, innermost last, with the pointer each was
+// named by: the object's own Load or Save names it by the same pointer as the reader or writer
+// around it, and is known without a query then.
 struct InProgress {
     IUnknown* identity;
     CXmlObjectInProgress::Kind kind;
-    IUnknown* given;  // the pointer the record was made for
+    IUnknown* given;
 };
 thread_local std::vector<InProgress> t_inProgress;
 
@@ -66,7 +68,6 @@ struct LoadNesting {
 };
 thread_local LoadNesting t_nesting;
 
-IUnknown* IdentityOf(IUnknown* object);
 
 LONG ElementLevel(IXMLDOMNode* node) {
     LONG level = 0;
@@ -97,13 +98,13 @@ void LoadNesting::Record(PersistenceContext* context, LONG id, IUnknown* object,
         byId[size_t(id)] = uint16_t(height);
         return;
     }
-    if (IUnknown* identity = IdentityOf(object)) heights.set(identity, height);
+    if (IUnknown* identity = CXmlObjectInProgress::IdentityOf(object)) heights.set(identity, height);
 }
 
 LONG LoadNesting::Height(PersistenceContext* context, LONG id, IUnknown* found) const {
     if (context && context == idContext && id > 0 && size_t(id) < byId.size() && byId[size_t(id)])
         return byId[size_t(id)];
-    const LONG* known = heights.find(IdentityOf(found));
+    const LONG* known = heights.find(CXmlObjectInProgress::IdentityOf(found));
     return known ? *known : 1;
 }
 
@@ -147,14 +148,6 @@ private:
     LONG id_;
     bool done_ = false;
 };
-
-IUnknown* IdentityOf(IUnknown* object) {
-    if (!object) return nullptr;
-    IUnknown* identity = nullptr;
-    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return nullptr;
-    identity->Release();  // only compared; the caller holds the object
-    return identity;
-}
 
 // Letters, digits, points and underscores: all that a ProgID of the model holds. Anything else (a
 // backslash above all) could lead the registry lookup to other keys.
@@ -303,18 +296,30 @@ XmlClassLookup SetXmlClassLookup(XmlClassLookup lookup) noexcept { return g_clas
 // ---------------------------------------------------------------- objects in progress
 
 CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : kind_(kind) {
-    // The reader's record and the object's own Load (or Save) name the same object, mostly by
-    // the same pointer, which needs no identity query: one record serves both, the inner guard
-    // leaves it to the outer.
-    if (object && !t_inProgress.empty() && t_inProgress.back().given == object && t_inProgress.back().kind == kind_)
-        return;
-    identity_ = IdentityOf(object);
-    if (!identity_) return;
-    if (!t_inProgress.empty() && t_inProgress.back().identity == identity_ && t_inProgress.back().kind == kind_) {
-        identity_ = nullptr;
-        return;
-    }
-    t_inProgress.push_back(InProgress{identity_, kind_, object});
+    // The reader's record and the object's own Load (or Save) name the same object: one record
+    // serves both, the inner guard leaves it to the outer.
+    if (!object) return;
+    if (!t_inProgress.empty() && t_inProgress.back().given == object && t_inProgress.back().kind == kind_) return;
+    Enter(object, IdentityOf(object));
+}
+
+CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, IUnknown* identity, Kind kind) : kind_(kind) {
+    Enter(object, identity);
+}
+
+void CXmlObjectInProgress::Enter(IUnknown* object, IUnknown* identity) {
+    if (!identity) return;
+    if (!t_inProgress.empty() && t_inProgress.back().identity == identity && t_inProgress.back().kind == kind_) return;
+    t_inProgress.push_back(InProgress{identity, kind_, object});
+    identity_ = identity;
+}
+
+IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
+    if (!object) return nullptr;
+    IUnknown* identity = nullptr;
+    if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return nullptr;
+    identity->Release();  // only compared; the caller holds the object
+    return identity;
 }
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
@@ -331,7 +336,10 @@ CXmlObjectInProgress::~CXmlObjectInProgress() {
 }
 
 bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
-    IUnknown* identity = IdentityOf(object);
+    return IsIdentityInProgress(IdentityOf(object), kind);
+}
+
+bool CXmlObjectInProgress::IsIdentityInProgress(IUnknown* identity, Kind kind) {
     if (!identity) return false;
     for (const auto& entry : t_inProgress)
         if (entry.identity == identity && entry.kind == kind) return true;
@@ -342,14 +350,17 @@ bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
 
 void WriteObjectElement(IXMLDOMElement* element, ISPersistXml* object, PersistenceContext* context) {
     if (!element || !object) return;
-    if (CXmlObjectInProgress::IsInProgress(object, CXmlObjectInProgress::Saving)) _com_issue_error(E_UNEXPECTED);
+    IUnknown* const identity = CXmlObjectInProgress::IdentityOf(object);
+    if (CXmlObjectInProgress::IsIdentityInProgress(identity, CXmlObjectInProgress::Saving)) _com_issue_error(E_UNEXPECTED);
 
     CComBSTR className;
     HRESULT hr = object->GetClassName(&className);
     if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
     SetAttribute(element, Names().xsiType, className.m_str ? className.m_str : L"");
 
-    if (CComPtr<PersistenceContext> pc = QueryPersistenceContext(context)) {
+    CComPtr<PersistenceContext> held;
+    PersistenceContext* const pc = CQueriedContext::Borrow(context, held);
+    if (pc) {
         LONG id = 0;
         if (FAILED(pc->GetObjectId(object, &id))) id = 0;
         if (id != 0) {
@@ -367,7 +378,8 @@ void WriteObjectElement(IXMLDOMElement* element, ISPersistXml* object, Persisten
         }
     }
 
-    CXmlObjectInProgress saving(object, CXmlObjectInProgress::Saving);
+    CXmlObjectInProgress saving(object, identity, CXmlObjectInProgress::Saving);
+    CQueriedContext queried(context, pc);
     hr = object->Save(element, TRUE, context);
     if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
 }

@@ -59,13 +59,20 @@ class CXmlObjectInProgress {
 public:
     enum Kind { Loading, Saving };
     CXmlObjectInProgress(IUnknown* object, Kind kind);
+    // For a caller that found the object's identity (IdentityOf) already.
+    CXmlObjectInProgress(IUnknown* object, IUnknown* identity, Kind kind);
     CXmlObjectInProgress(const CXmlObjectInProgress&) = delete;
     CXmlObjectInProgress& operator=(const CXmlObjectInProgress&) = delete;
     ~CXmlObjectInProgress();
 
     static bool IsInProgress(IUnknown* object, Kind kind);
+    // The COM identity of object (NULL for none), only to be compared while the caller holds it.
+    static IUnknown* IdentityOf(IUnknown* object);
+    static bool IsIdentityInProgress(IUnknown* identity, Kind kind);
 
 private:
+    void Enter(IUnknown* object, IUnknown* identity);
+
     IUnknown* identity_ = nullptr;
     Kind kind_;
 };

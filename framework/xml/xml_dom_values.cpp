@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cwchar>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "persist/context_version.h"
 #include "xml_dom_append.h"
@@ -37,6 +39,29 @@ CComPtr<PersistenceContext> QueryPersistenceContext(PersistenceContext* context)
     if (hr == E_NOINTERFACE) return CComPtr<PersistenceContext>();
     CheckResult(hr);
     return pc;
+}
+
+namespace {
+// The context that the innermost object writer of this thread queried, and its answer.
+struct QueriedContext {
+    PersistenceContext* given = nullptr;
+    PersistenceContext* answered = nullptr;
+};
+thread_local QueriedContext t_queried;
+}  // namespace
+
+CQueriedContext::CQueriedContext(PersistenceContext* given, PersistenceContext* answered) noexcept
+    : given_(t_queried.given), answered_(t_queried.answered) {
+    t_queried = QueriedContext{given, answered};
+}
+
+CQueriedContext::~CQueriedContext() { t_queried = QueriedContext{given_, answered_}; }
+
+PersistenceContext* CQueriedContext::Borrow(PersistenceContext* context, CComPtr<PersistenceContext>& held) {
+    const QueriedContext& known = t_queried;
+    if (context && context == known.given) return known.answered;
+    held = QueryPersistenceContext(context);
+    return held;
 }
 
 // ---------------------------------------------------------------- elements
@@ -148,22 +173,26 @@ void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value) {
     SetAttribute(element, name, v);
 }
 
-void SetAttribute(IXMLDOMElement* element, BSTR name, LONG value) {
-    char text[16];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value, std::string_view ascii) {
     if (element) {
-        HRESULT hr = XmlDomSetAttributeUtf8(element, name, text, size_t(end - text));
+        HRESULT hr = XmlDomSetAttributeUtf8(element, name, ascii.data(), ascii.size());
         if (hr != E_NOINTERFACE) {
             CheckDomResult(hr, element);
             return;
         }
     }
+    CComVariant v(value);
+    SetAttribute(element, name, v);
+}
+
+void SetAttribute(IXMLDOMElement* element, BSTR name, LONG value) {
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     wchar_t wide[16];
     size_t n = 0;
     for (const char* c = text; c < end; ++c) wide[n++] = wchar_t(*c);
     wide[n] = 0;
-    CComVariant v(wide);
-    SetAttribute(element, name, v);
+    SetAttribute(element, name, wide, std::string_view(text, n));
 }
 
 CComPtr<IXMLDOMElement> NewChildElement(IXMLDOMNode* parent, const wchar_t* name, bool* appended) {
@@ -604,7 +633,8 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, LONG* flags, AsTagList 
 // ---------------------------------------------------------------- context and version
 
 bool ContextOmitsEmptyValues(PersistenceContext* context) {
-    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    CComPtr<PersistenceContext> held;
+    PersistenceContext* const pc = CQueriedContext::Borrow(context, held);
     if (!pc) return false;
     ULONG flags = 0;
     CheckResult(pc->GetFlags(&flags));
@@ -614,15 +644,22 @@ bool ContextOmitsEmptyValues(PersistenceContext* context) {
 void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context, const wchar_t* version) {
     if (!element) _com_issue_error(E_INVALIDARG);
     if (!version || !*version) return;
-    // Every class writes the current version: its BSTR is made once.
+    // Every class writes the current version: its BSTR is made once, and our own DOM takes it as
+    // the ASCII text it is.
     static const CComBSTR current(kCurrentVersion);
+    static const std::string currentAscii(std::begin(kCurrentVersion), std::end(kCurrentVersion) - 1);
     CComBSTR other;
     const bool isCurrent = std::wcscmp(version, kCurrentVersion) == 0 && current.m_str;
     if (!isCurrent) other = version;
     const CComBSTR& text = isCurrent ? current : other;
-    CComPtr<PersistenceContext> pc = QueryPersistenceContext(context);
+    auto write = [&] {
+        if (isCurrent) SetAttribute(element, Names().version, text.m_str, currentAscii);
+        else SetAttribute(element, Names().version, text.m_str);
+    };
+    CComPtr<PersistenceContext> held;
+    PersistenceContext* const pc = CQueriedContext::Borrow(context, held);
     if (!pc) {
-        SetAttribute(element, Names().version, text.m_str);
+        write();
         return;
     }
     ULONG flags = 0;
@@ -631,11 +668,11 @@ void WriteVersionAttribute(IXMLDOMElement* element, PersistenceContext* context,
         CComBSTR recorded;
         if (SUCCEEDED(pc->GetVersion(&recorded)) && recorded.Length() > 0) {
             if (_wcsicmp(recorded, text) == 0) return;
-            SetAttribute(element, Names().version, text.m_str);
+            write();
             return;
         }
     }
-    SetAttribute(element, Names().version, text.m_str);
+    write();
     pc->SetVersion(text);
 }
 

@@ -14,6 +14,7 @@
 // leaves the output as it was.
 #pragma once
 
+#include <string_view>
 #include <type_traits>
 
 #include "atl/combstr.h"
@@ -38,6 +39,23 @@ void CheckDomResult(HRESULT hr, IUnknown* source);
 // that answers E_NOINTERFACE); other failures of the query are raised.
 ATL::CComPtr<PersistenceContext> QueryPersistenceContext(PersistenceContext* context);
 
+// While an object's writer holds the answer of QueryPersistenceContext for a context, the
+// object's own writes borrow it for that context instead of querying again.
+class CQueriedContext {
+public:
+    CQueriedContext(PersistenceContext* given, PersistenceContext* answered) noexcept;
+    CQueriedContext(const CQueriedContext&) = delete;
+    CQueriedContext& operator=(const CQueriedContext&) = delete;
+    ~CQueriedContext();
+
+    // QueryPersistenceContext(context), borrowed while a writer holds it, else queried into held.
+    static PersistenceContext* Borrow(PersistenceContext* context, ATL::CComPtr<PersistenceContext>& held);
+
+private:
+    PersistenceContext* given_;
+    PersistenceContext* answered_;
+};
+
 // ---------------------------------------------------------------- elements
 // The first child element whose tag name equals name exactly, or NULL.
 ATL::CComPtr<IXMLDOMElement> FindChildElement(IXMLDOMNode* parent, const wchar_t* name);
@@ -51,6 +69,8 @@ ATL::CComPtr<IXMLDOMText> FirstTextChild(IXMLDOMElement* element);
 
 void SetAttribute(IXMLDOMElement* element, BSTR name, const VARIANT& value);
 void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value);
+// The same for a value that is at hand as ASCII as well (the same text): our own DOM takes that.
+void SetAttribute(IXMLDOMElement* element, BSTR name, const wchar_t* value, std::string_view ascii);
 // The attribute's value: VT_BSTR when present, VT_NULL when absent.
 ATL::CComVariant GetAttribute(IXMLDOMElement* element, BSTR name);
 

@@ -24,6 +24,7 @@ struct KnownNode {
     IUnknown* node = nullptr;
     xmldom::NodeData* data = nullptr;
     uint64_t gone = 0;
+    int element = -1;  // whether the node is an element (a node's type stays): -1 not asked yet
 };
 // Initial-exec: one load from the thread pointer, no call per member read (the library is a
 // load-time dependency of everything that uses it, and this is a few bytes).
@@ -39,6 +40,15 @@ xmldom::NodeData* node_data(IUnknown* p) {
     if (!d) return nullptr;
     k = KnownNode{p, d, gone};
     return d;
+}
+
+// Whether the node of d, just answered by node_data, is an element: asked of the tree once for
+// the node a thread keeps asking about.
+bool is_element(const xmldom::NodeData* d) {
+    KnownNode& k = t_known;
+    if (k.data != d) return N(d->node).type() == pugi::node_element;
+    if (k.element < 0) k.element = N(d->node).type() == pugi::node_element;
+    return k.element != 0;
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -277,7 +287,7 @@ private:
 
 // The parent for a new child made in place: an element of its document's current tree.
 xmldom::NodeData* appendable(xmldom::NodeData* d) {
-    if (!d || N(d->node).type() != pugi::node_element || !d->doc || d->tree != d->doc->tree) return nullptr;
+    if (!d || !is_element(d) || !d->doc || d->tree != d->doc->tree) return nullptr;
     return d;
 }
 
@@ -285,16 +295,18 @@ xmldom::NodeData* appendable(xmldom::NodeData* d) {
 // attribute. Every conversion is made before: a failure leaves the tree as it was.
 HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char* text, size_t size,
                             const char* nil) {
-    pugi::xml_node p = N(d.node);
+    using xmldom::present;
+    using xmldom::raw;
+    pugi::xml_node p = xmldom::handle(d.node);
     pugi::xml_node child = p.append_child(pugi::node_element);
-    if (!child) return E_OUTOFMEMORY;
+    if (!raw(child)) return E_OUTOFMEMORY;
     bool ok = child.set_name(tag.c_str());
     if (ok && !text) {
         pugi::xml_attribute a = child.append_attribute(nil);
-        ok = a && a.set_value("true");
+        ok = present(a) && a.set_value("true");
     } else if (ok && size) {
         pugi::xml_node t = child.append_child(pugi::node_pcdata);
-        ok = t && t.set_value(text, size);
+        ok = raw(t) && t.set_value(text, size);
     }
     if (!ok) {
         p.remove_child(child);
@@ -356,10 +368,10 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
     *out = nullptr;
     if (!parent || !name) return E_POINTER;
     return append_in_place(parent, name, [&](NodeData& data, const NameArg& tag) -> HRESULT {
-        pugi::xml_node p = N(data.node);
+        pugi::xml_node p = handle(data.node);
         pugi::xml_node child = p.append_child(pugi::node_element);
-        if (!child) return E_OUTOFMEMORY;
-        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, R(child)) : nullptr;
+        if (!raw(child)) return E_OUTOFMEMORY;
+        IXMLDOMNode* w = child.set_name(tag.c_str()) ? wrap(data.doc, data.tree, raw(child)) : nullptr;
         if (!w) {
             p.remove_child(child);
             return E_OUTOFMEMORY;
@@ -372,19 +384,32 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
     });
 }
 
+STDAPI XmlDomElementOf(IUnknown* node, IXMLDOMElement** element) {
+    using namespace xmldom;
+    if (!element) return E_POINTER;
+    *element = nullptr;
+    if (!node) return S_FALSE;
+    NodeData* const data = node_data(node);
+    if (!data) return E_NOINTERFACE;
+    if (!is_element(data)) return S_FALSE;
+    // An element's wrapper is an Element, whose node interface is its element interface.
+    *element = static_cast<IXMLDOMElement*>(data->self);
+    return S_OK;
+}
+
 namespace {
 
 HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* value, size_t size) {
     using namespace xmldom;
     NodeData* const data = node_data(element);
     if (!data) return E_NOINTERFACE;
-    pugi::xml_node el = N(data->node);
-    if (el.type() != pugi::node_element) return E_NOINTERFACE;  // only elements have attributes
+    if (!is_element(data)) return E_NOINTERFACE;  // only elements have attributes
+    pugi::xml_node el = handle(data->node);
     NameArg key(name, data->tree->name_cache());
     if (!key.valid()) return E_INVALIDARG;
     pugi::xml_attribute a = el.attribute(key.c_str());
-    if (!a) a = el.append_attribute(key.c_str());
-    if (!a || !a.set_value(value, size)) return E_OUTOFMEMORY;
+    if (!present(a)) a = el.append_attribute(key.c_str());
+    if (!present(a) || !a.set_value(value, size)) return E_OUTOFMEMORY;
     data->tree->text_hint += key.size() + size + 4;  // ' name="value"'
     return S_OK;
 }

@@ -40,6 +40,15 @@ public:
 private:
     static const pugi::xml_node none_;
 };
+// Handles and the pointers behind them without a call into pugixml, whose accessors are out of
+// line: the same for attributes as NodeHandle for nodes.
+class AttributeHandle : public pugi::xml_attribute {
+public:
+    static bool present(const pugi::xml_attribute& a) { return a.*(&AttributeHandle::_attr) != nullptr; }
+};
+inline pugi::xml_node handle(Raw* n) { return NodeHandle::of(n); }
+inline Raw* raw(const pugi::xml_node& n) { return NodeHandle::raw(n); }
+inline bool present(const pugi::xml_attribute& a) { return AttributeHandle::present(a); }
 
 // out[i] = s[i] for n ASCII bytes.
 void widen_ascii(const char* s, size_t n, wchar_t* out);
@@ -156,7 +165,7 @@ public:
     // -1 when s is not known.
     ptrdiff_t find(const wchar_t* s, char* out) const {
         const Entry& e = entries_[slot(s)];
-        if (e.key != s || std::wcscmp(s, e.wide) != 0) return -1;
+        if (e.key != s || !same(s, e)) return -1;
         std::memcpy(out, e.narrow, kLongest + 1);
         return ptrdiff_t(e.size);
     }
@@ -177,6 +186,27 @@ private:
         char narrow[kLongest + 1];
     };
     static constexpr size_t kEntries = 128;
+    // Whether s holds the entry's name, its NUL included: four characters a step where all that
+    // the entry can hold lies in s's page (read past s's end then, though never used).
+    __attribute__((no_sanitize_address)) static bool same(const wchar_t* s, const Entry& e) {
+        const size_t n = size_t(e.size) + 1;
+#if defined(__SSE2__)
+        static_assert(sizeof(wchar_t) == 4 && (kLongest + 1) % 4 == 0);
+        if ((reinterpret_cast<uintptr_t>(s) & 4095) <= 4096 - sizeof e.wide) {
+            for (size_t i = 0; i < n; i += 4) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.wide + i));
+                const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)));
+                const unsigned wanted = n - i >= 4 ? 0xFFFFu : (1u << (4 * (n - i))) - 1;
+                if ((equal & wanted) != wanted) return false;
+            }
+            return true;
+        }
+#endif
+        for (size_t i = 0; i < n; ++i)
+            if (s[i] != e.wide[i]) return false;
+        return true;
+    }
     static size_t slot(const wchar_t* s) {
         return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> 57);
     }

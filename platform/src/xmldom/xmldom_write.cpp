@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,8 +35,6 @@
 namespace xmldom {
 
 namespace {
-
-inline pugi::xml_node N(Raw* n) { return pugi::xml_node(n); }
 
 // Characters that both forms of text take as they are: printable ASCII but for the markup
 // characters; kAttribute marks those that an attribute value takes (no '"' there).
@@ -179,6 +178,20 @@ public:
             ++u;
         }
     }
+    // Where the next character goes, and a copy of the n characters written from there on.
+    size_t mark() const { return used_; }
+    void repeat(size_t at, size_t n, const char*) {
+        wchar_t* d = room(n + 4);
+        const wchar_t* from = out_ + at;
+#if defined(__SSE2__)
+        // Four at a time: the last step may copy up to three more, into room the string has.
+        for (size_t i = 0; i < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+        for (size_t i = 0; i < n; ++i) d[i] = from[i];
+#endif
+        used_ += n;
+    }
     // The text written, handed over; NULL when it cannot be shrunk to its length.
     BSTR take() {
         if (!SysResizeStringLen(&out_, UINT(used_))) return nullptr;
@@ -233,6 +246,9 @@ public:
         used_ += n;
     }
     void text(const char* s) { text(s, std::strlen(s)); }
+    // What was written has gone to the file: a name is written again from its text.
+    size_t mark() const { return 0; }
+    void repeat(size_t, size_t, const char* name) { text(name); }
     void flush() {
         if (used_ && std::fwrite(buf_, 1, used_, f_) != used_) failed_ = true;
         used_ = 0;
@@ -300,40 +316,29 @@ void escaped(S& s, const char* p, bool attribute) {
 }
 
 template <class S>
-void attributes(S& s, pugi::xml_node n, bool declaration) {
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+void attributes(S& s, pugi::xml_attribute a, bool declaration) {
+    for (; present(a); a = a.next_attribute()) {
+        const char* name = a.name();
         const char* value = a.value();
-        if (declaration && std::strcmp(a.name(), "encoding") == 0) {
+        if (declaration && std::strcmp(name, "encoding") == 0) {
             if (!S::kFile) continue;  // wide text has no byte encoding
             value = "UTF-8";
         }
         s.ascii(" ", 1);
-        s.text(a.name());
+        s.text(name);
         s.ascii("=\"", 2);
         escaped(s, value, true);
         s.ascii("\"", 1);
     }
 }
 
-// Writes the start of a node; its first child when its children follow, else NULL.
+// Writes a node other than an element.
 template <class S>
-Raw* open(S& s, pugi::xml_node n) {
-    switch (n.type()) {
-    case pugi::node_element: {
-        s.ascii("<", 1);
-        s.text(n.name());
-        if (n.first_attribute()) attributes(s, n, false);
-        Raw* first = n.first_child().internal_object();
-        if (!first) {
-            s.ascii("/>", 2);
-            return nullptr;
-        }
-        s.ascii(">", 1);
-        return first;
-    }
+void leaf(S& s, pugi::xml_node n, pugi::xml_node_type type) {
+    switch (type) {
     case pugi::node_pcdata:
         escaped(s, n.value(), false);
-        return nullptr;
+        return;
     case pugi::node_cdata: {
         // "]]>" cannot stand inside a section: split it over two.
         s.ascii("<![CDATA[", 9);
@@ -345,13 +350,13 @@ Raw* open(S& s, pugi::xml_node n) {
         }
         s.text(v);
         s.ascii("]]>", 3);
-        return nullptr;
+        return;
     }
     case pugi::node_comment:
         s.ascii("<!--", 4);
         s.text(n.value());
         s.ascii("-->", 3);
-        return nullptr;
+        return;
     case pugi::node_pi:
         s.ascii("<?", 2);
         s.text(n.name());
@@ -360,47 +365,74 @@ Raw* open(S& s, pugi::xml_node n) {
             s.text(n.value());
         }
         s.ascii("?>", 2);
-        return nullptr;
+        return;
     case pugi::node_declaration:
         s.ascii("<?xml", 5);
-        attributes(s, n, true);
+        attributes(s, n.first_attribute(), true);
         s.ascii("?>", 2);
-        return nullptr;
+        return;
     case pugi::node_doctype:
         s.ascii("<!DOCTYPE ", 10);
         s.text(n.value());
         s.ascii(">", 1);
-        return nullptr;
+        return;
     default:
-        return nullptr;
+        return;
     }
 }
 
+// The elements open above the node being written, with where each one's name was written: the
+// end tag copies it from there rather than reading the name again.
+struct OpenElement {
+    Raw* node;
+    const char* name;
+    size_t at, size;
+};
+
 template <class S>
 void subtree(S& s, Raw* top) {
+    std::vector<OpenElement> open;
+    open.reserve(32);
     Raw* cur = top;
     for (;;) {
-        if (Raw* first = open(s, N(cur))) {
-            cur = first;
-            continue;
+        const pugi::xml_node n = handle(cur);
+        const pugi::xml_node_type type = n.type();
+        if (type == pugi::node_element) {
+            s.ascii("<", 1);
+            const char* name = n.name();
+            const size_t at = s.mark();
+            s.text(name);
+            const size_t size = s.mark() - at;
+            attributes(s, n.first_attribute(), false);
+            if (Raw* first = raw(n.first_child())) {
+                s.ascii(">", 1);
+                open.push_back(OpenElement{cur, name, at, size});
+                cur = first;
+                continue;
+            }
+            s.ascii("/>", 2);
+        } else {
+            leaf(s, n, type);
         }
         for (;;) {
             if (cur == top) return;
-            if (Raw* next = N(cur).next_sibling().internal_object()) {
+            if (Raw* next = raw(handle(cur).next_sibling())) {
                 cur = next;
                 break;
             }
-            cur = N(cur).parent().internal_object();
+            const OpenElement& o = open.back();
+            cur = o.node;
             s.ascii("</", 2);
-            s.text(N(cur).name());
+            s.repeat(o.at, o.size, o.name);
             s.ascii(">", 1);
+            open.pop_back();
         }
     }
 }
 
 template <class S>
 void write(S& s, Tree* tree, Raw* n) {
-    if (N(n).type() != pugi::node_document) {
+    if (pugi::xml_node(n).type() != pugi::node_document) {
         subtree(s, n);
         return;
     }

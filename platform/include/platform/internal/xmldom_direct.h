@@ -81,6 +81,12 @@ STDAPI XmlDomAppendTextElementUtf8(IXMLDOMNode* parent, const wchar_t* name, con
 // E_NOINTERFACE when parent is no node of ours; E_POINTER for a NULL argument; E_OUTOFMEMORY.
 STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out);
 
+// The element behind node, as its query for IXMLDOMElement answers it, without a reference: it
+// is valid for as long as the caller holds node. S_OK and *element set when node is an element of
+// ours; S_FALSE and NULL when node is another node of ours or NULL; E_NOINTERFACE when it is no
+// node of ours; E_POINTER for a NULL element.
+STDAPI XmlDomElementOf(IUnknown* node, IXMLDOMElement** element);
+
 // Sets the attribute as setAttribute with a VT_BSTR value sets it (a NULL value as an empty
 // one), without a BSTR name or a VARIANT. S_OK; E_INVALIDARG when name is no XML name;
 // E_NOINTERFACE when element is no element of ours; E_POINTER for a NULL element; E_OUTOFMEMORY.
