@@ -8,12 +8,14 @@
 #endif
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,14 +43,11 @@ private:
     static const pugi::xml_node none_;
 };
 // Handles and the pointers behind them without a call into pugixml, whose accessors are out of
-// line: the same for attributes as NodeHandle for nodes.
-class AttributeHandle : public pugi::xml_attribute {
-public:
-    static bool present(const pugi::xml_attribute& a) { return a.*(&AttributeHandle::_attr) != nullptr; }
-};
+// line. An attribute handle keeps its pointer to itself; it is that one pointer alone.
 inline pugi::xml_node handle(Raw* n) { return NodeHandle::of(n); }
 inline Raw* raw(const pugi::xml_node& n) { return NodeHandle::raw(n); }
-inline bool present(const pugi::xml_attribute& a) { return AttributeHandle::present(a); }
+static_assert(std::is_trivially_copyable_v<pugi::xml_attribute> && sizeof(pugi::xml_attribute) == sizeof(void*));
+inline bool present(pugi::xml_attribute a) { return std::bit_cast<void*>(a) != nullptr; }
 
 // out[i] = s[i] for n ASCII bytes.
 void widen_ascii(const char* s, size_t n, wchar_t* out);
