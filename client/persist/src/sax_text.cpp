@@ -223,6 +223,22 @@ inline bool PlainContentBlock(__m128i c) noexcept {
         _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('\t')), _mm_cmpeq_epi32(c, _mm_set1_epi32('\n')));
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_andnot_si128(markup, inRange), space))) == 0xF;
 }
+
+// Copies the blocks of four characters of s (n >= 4) that need nothing to p as they are, the last
+// one overlapping: n when that was all of s, else how many went before the first block that needs
+// something.
+size_t CopyPlainBlocks(wchar_t* p, const wchar_t* s, size_t n) noexcept {
+    size_t i = 0;
+    for (; i + 4 < n; i += 4) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (!PlainContentBlock(c)) return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+    }
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
+    if (!PlainContentBlock(c)) return i;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), c);
+    return n;
+}
 #endif
 
 }  // namespace
@@ -230,21 +246,7 @@ inline bool PlainContentBlock(__m128i c) noexcept {
 size_t PutPlainContent(wchar_t* p, const wchar_t* s, size_t n) noexcept {
     size_t i = 0;
 #if defined(__SSE2__)
-    // As AppendPlainContent.
-    if (n >= 4) {
-        for (; i + 4 < n; i += 4) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            if (!PlainContentBlock(c)) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
-        }
-        if (i + 4 >= n) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
-            if (PlainContentBlock(c)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), c);
-                return n;
-            }
-        }
-    }
+    if (n >= 4 && (i = CopyPlainBlocks(p, s, n)) == n) return n;
 #endif
     wchar_t* q = p + i;
     auto put = [&q](const wchar_t* text, size_t length) {
@@ -271,26 +273,10 @@ size_t PutPlainContent(wchar_t* p, const wchar_t* s, size_t n) noexcept {
 
 bool AppendPlainContent(TextBuffer& out, const wchar_t* s, size_t n) {
 #if defined(__SSE2__)
-    // Blocks of four that need nothing are copied as they are, the last one overlapping; the
-    // rest from the first block that does, character by character.
     if (n >= 4) {
-        wchar_t* p = out.Room(n);
-        size_t i = 0;
-        for (; i + 4 < n; i += 4) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            if (!PlainContentBlock(c)) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
-        }
-        if (i + 4 >= n) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4));
-            if (PlainContentBlock(c)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), c);
-                out.Commit(n);
-                return true;
-            }
-        }
+        const size_t i = CopyPlainBlocks(out.Room(n), s, n);
         out.Commit(i);
-        return AppendContentOf<true>(out, s + i, n - i, false);
+        return i == n || AppendContentOf<true>(out, s + i, n - i, false);
     }
 #endif
     return AppendContentOf<true>(out, s, n, false);
