@@ -1,10 +1,10 @@
 // The namespace sink: the declarations an object makes in IVOXmlSerialize::DeclareNamespaces, in
 // nested scopes.
-#include <atomic>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/unknown_impl.h"
 #include "sax_internal.h"
 
 namespace {
@@ -38,27 +38,9 @@ bool IsText(const wchar_t* s, const std::wstring& t) noexcept {
     return i == t.size() && s[i] == 0;
 }
 
-// Counts its own references, so that the writer can tell whether it holds the sink alone
-// without changing the count.
-class NamespaceSinkImpl final : public NamespaceSink {
+class NamespaceSinkImpl : public NamespaceSink {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid != IID_IUnknown && riid != IID_NamespaceSink) {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<NamespaceSink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG n = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (n == 0) delete this;
-        return n;
-    }
-    bool HeldAlone() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
+    using Interfaces = InterfaceList<NamespaceSink>;
 
     STDMETHODIMP GetNamespaceCount(LONG* count) override {
         if (!count) return E_POINTER;
@@ -172,9 +154,10 @@ public:
     size_t Count() const noexcept { return count_; }
     const Declaration& At(size_t index) const noexcept { return declarations_[index]; }
 
-private:
+protected:
     ~NamespaceSinkImpl() = default;
 
+private:
     // Whether name and value declare what d declared.
     static bool IsMadeAgain(const Declaration& d, const wchar_t* name, const wchar_t* value) noexcept {
         if (!IsText(value, d.uri)) return false;
@@ -190,7 +173,6 @@ private:
         return declarations_.rbegin() + std::ptrdiff_t(declarations_.size() - count_);
     }
 
-    std::atomic<ULONG> refs_{1};
     std::vector<Declaration> declarations_;  // the first count_ are made; the others wait for reuse
     size_t count_ = 0;
     size_t scope_ = 0;
@@ -201,7 +183,7 @@ private:
 void sax::ResetNamespaceSink(NamespaceSink* sink) noexcept { static_cast<NamespaceSinkImpl*>(sink)->Reset(); }
 
 bool sax::NamespaceSinkHeldAlone(NamespaceSink* sink) noexcept {
-    return static_cast<NamespaceSinkImpl*>(sink)->HeldAlone();
+    return static_cast<UnknownImpl<NamespaceSinkImpl>*>(static_cast<NamespaceSinkImpl*>(sink))->HeldAlone();
 }
 
 size_t sax::NamespaceDeclarationCount(NamespaceSink* sink) noexcept {
@@ -219,7 +201,7 @@ STDAPI SaxCreateNamespaceSink(NamespaceSink** sink) {
     if (!sink) return E_POINTER;
     *sink = nullptr;
     try {
-        *sink = new NamespaceSinkImpl();
+        *sink = new UnknownImpl<NamespaceSinkImpl>();
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

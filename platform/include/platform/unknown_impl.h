@@ -65,6 +65,8 @@ public:
         if (left == 0) delete this;
         return left;
     }
+    // Whether the caller's reference is the only one, read without changing the count.
+    bool HeldAlone() const noexcept { return refs_.load(std::memory_order_acquire) == 1; }
 
 private:
     ~UnknownImpl() = default;
