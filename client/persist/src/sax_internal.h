@@ -30,6 +30,23 @@ HRESULT Report(const Failure& failure) noexcept;
 
 // ---------------------------------------------------------------- XML text
 
+// What each ASCII character is in an XML name, a bit per use: the writer's names have no ":"
+// (NCName), the text the reader checks may hold one.
+enum : unsigned char { kNCNameStart = 1, kNCNameChar = 2, kNameStart = 4, kNameChar = 8 };
+inline constexpr auto kAsciiName = [] {
+    struct Table {
+        unsigned char c[128] = {};
+    } t;
+    constexpr unsigned char kAll = kNCNameStart | kNCNameChar | kNameStart | kNameChar;
+    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = kAll;
+    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kAll;
+    t.c[int('_')] = kAll;
+    t.c[int(':')] = kNameStart | kNameChar;
+    for (int c = '0'; c <= '9'; ++c) t.c[c] = kNCNameChar | kNameChar;
+    t.c[int('-')] = t.c[int('.')] = kNCNameChar | kNameChar;
+    return t;
+}();
+
 bool IsXmlChar(uint32_t c) noexcept;
 // An XML name without ":" (element names: we declare no prefixes for them).
 bool IsPlainName(const wchar_t* name) noexcept;

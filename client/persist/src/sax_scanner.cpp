@@ -17,25 +17,13 @@ namespace sax {
 
 namespace {
 
-// What each ASCII character is to the parser: 2 first of a name, 4 in a name.
-constexpr auto kClasses = [] {
-    struct Table {
-        unsigned char c[128] = {};
-    } t;
-    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 6;
-    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 6;
-    t.c[int('_')] = t.c[int(':')] = 6;
-    for (int c = '0'; c <= '9'; ++c) t.c[c] = 4;
-    t.c[int('-')] = t.c[int('.')] = 4;
-    return t;
-}();
 inline bool IsSpace(wchar_t c) {
     constexpr uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\r') | (1ull << '\n');
     return uint32_t(c) <= 32 && ((1ull << c) & kSpaces);
 }
 // The parser's first character of a name; every character beyond ASCII passes.
-inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 2); }
-inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kClasses.c[c] & 4); }
+inline bool IsNameStart(wchar_t c) { return uint32_t(c) >= 128 || (kAsciiName.c[c] & kNameStart); }
+inline bool IsNameChar(wchar_t c) { return uint32_t(c) >= 128 || (kAsciiName.c[c] & kNameChar); }
 inline bool IsHigh(uint32_t c) { return c - 0xD800 < 0x400; }
 inline bool IsLow(uint32_t c) { return c - 0xDC00 < 0x400; }
 
@@ -230,7 +218,7 @@ constexpr LaneConstants kLanes = [] {
     k.lanes[kLaneQuote] = Splat('"');
     k.lanes[kLaneApostrophe] = Splat('\'');
     for (int c = 0; c < 128; ++c)
-        if (kClasses.c[c] & 4) k.lanes[kLaneNameWords].v[c / 32] |= 1u << (c % 32);
+        if (kAsciiName.c[c] & kNameChar) k.lanes[kLaneNameWords].v[c / 32] |= 1u << (c % 32);
     return k;
 }();
 // kLanes, as the compiler cannot see through: it reads each constant from memory instead of

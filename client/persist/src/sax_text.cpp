@@ -82,23 +82,6 @@ bool Narrow(std::wstring_view text, char (&buffer)[N], size_t* size) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-// 1: may start a name, 2: may stand in one (ASCII); anything else is looked at closely.
-constexpr auto kNameAscii = [] {
-    struct Table {
-        unsigned char c[128] = {};
-    } t;
-    for (int c = 'a'; c <= 'z'; ++c) t.c[c] = 3;
-    for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = 3;
-    t.c[int('_')] = 3;
-    for (int c = '0'; c <= '9'; ++c) t.c[c] = 2;
-    t.c[int('-')] = t.c[int('.')] = 2;
-    return t;
-}();
-
 // A name with a character beyond ASCII: by the full rules.
 [[gnu::noinline]] size_t WideNameLength(const wchar_t* name) noexcept {
     const size_t n = std::wcslen(name);
@@ -111,13 +94,13 @@ size_t PlainNameLength(const wchar_t* name) noexcept {
     if (!name) return 0;
     const uint32_t first = uint32_t(name[0]);
     if (first >= 128) return WideNameLength(name);
-    if (!(kNameAscii.c[first] & 1)) return 0;  // the empty name too
+    if (!(kAsciiName.c[first] & kNCNameStart)) return 0;  // the empty name too
     size_t n = 1;
     for (;; ++n) {
         const uint32_t c = uint32_t(name[n]);
         if (c == 0) return n;
         if (c >= 128) return WideNameLength(name);
-        if (!(kNameAscii.c[c] & 2)) return 0;
+        if (!(kAsciiName.c[c] & kNCNameChar)) return 0;
     }
 }
 
