@@ -15,8 +15,8 @@
 
 namespace {
 
-inline pugi::xml_node N(xmldom::Raw* n) { return xmldom::NodeHandle::of(n); }
-inline xmldom::Raw* R(const pugi::xml_node& n) { return xmldom::NodeHandle::raw(n); }
+using xmldom::handle;
+using xmldom::raw;
 
 // The node a thread asked about last, found again without a query while no wrapper has gone
 // since: member reads and writes ask about the same element many times in a row.
@@ -46,8 +46,8 @@ xmldom::NodeData* node_data(IUnknown* p) {
 // the node a thread keeps asking about.
 bool is_element(const xmldom::NodeData* d) {
     KnownNode& k = t_known;
-    if (k.data != d) return N(d->node).type() == pugi::node_element;
-    if (k.element < 0) k.element = N(d->node).type() == pugi::node_element;
+    if (k.data != d) return handle(d->node).type() == pugi::node_element;
+    if (k.element < 0) k.element = handle(d->node).type() == pugi::node_element;
     return k.element != 0;
 }
 
@@ -99,7 +99,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     Tree& tree = *data->tree;
-    pugi::xml_node child = N(nullptr);
+    pugi::xml_node child = handle(nullptr);
     if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
@@ -132,7 +132,7 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
     }
     NodeData* const data = node_data(element);
     if (!data) return E_NOINTERFACE;
-    pugi::xml_node n = N(data->node);
+    pugi::xml_node n = handle(data->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
     // The names asked for are mostly ASCII, and attribute names mostly differ in their first
     // characters: those are compared in place, the rest decoded.
@@ -296,7 +296,6 @@ xmldom::NodeData* appendable(xmldom::NodeData* d) {
 HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char* text, size_t size,
                             const char* nil) {
     using xmldom::present;
-    using xmldom::raw;
     pugi::xml_node p = xmldom::handle(d.node);
     pugi::xml_node child = p.append_child(pugi::node_element);
     if (!raw(child)) return E_OUTOFMEMORY;
@@ -457,7 +456,7 @@ STDAPI XmlDomElementLevel(IXMLDOMNode* node, LONG* level) {
             count += known->level;
             break;
         }
-        if (N(n).type() == pugi::node_element) ++count;
+        if (handle(n).type() == pugi::node_element) ++count;
     }
     tree.levels[tree.next_level++ % std::size(tree.levels)] = Tree::Level{data->node, tree.stamp, count};
     data->level_stamp = tree.stamp;
@@ -479,13 +478,13 @@ STDAPI XmlDomNextChildElement(IXMLDOMNode* parent, IXMLDOMNode* after, const wch
         NodeData* const a = data_of(after);
         if (!a) return E_NOINTERFACE;
         if (a->tree != &tree || tree.parent_of(a->node) != data->node) return E_INVALIDARG;
-        c = R(N(a->node).next_sibling());
+        c = raw(handle(a->node).next_sibling());
     } else {
         c = tree.first_child_of(data->node);
     }
     // The siblings of a visible child are all visible: only the root's first is hidden.
-    for (; c; c = R(N(c).next_sibling()))
-        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) break;
+    for (; c; c = raw(handle(c).next_sibling()))
+        if (handle(c).type() == pugi::node_element && utf8_equals(handle(c).name(), name)) break;
     if (!c) return S_FALSE;
     IXMLDOMNode* found = wrap(data->doc, &tree, c);
     if (!found) return E_OUTOFMEMORY;

@@ -8,8 +8,6 @@ namespace xmldom {
 
 namespace {
 
-inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
-
 // Wide text as UTF-8 for the parser. Code points that are no characters become a byte that is
 // never UTF-8, so the scan reports them at their own position.
 inline bool is_pair(const wchar_t* s, size_t i, size_t n) {
@@ -160,7 +158,7 @@ STDMETHODIMP Document::get_documentElement(IXMLDOMElement** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     for (Raw* c = tree->first_child_of(node); c; c = tree->next_of(c)) {
-        if (N(c).type() != pugi::node_element) continue;
+        if (handle(c).type() != pugi::node_element) continue;
         IXMLDOMNode* w = wrap(this, tree, c);
         if (!w) return E_OUTOFMEMORY;
         *out = static_cast<IXMLDOMElement*>(w);
@@ -173,15 +171,16 @@ STDMETHODIMP Document::putref_documentElement(IXMLDOMElement* element) {
     NodeData* e = data_of(element);
     if (!e) return E_INVALIDARG;
     HRESULT hr = S_OK;
-    if (e->doc != this || e->tree != tree || N(e->node).type() != pugi::node_element) {
+    if (e->doc != this || e->tree != tree || handle(e->node).type() != pugi::node_element) {
         hr = E_INVALIDARG;
     } else {
         Raw* old = nullptr;
         for (Raw* c = tree->first_child_of(node); c && !old; c = tree->next_of(c))
-            if (N(c).type() == pugi::node_element) old = c;
+            if (handle(c).type() == pugi::node_element) old = c;
         if (old != e->node) {
             try {
-                bool moved = old ? bool(N(node).insert_move_before(N(e->node), N(old))) : bool(N(node).append_move(N(e->node)));
+                bool moved = old ? bool(handle(node).insert_move_before(handle(e->node), handle(old)))
+                                  : bool(handle(node).append_move(handle(e->node)));
                 if (!moved) hr = E_OUTOFMEMORY;
                 else if (old) tree->detach(old);
                 tree->touch();
@@ -199,7 +198,7 @@ namespace {
 // it its text. NULL, with nothing left parked, where memory runs out.
 template <class Fill>
 IXMLDOMNode* new_parked_node(Document* doc, Tree* tree, pugi::xml_node_type type, Fill fill) {
-    pugi::xml_node parking = N(tree->parking);
+    pugi::xml_node parking = handle(tree->parking);
     pugi::xml_node n = parking.append_child(type);
     if (!n) return nullptr;
     IXMLDOMNode* w = fill(n) ? wrap(doc, tree, n.internal_object()) : nullptr;

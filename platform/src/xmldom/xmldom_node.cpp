@@ -32,11 +32,6 @@ uint64_t next_stamp() {
 
 // ---------------------------------------------------------------- tree
 
-namespace {
-inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
-inline Raw* R(const pugi::xml_node& n) { return NodeHandle::raw(n); }
-}  // namespace
-
 Tree::Tree(bool with_parking) : stamp(next_stamp()) {
     if (with_parking) make_parking();
 }
@@ -44,38 +39,38 @@ Tree::Tree(bool with_parking) : stamp(next_stamp()) {
 Tree::~Tree() = default;
 
 void Tree::make_parking() {
-    parking = R(doc.prepend_child(pugi::node_element));
+    parking = raw(doc.prepend_child(pugi::node_element));
     if (!parking) throw std::bad_alloc();
 }
 
 Raw* Tree::parent_of(Raw* n) const {
-    Raw* p = R(N(n).parent());
+    Raw* p = raw(handle(n).parent());
     return (!p || is_container(p)) ? nullptr : p;
 }
 
 Raw* Tree::first_child_of(Raw* n) const {
     if (is_container(n)) return nullptr;
-    Raw* c = R(N(n).first_child());
-    if (c && c == parking) c = R(N(c).next_sibling());
+    Raw* c = raw(handle(n).first_child());
+    if (c && c == parking) c = raw(handle(c).next_sibling());
     return c;
 }
 
 Raw* Tree::last_child_of(Raw* n) const {
     if (is_container(n)) return nullptr;
-    Raw* c = R(N(n).last_child());
+    Raw* c = raw(handle(n).last_child());
     return c == parking ? nullptr : c;
 }
 
 Raw* Tree::next_of(Raw* n) const {
-    Raw* p = R(N(n).parent());
+    Raw* p = raw(handle(n).parent());
     if (!p || is_container(p)) return nullptr;
-    return R(N(n).next_sibling());
+    return raw(handle(n).next_sibling());
 }
 
 Raw* Tree::previous_of(Raw* n) const {
-    Raw* p = R(N(n).parent());
+    Raw* p = raw(handle(n).parent());
     if (!p || is_container(p)) return nullptr;
-    Raw* s = R(N(n).previous_sibling());
+    Raw* s = raw(handle(n).previous_sibling());
     return s == parking ? nullptr : s;
 }
 
@@ -85,7 +80,7 @@ bool Tree::subtree_has_wrappers(Raw* top) const {
     if (wrappers.size() <= 32) {
         bool found = false;
         wrappers.for_each_key([&](const Raw* key) {
-            for (Raw* p = const_cast<Raw*>(key); p && !found; p = R(N(p).parent()))
+            for (Raw* p = const_cast<Raw*>(key); p && !found; p = raw(handle(p).parent()))
                 if (p == top) found = true;
         });
         return found;
@@ -93,33 +88,33 @@ bool Tree::subtree_has_wrappers(Raw* top) const {
     Raw* cur = top;
     for (;;) {
         if (wrappers.contains(cur)) return true;
-        if (Raw* c = R(N(cur).first_child())) {
+        if (Raw* c = raw(handle(cur).first_child())) {
             cur = c;
             continue;
         }
-        while (cur != top && !N(cur).next_sibling()) cur = R(N(cur).parent());
+        while (cur != top && !handle(cur).next_sibling()) cur = raw(handle(cur).parent());
         if (cur == top) return false;
-        cur = R(N(cur).next_sibling());
+        cur = raw(handle(cur).next_sibling());
     }
 }
 
 void Tree::detach(Raw* n) {
-    if (subtree_has_wrappers(n)) N(parking).append_move(N(n));
-    else N(n).parent().remove_child(N(n));
+    if (subtree_has_wrappers(n)) handle(parking).append_move(handle(n));
+    else handle(n).parent().remove_child(handle(n));
     touch();
 }
 
 void Tree::collect(Raw* n) {
-    if (!parking || !N(parking).first_child()) return;
+    if (!parking || !handle(parking).first_child()) return;
     Raw* top = n;
     for (;;) {
-        Raw* p = R(N(top).parent());
+        Raw* p = raw(handle(top).parent());
         if (!p || p == root()) return;  // in the tree, or below an old tree's root
         if (p == parking) break;
         top = p;
     }
     if (!subtree_has_wrappers(top)) {
-        N(parking).remove_child(N(top));
+        handle(parking).remove_child(handle(top));
         touch();  // the freed nodes' addresses may come back as new nodes
     }
 }
@@ -191,7 +186,7 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
         e->next = 0;
         e->elements.clear();
         Raw* first = tree.first_child_of(parent);
-        pugi::xml_node c = N(first);
+        pugi::xml_node c = handle(first);
         for (pugi::xml_node_type t; (t = c.type()) != pugi::node_null; c = c.next_sibling())
             if (t == pugi::node_element) e->elements.push_back(Child{tag_hash(c.name()), true, c});
         mark_firsts(e->elements, scratch_);
@@ -218,7 +213,7 @@ ChildIndex::Cursor* ChildIndex::cursor(const Tree& tree, Raw* parent) {
     const size_t slot = slot_for(cursor_keys_, last_cursor_, tree, parent, fresh);
     Cursor* c = &cursors_[slot];
     if (fresh) {
-        c->last = N(nullptr);
+        c->last = handle(nullptr);
         c->live = true;
         c->count = 0;
         for (uint64_t& w : c->seen) w = 0;
@@ -243,7 +238,7 @@ pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t*
             return c.node;
         }
     }
-    return N(nullptr);
+    return handle(nullptr);
 }
 
 namespace {
@@ -262,10 +257,10 @@ inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E
 ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
     if (!*name) return kNotAscii;
     Cursor* c = cursor(tree, parent);
-    pugi::xml_node next = N(nullptr);
+    pugi::xml_node next = handle(nullptr);
     pugi::xml_node_type type = pugi::node_null;
     if (c->live) {
-        next = c->count ? c->last.next_sibling() : N(tree.first_child_of(parent));
+        next = c->count ? c->last.next_sibling() : handle(tree.first_child_of(parent));
         while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
     }
     // Whether the next element has the name, and the name's length, in one pass over it.
@@ -370,7 +365,7 @@ public:
         if (!name || !*name) return E_INVALIDARG;
         try {
             Utf8Arg key(name);
-            pugi::xml_attribute a = N(node).attribute(key.c_str());
+            pugi::xml_attribute a = handle(node).attribute(key.c_str());
             if (!a) return S_FALSE;
             BSTR text = bstr_from_utf8(a.value());
             if (!text) return E_OUTOFMEMORY;
@@ -400,7 +395,7 @@ public:
         try {
             Utf8Arg key(name);
             Utf8Arg data(text);
-            pugi::xml_node el = N(node);
+            pugi::xml_node el = handle(node);
             pugi::xml_attribute a = el.attribute(key.c_str());
             if (!a) a = el.append_attribute(key.c_str());
             if (!a || !a.set_value(data.c_str(), data.size())) hr = E_OUTOFMEMORY;
@@ -415,7 +410,7 @@ public:
         if (!name || !*name) return E_INVALIDARG;
         try {
             Utf8Arg key(name);
-            return N(node).remove_attribute(key.c_str()) ? S_OK : S_FALSE;
+            return handle(node).remove_attribute(key.c_str()) ? S_OK : S_FALSE;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -432,13 +427,13 @@ public:
 
     STDMETHODIMP get_data(BSTR* out) override {
         if (!out) return E_POINTER;
-        *out = bstr_from_utf8(N(node).value());
+        *out = bstr_from_utf8(handle(node).value());
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     STDMETHODIMP put_data(BSTR data) override { return node_put_text(*this, data); }
     STDMETHODIMP get_length(LONG* out) override {
         if (!out) return E_POINTER;
-        const char* v = N(node).value();
+        const char* v = handle(node).value();
         *out = count_code_points(v, std::strlen(v));
         return S_OK;
     }
@@ -446,7 +441,7 @@ public:
 private:
     bool answers(REFIID iid) const override {
         if (iid == IID_IXMLDOMCharacterData) return true;
-        return iid == IID_IXMLDOMText && N(node).type() != pugi::node_comment;
+        return iid == IID_IXMLDOMText && handle(node).type() != pugi::node_comment;
     }
 };
 
@@ -492,7 +487,7 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n) {
         known->self->AddRef();
         return known->self;
     }
-    switch (N(n).type()) {
+    switch (handle(n).type()) {
     case pugi::node_element:
         return make<Element>(doc, tree, n);
     case pugi::node_pcdata:
@@ -518,7 +513,7 @@ NodeData* data_of(IUnknown* p) {
 
 HRESULT node_name(NodeData& d, BSTR* out) {
     if (!out) return E_POINTER;
-    pugi::xml_node n = N(d.node);
+    pugi::xml_node n = handle(d.node);
     const char* name;
     switch (n.type()) {
     case pugi::node_element:
@@ -537,7 +532,7 @@ HRESULT node_name(NodeData& d, BSTR* out) {
 
 HRESULT node_type(NodeData& d, DOMNodeType* out) {
     if (!out) return E_POINTER;
-    switch (N(d.node).type()) {
+    switch (handle(d.node).type()) {
     case pugi::node_element: *out = NODE_ELEMENT; break;
     case pugi::node_pcdata: *out = NODE_TEXT; break;
     case pugi::node_cdata: *out = NODE_CDATA_SECTION; break;
@@ -583,14 +578,14 @@ HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     if (!c) return E_INVALIDARG;
     if (c->doc != d.doc || c->tree != d.tree) return E_INVALIDARG;
     Tree* t = d.tree;
-    pugi::xml_node parent = N(d.node);
-    pugi::xml_node moved = N(c->node);
+    pugi::xml_node parent = handle(d.node);
+    pugi::xml_node moved = handle(c->node);
     if (parent.type() != pugi::node_element && parent.type() != pugi::node_document) return E_FAIL;
     switch (moved.type()) {
     case pugi::node_element:
         if (parent.type() == pugi::node_document) {
             for (Raw* k = t->first_child_of(d.node); k; k = t->next_of(k))
-                if (N(k).type() == pugi::node_element && k != c->node) return E_INVALIDARG;  // one root only
+                if (handle(k).type() == pugi::node_element && k != c->node) return E_INVALIDARG;  // one root only
         }
         break;
     case pugi::node_pcdata:
@@ -603,7 +598,7 @@ HRESULT node_append(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     default:
         return E_INVALIDARG;  // documents, the declaration
     }
-    for (Raw* p = d.node; p; p = R(N(p).parent()))
+    for (Raw* p = d.node; p; p = raw(handle(p).parent()))
         if (p == c->node) return E_INVALIDARG;  // would hang a node below itself
     if (!parent.append_move(moved)) return E_OUTOFMEMORY;
     t->touch();
@@ -619,8 +614,8 @@ HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     NodeData* const c = data_of(child);
     if (!c) return E_INVALIDARG;
     if (c->doc != d.doc || c->tree != d.tree || d.tree->parent_of(c->node) != d.node) return E_INVALIDARG;
-    if (N(c->node).type() == pugi::node_declaration || N(c->node).type() == pugi::node_doctype) return E_FAIL;
-    if (!N(d.tree->parking).append_move(N(c->node))) return E_OUTOFMEMORY;
+    if (handle(c->node).type() == pugi::node_declaration || handle(c->node).type() == pugi::node_doctype) return E_FAIL;
+    if (!handle(d.tree->parking).append_move(handle(c->node))) return E_OUTOFMEMORY;
     d.tree->touch();
     if (out) {
         *out = c->self;
@@ -632,7 +627,7 @@ HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
 HRESULT node_get_text(NodeData& d, BSTR* out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    pugi::xml_node n = N(d.node);
+    pugi::xml_node n = handle(d.node);
     try {
         switch (n.type()) {
         case pugi::node_element:
@@ -647,14 +642,14 @@ HRESULT node_get_text(NodeData& d, BSTR* out) {
             Raw* top = d.node;
             Raw* cur = d.tree->first_child_of(top);
             while (cur) {
-                pugi::xml_node k = N(cur);
+                pugi::xml_node k = handle(cur);
                 if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) text += k.value();
-                if (Raw* c = R(k.first_child())) {
+                if (Raw* c = raw(k.first_child())) {
                     cur = c;
                     continue;
                 }
-                while (cur != top && !N(cur).next_sibling()) cur = R(N(cur).parent());
-                cur = cur == top ? nullptr : R(N(cur).next_sibling());
+                while (cur != top && !handle(cur).next_sibling()) cur = raw(handle(cur).parent());
+                cur = cur == top ? nullptr : raw(handle(cur).next_sibling());
             }
             *out = bstr_from_utf8(text.data(), text.size());
             break;
@@ -679,12 +674,12 @@ HRESULT node_get_text(NodeData& d, BSTR* out) {
 }
 
 HRESULT node_put_text(NodeData& d, BSTR text) {
-    pugi::xml_node n = N(d.node);
+    pugi::xml_node n = handle(d.node);
     try {
         Utf8Arg value(text);
         switch (n.type()) {
         case pugi::node_element: {
-            while (Raw* c = R(n.first_child())) d.tree->detach(c);
+            while (Raw* c = raw(n.first_child())) d.tree->detach(c);
             if (!value.empty()) {
                 pugi::xml_node t = n.append_child(pugi::node_pcdata);
                 if (!t || !t.set_value(value.c_str(), value.size())) return E_OUTOFMEMORY;
@@ -811,17 +806,17 @@ bool find_child_node(Tree& t, Raw* parent, const wchar_t* name, pugi::xml_node* 
     } catch (const std::bad_alloc&) {
     }
     // The siblings of a visible first child are all visible: only the root's first is hidden.
-    for (Raw* c = t.first_child_of(parent); c; c = R(N(c).next_sibling()))
-        if (N(c).type() == pugi::node_element && utf8_equals(N(c).name(), name)) {
-            *found = N(c);
+    for (Raw* c = t.first_child_of(parent); c; c = raw(handle(c).next_sibling()))
+        if (handle(c).type() == pugi::node_element && utf8_equals(handle(c).name(), name)) {
+            *found = handle(c);
             return true;
         }
     return false;
 }
 
 Raw* find_child_element(Tree& t, Raw* parent, const wchar_t* name) {
-    pugi::xml_node found = N(nullptr);
-    return find_child_node(t, parent, name, &found) ? R(found) : nullptr;
+    pugi::xml_node found = handle(nullptr);
+    return find_child_node(t, parent, name, &found) ? raw(found) : nullptr;
 }
 
 HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
@@ -857,7 +852,7 @@ STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data) {
     if (!d) return E_NOINTERFACE;
     Raw* c = d->tree->first_child_of(d->node);
     if (!c) return S_FALSE;
-    pugi::xml_node n = N(c);
+    pugi::xml_node n = handle(c);
     if (n.type() != pugi::node_pcdata && n.type() != pugi::node_cdata) return S_FALSE;
     *data = bstr_from_utf8(n.value());
     return *data ? S_OK : E_OUTOFMEMORY;

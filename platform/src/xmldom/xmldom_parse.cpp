@@ -20,8 +20,6 @@ namespace xmldom {
 
 namespace {
 
-inline pugi::xml_node N(Raw* n) { return NodeHandle::of(n); }
-
 struct Problem {
     size_t offset;
     HRESULT code;
@@ -410,7 +408,7 @@ Problem locate(std::string_view t, const ParseOptions& options, const StructureP
     if (!raw.load_buffer(t.data(), t.size(), kRawFlags | whitespace_flag(options), pugi::encoding_utf8)) return p;
     auto again = check_structure(raw, options.max_depth);
     if (!again || !again->node) return p;
-    pugi::xml_node n = N(again->node);
+    pugi::xml_node n = handle(again->node);
     ptrdiff_t at = n.offset_debug();
     if (at < 0) return p;
     size_t offset = size_t(at);
