@@ -313,7 +313,7 @@ HRESULT append_text_element(xmldom::NodeData& d, const NameArg& tag, const char*
     }
     d.tree->touch();
     // "<tag>text</tag>", or "<tag nil="true"/>".
-    d.tree->text_hint += text ? 2 * tag.size() + 5 + size : tag.size() + std::strlen(nil) + 12;
+    d.tree->text_hint += text ? 2 * tag.size() + 5 + size : tag.size() + (nil ? std::strlen(nil) : 0) + 12;
     return S_OK;
 }
 

@@ -563,12 +563,13 @@ HRESULT node_next(NodeData& d, IXMLDOMNode** out) { return give(d, d.tree->next_
 
 HRESULT node_owner(NodeData& d, IXMLDOMDocument** out) {
     if (!out) return E_POINTER;
-    if (is_document(d)) {
+    Document* const doc = d.doc;
+    if (is_document(d) || !doc) {
         *out = nullptr;
         return S_FALSE;
     }
-    *out = d.doc;
-    d.doc->AddRef();
+    *out = doc;
+    doc->AddRef();
     return S_OK;
 }
 
