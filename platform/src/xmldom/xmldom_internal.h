@@ -284,6 +284,16 @@ struct NodeData {
     // the elements a load reads stand below elements whose wrappers it holds.
     uint64_t level_stamp = 0;
     LONG level = 0;
+    // Where the reads of the node's members by name left off (see find_member): a load reads
+    // them mostly in the order they were written, through the wrapper it holds.
+    struct MemberCursor {
+        uint64_t stamp = 0;   // of the tree when the run began: a change of it ends the run
+        Raw* last = nullptr;  // the last element found; NULL before the first
+        uint32_t count = 0;   // the elements passed, first to last
+        bool live = false;    // the run is unbroken
+        uint64_t seen = 0;    // a bit per fingerprint passed, for a quick "not there"
+        uint32_t prints[32];  // those fingerprints
+    } members;
 };
 
 // How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
@@ -305,6 +315,8 @@ NodeData* data_of(IUnknown* p);
 Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
 // The same as a handle: false when there is none.
 bool find_child_node(Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
+// The same for the node of a wrapper, through its member cursor.
+bool find_member(NodeData& d, const wchar_t* name, pugi::xml_node* found);
 
 // ---------------------------------------------------------------- text
 // Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the
