@@ -98,9 +98,8 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     *out = XmlDomChildText{nullptr, 0, false};
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
-    Tree& tree = *data->tree;
     pugi::xml_node child = handle(nullptr);
-    if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
+    if (!find_member(*data, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
     const pugi::xml_node_type type = first.type();
