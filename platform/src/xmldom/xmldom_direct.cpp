@@ -108,12 +108,10 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
         out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name. An attribute's name is never empty: the empty one ends the list.
+    // of the name.
     if (nilAttribute)
-        for (pugi::xml_attribute a = child.first_attribute();; a = a.next_attribute()) {
-            const char* n = a.name();
-            if (!*n) break;
-            if (utf8_equals(n, nilAttribute)) {
+        for (pugi::xml_attribute a = child.first_attribute(); present(a); a = a.next_attribute()) {
+            if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();
                 out->nil = XmlTextIsTrue(v, text_size(v));
                 break;
@@ -143,11 +141,9 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             if (!*u) return true;
         }
     };
-    // An attribute's name is never empty: the empty name of the handle after the last ends the list.
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); left; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = n.first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
-        if (!*name) break;
         for (ULONG k = 0; k < count; ++k)
             if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
