@@ -53,11 +53,12 @@ bool is_element(const xmldom::NodeData* d) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The size of a text of the tree, which is mostly short: those are measured without a call.
+// The size of a text of the tree, which is mostly short (a number, "true"): those are measured
+// without a call, longer ones (class names, strings) by the library's.
 inline size_t text_size(const char* s) {
-    for (size_t i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 8; ++i)
         if (!s[i]) return i;
-    return 16 + std::strlen(s + 16);
+    return 8 + std::strlen(s + 8);
 }
 
 // "-"? digits ("." digits)?, short enough that neither overflow nor underflow is possible.
@@ -169,6 +170,28 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
     // grouping, sign other than '-', exponent or space, which all take the full way.
     const platform::oleaut::LocaleInfo* locale = platform::oleaut::find_locale(lcid);
     const bool dot = locale && locale->decimal == L'.';
+    // Most numbers are short integers: read in the pass that checks them, no overflow possible.
+    if (dot && vt != VT_R8 && size && size <= 10) {
+        size_t i = text[0] == '-' ? 1 : 0;
+        int64_t v = 0;
+        bool digits = i < size;
+        for (; i < size && digits; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - '0';
+            digits = d <= 9;
+            v = v * 10 + d;
+        }
+        if (digits) {
+            if (text[0] == '-') v = -v;
+            if (v >= (vt == VT_I2 ? INT16_MIN : INT32_MIN) && v <= (vt == VT_I2 ? INT16_MAX : INT32_MAX)) {
+                if (out->vt != VT_EMPTY) VariantClear(out);
+                out->vt = vt;
+                if (vt == VT_I2) out->iVal = SHORT(v);
+                else out->lVal = LONG(v);
+                return S_OK;
+            }
+            return convert_fully(text, size, lcid, vt, out);  // out of range: the conversion's own answer
+        }
+    }
     if (dot && is_plain_decimal(text, size, vt == VT_R8)) {
         const char* end = text + size;
         if (vt == VT_R8) {
