@@ -244,6 +244,8 @@ TEST(XmlDomValues, Booleans) {
         {L"<Root><B>yes</B></Root>", false},   {L"<Root><B>-1</B></Root>", false},
         {L"<Root><B> true</B></Root>", false}, {L"<Root><B/></Root>", false},
         {L"<Root/>", false},                   {L"<Root><B xsi:nil=\"true\"/></Root>", false},
+        {L"<Root><B>false</B></Root>", false}, {L"<Root><B>tru\u00e9</B></Root>", false},
+        {L"<Root><B>truee</B></Root>", false},
     };
     for (const BoolCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.xml)));

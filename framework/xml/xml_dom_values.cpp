@@ -378,6 +378,12 @@ DirectValue ReadDirectChild(IXMLDOMNode* parent, const wchar_t* name, XmlDomChil
     return t->text ? DirectValue::Text : DirectValue::Empty;
 }
 
+bool IsAsciiText(const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 // The child's value as vt (VT_BSTR, VT_I2, VT_I4 or VT_R8) from what ReadDirectChild found; the
 // output is untouched when the text does not convert.
 CComVariant ConvertChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt, DirectValue found,
@@ -541,6 +547,11 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
     XmlDomChildText t;
     switch (ReadDirectChild(parent, name, &t)) {
     case DirectValue::Text:
+        // "false" and the other ASCII texts of another length are told without the call.
+        if (t.size != 4 && IsAsciiText(t.text, t.size)) {
+            *value = false;
+            return;
+        }
         *value = XmlTextIsTrue(t.text, t.size) != FALSE;
         return;
     case DirectValue::Null:

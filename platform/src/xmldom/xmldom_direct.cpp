@@ -53,11 +53,12 @@ bool is_element(const xmldom::NodeData* d) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The size of a text of the tree, which is mostly short: those are measured without a call.
+// The size of a text of the tree, which is mostly short (a number, "true"): those are measured
+// without a call, longer ones (class names, strings) by the library's.
 inline size_t text_size(const char* s) {
-    for (size_t i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 8; ++i)
         if (!s[i]) return i;
-    return 16 + std::strlen(s + 16);
+    return 8 + std::strlen(s + 8);
 }
 
 // "-"? digits ("." digits)?, short enough that neither overflow nor underflow is possible.
@@ -98,9 +99,8 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     *out = XmlDomChildText{nullptr, 0, false};
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
-    Tree& tree = *data->tree;
     pugi::xml_node child = handle(nullptr);
-    if (!find_child_node(tree, data->node, name, &child)) return S_FALSE;
+    if (!find_member(*data, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
     const pugi::xml_node_type type = first.type();
@@ -109,12 +109,10 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
         out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name. An attribute's name is never empty: the empty one ends the list.
+    // of the name.
     if (nilAttribute)
-        for (pugi::xml_attribute a = child.first_attribute();; a = a.next_attribute()) {
-            const char* n = a.name();
-            if (!*n) break;
-            if (utf8_equals(n, nilAttribute)) {
+        for (pugi::xml_attribute a = child.first_attribute(); present(a); a = a.next_attribute()) {
+            if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();
                 out->nil = XmlTextIsTrue(v, text_size(v));
                 break;
@@ -144,11 +142,9 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             if (!*u) return true;
         }
     };
-    // An attribute's name is never empty: the empty name of the handle after the last ends the list.
     ULONG left = count;
-    for (pugi::xml_attribute a = n.first_attribute(); left; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = n.first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
-        if (!*name) break;
         for (ULONG k = 0; k < count; ++k)
             if (!values[k].text && same(name, names[k])) {
                 values[k].text = a.value();
@@ -174,6 +170,28 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
     // grouping, sign other than '-', exponent or space, which all take the full way.
     const platform::oleaut::LocaleInfo* locale = platform::oleaut::find_locale(lcid);
     const bool dot = locale && locale->decimal == L'.';
+    // Most numbers are short integers: read in the pass that checks them, no overflow possible.
+    if (dot && vt != VT_R8 && size && size <= 10) {
+        size_t i = text[0] == '-' ? 1 : 0;
+        int64_t v = 0;
+        bool digits = i < size;
+        for (; i < size && digits; ++i) {
+            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - '0';
+            digits = d <= 9;
+            v = v * 10 + d;
+        }
+        if (digits) {
+            if (text[0] == '-') v = -v;
+            if (v >= (vt == VT_I2 ? INT16_MIN : INT32_MIN) && v <= (vt == VT_I2 ? INT16_MAX : INT32_MAX)) {
+                if (out->vt != VT_EMPTY) VariantClear(out);
+                out->vt = vt;
+                if (vt == VT_I2) out->iVal = SHORT(v);
+                else out->lVal = LONG(v);
+                return S_OK;
+            }
+            return convert_fully(text, size, lcid, vt, out);  // out of range: the conversion's own answer
+        }
+    }
     if (dot && is_plain_decimal(text, size, vt == VT_R8)) {
         const char* end = text + size;
         if (vt == VT_R8) {

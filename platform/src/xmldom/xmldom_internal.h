@@ -95,11 +95,9 @@ private:
     platform::internal::PointerTable<const Raw*, NodeData*> table_;
 };
 
-// Finds element children by tag for reading an element's members one by one. Members are
-// mostly read in the order they were written: a cursor per parent tries the element after the
-// last one it found, which is the first of its name when no element before it has that name.
-// Other look-ups go through an index of the children of a few recently searched parents, by a
-// hash of their tag, so that the children are not walked again for each.
+// Finds element children by tag where a reader's member cursor (see find_member) cannot tell:
+// an index of the children of a few recently searched parents, by a hash of their tag, so that
+// the children are not walked again for each look-up.
 class ChildIndex {
 public:
     enum Found { kNotAscii = -1, kNone = 0, kFound = 1 };
@@ -114,8 +112,8 @@ private:
         bool first;  // no earlier child has the same hash
         pugi::xml_node node;
     };
-    // Which parent a slot (an entry or a cursor) serves, apart from the slots so that looking
-    // for one passes a few lines of memory.
+    // Which parent an entry serves, apart from the entries so that looking for one passes a few
+    // lines of memory.
     struct SlotKey {
         Raw* parent = nullptr;
         uint64_t stamp = 0;
@@ -125,17 +123,8 @@ private:
         size_t next = 0;    // the child after the last one found
         std::vector<Child> elements;  // in document order
     };
-    // The elements from the parent's first one on that a run of look-ups found one after the other.
-    struct Cursor {
-        pugi::xml_node last;  // the last element found; empty before the first
-        bool live = false;    // the run is unbroken
-        uint32_t count = 0;
-        uint64_t seen[4] = {};  // a bit per fingerprint of the elements passed, for a quick "not there"
-        uint32_t prints[48];    // those fingerprints (see fingerprint() in xmldom_node.cpp)
-    };
     pugi::xml_node indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t hash);
     Entry* entry(const Tree& tree, Raw* parent);
-    Cursor* cursor(const Tree& tree, Raw* parent);
     static void mark_firsts(std::vector<Child>& elements, std::vector<uint32_t>& scratch);
     // The slot of parent among the keys: the one it has (fresh false), or the least recently
     // used one, taken over for it (fresh true); last is the slot used before.
@@ -146,9 +135,6 @@ private:
     SlotKey entry_keys_[kEntries];
     Entry entries_[kEntries];
     size_t last_entry_ = 0;
-    SlotKey cursor_keys_[kEntries];
-    Cursor cursors_[kEntries];
-    size_t last_cursor_ = 0;
     uint64_t clock_ = 0;
     std::vector<uint32_t> scratch_;
 };
@@ -284,6 +270,16 @@ struct NodeData {
     // the elements a load reads stand below elements whose wrappers it holds.
     uint64_t level_stamp = 0;
     LONG level = 0;
+    // Where the reads of the node's members by name left off (see find_member): a load reads
+    // them mostly in the order they were written, through the wrapper it holds.
+    struct MemberCursor {
+        uint64_t stamp = 0;   // of the tree when the run began: a change of it ends the run
+        Raw* last = nullptr;  // the last element found; NULL before the first
+        uint32_t count = 0;   // the elements passed, first to last
+        bool live = false;    // the run is unbroken
+        uint64_t seen = 0;    // a bit per fingerprint passed, for a quick "not there"
+        uint32_t prints[32];  // those fingerprints
+    } members;
 };
 
 // How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
@@ -301,10 +297,10 @@ IXMLDOMNode* wrap(Document* doc, Tree* tree, Raw* n);
 // holds p.
 NodeData* data_of(IUnknown* p);
 
-// The first element child of parent whose tag is name; NULL (empty) when none.
-Raw* find_child_element(Tree& tree, Raw* parent, const wchar_t* name);
-// The same as a handle: false when there is none.
+// The first element child of parent whose tag is name, as a handle: false when there is none.
 bool find_child_node(Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found);
+// The same for the node of a wrapper, through its member cursor.
+bool find_member(NodeData& d, const wchar_t* name, pugi::xml_node* found);
 
 // ---------------------------------------------------------------- text
 // Characters are UTF-32 in wchar_t; code points that are no characters become U+FFFD on the

@@ -281,16 +281,14 @@ bool whitespace_only(const char* s) {
     return true;
 }
 
-// Whether an element whose first two attributes are given has two of one name. An attribute's
-// name is never empty: the empty name of the handle after the last ends the list.
+// Whether an element whose first two attributes are given has two of one name.
 bool duplicate_attribute(pugi::xml_attribute first, pugi::xml_attribute second, std::string& name) {
     // Up to sixteen names gathered in one pass and compared pairwise; more take a set.
     const char* names[16] = {first.name(), second.name()};
     size_t k = 2;
     pugi::xml_attribute a = second.next_attribute();
-    const char* more = a.name();
-    for (; *more && k < std::size(names); more = (a = a.next_attribute()).name()) names[k++] = more;
-    if (!*more) {
+    for (; present(a) && k < std::size(names); a = a.next_attribute()) names[k++] = a.name();
+    if (!present(a)) {
         for (size_t i = 0; i < k; ++i)
             for (size_t j = i + 1; j < k; ++j)
                 if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) {
@@ -346,9 +344,9 @@ private:
     }
     bool attributes_fine(pugi::xml_node& cur) {
         const pugi::xml_attribute first = cur.first_attribute();
-        if (!*first.name()) return true;
+        if (!present(first)) return true;
         const pugi::xml_attribute second = first.next_attribute();
-        return !*second.name() || !attributes_fault(cur, first, second);
+        return !present(second) || !attributes_fault(cur, first, second);
     }
     [[gnu::noinline]] bool text_at_top(pugi::xml_node& cur) {
         return fault(cur, XML_E_TEXT_AT_TOP_LEVEL, "Text is not allowed outside the root element.");
