@@ -235,6 +235,8 @@ public:
         HRESULT hr = S_OK;
         if (!CopyOrCompareProceed(other, equal, mode, T::SourceFile(), T::SourceLine(), &hr)) return hr;
         try {
+            if (KOSameClass(static_cast<ITVOConditionFormulas*>(this), other))
+                return CopyOrComparePeer(*static_cast<T*>(other), deep, equal, mode);
             if (mode == KOCopyMode) {
                 ThrowIfFailedWithErrorInfo(KO_HERE, other->RemoveAll());
                 for (const auto& [key, formula] : m_Formulas) {
@@ -271,6 +273,37 @@ public:
 
 protected:
     ITVOConditionFormulasImpl() = default;
+
+private:
+    // The same against another collection of this class, whose methods are this one's: its map
+    // is read and filled directly (emptied first, then given the entries in ascending order).
+    HRESULT CopyOrComparePeer(T& peer, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
+        FormulaMap& theirs = peer.m_Formulas;
+        if (mode == KOCopyMode) {
+            FormulaMap().swap(theirs);
+            for (const auto& [key, formula] : m_Formulas) {
+                ATL::CComPtr<ITVOConditionFormula> handed;
+                if (formula && deep)
+                    ThrowIfFailedWithErrorInfo(KO_HERE, formula->Clone(deep, &handed));
+                else
+                    handed = formula;
+                theirs.emplace_hint(theirs.end(), key, std::move(handed));
+            }
+            return S_OK;
+        }
+        if (theirs.size() != m_Formulas.size()) {
+            *equal = VARIANT_FALSE;
+            return S_OK;
+        }
+        for (const auto& [key, formula] : m_Formulas) {
+            const auto it = theirs.find(key);
+            if (!AreEqual<ITVOConditionFormula>(it == theirs.end() ? nullptr : it->second.p, formula.p)) {
+                *equal = VARIANT_FALSE;
+                return S_OK;
+            }
+        }
+        return S_OK;
+    }
 };
 
 // The members that each collection class adds: registration, class name, the source file that
