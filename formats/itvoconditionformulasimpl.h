@@ -239,14 +239,9 @@ public:
                 return CopyOrComparePeer(*static_cast<T*>(other), deep, equal, mode);
             if (mode == KOCopyMode) {
                 ThrowIfFailedWithErrorInfo(KO_HERE, other->RemoveAll());
-                for (const auto& [key, formula] : m_Formulas) {
-                    ATL::CComPtr<ITVOConditionFormula> handed;
-                    if (formula && deep)
-                        ThrowIfFailedWithErrorInfo(KO_HERE, formula->Clone(deep, &handed));
-                    else
-                        handed = formula;
-                    ThrowIfFailedWithErrorInfo(KO_HERE, other->put_InternalItem(key, handed));
-                }
+                for (const auto& [key, formula] : m_Formulas)
+                    ThrowIfFailedWithErrorInfo(KO_HERE,
+                                               other->put_InternalItem(key, FormulaToHand(formula, deep, KO_HERE)));
                 return S_OK;
             }
             LONG count = 0;
@@ -275,20 +270,26 @@ protected:
     ITVOConditionFormulasImpl() = default;
 
 private:
+    // A copy's formula: its clone when deep, else the formula itself; a failed clone raises,
+    // naming the copy's file and line.
+    static ATL::CComPtr<ITVOConditionFormula> FormulaToHand(ITVOConditionFormula* formula, VARIANT_BOOL deep,
+                                                            const char* file, LONG line) {
+        ATL::CComPtr<ITVOConditionFormula> handed;
+        if (formula && deep)
+            ThrowIfFailedWithErrorInfo(file, line, formula->Clone(deep, &handed));
+        else
+            handed = formula;
+        return handed;
+    }
+
     // The same against another collection of this class, whose methods are this one's: its map
     // is read and filled directly (emptied first, then given the entries in ascending order).
     HRESULT CopyOrComparePeer(T& peer, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
         FormulaMap& theirs = peer.m_Formulas;
         if (mode == KOCopyMode) {
             FormulaMap().swap(theirs);
-            for (const auto& [key, formula] : m_Formulas) {
-                ATL::CComPtr<ITVOConditionFormula> handed;
-                if (formula && deep)
-                    ThrowIfFailedWithErrorInfo(KO_HERE, formula->Clone(deep, &handed));
-                else
-                    handed = formula;
-                theirs.emplace_hint(theirs.end(), key, std::move(handed));
-            }
+            for (const auto& [key, formula] : m_Formulas)
+                theirs.emplace_hint(theirs.end(), key, FormulaToHand(formula, deep, KO_HERE));
             return S_OK;
         }
         if (theirs.size() != m_Formulas.size()) {
