@@ -75,8 +75,8 @@ public:
         KO_STRING(Name, L"Name")
         KO_LONG(Width, LONG, L"Width")
         KO_LONG(Height, LONG, L"Height")
-        KO_LAZY_OBJECT_ROW(Format, ITVOSectionFormat, L"Format")
-        KO_LAZY_OBJECT_ROW(ReportObjects, ITVOReportObjects, L"Objects")
+        KO_LAZY_OBJECT_ROW(Format, ITVOSectionFormat, L"Format", KOPlainAccessors)
+        KO_LAZY_OBJECT_ROW(ReportObjects, ITVOReportObjects, L"Objects", KOPlainAccessors)
     END_KO_MEMBERS()
 
     STDMETHOD(get_SectionCode)(LONG* out) override { return KOGetValue(m_SectionCode, out); }

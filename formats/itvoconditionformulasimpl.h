@@ -235,16 +235,13 @@ public:
         HRESULT hr = S_OK;
         if (!CopyOrCompareProceed(other, equal, mode, T::SourceFile(), T::SourceLine(), &hr)) return hr;
         try {
+            if (KOSameClass(static_cast<ITVOConditionFormulas*>(this), other))
+                return CopyOrComparePeer(*static_cast<T*>(other), deep, equal, mode);
             if (mode == KOCopyMode) {
                 ThrowIfFailedWithErrorInfo(KO_HERE, other->RemoveAll());
-                for (const auto& [key, formula] : m_Formulas) {
-                    ATL::CComPtr<ITVOConditionFormula> handed;
-                    if (formula && deep)
-                        ThrowIfFailedWithErrorInfo(KO_HERE, formula->Clone(deep, &handed));
-                    else
-                        handed = formula;
-                    ThrowIfFailedWithErrorInfo(KO_HERE, other->put_InternalItem(key, handed));
-                }
+                for (const auto& [key, formula] : m_Formulas)
+                    ThrowIfFailedWithErrorInfo(KO_HERE,
+                                               other->put_InternalItem(key, FormulaToHand(formula, deep, KO_HERE)));
                 return S_OK;
             }
             LONG count = 0;
@@ -271,6 +268,43 @@ public:
 
 protected:
     ITVOConditionFormulasImpl() = default;
+
+private:
+    // A copy's formula: its clone when deep, else the formula itself; a failed clone raises,
+    // naming the copy's file and line.
+    static ATL::CComPtr<ITVOConditionFormula> FormulaToHand(ITVOConditionFormula* formula, VARIANT_BOOL deep,
+                                                            const char* file, LONG line) {
+        ATL::CComPtr<ITVOConditionFormula> handed;
+        if (formula && deep)
+            ThrowIfFailedWithErrorInfo(file, line, formula->Clone(deep, &handed));
+        else
+            handed = formula;
+        return handed;
+    }
+
+    // The same against another collection of this class, whose methods are this one's: its map
+    // is read and filled directly (emptied first, then given the entries in ascending order).
+    HRESULT CopyOrComparePeer(T& peer, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
+        FormulaMap& theirs = peer.m_Formulas;
+        if (mode == KOCopyMode) {
+            FormulaMap().swap(theirs);
+            for (const auto& [key, formula] : m_Formulas)
+                theirs.emplace_hint(theirs.end(), key, FormulaToHand(formula, deep, KO_HERE));
+            return S_OK;
+        }
+        if (theirs.size() != m_Formulas.size()) {
+            *equal = VARIANT_FALSE;
+            return S_OK;
+        }
+        for (const auto& [key, formula] : m_Formulas) {
+            const auto it = theirs.find(key);
+            if (!AreEqual<ITVOConditionFormula>(it == theirs.end() ? nullptr : it->second.p, formula.p)) {
+                *equal = VARIANT_FALSE;
+                return S_OK;
+            }
+        }
+        return S_OK;
+    }
 };
 
 // The members that each collection class adds: registration, class name, the source file that

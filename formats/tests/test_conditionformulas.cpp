@@ -329,6 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComparePair{"kind_differs", {{0, L"a"}}, {{1, L"a"}}, false},
         ComparePair{"count_differs", {{0, L"a"}}, {{0, L"a"}, {1, L"b"}}, false},
         ComparePair{"both_null", {{4, nullptr, true}}, {{4, nullptr, true}}, true},
+        // A kind without entry reads as NULL, so NULL entries under other kinds are equal.
+        ComparePair{"null_under_other_kinds", {{4, nullptr, true}}, {{5, nullptr, true}}, true},
         ComparePair{"null_and_default", {{4, nullptr, true}}, {{4, nullptr}}, false}),
     [](const auto& info) { return std::string(info.param.what); });
 

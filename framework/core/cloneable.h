@@ -54,7 +54,7 @@ public:
     // Onto itself, through whichever of its interfaces, nothing is copied.
     STDMETHOD(CopyTo)(I* target, VARIANT_BOOL deep) override {
         KO_METHOD_BEGIN
-        if (IsEqualObject(Self()->GetControllingUnknown(), target)) return S_OK;
+        if (IsSelf(target)) return S_OK;
         return Self()->CopyOrCompare(target, deep, nullptr, KOCopyMode);
         KO_METHOD_END
     }
@@ -62,7 +62,7 @@ public:
     STDMETHOD(Equals)(I* other, VARIANT_BOOL* equal) override {
         if (!equal) return E_POINTER;
         KO_METHOD_BEGIN
-        if (IsEqualObject(Self()->GetControllingUnknown(), other)) {
+        if (IsSelf(other)) {
             *equal = VARIANT_TRUE;
             return S_OK;
         }
@@ -86,4 +86,14 @@ protected:
 
 private:
     X* Self() { return static_cast<X*>(this); }
+
+    // Whether other names this object. Another object of this class, neither aggregated, is
+    // another identity; otherwise COM identity decides.
+    bool IsSelf(I* other) {
+        I* self = static_cast<I*>(Self());
+        if (other == self) return true;
+        if (KOSameClass(self, other) && !Self()->m_pOuterUnknown && !static_cast<X*>(other)->m_pOuterUnknown)
+            return false;
+        return IsEqualObject(Self()->GetControllingUnknown(), other);
+    }
 };

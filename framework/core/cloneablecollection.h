@@ -58,6 +58,7 @@ public:
     HRESULT CopyOrCompare(ICollection* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) override {
         if (!other) return E_POINTER;
         ICollection* self = static_cast<ICollection*>(static_cast<X*>(this));
+        if (KOSameClass(self, other)) return CopyOrComparePeer(*static_cast<X*>(other), deep, equal, mode);
         if (mode == KOCopyMode) {
             HRESULT hr = other->RemoveAll();
             if (FAILED(hr)) return hr;
@@ -98,6 +99,45 @@ public:
 
 protected:
     ~CloneableCollection() = default;
+
+    // The same against another collection of this class, whose methods are this one's: the
+    // items are read from both stores, each held by its collection while it is copied or
+    // compared, and a clone of an item of this class goes into the peer's store as it is.
+    HRESULT CopyOrComparePeer(X& peer, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode) {
+        const auto& items = this->m_store.m_coll;
+        auto& theirs = peer.m_store.m_coll;
+        if (mode == KOCopyMode) {
+            peer.m_store.ReleaseItems();
+            if (items.empty()) return S_OK;
+            KO_METHOD_BEGIN
+            theirs.reserve(items.size());
+            for (size_t i = 0; i < items.size(); ++i) {
+                IItem* item = items[i];
+                HRESULT hr = S_OK;
+                if (deep && item) {
+                    ::ATL::CComPtr<IItem> clone;
+                    if (FAILED(hr = item->Clone(deep, &clone))) return hr;
+                    if (KOSameClass(item, clone.p)) {
+                        theirs.push_back(std::move(clone));
+                        continue;
+                    }
+                    hr = peer.StoreItem(clone);
+                } else {
+                    hr = peer.StoreItem(item);
+                }
+                if (FAILED(hr)) return hr;
+            }
+            return S_OK;
+            KO_METHOD_END
+        }
+        if (!equal) return E_POINTER;
+        *equal = VARIANT_FALSE;
+        if (items.size() != theirs.size()) return S_OK;
+        for (size_t i = 0; i < items.size() && i < theirs.size(); ++i)
+            if (!AreEqual<IItem>(items[i].p, theirs[i].p)) return S_OK;
+        *equal = VARIANT_TRUE;
+        return S_OK;
+    }
 
     HRESULT ResolveIndex(const IndexType& index, LONG* position) {
         if constexpr (std::is_same_v<IndexType, VARIANT>) {

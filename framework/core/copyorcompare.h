@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cmath>
+#include <cwchar>
 #include <type_traits>
 #include <utility>
 
@@ -46,6 +47,14 @@ bool KOSameValue(const T& mine, const U& theirs) {
     }
 }
 inline bool KOSameValue(const CY& mine, const CY& theirs) { return mine.int64 == theirs.int64; }
+
+// Two strings equal as CopyOrCompare compares them (CompareBstr, case-sensitive), the lengths
+// that BSTRs carry deciding the common case.
+inline bool KOSameBstr(BSTR mine, BSTR theirs) {
+    const UINT n = SysStringLen(mine);
+    if (n == SysStringLen(theirs) && (n == 0 || std::wmemcmp(mine, theirs, n) == 0)) return true;
+    return CompareBstr(mine, theirs, caseSensitive);
+}
 
 // The checks every CopyOrCompare makes before its members. Answers true to go on; otherwise
 // *hr is the answer. A mode that is neither copy nor compare is an assertion naming the
@@ -108,6 +117,11 @@ public:
     VARIANT_BOOL* Equal() const { return m_equal; }
     HRESULT Result() const { return m_hr; }
 
+    // Another object of the walking class itself (no reference: the caller holds other), whose
+    // fields a step may read where its getters would answer them unchanged; NULL otherwise.
+    void* Peer() const { return m_peer; }
+    void SetPeer(void* peer) { m_peer = peer; }
+
     // A number, enum or CY, compared by value (KOSameValue).
     template <class T, class Get, class Put>
     CopyOrCompareMembers& Value(const T& mine, Get get, Put put) {
@@ -136,7 +150,41 @@ public:
         if (m_copy) return Step((m_other->*put)(mine));
         ::ATL::CComBSTR theirs;
         if (Step((m_other->*get)(&theirs)).m_done) return *this;
-        return Same(CompareBstr(mine, theirs, caseSensitive));
+        return Same(KOSameBstr(mine, theirs.m_str));
+    }
+
+    // The same steps of a compare against a peer's field, read as its plain getter answers it.
+    template <class T, class U, class Get>
+    CopyOrCompareMembers& ValueHeld(const T& mine, const U& theirsHeld, Get) {
+        if (m_done) return *this;
+        return Same(KOSameValue(mine, static_cast<typename KOGetterValue<Get>::type>(theirsHeld)));
+    }
+    template <class T, class U>
+    CopyOrCompareMembers& FlagHeld(const T& mine, const U& theirsHeld) {
+        if (m_done) return *this;
+        return Same((mine != T{}) == (theirsHeld != U{}));
+    }
+    CopyOrCompareMembers& StringHeld(BSTR mine, BSTR theirsHeld) {
+        if (m_done) return *this;
+        return Same(KOSameBstr(mine, theirsHeld));
+    }
+    // A copy of a child straight into the peer's field, as its plain setter would store it.
+    template <class C>
+    CopyOrCompareMembers& ObjectInto(C* mine, ::ATL::CComPtr<C>& theirsHeld) {
+        if (m_done) return *this;
+        if (!mine || !m_deep) {
+            theirsHeld = mine;
+            return *this;
+        }
+        ::ATL::CComPtr<C> clone;
+        if (Step(mine->Clone(m_deep, &clone)).m_done) return *this;
+        theirsHeld.Attach(clone.Detach());
+        return *this;
+    }
+    template <class C>
+    CopyOrCompareMembers& ObjectHeld(C* mine, C* theirsHeld) {
+        if (m_done) return *this;
+        return Same(AreEqual<C>(mine, theirsHeld));
     }
 
     template <class Get, class Put>
@@ -215,4 +263,5 @@ private:
     bool m_copy;
     bool m_done = false;
     HRESULT m_hr = S_OK;
+    void* m_peer = nullptr;
 };

@@ -16,3 +16,10 @@ inline bool IsEqualObject(IUnknown* a, IUnknown* b) noexcept {
     if (ub) ub->Release();
     return same;
 }
+
+// Whether two interface pointers sit in objects of one and the same complete class, at the same
+// base: every COM interface pointer points at its table of functions, which that class and base
+// alone have. Both objects then answer every call with the same code.
+inline bool KOSameClass(const void* a, const void* b) noexcept {
+    return a && b && *static_cast<void* const*>(a) == *static_cast<void* const*>(b);
+}

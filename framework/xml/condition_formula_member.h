@@ -71,6 +71,23 @@ struct ConditionFormulas {
     static void Copy(CopyOrCompareMembers<I>& c, I* self, const ::ATL::CComPtr<C>& m, Get get, Put put) {
         ConditionFormulasMember(c, self, m.p, get, put);
     }
+    using HeldKind = ConditionFormulas;
+    // Read as held only when both sides hold a collection: a getter would create a missing one.
+    template <class I, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const ::ATL::CComPtr<C>& m, const ::ATL::CComPtr<C>& theirs,
+                            Get) {
+        if (!m || !theirs) return false;
+        c.ObjectHeld(m.p, theirs.p);
+        return true;
+    }
+    // A copy handed straight into the peer's field, as its plain setter would store it.
+    template <class I>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const ::ATL::CComPtr<C>& m, ::ATL::CComPtr<C>& theirs) {
+        if (c.Done()) return;
+        ::ATL::CComPtr<C> handed;
+        if (c.Step(ConditionFormulasToHand(m.p, c.Deep(), handed)).Done()) return;
+        theirs.Attach(handed.Detach());
+    }
 };
 
 }  // namespace ko_kinds
@@ -80,4 +97,4 @@ struct ConditionFormulas {
 #define KO_CONDITION_FORMULAS(name, iface, clsid, dom, ...)                                         \
     STDMETHOD(get_##name)(iface * *out) override { return KOGetOrCreateChildHr(m_sp##name, clsid, out); } \
     STDMETHOD(put_##name)(iface * value) override { return KOPutChild(m_sp##name, value); }         \
-    KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::ConditionFormulas<iface>, dom, __VA_ARGS__)
+    KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::ConditionFormulas<iface>, dom, KO_HELD_(__VA_ARGS__))

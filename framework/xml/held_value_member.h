@@ -44,6 +44,16 @@ struct HeldLong : Long {
         }
         c.Value(m, get, put);
     }
+    // Onto another object of the copying class, through the face that its map answers.
+    template <class I, class M, class X>
+    static bool CopyToPeer(CopyOrCompareMembers<I>& c, const M& m, X& peer) {
+        if constexpr (std::is_base_of_v<IKOHeldData<Data>, X>) {
+            if (!c.Done()) static_cast<IKOHeldData<Data>&>(peer).HeldData()->*Field = m;
+            return true;
+        } else {
+            return false;
+        }
+    }
 };
 
 }  // namespace ko_kinds

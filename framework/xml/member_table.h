@@ -58,6 +58,12 @@ enum KOMemberFlags : unsigned {
     // interface map with COM_INTERFACE_ENTRY_KO_OWN_CLASS); any other target gets it through
     // its setter.
     KOCopyAsHeld = 1u << 3,
+    // The accessors are plain: the getter answers the field as it is held (a missing child it
+    // may create), the setter stores what it is given. A copy or compare against another
+    // object of this very class then reaches that object's field where the kind can. The rows
+    // that declare the plain accessors say so themselves; a class that overrides those
+    // accessors lower down must not keep the flag.
+    KOPlainAccessors = 1u << 4,
 };
 
 // The SAX element name of a member where it differs from the DOM name; NULL: not on the SAX path.
@@ -141,6 +147,12 @@ struct String {
     static void Copy(CopyOrCompareMembers<I>& c, I*, const ATL::CComBSTR& m, Get get, Put put) {
         c.String(m.m_str, get, put);
     }
+    using HeldKind = String;
+    template <class I, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const ATL::CComBSTR& m, const ATL::CComBSTR& theirs, Get) {
+        c.StringHeld(m.m_str, theirs.m_str);
+        return true;
+    }
 };
 
 // A number held in any 4-byte integer, saved as a LONG.
@@ -162,6 +174,12 @@ struct Long {
     template <class I, class M, class Get, class Put>
     static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
         c.Value(m, get, put);
+    }
+    using HeldKind = Long;
+    template <class I, class M, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
+        c.ValueHeld(m, theirs, get);
+        return true;
     }
 };
 
@@ -186,6 +204,15 @@ struct Plain {
         else
             c.Value(m, get, put);
     }
+    using HeldKind = Plain;
+    template <class I, class M, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
+        if constexpr (CopiedAsFlag)
+            c.FlagHeld(m, theirs);
+        else
+            c.ValueHeld(m, theirs, get);
+        return true;
+    }
 };
 
 using Double = Plain<double, ::_sax_util::g_SAXDoubleSerializer, false>;
@@ -208,6 +235,12 @@ struct BoolFlag {
     template <class I, class M, class Get, class Put>
     static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
         c.Flag(m, get, put);
+    }
+    using HeldKind = BoolFlag;
+    template <class I, class M, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get) {
+        c.FlagHeld(m, theirs);
+        return true;
     }
 };
 // A 16-bit number.
@@ -234,6 +267,12 @@ struct CurrencyHalf {
     template <class I, class Get, class Put>
     static void Copy(CopyOrCompareMembers<I>& c, I*, const CY& m, Get get, Put put) {
         c.Value(m, get, put);
+    }
+    using HeldKind = CurrencyHalf;
+    template <class I, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const CY& m, const CY& theirs, Get get) {
+        c.ValueHeld(m, theirs, get);
+        return true;
     }
 };
 
@@ -264,6 +303,12 @@ struct Enum {
     static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
         c.Value(m, get, put);
     }
+    using HeldKind = Enum;
+    template <class I, class M, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
+        c.ValueHeld(m, theirs, get);
+        return true;
+    }
 };
 
 // A child object (CComPtr<I>) saved as an object element, read back asked for I.
@@ -284,6 +329,17 @@ struct Object {
     static void Copy(CopyOrCompareMembers<Owner>& c, Owner*, const ATL::CComPtr<I>& m, Get get, Put put) {
         c.Object(m.p, get, put);
     }
+    using HeldKind = Object;
+    template <class Owner, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<Owner>& c, const ATL::CComPtr<I>& m, const ATL::CComPtr<I>& theirs,
+                            Get) {
+        c.ObjectHeld(m.p, theirs.p);
+        return true;
+    }
+    template <class Owner>
+    static void CopyHeld(CopyOrCompareMembers<Owner>& c, const ATL::CComPtr<I>& m, ATL::CComPtr<I>& theirs) {
+        c.ObjectInto(m.p, theirs);
+    }
 };
 
 template <class Tags>
@@ -296,6 +352,15 @@ struct LazyObject : Object<I> {
     template <class Owner, class Get, class Put>
     static void Copy(CopyOrCompareMembers<Owner>& c, Owner* self, const ATL::CComPtr<I>& m, Get get, Put put) {
         c.LazyObject(self, m.p, get, put);
+    }
+    // Read as held only when both sides hold the child: a getter would create a missing one.
+    using HeldKind = LazyObject;
+    template <class Owner, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<Owner>& c, const ATL::CComPtr<I>& m, const ATL::CComPtr<I>& theirs,
+                            Get) {
+        if (!m || !theirs) return false;
+        c.ObjectHeld(m.p, theirs.p);
+        return true;
     }
 };
 
@@ -349,13 +414,40 @@ struct KORowFunctions {
     }
 };
 
-template <class X, class F, class K, auto Get, auto Put>
-void KORowCopyOrCompare(X& self, void* members) {
-    using I = typename KOGetterClass<decltype(Get)>::type;
-    K::Copy(*static_cast<CopyOrCompareMembers<I>*>(members), static_cast<I*>(&self), F::Get(self), Get, Put);
+// Whether kind K itself says how it compares a peer's field (CompareHeld); a kind built on
+// another, with a copy step of its own, does not.
+template <class K>
+constexpr bool KOComparesHeld() {
+    if constexpr (requires { typename K::HeldKind; })
+        return std::is_same_v<typename K::HeldKind, K>;
+    else
+        return false;
 }
 
-template <class X, class F, class K, auto Get, auto Put>
+// Held: the row has KOPlainAccessors, so a compare with a peer (another object of X) reads
+// the peer's field where the kind can.
+template <class X, class F, class K, auto Get, auto Put, bool Held>
+void KORowCopyOrCompare(X& self, void* members) {
+    using I = typename KOGetterClass<decltype(Get)>::type;
+    auto& c = *static_cast<CopyOrCompareMembers<I>*>(members);
+    if constexpr (requires(CopyOrCompareMembers<I>& m, X& x) { K::CopyToPeer(m, F::Get(x), x); }) {
+        if (c.Copying() && c.Peer() && K::CopyToPeer(c, F::Get(self), *static_cast<X*>(c.Peer()))) return;
+    }
+    if constexpr (Held && KOComparesHeld<K>()) {
+        if (c.Peer()) {
+            X& peer = *static_cast<X*>(c.Peer());
+            if (!c.Copying()) {
+                if (K::CompareHeld(c, F::Get(self), F::Get(peer), Get)) return;
+            } else if constexpr (requires(CopyOrCompareMembers<I>& m, X& x) { K::CopyHeld(m, F::Get(x), F::Get(x)); }) {
+                K::CopyHeld(c, F::Get(self), F::Get(peer));
+                return;
+            }
+        }
+    }
+    K::Copy(c, static_cast<I*>(&self), F::Get(self), Get, Put);
+}
+
+template <class X, class F, class K, auto Get, auto Put, bool Held>
 void KORowCopyAsHeld(X& self, void* members) {
     using I = typename KOGetterClass<decltype(Get)>::type;
     auto& c = *static_cast<CopyOrCompareMembers<I>*>(members);
@@ -365,7 +457,7 @@ void KORowCopyAsHeld(X& self, void* members) {
             return;
         }
     }
-    K::Copy(c, static_cast<I*>(&self), F::Get(self), Get, Put);
+    KORowCopyOrCompare<X, F, K, Get, Put, Held>(self, members);
 }
 
 // A row of a member of kind K; Get and Put (nullptr for none) take part in CopyOrCompare.
@@ -381,13 +473,16 @@ constexpr KOMemberRow<X> KOMakeRow(const wchar_t* dom, KOMemberOptions o) {
     }
     if (row.sax) row.saxEntry = &KORowFunctions<X, F, K>::Sax;
     if constexpr (!std::is_same_v<decltype(Get), std::nullptr_t>) {
+        const bool held = o.flags & KOPlainAccessors;
         if (o.flags & KOCopyAsHeld) {
             if constexpr (requires { X::GetObjectCLSID(); })
-                row.copyOrCompare = &KORowCopyAsHeld<X, F, K, Get, Put>;
+                row.copyOrCompare = held ? &KORowCopyAsHeld<X, F, K, Get, Put, true>
+                                         : &KORowCopyAsHeld<X, F, K, Get, Put, false>;
             else
                 throw "KOCopyAsHeld: only a COM class knows its own objects";  // no constant row
         } else if (!(o.flags & KONoCopy)) {
-            row.copyOrCompare = &KORowCopyOrCompare<X, F, K, Get, Put>;
+            row.copyOrCompare = held ? &KORowCopyOrCompare<X, F, K, Get, Put, true>
+                                     : &KORowCopyOrCompare<X, F, K, Get, Put, false>;
         }
     }
     return row;
@@ -524,6 +619,7 @@ template <class X, class I>
 HRESULT KOCopyOrCompareMembers(X& self, I* other, VARIANT_BOOL deep, VARIANT_BOOL* equal, int mode, const char* file,
                                int line) {
     CopyOrCompareMembers<I> members(other, deep, equal, mode, file, line);
+    if (KOSameClass(static_cast<I*>(&self), other)) members.SetPeer(static_cast<X*>(other));
     KOForEachRow<X>([&](const KOMemberRow<X>& row) {
         if (row.copyOrCompare && !members.Done()) row.copyOrCompare(self, &members);
     });
@@ -594,23 +690,26 @@ public:                                    \
 #define KO_PROPERTY_ROW(name, field, kind, dom, ...) \
     KO_ROW_N_(__COUNTER__, field, kind, &_KOIface::get_##name, &_KOIface::put_##name, dom, __VA_ARGS__)
 
+// The options of a row that declares the plain accessors.
+#define KO_HELD_(...) ::KOPlainAccessors __VA_OPT__(, ) __VA_ARGS__
+
 #define KO_STRING_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::String, dom, __VA_ARGS__)
-#define KO_STRING(name, dom, ...) KO_STRING_PROPERTY(name) KO_STRING_ROW(name, dom, __VA_ARGS__)
+#define KO_STRING(name, dom, ...) KO_STRING_PROPERTY(name) KO_STRING_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 #define KO_LONG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Long, dom, __VA_ARGS__)
-#define KO_LONG(name, type, dom, ...) KO_VALUE_PROPERTY(name, type) KO_LONG_ROW(name, dom, __VA_ARGS__)
+#define KO_LONG(name, type, dom, ...) KO_VALUE_PROPERTY(name, type) KO_LONG_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 #define KO_DOUBLE_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Double, dom, __VA_ARGS__)
-#define KO_DOUBLE(name, dom, ...) KO_VALUE_PROPERTY(name, double) KO_DOUBLE_ROW(name, dom, __VA_ARGS__)
+#define KO_DOUBLE(name, dom, ...) KO_VALUE_PROPERTY(name, double) KO_DOUBLE_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 #define KO_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Flag, dom, __VA_ARGS__)
-#define KO_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_FLAG_ROW(name, dom, __VA_ARGS__)
+#define KO_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_FLAG_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 // A flag held as a 4-byte BOOL, whose setter stores 1 or 0.
 #define KO_BOOL_FLAG_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::BoolFlag, dom, __VA_ARGS__)
-#define KO_BOOL_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_BOOL_FLAG_ROW(name, dom, __VA_ARGS__)
+#define KO_BOOL_FLAG(name, dom, ...) KO_FLAG_PROPERTY(name) KO_BOOL_FLAG_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 // A VARIANT_BOOL field, stored as the setter receives it.
 #define KO_VBOOL_ROW(name, dom, ...) KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::VariantBool, dom, __VA_ARGS__)
-#define KO_VBOOL(name, dom, ...) KO_VALUE_PROPERTY(name, VARIANT_BOOL) KO_VBOOL_ROW(name, dom, __VA_ARGS__)
+#define KO_VBOOL(name, dom, ...) KO_VALUE_PROPERTY(name, VARIANT_BOOL) KO_VBOOL_ROW(name, dom, KO_HELD_(__VA_ARGS__))
 #define KO_ENUM_ROW(name, tags, dom, ...) \
     KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::Enum<tags>, dom, __VA_ARGS__)
-#define KO_ENUM(name, type, tags, dom, ...) KO_VALUE_PROPERTY(name, type) KO_ENUM_ROW(name, tags, dom, __VA_ARGS__)
+#define KO_ENUM(name, type, tags, dom, ...) KO_VALUE_PROPERTY(name, type) KO_ENUM_ROW(name, tags, dom, KO_HELD_(__VA_ARGS__))
 #define KO_FLAGSET_ROW(name, tags, dom, ...) \
     KO_PROPERTY_ROW(name, m_##name, ::ko_kinds::TagList<tags>, dom, __VA_ARGS__)
 // The items of a collection held in field (a vector of CComPtr<iface>).
@@ -627,7 +726,7 @@ public:                                    \
 // A child created by the class's own getter (written by the class), compared through it.
 #define KO_LAZY_OBJECT_ROW(name, iface, dom, ...) \
     KO_PROPERTY_ROW(name, m_sp##name, ::ko_kinds::LazyObject<iface>, dom, __VA_ARGS__)
-#define KO_OBJECT(name, iface, dom, ...) KO_OBJECT_PROPERTY(name, iface) KO_OBJECT_ROW(name, iface, dom, __VA_ARGS__)
+#define KO_OBJECT(name, iface, dom, ...) KO_OBJECT_PROPERTY(name, iface) KO_OBJECT_ROW(name, iface, dom, KO_HELD_(__VA_ARGS__))
 
 // The DOM walk calls fn(element, load, context) at this place.
 #define KO_XML_HOOK_AT_(n, fn)                                                                      \
@@ -667,4 +766,4 @@ public:                                    \
 
 // A member of any kind (a ko_kinds type) held in m_<name>, with the plain get_/put_ pair of type.
 #define KO_VALUE(name, type, kind, dom, ...) \
-    KO_VALUE_PROPERTY(name, type) KO_PROPERTY_ROW(name, m_##name, kind, dom, __VA_ARGS__)
+    KO_VALUE_PROPERTY(name, type) KO_PROPERTY_ROW(name, m_##name, kind, dom, KO_HELD_(__VA_ARGS__))
