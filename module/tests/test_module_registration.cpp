@@ -9,7 +9,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "class_data.h"
@@ -20,6 +19,7 @@
 #include "tabulon_classes.h"
 #include "testhooks.h"
 #include "testmodel.h"
+#include "unload_stress.h"
 
 using namespace module_test;
 
@@ -606,34 +606,21 @@ TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
     constexpr int kThreads = 6, kRounds = 300;
-    std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
-    std::thread freer([&] {
-        while (!stop) {
-            CoFreeUnusedLibraries();
-            std::this_thread::yield();
+    test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int) {
+        for (int i = 0; i < kRounds; ++i) {
+            ITestProbe* probe = nullptr;
+            if (CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_ITestProbe,
+                                 reinterpret_cast<void**>(&probe)) != S_OK || !probe) {
+                ++failures;
+                continue;
+            }
+            BSTR name = nullptr;
+            if (probe->get_ClassName(&name) != S_OK || Narrow(name) != "Border") ++failures;
+            SysFreeString(name);
+            probe->Release();
         }
     });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
-                ITestProbe* probe = nullptr;
-                if (CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_ITestProbe,
-                                     reinterpret_cast<void**>(&probe)) != S_OK || !probe) {
-                    ++failures;
-                    continue;
-                }
-                BSTR name = nullptr;
-                if (probe->get_ClassName(&name) != S_OK || Narrow(name) != "Border") ++failures;
-                SysFreeString(name);
-                probe->Release();
-            }
-        });
-    }
-    for (auto& th : threads) th.join();
-    stop = true;
-    freer.join();
     EXPECT_EQ(failures.load(), 0);
     CoFreeUnusedLibraries();
     void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
