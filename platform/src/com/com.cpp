@@ -164,10 +164,19 @@ Activation& activation() {
 // g_activationGeneration (moved whenever a module goes or a class object is registered or revoked)
 // and the registry are unchanged since it was made.
 std::atomic<uint64_t> g_activationGeneration{1};
-// Creations running through a remembered factory, and unloads waiting for them to end: an unload
-// starts only when none runs, and a creation that sees an unload coming takes the locked path.
-std::atomic<long> g_pinned{0};
+// Unloads running. A creation through a remembered factory counts itself in its thread's pin
+// record and then looks here: seeing an unload coming it takes the locked path; an unload counts
+// itself here and then waits until no pin record counts a creation.
 std::atomic<long> g_unloading{0};
+
+// The pin records, in a list that only grows: each is taken by one thread at a time (it alone
+// writes the count) and given back when the thread ends, for a later thread to take.
+struct PinRecord {
+    std::atomic<long> pinned{0};
+    std::atomic<bool> taken{true};
+    PinRecord* next = nullptr;
+};
+std::atomic<PinRecord*> g_pinRecords{nullptr};
 
 struct RememberedFactory {
     CLSID clsid;
@@ -179,7 +188,10 @@ struct RememberedFactory {
 struct RememberedFactories {
     // Pairs of entries by a few bits of the CLSID, the one found or made last first.
     std::array<RememberedFactory, 64> entries;
-    long pinned;  // this thread's part of g_pinned
+    PinRecord* pin;  // this thread's, taken on its first creation through an entry
+    bool ended;      // the thread gave its pin record back: no creation through an entry any more
+
+    PinRecord* Pin();
 
     RememberedFactory* Pair(REFCLSID clsid) { return &entries[((uint32_t(clsid.Data1) * 0x9E3779B1u) >> 27) * 2]; }
     const RememberedFactory* Find(REFCLSID clsid, DWORD context) {
@@ -195,6 +207,39 @@ struct RememberedFactories {
     }
 };
 thread_local RememberedFactories t_remembered;
+
+// Gives the thread's pin record back when the thread ends (made on the first take).
+struct PinRecordHolder {
+    bool holds = false;
+    ~PinRecordHolder() {
+        RememberedFactories& mine = t_remembered;
+        mine.ended = true;
+        if (mine.pin) mine.pin->taken.store(false, std::memory_order_release);
+        mine.pin = nullptr;
+    }
+};
+thread_local PinRecordHolder t_pinHolder;
+
+PinRecord* RememberedFactories::Pin() {
+    if (pin || ended) return pin;
+    PinRecord* record = g_pinRecords.load();
+    for (; record; record = record->next) {
+        bool given = false;
+        if (record->taken.compare_exchange_strong(given, true, std::memory_order_acquire)) break;
+    }
+    if (!record) {
+        record = new (std::nothrow) PinRecord;
+        if (!record) return nullptr;
+        // Sequentially consistent, as the unload's look at the list: a creation counted in a
+        // new record before an unload counts itself is in the list that the unload walks.
+        record->next = g_pinRecords.load();
+        while (!g_pinRecords.compare_exchange_weak(record->next, record)) {
+        }
+    }
+    t_pinHolder.holds = true;
+    pin = record;
+    return record;
+}
 
 // The module path registered for a class, checked before anything is loaded.
 HRESULT server_path(REFCLSID clsid, std::wstring& path) {
@@ -409,16 +454,17 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
     *ppv = nullptr;
     if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
     RememberedFactories& remembered = t_remembered;
-    if (const RememberedFactory* r = remembered.Find(rclsid, dwClsContext)) {
-        g_pinned.fetch_add(1);
-        ++remembered.pinned;
+    const RememberedFactory* r = remembered.Find(rclsid, dwClsContext);
+    if (PinRecord* pin = r ? remembered.Pin() : nullptr) {
+        // Only this thread writes its count; the exchange orders it before the look at g_unloading.
+        const long outer = pin->pinned.load(std::memory_order_relaxed);
+        pin->pinned.exchange(outer + 1);
         HRESULT hr = S_OK;
         const bool valid = g_unloading.load() == 0 &&
                            r->activation == g_activationGeneration.load(std::memory_order_acquire) &&
                            r->registry == platform::internal::registry_generation();
         if (valid) hr = r->factory->CreateInstance(pUnkOuter, riid, ppv);
-        --remembered.pinned;
-        g_pinned.fetch_sub(1);
+        pin->pinned.store(outer, std::memory_order_release);
         if (valid) {
             if (FAILED(hr)) *ppv = nullptr;
             return hr;
@@ -440,17 +486,19 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
 
 STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
     // Called from inside a creation through a remembered factory, it would wait for itself.
-    if (t_remembered.pinned > 0) return;
+    if (const PinRecord* own = t_remembered.pin; own && own->pinned.load(std::memory_order_relaxed) > 0) return;
     Activation& a = activation();
     g_unloading.fetch_add(1);
     // A creation ends soon; one that waits for something of this thread's caller would wait for
     // ever, so after a while nothing is freed this time.
-    for (int waits = 0; g_pinned.load() != 0; ++waits) {
-        if (waits == 64) {
-            g_unloading.fetch_sub(1);
-            return;
+    for (const PinRecord* record = g_pinRecords.load(); record; record = record->next) {
+        for (int waits = 0; record->pinned.load() != 0; ++waits) {
+            if (waits == 64) {
+                g_unloading.fetch_sub(1);
+                return;
+            }
+            std::this_thread::yield();
         }
-        std::this_thread::yield();
     }
     {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
