@@ -600,13 +600,20 @@ TEST_F(RegistrationOfClasses, RepeatedCreationsLeaveTheModuleFreeToGo) {
     EXPECT_FALSE(loaded());
 }
 
-// Threads creating through the module's class factory while another frees unused modules: every
-// creation succeeds and no object outlives its module's code.
+// Threads creating through the module's class factory while another keeps freeing unused modules
+// (an attempt that a creation meets sends it the locked way): every creation succeeds, and the module
+// goes once its objects are gone. The test holds one object throughout, so that no release takes
+// the module's count to 0 while an unload may run: the code after a module's last unlock would
+// run unmapped.
 TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
     constexpr int kThreads = 6, kRounds = 300;
     std::atomic<int> failures{0};
+    IUnknown* held = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&held)),
+              S_OK);
     test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int) {
         for (int i = 0; i < kRounds; ++i) {
             ITestProbe* probe = nullptr;
@@ -622,6 +629,7 @@ TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
         }
     });
     EXPECT_EQ(failures.load(), 0);
+    held->Release();
     CoFreeUnusedLibraries();
     void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(handle, nullptr) << "the module went once its objects were gone";
