@@ -32,7 +32,6 @@ struct InProgress {
     CXmlObjectInProgress::Kind kind;
     IUnknown* given;
 };
-thread_local std::vector<InProgress> t_inProgress;
 
 // The nesting of the objects that a load reads. An object found by id or content id stands where
 // it is referred to with everything it holds, as a save writes it out again: the element levels
@@ -48,6 +47,7 @@ struct LoadNesting {
         PersistenceContext* context;
         PersistenceContext* pc;
         PersistenceContextVersionState* state;
+        PersistObjectFactory* factory;  // the context's, asked once as well
     };
     std::vector<Frame> frames;  // objects being read by ReadObjectElement
     // The levels spanned by each object read completely. Only an object recorded under an id can
@@ -66,7 +66,6 @@ struct LoadNesting {
         heights.clear();
     }
 };
-thread_local LoadNesting t_nesting;
 
 
 LONG ElementLevel(IXMLDOMNode* node) {
@@ -83,10 +82,10 @@ LONG ElementLevel(IXMLDOMNode* node) {
     return level;
 }
 
-void Reach(LONG level) {
+void Reach(LoadNesting& nesting, LONG level) {
     // The parser's refusal of a text nested too deep (a load sets no error information).
     if (level > kXmlDefaultMaxElementDepth) _com_issue_error(XML_E_TOO_DEEP);
-    if (!t_nesting.frames.empty()) t_nesting.frames.back().reach = std::max(t_nesting.frames.back().reach, level);
+    if (!nesting.frames.empty()) nesting.frames.back().reach = std::max(nesting.frames.back().reach, level);
 }
 
 void LoadNesting::Record(PersistenceContext* context, LONG id, IUnknown* object, LONG height) {
@@ -110,25 +109,25 @@ LONG LoadNesting::Height(PersistenceContext* context, LONG id, IUnknown* found) 
 
 // An object found at element under id (or content id) in context: it reaches as far below it
 // as it spans.
-void ReachFound(IXMLDOMElement* element, PersistenceContext* context, LONG id, IUnknown* found) {
-    Reach(ElementLevel(element) - 1 + t_nesting.Height(context, id, found));
+void ReachFound(LoadNesting& nesting, IXMLDOMElement* element, PersistenceContext* context, LONG id, IUnknown* found) {
+    Reach(nesting, ElementLevel(element) - 1 + nesting.Height(context, id, found));
 }
 
 // The frame of an object being read; its height is kept when it was read completely.
 class NestingFrame {
 public:
-    NestingFrame(IXMLDOMElement* element, IUnknown* object, PersistenceContext* context, LONG id,
-                 PersistenceContext* pc, PersistenceContextVersionState* state)
-        : object_(object), context_(context), id_(id) {
+    NestingFrame(LoadNesting& nesting, IXMLDOMElement* element, IUnknown* object, PersistenceContext* context,
+                 LONG id, PersistenceContext* pc, PersistenceContextVersionState* state, PersistObjectFactory* factory)
+        : nesting_(nesting), object_(object), context_(context), id_(id) {
         const LONG level = ElementLevel(element);
         // Its members one level down, those of what a member creates on first use (a document's
         // identifier bag, made by a comparison) one more: what a save may write.
-        t_nesting.frames.push_back({level, level + 2, context, pc, state});
+        nesting.frames.push_back({level, level + 2, context, pc, state, factory});
     }
     NestingFrame(const NestingFrame&) = delete;
     NestingFrame& operator=(const NestingFrame&) = delete;
     ~NestingFrame() {
-        LoadNesting& nesting = t_nesting;
+        LoadNesting& nesting = nesting_;
         const LoadNesting::Frame frame = nesting.frames.back();
         nesting.frames.pop_back();
         if (!nesting.frames.empty()) nesting.frames.back().reach = std::max(nesting.frames.back().reach, frame.reach);
@@ -143,6 +142,7 @@ public:
     void Done() { done_ = true; }
 
 private:
+    LoadNesting& nesting_;
     IUnknown* object_;
     PersistenceContext* context_;
     LONG id_;
@@ -210,7 +210,22 @@ private:
     Entry entries_[kEntries];
     size_t count_ = 0;
 };
-thread_local TypeNames t_typeNames;
+// A thread's loads and saves in progress, in one place: a load reaches all of it for every object,
+// and each thread-local variable of a loaded module costs a call to be found.
+struct ThreadRecords {
+    std::vector<InProgress> inProgress;
+    LoadNesting nesting;
+    TypeNames typeNames;
+};
+thread_local ThreadRecords t_records;
+
+// The records found once for a caller that uses them across calls: the compiler would find a
+// thread-local variable anew after every call (a call itself, in a loaded module).
+[[gnu::always_inline]] inline ThreadRecords& Records() {
+    ThreadRecords* records = &t_records;
+    asm("" : "+r"(records));
+    return *records;
+}
 
 // The attributes that ReadObjectElement reads, each as GetAttribute answers it; our own DOM
 // answers all of them in one pass, without a BSTR name or a VARIANT value each.
@@ -245,7 +260,7 @@ public:
 
     // The type name, in name or, for one of the names the thread keeps, as *kept; false when
     // the element has none.
-    bool TypeName(CComBSTR& name, BSTR* kept) {
+    bool TypeName(TypeNames& typeNames, CComBSTR& name, BSTR* kept) {
         *kept = nullptr;
         if (!ours_) {
             CComVariant value = GetAttribute(element_, Names().xsiType);
@@ -256,7 +271,7 @@ public:
         }
         const XmlDomText& a = direct_[kType];
         if (!a.text) return false;
-        *kept = t_typeNames.Find(a.text, a.size);
+        *kept = typeNames.Find(a.text, a.size);
         if (!*kept) CheckResult(XmlDomTextToBstr(a.text, a.size, &name));
         return true;
     }
@@ -299,7 +314,8 @@ CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, Kind kind) : kind_(
     // The reader's record and the object's own Load (or Save) name the same object: one record
     // serves both, the inner guard leaves it to the outer.
     if (!object) return;
-    if (!t_inProgress.empty() && t_inProgress.back().given == object && t_inProgress.back().kind == kind_) return;
+    const std::vector<InProgress>& list = t_records.inProgress;
+    if (!list.empty() && list.back().given == object && list.back().kind == kind_) return;
     Enter(object, IdentityOf(object));
 }
 
@@ -309,8 +325,9 @@ CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, IUnknown* identity,
 
 void CXmlObjectInProgress::Enter(IUnknown* object, IUnknown* identity) {
     if (!identity) return;
-    if (!t_inProgress.empty() && t_inProgress.back().identity == identity && t_inProgress.back().kind == kind_) return;
-    t_inProgress.push_back(InProgress{identity, kind_, object});
+    std::vector<InProgress>& list = t_records.inProgress;
+    if (!list.empty() && list.back().identity == identity && list.back().kind == kind_) return;
+    list.push_back(InProgress{identity, kind_, object});
     identity_ = identity;
 }
 
@@ -324,15 +341,17 @@ IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
     if (!identity_) return;
-    for (auto it = t_inProgress.rbegin(); it != t_inProgress.rend(); ++it)
+    ThreadRecords& records = Records();
+    std::vector<InProgress>& list = records.inProgress;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->identity == identity_ && it->kind == kind_) {
-            t_inProgress.erase(std::next(it).base());
+            list.erase(std::next(it).base());
             break;
         }
     // The heights of one load's objects are kept until its outermost object is read.
-    if (kind_ == Loading && t_nesting.frames.empty() &&
-        std::none_of(t_inProgress.begin(), t_inProgress.end(), [](const auto& e) { return e.kind == Loading; }))
-        t_nesting.Clear();
+    if (kind_ == Loading && records.nesting.frames.empty() &&
+        std::none_of(list.begin(), list.end(), [](const auto& e) { return e.kind == Loading; }))
+        records.nesting.Clear();
 }
 
 bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
@@ -341,7 +360,7 @@ bool CXmlObjectInProgress::IsInProgress(IUnknown* object, Kind kind) {
 
 bool CXmlObjectInProgress::IsIdentityInProgress(IUnknown* identity, Kind kind) {
     if (!identity) return false;
-    for (const auto& entry : t_inProgress)
+    for (const auto& entry : t_records.inProgress)
         if (entry.identity == identity && entry.kind == kind) return true;
     return false;
 }
@@ -398,13 +417,17 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
     CComPtr<ISPersistXml> result;
     if (!element) return result;
 
+    ThreadRecords& records = Records();
+    LoadNesting& nesting = records.nesting;
     ObjectAttributes attributes(element);
     LONG id = 0;
     // Asked once per load of a context: the object that holds this one asked the same context.
     PersistenceContext* pc = nullptr;
     PersistenceContextVersionState* state = nullptr;
+    PersistObjectFactory* factory = nullptr;
     CComPtr<PersistenceContext> heldPc;
     CComPtr<PersistenceContextVersionState> heldState;
+    CComPtr<PersistObjectFactory> heldFactory;
     if (context) {
         id = attributes.Id(ObjectAttributes::kId);
         if (id > 0) {
@@ -412,20 +435,23 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
             context->GetObjectById(id, &found);
             result = AcceptFound(found);
             if (result) {
-                ReachFound(element, context, id, result);
+                ReachFound(nesting, element, context, id, result);
                 return result;
             }
         }
-        const std::vector<LoadNesting::Frame>& frames = t_nesting.frames;
+        const std::vector<LoadNesting::Frame>& frames = nesting.frames;
         if (!frames.empty() && frames.back().context == context) {
             pc = frames.back().pc;
             state = frames.back().state;
+            factory = frames.back().factory;
         } else {
             heldPc = QueryPersistenceContext(context);
             pc = heldPc;
             if (FAILED(context->QueryInterface(IID_PersistenceContextVersionState, reinterpret_cast<void**>(&heldState))))
                 heldState.Release();
             state = heldState;
+            if (pc && FAILED(pc->GetObjectFactory(&heldFactory))) heldFactory.Release();
+            factory = heldFactory;
         }
         if (pc) {
             if (LONG cid = attributes.Id(ObjectAttributes::kContentId)) {
@@ -433,7 +459,7 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
                 pc->GetObjectByContentId(cid, &found);
                 result = AcceptFound(found);
                 if (result) {
-                    ReachFound(element, context, cid, result);
+                    ReachFound(nesting, element, context, cid, result);
                     return result;
                 }
             }
@@ -442,27 +468,27 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
 
     CComBSTR madeTypeName;
     BSTR keptTypeName;
-    if (!attributes.TypeName(madeTypeName, &keptTypeName)) return result;
+    if (!attributes.TypeName(records.typeNames, madeTypeName, &keptTypeName)) return result;
 
     CComBSTR version = attributes.Version(context, state);
-    CComPtr<PersistObjectFactory> factory;
-    if (pc) pc->GetObjectFactory(&factory);
     CComPtr<ISPersistXml> object =
         CreatePersistXmlObject(factory, keptTypeName ? keptTypeName : madeTypeName.m_str, version);
     if (!object) _com_issue_error(E_POINTER);
 
-    // Only real ids are recorded: an element without one shares nothing.
-    if (context && id > 0) {
+    IUnknown* const identity = CXmlObjectInProgress::IdentityOf(object);
+    // Only real ids are recorded: an element without one shares nothing. Our own context takes
+    // both records in one call.
+    if (context && id > 0 && (pc != context || !state || state->RecordLoaded(context, id, object, identity) == S_FALSE)) {
         context->SetObjectById(id, object);
         if (pc) pc->RegisterContent(id, object);
     }
 
-    NestingFrame nesting(element, object, context, id, pc, state);
-    Reach(t_nesting.frames.back().reach);
-    CXmlObjectInProgress loading(object, CXmlObjectInProgress::Loading);
+    NestingFrame frame(nesting, element, object, context, id, pc, state, factory);
+    Reach(nesting, nesting.frames.back().reach);
+    CXmlObjectInProgress loading(object, identity, CXmlObjectInProgress::Loading);
     HRESULT hr = object->Load(element, context);
     if (FAILED(hr)) _com_issue_errorex(hr, object, IID_ISPersistXml);
-    nesting.Done();
+    frame.Done();
     return object;
 }
 

@@ -1,7 +1,9 @@
 // Registration and unregistration of the module: the compatibility keys, the class keys of both
 // scripts, the type library, and the re-registration of a server left registered.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include "tabulon_classes.h"
 #include "testhooks.h"
 #include "testmodel.h"
+#include "unload_stress.h"
 
 using namespace module_test;
 
@@ -562,6 +565,77 @@ TEST_F(RegistrationOfClasses, ActivationFindsTheRegisteredClasses) {
     EXPECT_EQ(CoCreateInstance(CLSID_Area2, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &none), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(none, nullptr);
     CoFreeUnusedLibraries();
+}
+
+// Activation keeps using the module's class factory after the first creation; the module still
+// goes once its objects are gone, a creation after that loads it again, and one after the class
+// was unregistered is refused.
+TEST_F(RegistrationOfClasses, RepeatedCreationsLeaveTheModuleFreeToGo) {
+    test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto loaded = [] {
+        void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    auto create = [] {
+        IUnknown* object = nullptr;
+        HRESULT hr = CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                      reinterpret_cast<void**>(&object));
+        if (object) object->Release();
+        return hr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(create(), S_OK) << "round " << round << ", creation " << i;
+        EXPECT_TRUE(loaded()) << "round " << round;
+        CoFreeUnusedLibraries();
+        EXPECT_FALSE(loaded()) << "round " << round;
+    }
+    ASSERT_EQ(create(), S_OK);
+    ASSERT_EQ(create(), S_OK);
+    r = Regsvr({"/u", TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(loaded());
+}
+
+// Threads creating through the module's class factory while another keeps freeing unused modules
+// (an attempt that a creation meets sends it the locked way): every creation succeeds, and the module
+// goes once its objects are gone. The test holds one object throughout, so that no release takes
+// the module's count to 0 while an unload may run: the code after a module's last unlock would
+// run unmapped.
+TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
+    test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    constexpr int kThreads = 6, kRounds = 300;
+    std::atomic<int> failures{0};
+    IUnknown* held = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&held)),
+              S_OK);
+    test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int) {
+        for (int i = 0; i < kRounds; ++i) {
+            ITestProbe* probe = nullptr;
+            if (CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_ITestProbe,
+                                 reinterpret_cast<void**>(&probe)) != S_OK || !probe) {
+                ++failures;
+                continue;
+            }
+            BSTR name = nullptr;
+            if (probe->get_ClassName(&name) != S_OK || Narrow(name) != "Border") ++failures;
+            SysFreeString(name);
+            probe->Release();
+        }
+    });
+    EXPECT_EQ(failures.load(), 0);
+    held->Release();
+    CoFreeUnusedLibraries();
+    void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(handle, nullptr) << "the module went once its objects were gone";
+    if (handle) dlclose(handle);
+    r = Regsvr({"/u", TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
 }
 
 TEST_F(RegistrationOfClasses, FirstFailingClassEndsEitherWayButReRegistrationIsTried) {

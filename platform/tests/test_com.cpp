@@ -16,6 +16,7 @@
 #include "process.h"
 #include "registry_util.h"
 #include "test_widget.h"
+#include "unload_stress.h"
 
 namespace {
 
@@ -636,37 +637,24 @@ TEST_F(ComTest, ModuleObjectsAnswerTheMarshalerAndAggregate) {
 // ---------------------------------------------------------------- threads
 TEST_F(ComTest, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     constexpr int kThreads = 8, kRounds = 100;
-    std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
-    std::thread freer([&] {
-        while (!stop) {
-            CoFreeUnusedLibraries();
-            std::this_thread::yield();
-        }
-    });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-            for (int i = 0; i < kRounds; ++i) {
-                ITestWidget* w = nullptr;
-                CLSID c;
-                if (CLSIDFromProgID(TEST_WIDGET_PROGID, &c) != S_OK || create(c, &w) != S_OK) {
-                    ++failures;
-                    continue;
-                }
-                LONG v = 0;
-                w->put_Value(t * 1000 + i);
-                w->get_Value(&v);
-                if (v != t * 1000 + i) ++failures;
-                w->Release();
+    test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int t) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (int i = 0; i < kRounds; ++i) {
+            ITestWidget* w = nullptr;
+            CLSID c;
+            if (CLSIDFromProgID(TEST_WIDGET_PROGID, &c) != S_OK || create(c, &w) != S_OK) {
+                ++failures;
+                continue;
             }
-            CoUninitialize();
-        });
-    }
-    for (auto& th : threads) th.join();
-    stop = true;
-    freer.join();
+            LONG v = 0;
+            w->put_Value(t * 1000 + i);
+            w->get_Value(&v);
+            if (v != t * 1000 + i) ++failures;
+            w->Release();
+        }
+        CoUninitialize();
+    });
     EXPECT_EQ(failures.load(), 0);
     CoFreeUnusedLibraries();
     // However often it came and went, each load was whole: init, attach, detach, fini.

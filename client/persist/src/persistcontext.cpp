@@ -94,7 +94,7 @@ public:
             contents.swap(contents_);
             contentIndex_.clear();
             version = __atomic_exchange_n(&version_, nullptr, __ATOMIC_ACQ_REL);
-            next_ = 1;
+            __atomic_store_n(&next_, 1, __ATOMIC_RELAXED);
         }
         SysFreeString(version);
         return S_OK;  // the references go here, outside the lock
@@ -113,7 +113,8 @@ public:
                 return S_OK;
             }
             if (next_ == INT32_MAX) return E_OUTOFMEMORY;  // no id left
-            LONG fresh = next_++;
+            LONG fresh = next_;
+            __atomic_store_n(&next_, fresh + 1, __ATOMIC_RELAXED);
             IUnknown* identity = key.get();
             objects_.Add(Entry{fresh, identity, std::move(key)});
             *id = fresh;
@@ -126,6 +127,10 @@ public:
     STDMETHODIMP GetObjectById(LONG id, IUnknown** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
+        // Every id recorded is below next_ (INT32_MAX aside): a load asks for each new id before
+        // it records it, and is answered without the lock. (next_ changes under the lock,
+        // atomically.)
+        if (id > 0 && id < INT32_MAX && id >= __atomic_load_n(&next_, __ATOMIC_RELAXED)) return S_FALSE;
         std::lock_guard<std::mutex> lock(mutex_);
         if (const Entry* e = objects_.Find(id)) {
             *object = e->object.get();
@@ -144,11 +149,7 @@ public:
             Entry entry{id, identity, Ref<IUnknown>(object)};
             Entry replacedId, replacedObject;  // the replaced records, released after the lock
             std::lock_guard<std::mutex> lock(mutex_);
-            // One id per object and one object per id: the newest record wins both ways.
-            objects_.Remove(id, &replacedId);
-            if (LONG other = objects_.IdOf(identity)) objects_.Remove(other, &replacedObject);
-            objects_.Add(std::move(entry));
-            if (id >= next_) next_ = id == INT32_MAX ? INT32_MAX : id + 1;
+            SetLocked(std::move(entry), &replacedId, &replacedObject);
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
@@ -302,23 +303,42 @@ public:
                 if (!content.identity) return E_NOINTERFACE;
                 lock.lock();
             }
-            if (size_t* found = contentIndex_.Find(id)) {
-                replaced = std::exchange(contents_[*found], std::move(content));
-                return S_OK;
-            }
-            if (contents_.capacity() == contents_.size()) contents_.reserve(std::max<size_t>(256, contents_.size() * 2));
-            contentIndex_.Add(id, contents_.size());
-            try {
-                contents_.push_back(std::move(content));
-            } catch (...) {
-                size_t ignored;
-                contentIndex_.Remove(id, &ignored);
-                throw;
-            }
+            RegisterLocked(std::move(content), &replaced);
             return S_OK;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
+    }
+
+    // As SetObjectById and RegisterContent one after the other, under one lock.
+    HRESULT STDMETHODCALLTYPE RecordLoaded(PersistenceContext* context, LONG id, ISPersistXml* object,
+                                           IUnknown* identity) noexcept override {
+        if (context != static_cast<PersistenceContext*>(this)) return S_FALSE;
+        if (id <= 0 || !object) return E_INVALIDARG;
+        if (!identity) return E_NOINTERFACE;
+        HRESULT hr = S_OK;
+        // The replaced records are released after the lock.
+        Entry replacedId, replacedObject;
+        Content replaced;
+        std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+        try {
+            Entry entry{id, identity, Ref<IUnknown>(object)};
+            lock.lock();
+            SetLocked(std::move(entry), &replacedId, &replacedObject);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+        }
+        try {
+            Content content;
+            content.id = id;
+            content.identity = identity;
+            content.object = Ref<IUnknown>(object);
+            if (!lock.owns_lock()) lock.lock();
+            RegisterLocked(std::move(content), &replaced);
+        } catch (const std::bad_alloc&) {
+            hr = E_OUTOFMEMORY;
+        }
+        return hr;
     }
 
     // Asked for every object a load reads: the pointer alone tells, without the lock (it is
@@ -468,6 +488,32 @@ private:
         platform::internal::PointerTable<IUnknown*, LONG> idOf_;
     };
 
+    // One id per object and one object per id: the newest record wins both ways.
+    void SetLocked(Entry entry, Entry* replacedId, Entry* replacedObject) {
+        const LONG id = entry.id;
+        objects_.Remove(id, replacedId);
+        if (LONG other = objects_.IdOf(entry.identity)) objects_.Remove(other, replacedObject);
+        objects_.Add(std::move(entry));
+        if (id >= next_) __atomic_store_n(&next_, id == INT32_MAX ? INT32_MAX : id + 1, __ATOMIC_RELAXED);
+    }
+
+    void RegisterLocked(Content content, Content* replaced) {
+        const LONG id = content.id;
+        if (size_t* found = contentIndex_.Find(id)) {
+            *replaced = std::exchange(contents_[*found], std::move(content));
+            return;
+        }
+        if (contents_.capacity() == contents_.size()) contents_.reserve(std::max<size_t>(256, contents_.size() * 2));
+        contentIndex_.Add(id, contents_.size());
+        try {
+            contents_.push_back(std::move(content));
+        } catch (...) {
+            size_t ignored;
+            contentIndex_.Remove(id, &ignored);
+            throw;
+        }
+    }
+
     ~Context() {
         SysFreeString(version_);
         SysFreeString(baseUri_);
@@ -509,7 +555,7 @@ private:
     Objects objects_;
     std::vector<Content> contents_;
     IdTable<size_t> contentIndex_;  // the position of each id's content
-    LONG next_ = 1;
+    LONG next_ = 1;  // above every id recorded (but INT32_MAX)
     BSTR version_ = nullptr;
     BSTR baseUri_ = nullptr;
     BSTR encoding_ = nullptr;

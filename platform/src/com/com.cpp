@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,88 @@ struct Activation {
 Activation& activation() {
     static Activation* a = new Activation;
     return *a;
+}
+
+// The module class factories a thread created through last, for CoCreateInstance to use again
+// without the activation lock, DllGetClassObject and a LockServer pair. An entry holds while
+// g_activationGeneration (moved whenever a module goes or a class object is registered or revoked)
+// and the registry are unchanged since it was made.
+std::atomic<uint64_t> g_activationGeneration{1};
+// Unloads running. A creation through a remembered factory counts itself in its thread's pin
+// record and then looks here: seeing an unload coming it takes the locked path; an unload counts
+// itself here and then waits until no pin record counts a creation.
+std::atomic<long> g_unloading{0};
+
+// The pin records, in a list that only grows: each is taken by one thread at a time (it alone
+// writes the count) and given back when the thread ends, for a later thread to take.
+struct PinRecord {
+    std::atomic<long> pinned{0};
+    std::atomic<bool> taken{true};
+    PinRecord* next = nullptr;
+};
+std::atomic<PinRecord*> g_pinRecords{nullptr};
+
+struct RememberedFactory {
+    CLSID clsid;
+    DWORD context;
+    IClassFactory* factory;
+    uint64_t activation;
+    uint64_t registry;
+};
+struct RememberedFactories {
+    // Pairs of entries by a few bits of the CLSID, the one found or made last first.
+    std::array<RememberedFactory, 64> entries;
+    PinRecord* pin;  // this thread's, taken on its first creation through an entry
+    bool ended;      // the thread gave its pin record back: no creation through an entry any more
+
+    PinRecord* Pin();
+
+    RememberedFactory* Pair(REFCLSID clsid) { return &entries[((uint32_t(clsid.Data1) * 0x9E3779B1u) >> 27) * 2]; }
+    const RememberedFactory* Find(REFCLSID clsid, DWORD context) {
+        const RememberedFactory* pair = Pair(clsid);
+        for (int i = 0; i < 2; ++i)
+            if (pair[i].factory && pair[i].clsid == clsid && pair[i].context == context) return &pair[i];
+        return nullptr;
+    }
+    void Remember(const RememberedFactory& entry) {
+        RememberedFactory* pair = Pair(entry.clsid);
+        if (!(pair[0].clsid == entry.clsid && pair[0].context == entry.context)) pair[1] = pair[0];
+        pair[0] = entry;
+    }
+};
+thread_local RememberedFactories t_remembered;
+
+// Gives the thread's pin record back when the thread ends (made on the first take).
+struct PinRecordHolder {
+    bool holds = false;
+    ~PinRecordHolder() {
+        RememberedFactories& mine = t_remembered;
+        mine.ended = true;
+        if (mine.pin) mine.pin->taken.store(false, std::memory_order_release);
+        mine.pin = nullptr;
+    }
+};
+thread_local PinRecordHolder t_pinHolder;
+
+PinRecord* RememberedFactories::Pin() {
+    if (pin || ended) return pin;
+    PinRecord* record = g_pinRecords.load();
+    for (; record; record = record->next) {
+        bool given = false;
+        if (record->taken.compare_exchange_strong(given, true, std::memory_order_acquire)) break;
+    }
+    if (!record) {
+        record = new (std::nothrow) PinRecord;
+        if (!record) return nullptr;
+        // Sequentially consistent, as the unload's look at the list: a creation counted in a
+        // new record before an unload counts itself is in the list that the unload walks.
+        record->next = g_pinRecords.load();
+        while (!g_pinRecords.compare_exchange_weak(record->next, record)) {
+        }
+    }
+    t_pinHolder.holds = true;
+    pin = record;
+    return record;
 }
 
 // The module path registered for a class, checked before anything is loaded.
@@ -324,6 +407,9 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
                     if (askModule && !known->plainFactory) {
                         if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
                             *moduleFactory = true;
+                            if (a.registered.empty())
+                                t_remembered.Remember({rclsid, dwClsContext, static_cast<IClassFactory*>(*ppv),
+                                          g_activationGeneration.load(std::memory_order_relaxed), known->generation});
                             return S_OK;
                         }
                         *ppv = nullptr;
@@ -367,6 +453,23 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+    RememberedFactories& remembered = t_remembered;
+    const RememberedFactory* r = remembered.Find(rclsid, dwClsContext);
+    if (PinRecord* pin = r ? remembered.Pin() : nullptr) {
+        // Only this thread writes its count; the exchange orders it before the look at g_unloading.
+        const long outer = pin->pinned.load(std::memory_order_relaxed);
+        pin->pinned.exchange(outer + 1);
+        HRESULT hr = S_OK;
+        const bool valid = g_unloading.load() == 0 &&
+                           r->activation == g_activationGeneration.load(std::memory_order_acquire) &&
+                           r->registry == platform::internal::registry_generation();
+        if (valid) hr = r->factory->CreateInstance(pUnkOuter, riid, ppv);
+        pin->pinned.store(outer, std::memory_order_release);
+        if (valid) {
+            if (FAILED(hr)) *ppv = nullptr;
+            return hr;
+        }
+    }
     IClassFactory* factory = nullptr;
     bool moduleFactory = true;
     HRESULT hr = get_class_object(rclsid, dwClsContext, IID_IClassFactory, reinterpret_cast<void**>(&factory), &moduleFactory);
@@ -382,19 +485,37 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
 }
 
 STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
+    // Called from inside a creation through a remembered factory, it would wait for itself.
+    if (const PinRecord* own = t_remembered.pin; own && own->pinned.load(std::memory_order_relaxed) > 0) return;
     Activation& a = activation();
-    std::lock_guard<std::recursive_mutex> guard(a.mu);
-    for (size_t i = 0; i < a.servers.size();) {
-        LoadedServer s = a.servers[i];
-        if (s.can_unload && s.can_unload() == S_OK) {
-            a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
-            a.forget_recent();
-            std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
-            FreeLibrary(s.module);
-        } else {
-            ++i;
+    g_unloading.fetch_add(1);
+    // A creation ends soon; one that waits for something of this thread's caller would wait for
+    // ever, so after a while nothing is freed this time.
+    for (const PinRecord* record = g_pinRecords.load(); record; record = record->next) {
+        for (int waits = 0; record->pinned.load() != 0; ++waits) {
+            if (waits == 64) {
+                g_unloading.fetch_sub(1);
+                return;
+            }
+            std::this_thread::yield();
         }
     }
+    {
+        std::lock_guard<std::recursive_mutex> guard(a.mu);
+        for (size_t i = 0; i < a.servers.size();) {
+            LoadedServer s = a.servers[i];
+            if (s.can_unload && s.can_unload() == S_OK) {
+                a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
+                a.forget_recent();
+                std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
+                g_activationGeneration.fetch_add(1, std::memory_order_release);
+                FreeLibrary(s.module);
+            } else {
+                ++i;
+            }
+        }
+    }
+    g_unloading.fetch_sub(1);
 }
 
 STDAPI_(void) CoFreeUnusedLibraries() { CoFreeUnusedLibrariesEx(0, 0); }
@@ -405,6 +526,7 @@ STDAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext
     Activation& a = activation();
     std::lock_guard<std::recursive_mutex> guard(a.mu);
     pUnk->AddRef();
+    g_activationGeneration.fetch_add(1, std::memory_order_release);
     DWORD cookie = a.next_cookie++;
     a.registered.push_back(RegisteredClass{cookie, rclsid, pUnk, dwClsContext ? dwClsContext : DWORD(CLSCTX_ALL)});
     *lpdwRegister = cookie;
@@ -420,6 +542,7 @@ STDAPI CoRevokeClassObject(DWORD dwRegister) {
             if (it->cookie == dwRegister) {
                 object = it->object;
                 a.registered.erase(it);
+                g_activationGeneration.fetch_add(1, std::memory_order_release);
                 break;
             }
         }
