@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -205,8 +206,16 @@ public:
     STDMETHODIMP GetLocale(ULONG* lcid) override { return get_value(lcid_, lcid); }
     STDMETHODIMP SetLocale(ULONG lcid) override { return set_value(lcid_, lcid); }
 
-    STDMETHODIMP GetFlags(ULONG* flags) override { return get_value(flags_, flags); }
-    STDMETHODIMP SetFlags(ULONG flags) override { return set_value(flags_, flags); }
+    // Asked several times for every object a save writes: a word read alone needs no lock.
+    STDMETHODIMP GetFlags(ULONG* flags) override {
+        if (!flags) return E_POINTER;
+        *flags = flags_.load(std::memory_order_acquire);
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONG flags) override {
+        flags_.store(flags, std::memory_order_release);
+        return S_OK;
+    }
 
     STDMETHODIMP SetObjectFactory(PersistObjectFactory* factory) override {
         Ref<PersistObjectFactory> fresh(factory);
@@ -336,6 +345,12 @@ public:
     STDMETHODIMP SetVersion(BSTR version) override {
         BSTR fresh = nullptr;
         if (version && *version) {
+            // A save sets the version it writes for every object: the text held already stays.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const UINT n = SysStringLen(version);
+                if (version_ && SysStringLen(version_) == n && std::wmemcmp(version_, version, n) == 0) return S_OK;
+            }
             HRESULT hr = copy_string(version, &fresh);
             if (FAILED(hr)) return hr;
         }
@@ -504,7 +519,7 @@ private:
 
     std::atomic<ULONG> refs_{1};
     std::mutex mutex_;
-    ULONG flags_;
+    std::atomic<ULONG> flags_;
     Ref<PersistObjectFactory> factory_;
     Objects objects_;
     std::vector<Content> contents_;
