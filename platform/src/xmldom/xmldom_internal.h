@@ -425,7 +425,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        // The only reference (a save's new elements mostly): no other holder can count with it,
+        // so it goes without an interlocked step.
+        ULONG left = refs_.load(std::memory_order_acquire) == 1 ? 0 : refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0) {
             wrappers_gone().fetch_add(1, std::memory_order_relaxed);
             destroy();
