@@ -266,6 +266,22 @@ struct Tree {
     // About how many characters the changes in place added to the text of the tree: the text
     // of the whole document starts that large. Only a hint, so the COM calls do not keep it.
     size_t text_hint = 0;
+    // Every attribute of the element that XmlDomAppendElement made last, while the tree's stamp
+    // stays: a save sets a few on each element it makes, found here without a search by name.
+    // Whatever else changes that element's attributes forgets them.
+    struct NewAttributes {
+        static constexpr size_t kCount = 4, kLongest = 23;
+        Raw* node = nullptr;
+        uint64_t stamp = 0;
+        size_t count = 0;
+        size_t sizes[kCount];
+        char names[kCount][kLongest + 1];
+        pugi::xml_attribute attributes[kCount];
+    };
+    NewAttributes new_attributes;
+    void forget_attributes(const Raw* n) {
+        if (new_attributes.node == n) new_attributes.node = nullptr;
+    }
     // Throws std::bad_alloc when it cannot be made.
     NameCache& name_cache() {
         if (!names) names = std::make_unique<NameCache>();
