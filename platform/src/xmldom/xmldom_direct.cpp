@@ -13,6 +13,17 @@
 #include "platform/oleauto.h"
 #include "xmldom_internal.h"
 
+namespace xmldom {
+
+NameCache& thread_name_cache() {
+    // Initial-exec, as t_known: the pointer alone lives in the thread's block.
+    thread_local std::unique_ptr<NameCache> cache [[gnu::tls_model("initial-exec")]];
+    if (!cache) cache = std::make_unique<NameCache>();
+    return *cache;
+}
+
+}  // namespace xmldom
+
 namespace {
 
 using xmldom::handle;
@@ -330,7 +341,7 @@ HRESULT append_in_place(IXMLDOMNode* parent, const wchar_t* name, Make make) {
     if (!data) return E_NOINTERFACE;
     if (!appendable(data)) return S_FALSE;
     try {
-        NameArg tag(name, data->tree->name_cache());
+        NameArg tag(name, xmldom::thread_name_cache());
         if (!tag.valid()) return S_FALSE;
         return make(*data, tag);
     } catch (const std::bad_alloc&) {
@@ -345,7 +356,7 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
     if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
     return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
         if (!text) {
-            NameArg nil(nilAttribute, data.tree->name_cache());
+            NameArg nil(nilAttribute, xmldom::thread_name_cache());
             if (!nil.valid()) return S_FALSE;
             return append_text_element(data, tag, nullptr, 0, nil.c_str());
         }
@@ -408,7 +419,7 @@ HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* val
     if (!is_element(data)) return E_NOINTERFACE;  // only elements have attributes
     pugi::xml_node el = handle(data->node);
     Tree& tree = *data->tree;
-    NameArg key(name, tree.name_cache());
+    NameArg key(name, thread_name_cache());
     if (!key.valid()) return E_INVALIDARG;
     Tree::NewAttributes& known = tree.new_attributes;
     const bool all_known = known.node == data->node && known.stamp == tree.stamp;

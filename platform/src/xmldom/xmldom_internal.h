@@ -153,9 +153,10 @@ private:
     std::vector<uint32_t> scratch_;
 };
 
-// The names a save passes are mostly the same literals again and again: the last few plain
-// ASCII ones that were found to be XML names, by the address of their text, each confirmed by
-// its characters before it is used. Made for a tree on its first change in place.
+// The names a save passes are mostly the same literals again and again: the plain ASCII ones
+// met lately that were found to be XML names, by the address of their text, each confirmed by
+// its characters before it is used, so one cache serves every tree: a thread keeps one from its
+// first change in place on (see thread_name_cache).
 class NameCache {
 public:
     static constexpr size_t kLongest = 23;
@@ -184,7 +185,9 @@ private:
         wchar_t wide[kLongest + 1];
         char narrow[kLongest + 1];
     };
-    static constexpr size_t kEntries = 128;
+    // Room for every member name of the model, whose saves pass a few hundred.
+    static constexpr unsigned kBits = 10;
+    static constexpr size_t kEntries = size_t(1) << kBits;
     // Whether s holds the entry's name, its NUL included: four characters a step where all that
     // the entry can hold lies in s's page (read past s's end then, though never used).
     __attribute__((no_sanitize_address)) static bool same(const wchar_t* s, const Entry& e) {
@@ -207,10 +210,13 @@ private:
         return true;
     }
     static size_t slot(const wchar_t* s) {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> 57);
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> (64 - kBits));
     }
     Entry entries_[kEntries];
 };
+
+// The calling thread's cache of names; throws std::bad_alloc when it cannot be made.
+NameCache& thread_name_cache();
 
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
 // old one keep it alive and see their nodes as detached.
@@ -282,12 +288,6 @@ struct Tree {
     void forget_attributes(const Raw* n) {
         if (new_attributes.node == n) new_attributes.node = nullptr;
     }
-    // Throws std::bad_alloc when it cannot be made.
-    NameCache& name_cache() {
-        if (!names) names = std::make_unique<NameCache>();
-        return *names;
-    }
-    std::unique_ptr<NameCache> names;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.
