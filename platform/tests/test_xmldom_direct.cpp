@@ -280,6 +280,34 @@ TEST(XmlDomDirect, AppendedElementIsThatOfTheComCalls) {
     EXPECT_EQ(xml_of(root.get()), before);
 }
 
+// A name found by the address of its text is confirmed by all of its characters, several at a
+// step: a buffer that keeps its address but changes one character at any place of a name of any
+// length the cache holds (or changes its length) must give the new name.
+TEST(XmlDomDirect, NamesAtAKnownAddressAreConfirmedAtEveryPlace) {
+    Ptr<IXMLDOMDocument> direct = new_document();
+    ASSERT_TRUE(load_xml(direct.get(), L"<R/>"));
+    Ptr<IXMLDOMElement> root = root_of(direct.get());
+    wchar_t name[32];
+    std::wstring expected;
+    for (size_t n = 1; n <= 24; ++n)
+        for (size_t at = 0; at <= n; ++at) {
+            for (size_t i = 0; i < n; ++i) name[i] = L'a';
+            name[n] = 0;
+            ASSERT_EQ(XmlDomAppendTextElementUtf8(root.get(), name, "1", 1), S_OK);
+            expected += L"<" + std::wstring(name) + L">1</" + std::wstring(name) + L">";
+            // One character other, or the name one longer, at the same address.
+            if (at < n) {
+                name[at] = L'b';
+            } else {
+                name[n] = L'c';
+                name[n + 1] = 0;
+            }
+            ASSERT_EQ(XmlDomAppendTextElementUtf8(root.get(), name, "2", 1), S_OK);
+            expected += L"<" + std::wstring(name) + L">2</" + std::wstring(name) + L">";
+        }
+    EXPECT_EQ(xml_of(root.get()), L"<R>" + expected + L"</R>");
+}
+
 // Names are found again by the address of their text, and the text of the whole document starts
 // at the size its appends hint: a buffer reused for other names, texts that grow by escapes and
 // elements taken out again must all leave the text as the COM calls make it.

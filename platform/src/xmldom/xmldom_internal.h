@@ -188,18 +188,20 @@ private:
     // Room for every member name of the model, whose saves pass a few hundred.
     static constexpr unsigned kBits = 10;
     static constexpr size_t kEntries = size_t(1) << kBits;
-    // Whether s holds the entry's name, its NUL included: four characters a step where all that
+    // Whether s holds the entry's name, its NUL included: eight characters a step where all that
     // the entry can hold lies in s's page (read past s's end then, though never used).
     __attribute__((no_sanitize_address)) static bool same(const wchar_t* s, const Entry& e) {
         const size_t n = size_t(e.size) + 1;
 #if defined(__SSE2__)
-        static_assert(sizeof(wchar_t) == 4 && (kLongest + 1) % 4 == 0);
+        static_assert(sizeof(wchar_t) == 4 && (kLongest + 1) % 8 == 0);
         if ((reinterpret_cast<uintptr_t>(s) & 4095) <= 4096 - sizeof e.wide) {
-            for (size_t i = 0; i < n; i += 4) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.wide + i));
-                const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)));
-                const unsigned wanted = n - i >= 4 ? 0xFFFFu : (1u << (4 * (n - i))) - 1;
+            for (size_t i = 0; i < n; i += 8) {
+                const auto* a = reinterpret_cast<const __m128i*>(s + i);
+                const auto* b = reinterpret_cast<const __m128i*>(e.wide + i);
+                const uint32_t equal =
+                    uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+                    uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
+                const uint32_t wanted = n - i >= 8 ? 0xFFFFFFFFu : (1u << (4 * (n - i))) - 1;
                 if ((equal & wanted) != wanted) return false;
             }
             return true;
