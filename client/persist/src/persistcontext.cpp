@@ -95,6 +95,7 @@ public:
             contents.swap(contents_);
             contentIndex_.clear();
             version = __atomic_exchange_n(&version_, nullptr, __ATOMIC_ACQ_REL);
+            note_version(nullptr);
             next_ = 1;
         }
         SysFreeString(version);
@@ -345,10 +346,12 @@ public:
     STDMETHODIMP SetVersion(BSTR version) override {
         BSTR fresh = nullptr;
         if (version && *version) {
-            // A save sets the version it writes for every object: the text held already stays.
+            // A save sets the version it writes for every object: the text held already stays,
+            // found without the lock where it is short.
+            const UINT n = SysStringLen(version);
+            if (holds_version(version, n)) return S_OK;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                const UINT n = SysStringLen(version);
                 if (version_ && SysStringLen(version_) == n && std::wmemcmp(version_, version, n) == 0) return S_OK;
             }
             HRESULT hr = copy_string(version, &fresh);
@@ -356,6 +359,7 @@ public:
         }
         std::lock_guard<std::mutex> lock(mutex_);
         fresh = __atomic_exchange_n(&version_, fresh, __ATOMIC_ACQ_REL);
+        note_version(version_);
         SysFreeString(fresh);
         return S_OK;
     }
@@ -489,6 +493,30 @@ private:
         SysFreeString(encoding_);
     }
 
+    // A copy of a short version held, read without the lock as a sequence lock reads: changed
+    // under the lock, between two steps of versionSeq_ (odd while it changes).
+    static constexpr uint32_t kShortVersion = 16, kNoShortVersion = ~0u;
+    bool holds_version(const wchar_t* v, UINT n) const {
+        if (n > kShortVersion) return false;
+        const uint32_t seq = versionSeq_.load(std::memory_order_acquire);
+        if ((seq & 1) || versionSize_.load(std::memory_order_relaxed) != n) return false;
+        for (UINT i = 0; i < n; ++i)
+            if (versionShort_[i].load(std::memory_order_relaxed) != v[i]) return false;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return versionSeq_.load(std::memory_order_relaxed) == seq;
+    }
+    // Under the lock, after version_ changed to v.
+    void note_version(BSTR v) {
+        const uint32_t seq = versionSeq_.load(std::memory_order_relaxed);
+        versionSeq_.store(seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        const UINT n = v ? SysStringLen(v) : 0;
+        const bool fits = v && n <= kShortVersion;
+        versionSize_.store(fits ? n : kNoShortVersion, std::memory_order_relaxed);
+        for (UINT i = 0; fits && i < n; ++i) versionShort_[i].store(v[i], std::memory_order_relaxed);
+        versionSeq_.store(seq + 2, std::memory_order_release);
+    }
+
     HRESULT get_value(const ULONG& held, ULONG* out) {
         if (!out) return E_POINTER;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -526,6 +554,9 @@ private:
     IdTable<size_t> contentIndex_;  // the position of each id's content
     LONG next_ = 1;
     BSTR version_ = nullptr;
+    std::atomic<uint32_t> versionSeq_{0};
+    std::atomic<uint32_t> versionSize_{kNoShortVersion};
+    std::atomic<wchar_t> versionShort_[kShortVersion] = {};
     BSTR baseUri_ = nullptr;
     BSTR encoding_ = nullptr;
     ULONG lcid_ = 0;
