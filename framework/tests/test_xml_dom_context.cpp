@@ -257,6 +257,37 @@ TEST_F(XmlDomContext, VersionFlagsAndSettings) {
     EXPECT_EQ(CreatePersistenceContext(0, nullptr, nullptr), E_POINTER);
 }
 
+// SetVersion finds the version it holds again without its lock while that is short: each step
+// of setting the same, another, a longer or a shorter text, none, and Reset leaves the version
+// that the steps set last.
+TEST_F(XmlDomContext, VersionSetAgainIsTheVersionSetLast) {
+    CComPtr<PersistenceContext> context = NewContext(0, nullptr);
+    const std::wstring longest(16, L'v'), longer(17, L'v');
+    struct Step {
+        const wchar_t* set;  // nullptr: Reset
+        const wchar_t* held;  // nullptr: none
+    };
+    const Step steps[] = {
+        {L"2", L"2"}, {L"2", L"2"}, {L"3", L"3"}, {L"2", L"2"}, {nullptr, nullptr}, {L"2", L"2"},
+        {L"22", L"22"}, {L"2", L"2"}, {longest.c_str(), longest.c_str()}, {longest.c_str(), longest.c_str()},
+        {longer.c_str(), longer.c_str()}, {longer.c_str(), longer.c_str()}, {longest.c_str(), longest.c_str()},
+        {L"", nullptr}, {L"2", L"2"}, {nullptr, nullptr}, {nullptr, nullptr}, {L"2", L"2"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (steps[i].set) {
+            EXPECT_EQ(context->SetVersion(CComBSTR(steps[i].set)), S_OK);
+        } else {
+            EXPECT_EQ(context->Reset(), S_OK);
+        }
+        CComBSTR version;
+        EXPECT_EQ(context->GetVersion(&version), steps[i].held ? S_OK : S_FALSE);
+        if (steps[i].held) {
+            EXPECT_STREQ(version, steps[i].held);
+        }
+    }
+}
+
 struct FactoryCase {
     const char* label;
     const wchar_t* prefix;  // NULL: the default

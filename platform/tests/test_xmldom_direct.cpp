@@ -280,6 +280,34 @@ TEST(XmlDomDirect, AppendedElementIsThatOfTheComCalls) {
     EXPECT_EQ(xml_of(root.get()), before);
 }
 
+// A name found by the address of its text is confirmed by all of its characters, several at a
+// step: a buffer that keeps its address but changes one character at any place of a name of any
+// length the cache holds (or changes its length) must give the new name.
+TEST(XmlDomDirect, NamesAtAKnownAddressAreConfirmedAtEveryPlace) {
+    Ptr<IXMLDOMDocument> direct = new_document();
+    ASSERT_TRUE(load_xml(direct.get(), L"<R/>"));
+    Ptr<IXMLDOMElement> root = root_of(direct.get());
+    wchar_t name[32];
+    std::wstring expected;
+    for (size_t n = 1; n <= 24; ++n)
+        for (size_t at = 0; at <= n; ++at) {
+            for (size_t i = 0; i < n; ++i) name[i] = L'a';
+            name[n] = 0;
+            ASSERT_EQ(XmlDomAppendTextElementUtf8(root.get(), name, "1", 1), S_OK);
+            expected += L"<" + std::wstring(name) + L">1</" + std::wstring(name) + L">";
+            // One character other, or the name one longer, at the same address.
+            if (at < n) {
+                name[at] = L'b';
+            } else {
+                name[n] = L'c';
+                name[n + 1] = 0;
+            }
+            ASSERT_EQ(XmlDomAppendTextElementUtf8(root.get(), name, "2", 1), S_OK);
+            expected += L"<" + std::wstring(name) + L">2</" + std::wstring(name) + L">";
+        }
+    EXPECT_EQ(xml_of(root.get()), L"<R>" + expected + L"</R>");
+}
+
 // Names are found again by the address of their text, and the text of the whole document starts
 // at the size its appends hint: a buffer reused for other names, texts that grow by escapes and
 // elements taken out again must all leave the text as the COM calls make it.
@@ -392,6 +420,52 @@ TEST(XmlDomDirect, ElementsAndAttributesMadeInPlaceAreThoseOfTheComCalls) {
 }  // namespace
 
 namespace {
+
+// The attributes set in place on a new element are known without a search by name until
+// something else changes them: every mix of those sets with the COM calls, the same names again,
+// more of them than are known and names beyond the short ones, gives the text of the COM calls.
+TEST(XmlDomDirect, AttributesSetInPlaceOnNewElementsAreThoseOfTheComCalls) {
+    enum Kind { kInPlace, kCom, kRemove };
+    struct Step {
+        Kind kind;
+        const wchar_t* name;
+        const wchar_t* value;
+    };
+    const std::wstring longName(30, L'l');
+    const std::vector<std::vector<Step>> cases = {
+        {{kInPlace, L"a", L"1"}, {kInPlace, L"b", L"2"}, {kInPlace, L"a", L"3"}},
+        {{kInPlace, L"a", L"1"}, {kInPlace, L"b", L"2"}, {kInPlace, L"c", L"3"}, {kInPlace, L"d", L"4"},
+         {kInPlace, L"e", L"5"}, {kInPlace, L"a", L"6"}, {kInPlace, L"e", L"7"}},
+        {{kInPlace, longName.c_str(), L"1"}, {kInPlace, L"b", L"2"}, {kInPlace, longName.c_str(), L"3"}},
+        {{kInPlace, L"a", L"1"}, {kCom, L"b", L"2"}, {kInPlace, L"b", L"3"}, {kInPlace, L"a", L"4"}},
+        {{kInPlace, L"a", L"1"}, {kRemove, L"a", nullptr}, {kInPlace, L"b", L"2"}, {kInPlace, L"a", L"3"}},
+        {{kCom, L"a", L"1"}, {kInPlace, L"a", L"2"}, {kInPlace, L"b", L"3"}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE("case " + std::to_string(c));
+        Ptr<IXMLDOMDocument> com = new_document(), direct = new_document();
+        ASSERT_TRUE(load_xml(com.get(), L"<R/>"));
+        ASSERT_TRUE(load_xml(direct.get(), L"<R/>"));
+        Ptr<IXMLDOMElement> comRoot = root_of(com.get()), directRoot = root_of(direct.get());
+        Ptr<IXMLDOMElement> comChild, directChild;
+        ASSERT_EQ(com->createElement(Bstr(L"E").get(), comChild.out()), S_OK);
+        ASSERT_EQ(comRoot->appendChild(comChild.get(), nullptr), S_OK);
+        ASSERT_EQ(XmlDomAppendElement(directRoot.get(), L"E", directChild.out()), S_OK);
+        for (const Step& step : cases[c]) {
+            if (step.kind == kRemove) {
+                ASSERT_EQ(comChild->removeAttribute(Bstr(step.name).get()), S_OK);
+                ASSERT_EQ(directChild->removeAttribute(Bstr(step.name).get()), S_OK);
+                continue;
+            }
+            VARIANT v = bstr_variant(SysAllocString(step.value));
+            ASSERT_EQ(comChild->setAttribute(Bstr(step.name).get(), v), S_OK);
+            if (step.kind == kCom) ASSERT_EQ(directChild->setAttribute(Bstr(step.name).get(), v), S_OK);
+            else ASSERT_EQ(XmlDomSetAttribute(directChild.get(), step.name, step.value), S_OK);
+            VariantClear(&v);
+        }
+        EXPECT_EQ(xml_of(directRoot.get()), xml_of(comRoot.get()));
+    }
+}
 
 // The entries find the node they were asked about last without a query: a wrapper that went
 // away and a new one at the same address (which the allocator hands out again) must not be

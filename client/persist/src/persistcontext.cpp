@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -94,6 +95,7 @@ public:
             contents.swap(contents_);
             contentIndex_.clear();
             version = __atomic_exchange_n(&version_, nullptr, __ATOMIC_ACQ_REL);
+            note_version(nullptr);
             __atomic_store_n(&next_, 1, __ATOMIC_RELAXED);
         }
         SysFreeString(version);
@@ -206,8 +208,16 @@ public:
     STDMETHODIMP GetLocale(ULONG* lcid) override { return get_value(lcid_, lcid); }
     STDMETHODIMP SetLocale(ULONG lcid) override { return set_value(lcid_, lcid); }
 
-    STDMETHODIMP GetFlags(ULONG* flags) override { return get_value(flags_, flags); }
-    STDMETHODIMP SetFlags(ULONG flags) override { return set_value(flags_, flags); }
+    // Asked several times for every object a save writes: a word read alone needs no lock.
+    STDMETHODIMP GetFlags(ULONG* flags) override {
+        if (!flags) return E_POINTER;
+        *flags = flags_.load(std::memory_order_acquire);
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONG flags) override {
+        flags_.store(flags, std::memory_order_release);
+        return S_OK;
+    }
 
     STDMETHODIMP SetObjectFactory(PersistObjectFactory* factory) override {
         Ref<PersistObjectFactory> fresh(factory);
@@ -356,11 +366,20 @@ public:
     STDMETHODIMP SetVersion(BSTR version) override {
         BSTR fresh = nullptr;
         if (version && *version) {
+            // A save sets the version it writes for every object: the text held already stays,
+            // found without the lock where it is short.
+            const UINT n = SysStringLen(version);
+            if (holds_version(version, n)) return S_OK;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (version_ && SysStringLen(version_) == n && std::wmemcmp(version_, version, n) == 0) return S_OK;
+            }
             HRESULT hr = copy_string(version, &fresh);
             if (FAILED(hr)) return hr;
         }
         std::lock_guard<std::mutex> lock(mutex_);
         fresh = __atomic_exchange_n(&version_, fresh, __ATOMIC_ACQ_REL);
+        note_version(version_);
         SysFreeString(fresh);
         return S_OK;
     }
@@ -520,6 +539,30 @@ private:
         SysFreeString(encoding_);
     }
 
+    // A copy of a short version held, read without the lock as a sequence lock reads: changed
+    // under the lock, between two steps of versionSeq_ (odd while it changes).
+    static constexpr uint32_t kShortVersion = 16, kNoShortVersion = ~0u;
+    bool holds_version(const wchar_t* v, UINT n) const {
+        if (n > kShortVersion) return false;
+        const uint32_t seq = versionSeq_.load(std::memory_order_acquire);
+        if ((seq & 1) || versionSize_.load(std::memory_order_relaxed) != n) return false;
+        for (UINT i = 0; i < n; ++i)
+            if (versionShort_[i].load(std::memory_order_relaxed) != v[i]) return false;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return versionSeq_.load(std::memory_order_relaxed) == seq;
+    }
+    // Under the lock, after version_ changed to v.
+    void note_version(BSTR v) {
+        const uint32_t seq = versionSeq_.load(std::memory_order_relaxed);
+        versionSeq_.store(seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        const UINT n = v ? SysStringLen(v) : 0;
+        const bool fits = v && n <= kShortVersion;
+        versionSize_.store(fits ? n : kNoShortVersion, std::memory_order_relaxed);
+        for (UINT i = 0; fits && i < n; ++i) versionShort_[i].store(v[i], std::memory_order_relaxed);
+        versionSeq_.store(seq + 2, std::memory_order_release);
+    }
+
     HRESULT get_value(const ULONG& held, ULONG* out) {
         if (!out) return E_POINTER;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -550,13 +593,16 @@ private:
 
     std::atomic<ULONG> refs_{1};
     std::mutex mutex_;
-    ULONG flags_;
+    std::atomic<ULONG> flags_;
     Ref<PersistObjectFactory> factory_;
     Objects objects_;
     std::vector<Content> contents_;
     IdTable<size_t> contentIndex_;  // the position of each id's content
     LONG next_ = 1;  // above every id recorded (but INT32_MAX)
     BSTR version_ = nullptr;
+    std::atomic<uint32_t> versionSeq_{0};
+    std::atomic<uint32_t> versionSize_{kNoShortVersion};
+    std::atomic<wchar_t> versionShort_[kShortVersion] = {};
     BSTR baseUri_ = nullptr;
     BSTR encoding_ = nullptr;
     ULONG lcid_ = 0;

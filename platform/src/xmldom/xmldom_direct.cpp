@@ -13,6 +13,17 @@
 #include "platform/oleauto.h"
 #include "xmldom_internal.h"
 
+namespace xmldom {
+
+NameCache& thread_name_cache() {
+    // Initial-exec, as t_known: the pointer alone lives in the thread's block.
+    thread_local std::unique_ptr<NameCache> cache [[gnu::tls_model("initial-exec")]];
+    if (!cache) cache = std::make_unique<NameCache>();
+    return *cache;
+}
+
+}  // namespace xmldom
+
 namespace {
 
 using xmldom::handle;
@@ -348,7 +359,7 @@ HRESULT append_in_place(IXMLDOMNode* parent, const wchar_t* name, Make make) {
     if (!data) return E_NOINTERFACE;
     if (!appendable(data)) return S_FALSE;
     try {
-        NameArg tag(name, data->tree->name_cache());
+        NameArg tag(name, xmldom::thread_name_cache());
         if (!tag.valid()) return S_FALSE;
         return make(*data, tag);
     } catch (const std::bad_alloc&) {
@@ -363,7 +374,7 @@ STDAPI XmlDomAppendTextElement(IXMLDOMNode* parent, const wchar_t* name, const w
     if (!parent || !name || (!text && !nilAttribute)) return E_POINTER;
     return append_in_place(parent, name, [&](xmldom::NodeData& data, const NameArg& tag) {
         if (!text) {
-            NameArg nil(nilAttribute, data.tree->name_cache());
+            NameArg nil(nilAttribute, xmldom::thread_name_cache());
             if (!nil.valid()) return S_FALSE;
             return append_text_element(data, tag, nullptr, 0, nil.c_str());
         }
@@ -394,6 +405,9 @@ STDAPI XmlDomAppendElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElem
             return E_OUTOFMEMORY;
         }
         data.tree->touch();
+        data.tree->new_attributes.node = raw(child);  // a new element has none
+        data.tree->new_attributes.stamp = data.tree->stamp;
+        data.tree->new_attributes.count = 0;
         data.tree->text_hint += 2 * tag.size() + 5;  // "<tag></tag>"
         // An element's wrapper is an Element, whose node interface is its element interface.
         *out = static_cast<IXMLDOMElement*>(w);
@@ -422,12 +436,35 @@ HRESULT set_attribute(IXMLDOMNode* element, const wchar_t* name, const char* val
     if (!data) return E_NOINTERFACE;
     if (!is_element(data)) return E_NOINTERFACE;  // only elements have attributes
     pugi::xml_node el = handle(data->node);
-    NameArg key(name, data->tree->name_cache());
+    Tree& tree = *data->tree;
+    NameArg key(name, thread_name_cache());
     if (!key.valid()) return E_INVALIDARG;
-    pugi::xml_attribute a = el.attribute(key.c_str());
-    if (!present(a)) a = el.append_attribute(key.c_str());
+    Tree::NewAttributes& known = tree.new_attributes;
+    const bool all_known = known.node == data->node && known.stamp == tree.stamp;
+    pugi::xml_attribute a = std::bit_cast<pugi::xml_attribute>(static_cast<void*>(nullptr));
+    if (all_known) {
+        for (size_t i = 0; i < known.count; ++i)
+            if (known.sizes[i] == key.size() && std::memcmp(known.names[i], key.c_str(), key.size()) == 0) {
+                a = known.attributes[i];
+                break;
+            }
+    } else {
+        a = el.attribute(key.c_str());
+    }
+    if (!present(a)) {
+        a = el.append_attribute(key.c_str());
+        if (all_known && present(a)) {
+            if (known.count < Tree::NewAttributes::kCount && key.size() <= Tree::NewAttributes::kLongest) {
+                known.sizes[known.count] = key.size();
+                std::memcpy(known.names[known.count], key.c_str(), key.size());
+                known.attributes[known.count++] = a;
+            } else {
+                known.node = nullptr;  // no longer all of them
+            }
+        }
+    }
     if (!present(a) || !a.set_value(value, size)) return E_OUTOFMEMORY;
-    data->tree->text_hint += key.size() + size + 4;  // ' name="value"'
+    tree.text_hint += key.size() + size + 4;  // ' name="value"'
     return S_OK;
 }
 

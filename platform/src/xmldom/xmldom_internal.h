@@ -139,9 +139,10 @@ private:
     std::vector<uint32_t> scratch_;
 };
 
-// The names a save passes are mostly the same literals again and again: the last few plain
-// ASCII ones that were found to be XML names, by the address of their text, each confirmed by
-// its characters before it is used. Made for a tree on its first change in place.
+// The names a save passes are mostly the same literals again and again: the plain ASCII ones
+// met lately that were found to be XML names, by the address of their text, each confirmed by
+// its characters before it is used, so one cache serves every tree: a thread keeps one from its
+// first change in place on (see thread_name_cache).
 class NameCache {
 public:
     static constexpr size_t kLongest = 23;
@@ -170,19 +171,23 @@ private:
         wchar_t wide[kLongest + 1];
         char narrow[kLongest + 1];
     };
-    static constexpr size_t kEntries = 128;
-    // Whether s holds the entry's name, its NUL included: four characters a step where all that
+    // Room for every member name of the model, whose saves pass a few hundred.
+    static constexpr unsigned kBits = 10;
+    static constexpr size_t kEntries = size_t(1) << kBits;
+    // Whether s holds the entry's name, its NUL included: eight characters a step where all that
     // the entry can hold lies in s's page (read past s's end then, though never used).
     __attribute__((no_sanitize_address)) static bool same(const wchar_t* s, const Entry& e) {
         const size_t n = size_t(e.size) + 1;
 #if defined(__SSE2__)
-        static_assert(sizeof(wchar_t) == 4 && (kLongest + 1) % 4 == 0);
+        static_assert(sizeof(wchar_t) == 4 && (kLongest + 1) % 8 == 0);
         if ((reinterpret_cast<uintptr_t>(s) & 4095) <= 4096 - sizeof e.wide) {
-            for (size_t i = 0; i < n; i += 4) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.wide + i));
-                const unsigned equal = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(a, b)));
-                const unsigned wanted = n - i >= 4 ? 0xFFFFu : (1u << (4 * (n - i))) - 1;
+            for (size_t i = 0; i < n; i += 8) {
+                const auto* a = reinterpret_cast<const __m128i*>(s + i);
+                const auto* b = reinterpret_cast<const __m128i*>(e.wide + i);
+                const uint32_t equal =
+                    uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+                    uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
+                const uint32_t wanted = n - i >= 8 ? 0xFFFFFFFFu : (1u << (4 * (n - i))) - 1;
                 if ((equal & wanted) != wanted) return false;
             }
             return true;
@@ -193,10 +198,13 @@ private:
         return true;
     }
     static size_t slot(const wchar_t* s) {
-        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> 57);
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15u) >> (64 - kBits));
     }
     Entry entries_[kEntries];
 };
+
+// The calling thread's cache of names; throws std::bad_alloc when it cannot be made.
+NameCache& thread_name_cache();
 
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
 // old one keep it alive and see their nodes as detached.
@@ -252,12 +260,22 @@ struct Tree {
     // About how many characters the changes in place added to the text of the tree: the text
     // of the whole document starts that large. Only a hint, so the COM calls do not keep it.
     size_t text_hint = 0;
-    // Throws std::bad_alloc when it cannot be made.
-    NameCache& name_cache() {
-        if (!names) names = std::make_unique<NameCache>();
-        return *names;
+    // Every attribute of the element that XmlDomAppendElement made last, while the tree's stamp
+    // stays: a save sets a few on each element it makes, found here without a search by name.
+    // Whatever else changes that element's attributes forgets them.
+    struct NewAttributes {
+        static constexpr size_t kCount = 4, kLongest = 23;
+        Raw* node = nullptr;
+        uint64_t stamp = 0;
+        size_t count = 0;
+        size_t sizes[kCount];
+        char names[kCount][kLongest + 1];
+        pugi::xml_attribute attributes[kCount];
+    };
+    NewAttributes new_attributes;
+    void forget_attributes(const Raw* n) {
+        if (new_attributes.node == n) new_attributes.node = nullptr;
     }
-    std::unique_ptr<NameCache> names;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.
@@ -421,7 +439,9 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
     STDMETHODIMP_(ULONG) Release() override {
-        ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        // The only reference (a save's new elements mostly): no other holder can count with it,
+        // so it goes without an interlocked step.
+        ULONG left = refs_.load(std::memory_order_acquire) == 1 ? 0 : refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (left == 0) {
             wrappers_gone().fetch_add(1, std::memory_order_relaxed);
             destroy();

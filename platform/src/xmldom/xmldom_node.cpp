@@ -392,6 +392,7 @@ public:
             Utf8Arg key(name);
             Utf8Arg data(text);
             pugi::xml_node el = handle(node);
+            tree->forget_attributes(node);
             pugi::xml_attribute a = el.attribute(key.c_str());
             if (!a) a = el.append_attribute(key.c_str());
             if (!a || !a.set_value(data.c_str(), data.size())) hr = E_OUTOFMEMORY;
@@ -406,6 +407,7 @@ public:
         if (!name || !*name) return E_INVALIDARG;
         try {
             Utf8Arg key(name);
+            tree->forget_attributes(node);
             return handle(node).remove_attribute(key.c_str()) ? S_OK : S_FALSE;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;

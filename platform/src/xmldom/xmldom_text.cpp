@@ -181,17 +181,63 @@ std::wstring wide_from_utf8(const char* s, size_t n) {
     return out;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// narrow_ascii for all n (at least 4) characters of s: false when one is no ASCII. Blocks of
+// sixteen (of four below that), the last one overlapping the one before.
+bool narrow_short_ascii(const wchar_t* s, size_t n, char* out) {
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i high = _mm_set1_epi32(~0x7F), zero = _mm_setzero_si128();
+    if (n >= 16) {
+        for (size_t i = 0;; i += 16) {
+            if (i > n - 16) i = n - 16;
+            const auto* p = reinterpret_cast<const __m128i*>(s + i);
+            const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), c = _mm_loadu_si128(p + 2),
+                          d = _mm_loadu_si128(p + 3);
+            const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), high);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, zero)) != 0xFFFF) return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+            if (i == n - 16) return true;
+        }
+    }
+    for (size_t i = 0;; i += 4) {
+        if (i > n - 4) i = n - 4;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, high), zero)) != 0xFFFF) return false;
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero));
+        std::memcpy(out + i, &four, 4);
+        if (i == n - 4) return true;
+    }
+}
+#endif
+
+}  // namespace
+
 Utf8Arg::Utf8Arg(const wchar_t* s) {
     small_[0] = 0;
     if (!s) return;
     size_t n = std::wcslen(s);
     // Plain ASCII that fits goes straight to the stack buffer.
     if (n < sizeof small_) {
-        const size_t i = narrow_ascii(s, n, small_);
-        if (i == n) {
+#if defined(__SSE2__)
+        // Mostly short (tags, numbers, class names): whole blocks, the last one overlapping the
+        // one before it, so that no character is narrowed alone.
+        if (n >= 4 && narrow_short_ascii(s, n, small_)) {
             small_[n] = 0;
             size_ = n;
             return;
+        }
+        if (n < 4)
+#endif
+        {
+            const size_t i = narrow_ascii(s, n, small_);
+            if (i == n) {
+                small_[n] = 0;
+                size_ = n;
+                return;
+            }
         }
     }
     append_utf8(heap_, s, n);

@@ -112,26 +112,37 @@ public:
             u += one(u, 4);
         }
     }
-    // The text escaped as escaped() below escapes it, with the check of its UTF-8 in the same pass.
-    NO_SANITIZE_ADDRESS void escaped_text(const char* s, bool attribute) {
+    // The text escaped as escaped() below escapes it. Most texts are short and plain, which the
+    // first block holds whole: those are written here, the rest by escaped_text.
+    NO_SANITIZE_ADDRESS void escaped(const char* s, bool attribute) {
+#if defined(__SSE2__)
+        const auto* u = reinterpret_cast<const unsigned char*>(s);
+        if (in_page(u)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+            const unsigned stop = plain_stop(v, attribute);
+            if (stop) {
+                const size_t k = size_t(__builtin_ctz(stop));
+                if (u[k] == 0) {
+                    widen16(v, room(16));
+                    used_ += k;
+                    return;
+                }
+            }
+        }
+#endif
+        escaped_text(s, attribute);
+    }
+    // The same, with the check of its UTF-8 in the same pass.
+    [[gnu::noinline]] NO_SANITIZE_ADDRESS void escaped_text(const char* s, bool attribute) {
         const auto* u = reinterpret_cast<const unsigned char*>(s);
         const unsigned char plain = attribute ? kAttribute : kText;
-#if defined(__SSE2__)
-        // The markup characters, '"' only in an attribute (the '&' stands in for it elsewhere).
-        const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
-                      quot = _mm_set1_epi8(attribute ? '"' : '&'), space = _mm_set1_epi8(0x1F);
-#endif
         for (;;) {
 #if defined(__SSE2__)
-            // Sixteen at a time: a run ends at a markup character, a control character or NUL,
-            // or a byte of 0x80 or more (negative as signed, so not above 0x1F).
+            // Sixteen at a time (see plain_stop).
             bool stopped = false;
             while (!stopped && in_page(u)) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
-                const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
-                                                    _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
-                const __m128i ok = _mm_andnot_si128(markup, _mm_cmpgt_epi8(v, space));
-                const unsigned stop = ~unsigned(_mm_movemask_epi8(ok)) & 0xFFFF;
+                const unsigned stop = plain_stop(v, attribute);
                 const size_t k = stop ? size_t(__builtin_ctz(stop)) : 16;
                 widen16(v, room(16));
                 used_ += k;
@@ -200,6 +211,17 @@ public:
 
 private:
 #if defined(__SSE2__)
+    // A bit for each of the sixteen bytes that ends a run of plain text: a markup character ('"'
+    // only in an attribute), a control character or NUL, or a byte of 0x80 or more (negative as
+    // signed, so not above 0x1F).
+    static unsigned plain_stop(__m128i v, bool attribute) {
+        const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'),
+                      quot = _mm_set1_epi8(attribute ? '"' : '&'), space = _mm_set1_epi8(0x1F);
+        const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, quot)));
+        const __m128i ok = _mm_andnot_si128(markup, _mm_cmpgt_epi8(v, space));
+        return ~unsigned(_mm_movemask_epi8(ok)) & 0xFFFF;
+    }
     // Whether sixteen bytes from p lie in p's page: reading them then cannot fault, though it
     // may read past the end of the text (which the loops above never use).
     static bool in_page(const unsigned char* p) { return (reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16; }
@@ -271,8 +293,8 @@ void reference(S& s, uint32_t c) {
 
 template <class S>
 void escaped(S& s, const char* p, bool attribute) {
-    if constexpr (requires { s.escaped_text(p, attribute); }) {
-        s.escaped_text(p, attribute);
+    if constexpr (requires { s.escaped(p, attribute); }) {
+        s.escaped(p, attribute);
         return;
     }
     const auto* u = reinterpret_cast<const unsigned char*>(p);
