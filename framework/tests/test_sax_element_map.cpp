@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/sax_known_names.h"
 #include "persist/saxpersist.h"
 #include "sax_test_support.h"
 #include "sax_token_iterator.h"
@@ -462,6 +463,180 @@ TEST_F(SAXElementMapTest, EveryCallAnswersForTheNameItIsGiven) {
     EXPECT_EQ(n->m_numbers, (std::vector<int>{1, 2}));
     EXPECT_EQ(n->m_rootList, (std::vector<int>{4}));
     EXPECT_EQ(n->m_u8, 0);
+}
+
+// The face of known names that our reader calls answers every element as the public calls do,
+// the value and the end of an element taking what the start found for its name: names in map
+// order and out of it, a base part's and a chain's, a wrapper and its items, a path below a plain
+// entry (no known name), an element outside the map and one that both walks pass over.
+TEST_F(SAXElementMapTest, TheReadersFaceAnswersAsThePublicCalls) {
+    CComPtr<ISAXTestNode> other = NewNode();
+    ASSERT_TRUE(other);
+    CSAXTestNode* viaFace = other->Self();
+    CComPtr<SaxKnownNameHandler> face;
+    ASSERT_EQ(other->QueryInterface(IID_SaxKnownNameHandler, reinterpret_cast<void**>(&face)), S_OK);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(static_cast<IVOSAXEventHandler*>(face.p), static_cast<IVOSAXEventHandler*>(viaFace));
+
+    enum Op { Start, End, Long, Double, Bool, String };
+    const struct {
+        Op op;
+        const wchar_t* name;  // of a start; the others are the innermost started element's
+        double value;
+    } steps[] = {
+        {Start, L"Int8", 0},       {Long, nullptr, 8},       {End, nullptr, 0},
+        {Start, L"Int32", 0},      {Long, nullptr, 32},      {End, nullptr, 0},
+        {Start, L"Shared", 0},     {Long, nullptr, 7},       {End, nullptr, 0},
+        {Start, L"Ratio", 0},      {Double, nullptr, 2.5},   {End, nullptr, 0},
+        {Start, L"Flag", 0},       {Bool, nullptr, 1},       {End, nullptr, 0},
+        {Start, L"Unknown", 0},  // S_FALSE: skipped with all it holds, not ended
+        {Start, L"Numbers", 0},    {Start, L"Numbers/Number", 0}, {Long, nullptr, 1}, {End, nullptr, 0},
+        {Start, L"Numbers/Number", 0}, {Long, nullptr, 2}, {End, nullptr, 0}, {End, nullptr, 0},
+        {Start, L"RootList", 0},   {Start, L"RootList/Entry", 0}, {Long, nullptr, 4}, {End, nullptr, 0},
+        {End, nullptr, 0},
+        {Start, L"Int8/Sub", 0},   {Long, nullptr, 9},       {End, nullptr, 0},
+        {Start, L"Name", 0},       {String, nullptr, 0},     {End, nullptr, 0},
+        {Start, L"Skipped", 0},    {End, nullptr, 0},
+        {Start, L"Int16", 0},      {Long, nullptr, 16},      {End, nullptr, 0},
+        {Start, L"Int8", 0},       {Long, nullptr, 10},      {End, nullptr, 0},
+    };
+    ValueKind kind = ValueKindNone, faceKind = ValueKindNone;
+    ASSERT_EQ(Handler()->StartElement(nullptr, nullptr, &kind), S_OK);
+    ASSERT_EQ(face->StartElement(nullptr, nullptr, &faceKind), S_OK);
+    std::vector<std::pair<std::wstring, uint32_t>> open;  // the started elements and what the face found
+    const CComBSTR text(L"text");
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        SCOPED_TRACE(std::to_string(i) + " " + (s.name ? N(s.name) : open.empty() ? "" : N(open.back().first)));
+        HRESULT hr = E_FAIL, faceHr = E_FAIL;
+        if (s.op == Start) {
+            kind = faceKind = ValueKind(99);
+            uint32_t known = 0;
+            hr = Handler()->StartElement(s.name, nullptr, &kind);
+            faceHr = face->StartKnown(s.name, std::wcslen(s.name), &faceKind, &known);
+            EXPECT_EQ(faceKind, kind);
+            if (hr == S_OK) open.emplace_back(s.name, known);
+        } else {
+            ASSERT_FALSE(open.empty());
+            const wchar_t* name = open.back().first.c_str();
+            const uint32_t known = open.back().second;
+            const LONG l = LONG(s.value);
+            const BYTE flag = s.value ? 1 : 0;
+            switch (s.op) {
+                case End:
+                    hr = Handler()->EndElement(name);
+                    faceHr = face->EndKnown(name, known);
+                    open.pop_back();
+                    break;
+                case Long:
+                    hr = Handler()->LongValue(name, l);
+                    faceHr = face->ValueKnown(name, known, &l, ValueKindLong);
+                    break;
+                case Double:
+                    hr = Handler()->DoubleValue(name, s.value);
+                    faceHr = face->ValueKnown(name, known, &s.value, ValueKindDouble);
+                    break;
+                case Bool:
+                    hr = Handler()->BoolValue(name, flag ? VARIANT_TRUE : VARIANT_FALSE);
+                    faceHr = face->ValueKnown(name, known, &flag, ValueKindBool);
+                    break;
+                default:
+                    hr = Handler()->StringValue(name, text);
+                    faceHr = face->ValueKnown(name, known, static_cast<BSTR>(text), ValueKindString);
+                    break;
+            }
+        }
+        EXPECT_EQ(faceHr, hr);
+    }
+    EXPECT_TRUE(open.empty());
+    EXPECT_EQ(Handler()->EndElement(nullptr), S_OK);
+    EXPECT_EQ(face->EndElement(nullptr), S_OK);
+    EXPECT_TRUE(NodesEqual(viaFace, self_));
+    EXPECT_EQ(viaFace->m_i8, 10);
+    EXPECT_EQ(viaFace->m_i16, 16);
+    EXPECT_EQ(viaFace->m_shared, 7);
+    EXPECT_EQ(viaFace->m_numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(viaFace->m_rootList, (std::vector<int>{4}));
+    EXPECT_EQ(viaFace->m_name, text);
+}
+
+// A class that answers the end of an element and the numbers itself, and one below it that also
+// answers the starts itself (which its handler's class cannot see).
+class CSAXOwnCallsNode : public IVOXmlSerializeImpl<CSAXOwnCallsNode>,
+                         public IVOSAXEventHandlerImpl<CSAXOwnCallsNode>,
+                         public CComObjectRootEx<CComMultiThreadModel> {
+public:
+    DECLARE_KO_CLASS_NAME(SAXOwnCallsNode)
+
+    BEGIN_COM_MAP(CSAXOwnCallsNode)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
+    END_COM_MAP()
+
+    BEGIN_SAX_ELEMENT_MAP(CSAXOwnCallsNode)
+        SAX_ELEMENT(L"Int32", m_i32, g_SAXIntSerializer)
+    END_SAX_ELEMENT_MAP()
+
+    STDMETHOD(EndElement)(LPCWSTR name) override {
+        ++m_ends;
+        return IVOSAXEventHandlerImpl::EndElement(name);
+    }
+    STDMETHOD(LongValue)(LPCWSTR name, LONG value) override {
+        m_longs.push_back(value);
+        return IVOSAXEventHandlerImpl::LongValue(name, value);
+    }
+
+    int m_i32 = 0;
+    int m_ends = 0;
+    std::vector<LONG> m_longs;
+};
+
+class CSAXOwnStartsNode : public CSAXOwnCallsNode {
+public:
+    BEGIN_COM_MAP(CSAXOwnStartsNode)
+        COM_INTERFACE_ENTRY(IVOSAXEventHandler)
+        COM_INTERFACE_ENTRY_KO_XML_SERIALIZE()
+    END_COM_MAP()
+
+    STDMETHOD(StartElement)(LPCWSTR name, void* attributes, ValueKind* kind) override {
+        ++m_starts;
+        return CSAXOwnCallsNode::StartElement(name, attributes, kind);
+    }
+
+    int m_starts = 0;
+};
+
+// Through the face of known names, the calls a class answers itself are its own; a class below
+// the handler's that answers one itself is given no face, and our reader reaches it through the
+// public calls.
+TEST(SAXHandlerFace, CallsTheClassAnswersItselfAreItsOwn) {
+    CComObject<CSAXOwnCallsNode>* node = nullptr;
+    ASSERT_EQ(CComObject<CSAXOwnCallsNode>::CreateInstance(&node), S_OK);
+    CComPtr<IUnknown> holdNode(node->GetUnknown());
+    CComPtr<SaxKnownNameHandler> face;
+    ASSERT_EQ(node->QueryInterface(IID_SaxKnownNameHandler, reinterpret_cast<void**>(&face)), S_OK);
+    ValueKind kind = ValueKindNone;
+    ASSERT_EQ(face->StartElement(nullptr, nullptr, &kind), S_OK);
+    uint32_t known = kSaxNoKnownName;
+    ASSERT_EQ(face->StartKnown(L"Int32", 5, &kind, &known), S_OK);
+    EXPECT_EQ(kind, ValueKindLong);
+    const LONG five = 5;
+    EXPECT_EQ(face->ValueKnown(L"Int32", known, &five, ValueKindLong), S_OK);
+    EXPECT_EQ(face->EndKnown(L"Int32", known), S_OK);
+    EXPECT_EQ(node->m_i32, 5);
+    EXPECT_EQ(node->m_longs, (std::vector<LONG>{5}));
+    EXPECT_EQ(node->m_ends, 1);
+
+    CComObject<CSAXOwnStartsNode>* below = nullptr;
+    ASSERT_EQ(CComObject<CSAXOwnStartsNode>::CreateInstance(&below), S_OK);
+    CComPtr<IUnknown> holdBelow(below->GetUnknown());
+    CComPtr<SaxKnownNameHandler> none;
+    EXPECT_EQ(below->QueryInterface(IID_SaxKnownNameHandler, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+    EXPECT_EQ(SaxLoadObjectInto(L"<Object><Int32>7</Int32></Object>", below->GetUnknown(), nullptr, nullptr), S_OK);
+    EXPECT_EQ(below->m_starts, 2);  // the object's own element and Int32
+    EXPECT_EQ(below->m_ends, 2);
+    EXPECT_EQ(below->m_longs, (std::vector<LONG>{7}));
+    EXPECT_EQ(below->m_i32, 7);
 }
 
 // ResetElements accepts the object's own map and the maps of its chain, each at its own base

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <span>
@@ -165,6 +166,10 @@ public:
     // Whether name (not NULL) is k's text.
     static bool Names(const Known& k, const wchar_t* name) noexcept {
         return name[0] == k.text[0] && std::wcscmp(name, k.text) == 0;
+    }
+    // Whether name, of length characters, is k's text.
+    static bool Names(const Known& k, const wchar_t* name, size_t length) noexcept {
+        return k.length == length && std::memcmp(name, k.text, length * sizeof(wchar_t)) == 0;
     }
     // Find, telling in *known which known name name is (NoKnown(): none).
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const;

@@ -17,14 +17,35 @@
 #include "ko_error_x.h"
 #include "persist.h"
 #include "persist/sax_class_texts.h"
+#include "persist/sax_known_names.h"
 #include "private_face.h"
 #include "sax_element_map.h"
 #include "sax_serializers.h"
 
-// IVOXmlSerialize and, for the SAX writer, the face that answers the class's texts.
+// IVOXmlSerialize, and the private faces of the SAX path: for the writer the one that answers
+// the class's texts, for the reader the one of known names (a class with IVOSAXEventHandlerImpl,
+// whose map lists IVOSAXEventHandler too). One entry answers both, so that any other IID costs
+// one call more here, as before.
 #define COM_INTERFACE_ENTRY_KO_XML_SERIALIZE() \
     COM_INTERFACE_ENTRY(IVOXmlSerialize)       \
-    COM_INTERFACE_ENTRY_KO_PRIVATE_FACE(SaxSerializeWithTexts, IID_SaxSerializeWithTexts)
+    {::ATL::_ATL_INTMAP_ENTRY::Delegating, nullptr, nullptr, &::KOSaxPrivateFace<_ComMapClass>},
+
+template <class C>
+HRESULT KOSaxPrivateFace(void* p, REFIID riid, void** ppv) {
+    C* object = static_cast<C*>(p);
+    IUnknown* face = nullptr;
+    if (riid == IID_SaxSerializeWithTexts) {
+        face = static_cast<SaxSerializeWithTexts*>(object);
+    } else if constexpr (std::is_base_of_v<SaxKnownNameHandler, C>) {
+        // Not for a class below the handler's T that answers a call itself: the face asks T.
+        if (riid == IID_SaxKnownNameHandler && C::template SaxCallsAreThoseOf<C>())
+            face = static_cast<SaxKnownNameHandler*>(object);
+    }
+    if (!face) return E_NOINTERFACE;
+    face->AddRef();
+    *ppv = face;
+    return S_OK;
+}
 
 template <class T>
 class IVOXmlSerializeImpl : public SaxSerializeWithTexts {
@@ -63,9 +84,10 @@ public:
 };
 
 template <class T>
-class IVOSAXEventHandlerImpl : public IVOSAXEventHandler {
+class IVOSAXEventHandlerImpl : public SaxKnownNameHandler {
     using Index = SAXElementIndex;
     using Known = SAXElementIndex::Known;
+    using Self = IVOSAXEventHandlerImpl;
 
 public:
     // The kind is always set: 2 for the object's own element (NULL or empty name), which
@@ -80,13 +102,7 @@ public:
         const Known* k = &index->KnownAt(m_saxNext);
         if (!Index::Names(*k, name) && !Index::Names(*(k = &index->KnownAt(m_saxLast)), name))
             return StartOther(name, attributes, kind);
-        m_saxLast = k->number;
-        m_saxNext = uint16_t(k->number + 1);
-        if (k->traits & SAXStartByNames) {
-            *kind = k->kind;
-            return S_OK;
-        }
-        return StartEntry(k->found, k->base, name, attributes, kind);
+        return StartAt(*k, name, attributes, kind);
     }
 
     STDMETHOD(EndElement)(LPCWSTR name) override {
@@ -97,10 +113,8 @@ public:
         const Known* k = &index->KnownAt(m_saxLast);
         if (!Index::Names(*k, name)) {
             if (!Index::Names(*(k = &index->KnownAt(k->parent)), name)) return EndOther(name);
-            m_saxLast = k->number;
         }
-        if (k->traits & SAXEndsNothing) return S_OK;
-        return EndEntry(k->found, k->base, name);
+        return EndAt(*k, name);
     }
 
     STDMETHOD(Characters)(LPCWSTR, LONG) override { return E_NOTIMPL; }
@@ -130,7 +144,78 @@ public:
         KO_PERSIST_END
     }
 
+    // Whether the handler calls of class C, T or a class derived from it, are those of T.
+    template <class C>
+    static constexpr bool SaxCallsAreThoseOf() {
+        return std::is_same_v<decltype(&C::StartElement), decltype(&T::StartElement)> &&
+               std::is_same_v<decltype(&C::EndElement), decltype(&T::EndElement)> &&
+               std::is_same_v<decltype(&C::ObjectValue), decltype(&T::ObjectValue)> &&
+               std::is_same_v<decltype(&C::StringValue), decltype(&T::StringValue)> &&
+               std::is_same_v<decltype(&C::LongValue), decltype(&T::LongValue)> &&
+               std::is_same_v<decltype(&C::ULongValue), decltype(&T::ULongValue)> &&
+               std::is_same_v<decltype(&C::DoubleValue), decltype(&T::DoubleValue)> &&
+               std::is_same_v<decltype(&C::VariantValue), decltype(&T::VariantValue)> &&
+               std::is_same_v<decltype(&C::BoolValue), decltype(&T::BoolValue)>;
+    }
+
+    // The reader's calls with the name's length and the known name found at the start. Where T
+    // answers a call itself, its answer is the public call's.
+    HRESULT StartKnown(LPCWSTR name, size_t length, ValueKind* kind, uint32_t* known) override {
+        *known = kSaxNoKnownName;
+        if constexpr (OwnStart()) {
+            return StartElement(name, nullptr, kind);
+        } else {
+            *kind = ValueKindNone;
+            if (const Index* index = BuiltIndex()) {
+                const Known* k = &index->KnownAt(m_saxNext);
+                if (Index::Names(*k, name, length) || Index::Names(*(k = &index->KnownAt(m_saxLast)), name, length)) {
+                    *known = k->number;
+                    return StartAt(*k, name, nullptr, kind);
+                }
+            }
+            return StartOther(name, nullptr, kind, known);
+        }
+    }
+
+    HRESULT EndKnown(LPCWSTR name, uint32_t known) override {
+        if constexpr (OwnEnd()) {
+            return EndElement(name);
+        } else {
+            const Index* index = BuiltIndex();
+            if (!index || known >= index->NoKnown()) return IVOSAXEventHandlerImpl::EndElement(name);
+            return EndAt(index->KnownAt(uint16_t(known)), name);
+        }
+    }
+
+    HRESULT ValueKnown(LPCWSTR name, uint32_t known, const void* value, ValueKind kind) override {
+        if constexpr (OwnValues()) {
+            return ValueThroughT(name, value, kind);
+        } else {
+            const Index* index = BuiltIndex();
+            if (!index || known >= index->NoKnown()) return Deliver(name, value, kind);
+            const Known& k = index->KnownAt(uint16_t(known));
+            return DeliverEntry(k.found, k.base, name, value, kind);
+        }
+    }
+
 private:
+    // Whether T answers a call itself (asked where T is complete).
+    static constexpr bool OwnStart() {
+        return !std::is_same_v<decltype(&T::StartElement), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, void*, ValueKind*)>;
+    }
+    static constexpr bool OwnEnd() {
+        return !std::is_same_v<decltype(&T::EndElement), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR)>;
+    }
+    static constexpr bool OwnValues() {
+        return !std::is_same_v<decltype(&T::ObjectValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, IUnknown*)> ||
+               !std::is_same_v<decltype(&T::StringValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, BSTR)> ||
+               !std::is_same_v<decltype(&T::LongValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, LONG)> ||
+               !std::is_same_v<decltype(&T::ULongValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, ULONG)> ||
+               !std::is_same_v<decltype(&T::DoubleValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, DOUBLE)> ||
+               !std::is_same_v<decltype(&T::VariantValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, VARIANT)> ||
+               !std::is_same_v<decltype(&T::BoolValue), HRESULT (STDMETHODCALLTYPE Self::*)(LPCWSTR, VARIANT_BOOL)>;
+    }
+
     // The class's index once an object has built it; NULL before.
     static const Index* BuiltIndex() noexcept { return CSAXElementMapImpl<T>::BuiltIndex(); }
 
@@ -142,8 +227,20 @@ private:
     uint16_t m_saxLast = 0;
     uint16_t m_saxNext = 0;
 
-    // The object's own element, a name that is no hint's, or a map not built yet.
-    [[gnu::noinline]] HRESULT StartOther(LPCWSTR name, void* attributes, ValueKind* kind) {
+    // A start whose name is the known name k's.
+    HRESULT StartAt(const Known& k, LPCWSTR name, void* attributes, ValueKind* kind) {
+        m_saxLast = k.number;
+        m_saxNext = uint16_t(k.number + 1);
+        if (k.traits & SAXStartByNames) {
+            *kind = k.kind;
+            return S_OK;
+        }
+        return StartEntry(k.found, k.base, name, attributes, kind);
+    }
+
+    // The object's own element, a name that is no hint's, or a map not built yet; *known, when
+    // asked, receives the known name that name is (left as it is for none).
+    [[gnu::noinline]] HRESULT StartOther(LPCWSTR name, void* attributes, ValueKind* kind, uint32_t* known = nullptr) {
         KO_PERSIST_BEGIN
         T* self = static_cast<T*>(this);
         const Index& index = CSAXElementMapImpl<T>::IndexOf(self);
@@ -160,6 +257,7 @@ private:
         const SAXElementMapEntry* e = index.Find(name, &base, &at);
         m_saxLast = at;
         m_saxNext = at == index.NoKnown() ? 0 : uint16_t(at + 1);
+        if (known && at != index.NoKnown()) *known = at;
         if (index.KnownAt(at).traits & SAXStartByNames) {
             *kind = index.KnownAt(at).kind;
             return S_OK;
@@ -179,6 +277,13 @@ private:
         *kind = answered;
         return S_OK;
         KO_PERSIST_END
+    }
+
+    // An end whose name is the known name k's.
+    HRESULT EndAt(const Known& k, LPCWSTR name) {
+        m_saxLast = k.number;
+        if (k.traits & SAXEndsNothing) return S_OK;
+        return EndEntry(k.found, k.base, name);
     }
 
     [[gnu::noinline]] HRESULT EndOther(LPCWSTR name) {
@@ -248,4 +353,7 @@ private:
         return S_OK;
         KO_PERSIST_END
     }
+
+    // ValueKnown's value handed to the public call of its kind, which T answers itself.
+    HRESULT ValueThroughT(LPCWSTR name, const void* value, ValueKind kind) { return SaxPublicValue(this, name, value, kind); }
 };

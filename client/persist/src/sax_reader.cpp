@@ -18,8 +18,10 @@
 
 #include "persist/internal/sax_load_counted.h"
 #include "persist/persistcontext.h"
+#include "persist/sax_known_names.h"
 #include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
+#include "sax_foreign_handler.h"
 #include "sax_internal.h"
 #include "sax_scanner.h"
 
@@ -335,6 +337,27 @@ private:
     size_t room_ = 0;
 };
 
+// The handler the reader calls: its calls below an object's own element carry each name's
+// length and, after the element's start, what the handler found for the name.
+using Handler = SaxKnownNameHandler*;
+
+// The handler of object: its face of known names when it answers one, else its
+// IVOSAXEventHandler behind that face. Empty, with the QueryInterface's failure in *hr, when it
+// has neither.
+Ptr<SaxKnownNameHandler> HandlerOf(IUnknown* object, HRESULT* hr) {
+    Ptr<SaxKnownNameHandler> known;
+    if (SUCCEEDED(object->QueryInterface(IID_SaxKnownNameHandler, known.out_void())) && known) return known;
+    Ptr<IVOSAXEventHandler> handler;
+    *hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
+    if (FAILED(*hr) || !handler) {
+        if (SUCCEEDED(*hr)) *hr = E_NOINTERFACE;
+        return Ptr<SaxKnownNameHandler>();
+    }
+    Ptr<SaxKnownNameHandler> foreign(sax::NewForeignHandler(handler.get()));
+    if (!foreign) throw std::bad_alloc();
+    return foreign;
+}
+
 class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
@@ -380,16 +403,15 @@ public:
         const ClassName& name = ClassNameOf(element, where);
         const LONG id = ReadId(element, where);
         Ptr<IUnknown> object = Create(name, where);
-        Ptr<IVOSAXEventHandler> handler;
-        HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
-        if (FAILED(hr) || !handler)
-            sax::Fail(FAILED(hr) ? hr : E_NOINTERFACE, Quote(where) + L": class " + Quote(Value(element, kType)) + L" cannot be read");
+        HRESULT hr = S_OK;
+        const Ptr<SaxKnownNameHandler> handler = HandlerOf(object.get(), &hr);
+        if (!handler) sax::Fail(hr, Quote(where) + L": class " + Quote(Value(element, kType)) + L" cannot be read");
         Load(element, handler.get(), id, object.get(), where);
         return object;
     }
 
     // Loads element into an existing object (the root of SaxLoadObjectInto).
-    void ReadInto(const Element& element, IUnknown* object, IVOSAXEventHandler* handler, const Where& where) {
+    void ReadInto(const Element& element, IUnknown* object, Handler handler, const Where& where) {
         if (IsNil(element) || element.Has(kRef))
             sax::Fail(E_INVALIDARG, Quote(where) + L": the root element describes no object");
         Load(element, handler, ReadId(element, where), object, where);
@@ -520,7 +542,7 @@ private:
         return LONG(id);
     }
 
-    void Load(const Element& element, IVOSAXEventHandler* handler, LONG id, IUnknown* object, const Where& where) {
+    void Load(const Element& element, Handler handler, LONG id, IUnknown* object, const Where& where) {
         if (id) ids_.Reading(id);
         ValueKind kind = ValueKindNone;
         HRESULT hr = handler->StartElement(nullptr, nullptr, &kind);
@@ -585,7 +607,7 @@ private:
 
     // The children of parent, in order but that the first of a pair comes before the second.
     // origin is where the paths of the object begin in path_.
-    void ReadChildren(const Element& parent, IVOSAXEventHandler* handler, size_t origin, const Where& where) {
+    void ReadChildren(const Element& parent, Handler handler, size_t origin, const Where& where) {
         uint64_t looked = 0;        // pairs whose first was seen or looked for
         std::vector<size_t> early;  // firsts of pairs read before their place
         size_t earliest = SIZE_MAX;  // the first of them
@@ -614,7 +636,7 @@ private:
     // first among the siblings after it (from next on) now, and keeps it in early. Out of the
     // loop over the children, which it would only make larger.
     [[gnu::noinline]] void ReadFirstOfPair(const Element& parent, std::wstring_view name, size_t next,
-                                           uint64_t* looked, std::vector<size_t>* early, IVOSAXEventHandler* handler,
+                                           uint64_t* looked, std::vector<size_t>* early, Handler handler,
                                            size_t origin, const Where& where) {
         for (size_t k = 0; k < pairs_.size() && k < 64; ++k) {
             if (*looked >> k & 1u) continue;
@@ -633,7 +655,7 @@ private:
 
     // Inside the loop over the children (and its value reading with it), so that an element
     // costs no call of the reader's own.
-    [[gnu::always_inline]] void ReadElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+    [[gnu::always_inline]] void ReadElement(const Element& element, Handler handler, size_t origin,
                                             const Where& where) {
         const size_t outer = path_.Size();
         if (element.pair) {
@@ -646,7 +668,8 @@ private:
         // The buffer may grow below: the path is taken anew for every call.
         auto path = [&] { return path_.From(origin); };
         ValueKind kind = ValueKindNone;
-        HRESULT hr = handler->StartElement(path(), nullptr, &kind);
+        uint32_t known = kSaxNoKnownName;
+        HRESULT hr = handler->StartKnown(path(), path_.Size() - origin - 1, &kind, &known);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the element");
         if (hr == S_FALSE) {  // not the object's: skipped with everything inside
             path_.Truncate(outer);
@@ -658,28 +681,28 @@ private:
             case ValueKindNone: ReadChildren(element, handler, origin, where); break;
             case ValueKindObject: {
                 Ptr<IUnknown> object = ReadObject(element, where);
-                Delivered(handler->ObjectValue(path_.From(origin), object.get()), where);
+                Delivered(handler->ValueKnown(path_.From(origin), known, object.get(), ValueKindObject), where);
                 break;
             }
-            case ValueKindVariant: ReadVariantElement(element, handler, origin, where); break;
+            case ValueKindVariant: ReadVariantElement(element, handler, known, origin, where); break;
             // One case a kind, so that the kind is looked at once.
-            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, origin, where); break;
+            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, known, origin, where); break;
             case ValueKindEncryptedString:
-                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, origin, where);
+                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, known, origin, where);
                 break;
-            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, origin, where); break;
-            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, origin, where); break;
-            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, origin, where); break;
-            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, origin, where); break;
+            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, known, origin, where); break;
+            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, known, origin, where); break;
+            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, known, origin, where); break;
+            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, known, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
-        hr = handler->EndElement(path());
+        hr = handler->EndKnown(path(), known);
         if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
         path_.Truncate(outer);
     }
 
-    [[gnu::noinline]] void ReadVariantElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+    [[gnu::noinline]] void ReadVariantElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                               const Where& where) {
         VARIANT v;
         VariantInit(&v);
@@ -689,19 +712,19 @@ private:
             VariantClear(&v);
             throw;
         }
-        const HRESULT hr = handler->VariantValue(path_.From(origin), v);
+        const HRESULT hr = handler->ValueKnown(path_.From(origin), known, &v, ValueKindVariant);
         VariantClear(&v);
         Delivered(hr, where);
     }
 
     template <ValueKind kKind>
-    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
-        ReadValueElement<kKind>(element, handler, origin, where);
+        ReadValueElement<kKind>(element, handler, known, origin, where);
     }
 
     template <ValueKind kKind>
-    [[gnu::always_inline]] void ReadValueElement(const Element& element, IVOSAXEventHandler* handler, size_t origin,
+    [[gnu::always_inline]] void ReadValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
         std::wstring_view text;
         if (!TextOf(element, &text)) {
@@ -709,12 +732,12 @@ private:
             ReadChildren(element, handler, origin, where);
             return;
         }
-        ReadValue(element, text, handler, path_.From(origin), kKind, where);
+        ReadValue(element, text, handler, path_.From(origin), known, kKind, where);
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of
     // value_, valid until the next call); false when it holds an element.
-    bool TextOf(const Element& element, std::wstring_view* out) {
+    [[gnu::always_inline]] bool TextOf(const Element& element, std::wstring_view* out) {
         *out = std::wstring_view();
         if (element.content == element.end) return true;
         // Mostly one text that needs no change, the element's one child.
@@ -723,6 +746,10 @@ private:
             *out = View(first.at, first.size);
             return true;
         }
+        return JoinedTextOf(element, out);
+    }
+    // TextOf for any other content, out of the loop over the children.
+    [[gnu::noinline]] bool JoinedTextOf(const Element& element, std::wstring_view* out) {
         value_.clear();
         for (size_t at = element.content; at < element.end; ++at) {
             const Scanner::Item& item = items_[at];
@@ -737,8 +764,11 @@ private:
         return true;
     }
 
-    static void Delivered(HRESULT hr, const Where& where) {
-        if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the value");
+    [[gnu::always_inline]] static void Delivered(HRESULT hr, const Where& where) {
+        if (FAILED(hr)) [[unlikely]] Refused(hr, where);
+    }
+    [[noreturn, gnu::noinline]] static void Refused(HRESULT hr, const Where& where) {
+        sax::Fail(hr, Quote(where) + L": the object refused the value");
     }
 
     [[noreturn]] static void BadValue(const Where& where, std::wstring_view text, const wchar_t* what) {
@@ -772,19 +802,22 @@ private:
         return true;
     }
 
-    void RequireNotNil(const Element& element, const Where& where) {
+    [[gnu::always_inline]] void RequireNotNil(const Element& element, const Where& where) {
+        if (element.Has(kNil)) [[unlikely]] RequireNotNilled(element, where);
+    }
+    [[gnu::noinline]] void RequireNotNilled(const Element& element, const Where& where) {
         if (IsNil(element)) sax::Fail(SAX_E_BADVALUE, Quote(where) + L": a value cannot be nil");
     }
 
-    [[gnu::always_inline]] void ReadValue(const Element& element, std::wstring_view text, IVOSAXEventHandler* handler,
-                                          const wchar_t* name, ValueKind kind, const Where& where) {
+    [[gnu::always_inline]] void ReadValue(const Element& element, std::wstring_view text, Handler handler,
+                                          const wchar_t* name, uint32_t known, ValueKind kind, const Where& where) {
         switch (kind) {
             case ValueKindString:
             case ValueKindEncryptedString: {
                 std::wstring_view value;
                 std::wstring decoded, plain;
                 if (!StringOf(element, text, &value, &decoded, where)) {
-                    Delivered(handler->StringValue(name, nullptr), where);
+                    Delivered(handler->ValueKnown(name, known, nullptr, ValueKindString), where);
                     return;
                 }
                 if (kind == ValueKindEncryptedString) {
@@ -792,35 +825,38 @@ private:
                     if (sax::HoldsNoCharacter(plain.data(), plain.size())) NoCharacter(where, value);
                     value = plain;
                 }
-                Delivered(handler->StringValue(name, valueBstr_.Hold(value)), where);
+                Delivered(handler->ValueKnown(name, known, valueBstr_.Hold(value), ValueKindString), where);
                 return;
             }
             case ValueKindLong: {
                 RequireNotNil(element, where);
                 int64_t v = 0;
                 if (!IntOf(text, INT32_MIN, INT32_MAX, &v)) BadValue(where, text, L"32-bit integer");
-                Delivered(handler->LongValue(name, LONG(v)), where);
+                const LONG value = LONG(v);
+                Delivered(handler->ValueKnown(name, known, &value, ValueKindLong), where);
                 return;
             }
             case ValueKindULong: {
                 RequireNotNil(element, where);
                 uint64_t v = 0;
                 if (!sax::ParseUInt(text, UINT32_MAX, &v)) BadValue(where, text, L"unsigned 32-bit integer");
-                Delivered(handler->ULongValue(name, ULONG(v)), where);
+                const ULONG value = ULONG(v);
+                Delivered(handler->ValueKnown(name, known, &value, ValueKindULong), where);
                 return;
             }
             case ValueKindDouble: {
                 RequireNotNil(element, where);
                 double v = 0;
                 if (!sax::ParseDouble(text, &v)) BadValue(where, text, L"number");
-                Delivered(handler->DoubleValue(name, v), where);
+                Delivered(handler->ValueKnown(name, known, &v, ValueKindDouble), where);
                 return;
             }
             case ValueKindBool: {
                 RequireNotNil(element, where);
                 bool v = false;
                 if (!BoolOf(text, &v)) BadValue(where, text, L"boolean");
-                Delivered(handler->BoolValue(name, v ? VARIANT_TRUE : VARIANT_FALSE), where);
+                const BYTE flag = v ? 1 : 0;
+                Delivered(handler->ValueKnown(name, known, &flag, ValueKindBool), where);
                 return;
             }
             default: return;
@@ -1032,10 +1068,10 @@ HRESULT LoadObjectInto(LPCOLESTR xml, size_t length, IUnknown* object, Persisten
                        PersistObjectFactory* factory) {
     if (!xml || !object) return E_INVALIDARG;
     SetErrorInfo(0, nullptr);
-    Ptr<IVOSAXEventHandler> handler;
-    HRESULT hr = object->QueryInterface(IID_IVOSAXEventHandler, handler.out_void());
-    if (FAILED(hr) || !handler) return FAILED(hr) ? hr : E_NOINTERFACE;
     return sax::Guard([&]() -> HRESULT {
+        HRESULT hr = S_OK;
+        const Ptr<SaxKnownNameHandler> handler = HandlerOf(object, &hr);
+        if (!handler) return hr;
         const Scanner scanner = CheckedText(xml, length);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();

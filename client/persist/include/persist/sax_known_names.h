@@ -1,0 +1,47 @@
+// Private between the SAX reader and the framework's IVOSAXEventHandler implementation: the
+// reader knows the length of every name it hands over, and the handler, once it has looked an
+// element's name up at its start, the entry the name stands for. The element's value and end
+// are then handed to that entry without the name being compared again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "persist/saxpersist.h"
+
+// Asked for through QueryInterface: the reader meets handlers of any kind, which need not come
+// from a C++ compiler.
+PLATFORM_INTERFACE_IID(SaxKnownNameHandler, "9B3ECD3C-EFF9-45AD-A301-A6A54DBEA90C");
+
+// What StartKnown answers for a name whose entry the handler does not keep: the element's later
+// calls then look the name up as the public ones do.
+inline constexpr uint32_t kSaxNoKnownName = UINT32_MAX;
+
+// An IVOSAXEventHandler whose answers to these calls are those of the public calls they stand
+// for. The reader calls them only for the elements below an object's own element.
+struct SaxKnownNameHandler : public IVOSAXEventHandler {
+    // StartElement(name, NULL, kind) for a name (neither NULL nor empty) of length characters;
+    // *known receives what the element's value and end calls hand back.
+    virtual HRESULT StartKnown(LPCWSTR name, size_t length, ValueKind* kind, uint32_t* known) = 0;
+    // EndElement(name) of an element that StartKnown started with the same name.
+    virtual HRESULT EndKnown(LPCWSTR name, uint32_t known) = 0;
+    // The value call of that element that kind names (ValueKindObject to ValueKindBool): value
+    // is the object, the BSTR, or points to the LONG, ULONG, DOUBLE or VARIANT, or to a BYTE that
+    // is 1 for true and 0 for false.
+    virtual HRESULT ValueKnown(LPCWSTR name, uint32_t known, const void* value, ValueKind kind) = 0;
+};
+
+// ValueKnown's value handed to handler's public call of its kind; E_INVALIDARG for another kind.
+inline HRESULT SaxPublicValue(IVOSAXEventHandler* handler, LPCWSTR name, const void* value, ValueKind kind) {
+    void* v = const_cast<void*>(value);
+    switch (kind) {
+        case ValueKindObject: return handler->ObjectValue(name, static_cast<IUnknown*>(v));
+        case ValueKindString: return handler->StringValue(name, static_cast<BSTR>(v));
+        case ValueKindLong: return handler->LongValue(name, *static_cast<const LONG*>(value));
+        case ValueKindULong: return handler->ULongValue(name, *static_cast<const ULONG*>(value));
+        case ValueKindDouble: return handler->DoubleValue(name, *static_cast<const DOUBLE*>(value));
+        case ValueKindVariant: return handler->VariantValue(name, *static_cast<const VARIANT*>(value));
+        case ValueKindBool: return handler->BoolValue(name, *static_cast<const BYTE*>(value) ? VARIANT_TRUE : VARIANT_FALSE);
+        default: return E_INVALIDARG;
+    }
+}
