@@ -43,8 +43,10 @@ elseif(TABULON_PGO)
     INSTALL_COMMAND ${CMAKE_COMMAND} -DBIN=<BINARY_DIR>/bin -DPROFILE=${tabulon_pgo_dir}/profile
                     -P ${CMAKE_SOURCE_DIR}/cmake/pgo_train.cmake
     BUILD_ALWAYS ON)
+  # A source changed while the build ran no longer matches its profile: the compiler says so and
+  # builds that function without it.
   set(TABULON_PGO_USE -fprofile-use=${tabulon_pgo_dir}/profile -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-                      -fprofile-partial-training -Wno-missing-profile)
+                      -fprofile-partial-training -Wno-missing-profile -Wno-error=coverage-mismatch)
 endif()
 
 # Every target of the build proper waits for the training's profile; the profile is for what the
