@@ -2,23 +2,19 @@
 
 #include <new>
 
+#include "platform/unknown_impl.h"
+
 namespace sax {
 
 namespace {
 
-class ForeignHandler final : public SaxKnownNameHandler {
+class ForeignHandler : public SaxKnownNameHandler {
 public:
+    using Interfaces = InterfaceList<SaxKnownNameHandler, IVOSAXEventHandler>;
     explicit ForeignHandler(IVOSAXEventHandler* handler) : h_(handler) { h_->AddRef(); }
     ForeignHandler(const ForeignHandler&) = delete;
     ForeignHandler& operator=(const ForeignHandler&) = delete;
 
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppv) override { return h_->QueryInterface(riid, ppv); }
-    STDMETHOD_(ULONG, AddRef)() override { return ++refs_; }
-    STDMETHOD_(ULONG, Release)() override {
-        const ULONG left = --refs_;
-        if (!left) delete this;
-        return left;
-    }
     STDMETHOD(StartElement)(LPCWSTR name, void* attributes, ValueKind* kind) override {
         return h_->StartElement(name, attributes, kind);
     }
@@ -42,17 +38,17 @@ public:
         return SaxPublicValue(h_, name, value, kind);
     }
 
-private:
+protected:
     ~ForeignHandler() { h_->Release(); }
 
+private:
     IVOSAXEventHandler* h_;
-    ULONG refs_ = 1;
 };
 
 }  // namespace
 
 SaxKnownNameHandler* NewForeignHandler(IVOSAXEventHandler* handler) noexcept {
-    return new (std::nothrow) ForeignHandler(handler);
+    return new (std::nothrow) UnknownImpl<ForeignHandler>(handler);
 }
 
 }  // namespace sax
