@@ -128,6 +128,33 @@ TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
     }
 }
 
+// The scan before the parse passes plain text in blocks: a fault is found, at its place,
+// wherever it stands against their edges, and a reference that needs no complaint is passed.
+TEST(XmlParse, FaultsFoundAtEveryOffsetInPlainText) {
+    struct Case {
+        const wchar_t* fault;
+        HRESULT code;
+    } cases[] = {
+        {L"\x01", XML_E_INVALID_CHARACTER},
+        {L"&bad;", XML_E_UNDEFINED_ENTITY},
+        {L"&", XML_E_BAD_REFERENCE},
+        {L"\uFFFF", XML_E_INVALID_CHARACTER},
+        {L"\xD800", XML_E_INVALID_UTF8},
+    };
+    auto d = new_document();
+    for (size_t offset = 0; offset < 200; ++offset) {
+        const std::wstring before = L"<a>" + std::wstring(offset, L'x');
+        const std::wstring after = std::wstring(150, L'y') + L"</a>";
+        EXPECT_TRUE(load_xml(d.get(), before + L"&amp;\u00e9" + after)) << offset;
+        for (const auto& c : cases) {
+            EXPECT_FALSE(load_xml(d.get(), before + c.fault + after)) << offset << " " << c.code;
+            auto e = parse_error_of(d.get());
+            EXPECT_EQ(e.code, c.code) << offset;
+            EXPECT_EQ(e.linepos, LONG(4 + offset)) << offset << " " << c.code;
+        }
+    }
+}
+
 TEST(XmlParse, ErrorDetails) {
     auto d = new_document();
     EXPECT_FALSE(load_xml(d.get(), L"<root>\n  <item>one</item>\n  <item>&unknown;</item>\n</root>"));

@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/unknown_impl.h"
 #include "xmldom_internal.h"
@@ -172,12 +175,50 @@ inline bool plain8(const unsigned char* p) {
     return !((amp - kOnes) & ~amp & kHigh);
 }
 
+// The start of the first block of sixty-four bytes from i on that holds a byte below 0x20, one
+// of 0x80 or more or '&' (as signed bytes, those of 0x80 and more are below 0x20 too), or where
+// the whole blocks end when none does: most of a text needs no look, and is passed a block at
+// a time.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] size_t skip_plain_blocks_avx2(const unsigned char* p, size_t i, size_t n) {
+    const __m256i space = _mm256_set1_epi8(0x20), amp = _mm256_set1_epi8('&');
+    for (; i + 64 <= n; i += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i look = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi8(space, a), _mm256_cmpeq_epi8(a, amp)),
+                                             _mm256_or_si256(_mm256_cmpgt_epi8(space, b), _mm256_cmpeq_epi8(b, amp)));
+        if (!_mm256_testz_si256(look, look)) break;
+    }
+    return i;
+}
+#endif
+
+size_t skip_plain_blocks(const unsigned char* p, size_t i, size_t n) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return skip_plain_blocks_avx2(p, i, n);
+#endif
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&');
+    for (; i + 64 <= n; i += 64) {
+        __m128i look = _mm_setzero_si128();
+        for (size_t k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + k));
+            look = _mm_or_si128(look, _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp)));
+        }
+        if (_mm_movemask_epi8(look)) break;
+    }
+#endif
+    return i;
+}
+
 std::optional<Problem> prescan(std::string_view t) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     size_t n = t.size();
     Regions regions(t);
     size_t i = 0;
     while (i < n) {
+        i = skip_plain_blocks(p, i, n);
 #if defined(__SSE2__)
         // Sixteen at a time, on to the first byte that needs a look: as signed bytes, those of
         // 0x80 and more are negative, so one compare finds them with the control characters.
