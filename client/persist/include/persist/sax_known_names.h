@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "persist/saxpersist.h"
 
@@ -30,6 +33,27 @@ struct SaxKnownNameHandler : public IVOSAXEventHandler {
     // is 1 for true and 0 for false.
     virtual HRESULT ValueKnown(LPCWSTR name, uint32_t known, const void* value, ValueKind kind) = 0;
 };
+
+// Whether the n characters at a and b are the same: names of a few to some twenty characters,
+// compared four at a time without a library call; nothing outside [a, a + n) and [b, b + n) is
+// read.
+inline bool SaxSameChars(const wchar_t* a, const wchar_t* b, size_t n) noexcept {
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    if (n >= 4) {
+        auto same4 = [](const wchar_t* x, const wchar_t* y) {
+            return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)))) == 0xFFFF;
+        };
+        for (size_t i = 0; i + 4 < n; i += 4)
+            if (!same4(a + i, b + i)) return false;
+        return same4(a + n - 4, b + n - 4);
+    }
+#endif
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 // ValueKnown's value handed to handler's public call of its kind; E_INVALIDARG for another kind.
 inline HRESULT SaxPublicValue(IVOSAXEventHandler* handler, LPCWSTR name, const void* value, ValueKind kind) {
