@@ -677,8 +677,12 @@ private:
         }
         // The kinds other than numbers and flags are read out of the loop, which they would
         // only make larger.
+        bool delivered = true;  // a value was handed over (no element below it was read)
         switch (kind) {
-            case ValueKindNone: ReadChildren(element, handler, origin, where); break;
+            case ValueKindNone:
+                ReadChildren(element, handler, origin, where);
+                delivered = false;
+                break;
             case ValueKindObject: {
                 Ptr<IUnknown> object = ReadObject(element, where);
                 Delivered(handler->ValueKnown(path_.From(origin), known, object.get(), ValueKindObject), where);
@@ -686,19 +690,27 @@ private:
             }
             case ValueKindVariant: ReadVariantElement(element, handler, known, origin, where); break;
             // One case a kind, so that the kind is looked at once.
-            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, known, origin, where); break;
-            case ValueKindEncryptedString:
-                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, known, origin, where);
+            case ValueKindString:
+                delivered = ReadValueElement<ValueKindString>(element, handler, known, origin, where);
                 break;
-            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, known, origin, where); break;
-            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, known, origin, where); break;
-            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, known, origin, where); break;
-            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, known, origin, where); break;
+            case ValueKindEncryptedString:
+                delivered = ReadOtherValueElement<ValueKindEncryptedString>(element, handler, known, origin, where);
+                break;
+            case ValueKindLong: delivered = ReadValueElement<ValueKindLong>(element, handler, known, origin, where); break;
+            case ValueKindULong:
+                delivered = ReadOtherValueElement<ValueKindULong>(element, handler, known, origin, where);
+                break;
+            case ValueKindDouble:
+                delivered = ReadOtherValueElement<ValueKindDouble>(element, handler, known, origin, where);
+                break;
+            case ValueKindBool: delivered = ReadValueElement<ValueKindBool>(element, handler, known, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
-        hr = handler->EndKnown(path(), known);
-        if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
+        if (!delivered || !SaxEndsNothing(known)) {
+            hr = handler->EndKnown(path(), known);
+            if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
+        }
         path_.Truncate(outer);
     }
 
@@ -718,21 +730,23 @@ private:
     }
 
     template <ValueKind kKind>
-    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
+    [[gnu::noinline]] bool ReadOtherValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
-        ReadValueElement<kKind>(element, handler, known, origin, where);
+        return ReadValueElement<kKind>(element, handler, known, origin, where);
     }
 
+    // False when the element held elements, which were read in place of a value.
     template <ValueKind kKind>
-    [[gnu::always_inline]] void ReadValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
+    [[gnu::always_inline]] bool ReadValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
         std::wstring_view text;
         if (!TextOf(element, &text)) {
             // An element that holds elements is a wrapper whatever it answers.
             ReadChildren(element, handler, origin, where);
-            return;
+            return false;
         }
         ReadValue(element, text, handler, path_.From(origin), known, kKind, where);
+        return true;
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of

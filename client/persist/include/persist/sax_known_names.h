@@ -19,6 +19,11 @@ PLATFORM_INTERFACE_IID(SaxKnownNameHandler, "9B3ECD3C-EFF9-45AD-A301-A6A54DBEA90
 // What StartKnown answers for a name whose entry the handler does not keep: the element's later
 // calls then look the name up as the public ones do.
 inline constexpr uint32_t kSaxNoKnownName = UINT32_MAX;
+// Set in what StartKnown answers for a known name when the element's end call does nothing once
+// its value was handed over: the reader leaves that call out then (but not after elements below
+// it, which move the handler's place in its map).
+inline constexpr uint32_t kSaxEndsNothing = 0x80000000u;
+inline bool SaxEndsNothing(uint32_t known) { return known != kSaxNoKnownName && (known & kSaxEndsNothing); }
 
 // An IVOSAXEventHandler whose answers to these calls are those of the public calls they stand
 // for. The reader calls them only for the elements below an object's own element.
@@ -26,7 +31,8 @@ struct SaxKnownNameHandler : public IVOSAXEventHandler {
     // StartElement(name, NULL, kind) for a name (neither NULL nor empty) of length characters;
     // *known receives what the element's value and end calls hand back.
     virtual HRESULT StartKnown(LPCWSTR name, size_t length, ValueKind* kind, uint32_t* known) = 0;
-    // EndElement(name) of an element that StartKnown started with the same name.
+    // EndElement(name) of an element that StartKnown started with the same name (known as it
+    // answered, kSaxEndsNothing included).
     virtual HRESULT EndKnown(LPCWSTR name, uint32_t known) = 0;
     // The value call of that element that kind names (ValueKindObject to ValueKindBool): value
     // is the object, the BSTR, or points to the LONG, ULONG, DOUBLE or VARIANT, or to a BYTE that
