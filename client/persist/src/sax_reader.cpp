@@ -327,7 +327,7 @@ public:
             b_ = fresh;
             room_ = room;
         }
-        std::char_traits<wchar_t>::copy(b_, value.data(), n);
+        sax::CopyChars(b_, value.data(), n);  // mostly a few characters: no library call
         SysSetStringLenWithin(b_, UINT(n));
         return b_;
     }
