@@ -362,6 +362,7 @@ class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
         : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
+          textSize_(scanner.Size()), fetched_(textSize_ < kAheadFrom ? SIZE_MAX : 0),
           pairsHeld_(CurrentPairs()), pairs_(*pairsHeld_), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
@@ -419,8 +420,9 @@ public:
 
 private:
     // The element whose start item is at.
-    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) const {
+    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) {
         const Scanner::Item& start = items_[at];
+        Ahead(start.at);
         Element e;
         e.up = up;
         e.name = std::wstring_view(text_ + start.at, start.size);
@@ -438,6 +440,17 @@ private:
     }
 
     std::wstring_view View(uint32_t at, uint32_t size) const { return std::wstring_view(text_ + at, size); }
+
+    // Asks for the text some way ahead of the element at at, in a text too large for the
+    // caches to keep between the check and the walk: the walk reads it forward but touches only
+    // its names and values, too sparsely for the processor to fetch ahead on its own. (In a
+    // smaller text the asking costs more than it saves.)
+    static constexpr size_t kAheadFrom = size_t(1) << 21;  // characters: 8 MB
+    [[gnu::always_inline]] void Ahead(uint32_t at) {
+        constexpr size_t kAheadChars = 512, kLineChars = 64 / sizeof(wchar_t);
+        const size_t want = std::min(size_t(at) + kAheadChars, textSize_);
+        for (; fetched_ < want; fetched_ += kLineChars) __builtin_prefetch(text_ + fetched_);
+    }
 
     // The value of an attribute that element has as the text writes it, references not replaced.
     std::wstring_view Raw(const Element& element, Attr a) const {
@@ -979,6 +992,8 @@ private:
     const Scanner::Item* const items_;
     const size_t itemCount_;
     const wchar_t* const text_;
+    const size_t textSize_;
+    size_t fetched_;  // the text before it was asked for (all of a small text)
     const std::shared_ptr<const PairList> pairsHeld_;
     const PairList& pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
