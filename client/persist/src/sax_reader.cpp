@@ -362,7 +362,7 @@ class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
         : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
-          textSize_(scanner.Size()), fetched_(textSize_ < kAheadFrom ? SIZE_MAX : 0),
+          textSize_(scanner.Size()), aheadAt_(textSize_ < kAheadFrom ? SIZE_MAX : 0),
           pairsHeld_(CurrentPairs()), pairs_(*pairsHeld_), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
@@ -446,10 +446,15 @@ private:
     // its names and values, too sparsely for the processor to fetch ahead on its own. (In a
     // smaller text the asking costs more than it saves.)
     static constexpr size_t kAheadFrom = size_t(1) << 21;  // characters: 8 MB
+    static constexpr size_t kAheadChars = 512;               // 2 KB, asked for half of it at a time
     [[gnu::always_inline]] void Ahead(uint32_t at) {
-        constexpr size_t kAheadChars = 512, kLineChars = 64 / sizeof(wchar_t);
-        const size_t want = std::min(size_t(at) + kAheadChars, textSize_);
-        for (; fetched_ < want; fetched_ += kLineChars) __builtin_prefetch(text_ + fetched_);
+        if (at >= aheadAt_) [[unlikely]] FetchAhead(at);
+    }
+    [[gnu::noinline]] void FetchAhead(size_t at) {
+        constexpr size_t kLineChars = 64 / sizeof(wchar_t);
+        const size_t want = std::min(at + kAheadChars, textSize_);
+        for (fetched_ = std::max(fetched_, at); fetched_ < want; fetched_ += kLineChars) __builtin_prefetch(text_ + fetched_);
+        aheadAt_ = at + kAheadChars / 2;
     }
 
     // The value of an attribute that element has as the text writes it, references not replaced.
@@ -993,7 +998,8 @@ private:
     const size_t itemCount_;
     const wchar_t* const text_;
     const size_t textSize_;
-    size_t fetched_;  // the text before it was asked for (all of a small text)
+    size_t aheadAt_;      // where the text is asked for anew (never in a small text)
+    size_t fetched_ = 0;  // the text before it was asked for
     const std::shared_ptr<const PairList> pairsHeld_;
     const PairList& pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
