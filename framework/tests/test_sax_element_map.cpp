@@ -620,12 +620,18 @@ TEST(SAXHandlerFace, CallsTheClassAnswersItselfAreItsOwn) {
     uint32_t known = kSaxNoKnownName;
     ASSERT_EQ(face->StartKnown(L"Int32", 5, &kind, &known), S_OK);
     EXPECT_EQ(kind, ValueKindLong);
+    EXPECT_FALSE(SaxEndsNothing(known));  // its end is the class's: never left out
     const LONG five = 5;
     EXPECT_EQ(face->ValueKnown(L"Int32", known, &five, ValueKindLong), S_OK);
     EXPECT_EQ(face->EndKnown(L"Int32", known), S_OK);
     EXPECT_EQ(node->m_i32, 5);
     EXPECT_EQ(node->m_longs, (std::vector<LONG>{5}));
     EXPECT_EQ(node->m_ends, 1);
+    // Our reader, through the face, calls the end the class answers after every value.
+    EXPECT_EQ(SaxLoadObjectInto(L"<Object><Int32>6</Int32><Int32>7</Int32></Object>", node->GetUnknown(), nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(node->m_ends, 4);  // the one before, the object's own element and Int32 twice
+    EXPECT_EQ(node->m_i32, 7);
 
     CComObject<CSAXOwnStartsNode>* below = nullptr;
     ASSERT_EQ(CComObject<CSAXOwnStartsNode>::CreateInstance(&below), S_OK);

@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "persist.h"
+#include "persist/sax_known_names.h"
 
 namespace _sax_util {
 class CSAXElementSerializer;
@@ -169,7 +170,7 @@ public:
     }
     // Whether name, of length characters, is k's text.
     static bool Names(const Known& k, const wchar_t* name, size_t length) noexcept {
-        return k.length == length && std::memcmp(name, k.text, length * sizeof(wchar_t)) == 0;
+        return k.length == length && SaxSameChars(name, k.text, length);
     }
     // Find, telling in *known which known name name is (NoKnown(): none).
     const SAXElementMapEntry* Find(const wchar_t* name, LONG* baseOffset, uint16_t* known) const;

@@ -169,7 +169,7 @@ public:
             if (const Index* index = BuiltIndex()) {
                 const Known* k = &index->KnownAt(m_saxNext);
                 if (Index::Names(*k, name, length) || Index::Names(*(k = &index->KnownAt(m_saxLast)), name, length)) {
-                    *known = k->number;
+                    *known = k->number | (!OwnEnd() && (k->traits & SAXEndsNothing) ? kSaxEndsNothing : 0);
                     return StartAt(*k, name, nullptr, kind);
                 }
             }
@@ -182,6 +182,7 @@ public:
             return EndElement(name);
         } else {
             const Index* index = BuiltIndex();
+            known &= ~kSaxEndsNothing;  // kSaxNoKnownName stays beyond every known name
             if (!index || known >= index->NoKnown()) return IVOSAXEventHandlerImpl::EndElement(name);
             return EndAt(index->KnownAt(uint16_t(known)), name);
         }
@@ -192,6 +193,7 @@ public:
             return ValueThroughT(name, value, kind);
         } else {
             const Index* index = BuiltIndex();
+            known &= ~kSaxEndsNothing;  // kSaxNoKnownName stays beyond every known name
             if (!index || known >= index->NoKnown()) return Deliver(name, value, kind);
             const Known& k = index->KnownAt(uint16_t(known));
             return DeliverEntry(k.found, k.base, name, value, kind);

@@ -159,6 +159,31 @@ TEST_F(EndToEndTest, ANulInsideTheTextIsALoadError) {
     }
 }
 
+// Wherever a NUL stands, also after content that a reader could hand over as it goes, the SAX
+// path refuses the text as the DOM path does, and the document keeps nothing of it.
+TEST_F(EndToEndTest, ANulAnywhereIsRefusedAsOnTheDomPath) {
+    const std::wstring kTexts[] = {
+        std::wstring(L"<ReportDocument><Name>Orders</Name>  ") + L'\0' + L"</ReportDocument>",
+        std::wstring(L"<ReportDocument><Name a=\"x") + L'\0' + L"\">Orders</Name></ReportDocument>",
+        std::wstring(L"<ReportDocument><Na") + L'\0' + L"me>Orders</Name></ReportDocument>",
+        std::wstring(L"<ReportDocument><Name>Orders</Na") + L'\0' + L"me></ReportDocument>",
+        std::wstring(L"<ReportDocument><Name>Orders</Name><!-- ") + L'\0' + L" --></ReportDocument>",
+        std::wstring(L"<ReportDocument><Name><![CDATA[Or") + L'\0' + L"ders]]></Name></ReportDocument>",
+        std::wstring(L"<ReportDocument><?pi ") + L'\0' + L"?></ReportDocument>",
+    };
+    for (const std::wstring& xml : kTexts) {
+        SCOPED_TRACE(Narrow(xml.substr(0, xml.find(L'\0'))));
+        CComPtr<ITVOReportDocument> viaDom = NewDocument(), viaSax = NewDocument();
+        ASSERT_TRUE(viaDom && viaSax);
+        const HRESULT domHr = Load(Path::Dom, xml, viaDom);
+        const std::string domError = LastErrorText();
+        EXPECT_TRUE(FAILED(domHr));
+        EXPECT_EQ(Load(Path::Sax, xml, viaSax), domHr);
+        EXPECT_EQ(LastErrorText(), domError);
+        EXPECT_EQ(Save(Path::Sax, viaSax), Save(Path::Sax, NewDocument()));
+    }
+}
+
 // A text that does not parse is reported with its line, column and reason on both paths; a
 // huge name in it is quoted by its start only.
 TEST_F(EndToEndTest, ParseErrorsTellLineColumnAndReasonBriefly) {

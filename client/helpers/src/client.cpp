@@ -293,13 +293,15 @@ HRESULT SaxSave(IUnknown* object, std::wstring* xml) {
 }
 
 HRESULT SaxLoad(const std::wstring& xml, IUnknown* object, PersistObjectFactory* factory) {
-    // The reader reads up to the first NUL; one inside the text is refused as the parser refuses it.
-    if (xml.find(L'\0') != std::wstring::npos) {
-        CComPtr<IXMLDOMDocument> document;
-        HRESULT hr = ParseXml(xml, &document);
-        return FAILED(hr) ? hr : XML_E_INVALID_CHARACTER;
-    }
-    return SaxLoadObjectIntoCounted(xml.c_str(), xml.size(), object, nullptr, factory);
+    const HRESULT loaded = SaxLoadObjectIntoCounted(xml.c_str(), xml.size(), object, nullptr, factory);
+    // A NUL inside the text is refused as the parser refuses it. The reader refuses such a text
+    // too (a NUL is no character of XML) before any handler sees it, so that the text is searched
+    // only when the load fails.
+    if (SUCCEEDED(loaded) || xml.find(L'\0') == std::wstring::npos) return loaded;
+    SetErrorInfo(0, nullptr);
+    CComPtr<IXMLDOMDocument> document;
+    HRESULT hr = ParseXml(xml, &document);
+    return FAILED(hr) ? hr : XML_E_INVALID_CHARACTER;
 }
 
 namespace {

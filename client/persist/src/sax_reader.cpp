@@ -327,7 +327,7 @@ public:
             b_ = fresh;
             room_ = room;
         }
-        std::char_traits<wchar_t>::copy(b_, value.data(), n);
+        sax::CopyChars(b_, value.data(), n);  // mostly a few characters: no library call
         SysSetStringLenWithin(b_, UINT(n));
         return b_;
     }
@@ -362,6 +362,7 @@ class Reader {
 public:
     Reader(const Scanner& scanner, PersistenceContext* context, PersistObjectFactory* factory)
         : scanner_(scanner), items_(scanner.Items().data()), itemCount_(scanner.Items().size()), text_(scanner.Text()),
+          textSize_(scanner.Size()), aheadAt_(textSize_ < kAheadFrom ? SIZE_MAX : 0),
           pairsHeld_(CurrentPairs()), pairs_(*pairsHeld_), ids_(scanner.Size() / 64) {
         if (factory) {
             factory->AddRef();
@@ -419,8 +420,9 @@ public:
 
 private:
     // The element whose start item is at.
-    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) const {
+    [[gnu::always_inline]] Element ElementAt(size_t at, const Where* up) {
         const Scanner::Item& start = items_[at];
+        Ahead(start.at);
         Element e;
         e.up = up;
         e.name = std::wstring_view(text_ + start.at, start.size);
@@ -438,6 +440,22 @@ private:
     }
 
     std::wstring_view View(uint32_t at, uint32_t size) const { return std::wstring_view(text_ + at, size); }
+
+    // Asks for the text some way ahead of the element at at, in a text too large for the
+    // caches to keep between the check and the walk: the walk reads it forward but touches only
+    // its names and values, too sparsely for the processor to fetch ahead on its own. (In a
+    // smaller text the asking costs more than it saves.)
+    static constexpr size_t kAheadFrom = size_t(1) << 21;  // characters: 8 MB
+    static constexpr size_t kAheadChars = 512;               // 2 KB, asked for half of it at a time
+    [[gnu::always_inline]] void Ahead(uint32_t at) {
+        if (at >= aheadAt_) [[unlikely]] FetchAhead(at);
+    }
+    [[gnu::noinline]] void FetchAhead(size_t at) {
+        constexpr size_t kLineChars = 64 / sizeof(wchar_t);
+        const size_t want = std::min(at + kAheadChars, textSize_);
+        for (fetched_ = std::max(fetched_, at); fetched_ < want; fetched_ += kLineChars) __builtin_prefetch(text_ + fetched_);
+        aheadAt_ = at + kAheadChars / 2;
+    }
 
     // The value of an attribute that element has as the text writes it, references not replaced.
     std::wstring_view Raw(const Element& element, Attr a) const {
@@ -677,8 +695,12 @@ private:
         }
         // The kinds other than numbers and flags are read out of the loop, which they would
         // only make larger.
+        bool delivered = true;  // a value was handed over (no element below it was read)
         switch (kind) {
-            case ValueKindNone: ReadChildren(element, handler, origin, where); break;
+            case ValueKindNone:
+                ReadChildren(element, handler, origin, where);
+                delivered = false;
+                break;
             case ValueKindObject: {
                 Ptr<IUnknown> object = ReadObject(element, where);
                 Delivered(handler->ValueKnown(path_.From(origin), known, object.get(), ValueKindObject), where);
@@ -686,19 +708,27 @@ private:
             }
             case ValueKindVariant: ReadVariantElement(element, handler, known, origin, where); break;
             // One case a kind, so that the kind is looked at once.
-            case ValueKindString: ReadValueElement<ValueKindString>(element, handler, known, origin, where); break;
-            case ValueKindEncryptedString:
-                ReadOtherValueElement<ValueKindEncryptedString>(element, handler, known, origin, where);
+            case ValueKindString:
+                delivered = ReadValueElement<ValueKindString>(element, handler, known, origin, where);
                 break;
-            case ValueKindLong: ReadValueElement<ValueKindLong>(element, handler, known, origin, where); break;
-            case ValueKindULong: ReadOtherValueElement<ValueKindULong>(element, handler, known, origin, where); break;
-            case ValueKindDouble: ReadOtherValueElement<ValueKindDouble>(element, handler, known, origin, where); break;
-            case ValueKindBool: ReadValueElement<ValueKindBool>(element, handler, known, origin, where); break;
+            case ValueKindEncryptedString:
+                delivered = ReadOtherValueElement<ValueKindEncryptedString>(element, handler, known, origin, where);
+                break;
+            case ValueKindLong: delivered = ReadValueElement<ValueKindLong>(element, handler, known, origin, where); break;
+            case ValueKindULong:
+                delivered = ReadOtherValueElement<ValueKindULong>(element, handler, known, origin, where);
+                break;
+            case ValueKindDouble:
+                delivered = ReadOtherValueElement<ValueKindDouble>(element, handler, known, origin, where);
+                break;
+            case ValueKindBool: delivered = ReadValueElement<ValueKindBool>(element, handler, known, origin, where); break;
             default:
                 sax::Fail(SAX_E_BADKIND, Quote(where) + L": the object answered value kind " + sax::FormatInt(kind));
         }
-        hr = handler->EndKnown(path(), known);
-        if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
+        if (!delivered || !SaxEndsNothing(known)) {
+            hr = handler->EndKnown(path(), known);
+            if (FAILED(hr)) sax::Fail(hr, Quote(where) + L": the object refused the end of the element");
+        }
         path_.Truncate(outer);
     }
 
@@ -718,21 +748,23 @@ private:
     }
 
     template <ValueKind kKind>
-    [[gnu::noinline]] void ReadOtherValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
+    [[gnu::noinline]] bool ReadOtherValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
-        ReadValueElement<kKind>(element, handler, known, origin, where);
+        return ReadValueElement<kKind>(element, handler, known, origin, where);
     }
 
+    // False when the element held elements, which were read in place of a value.
     template <ValueKind kKind>
-    [[gnu::always_inline]] void ReadValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
+    [[gnu::always_inline]] bool ReadValueElement(const Element& element, Handler handler, uint32_t known, size_t origin,
                                                  const Where& where) {
         std::wstring_view text;
         if (!TextOf(element, &text)) {
             // An element that holds elements is a wrapper whatever it answers.
             ReadChildren(element, handler, origin, where);
-            return;
+            return false;
         }
         ReadValue(element, text, handler, path_.From(origin), known, kKind, where);
+        return true;
     }
 
     // The text of a value element as the DOM would give it (a view of the caller's text or of
@@ -965,6 +997,9 @@ private:
     const Scanner::Item* const items_;
     const size_t itemCount_;
     const wchar_t* const text_;
+    const size_t textSize_;
+    size_t aheadAt_;      // where the text is asked for anew (never in a small text)
+    size_t fetched_ = 0;  // the text before it was asked for
     const std::shared_ptr<const PairList> pairsHeld_;
     const PairList& pairs_;
     uint64_t pairLengths_ = 0;  // a bit for the length of every name in pairs_ (modulo 64)
