@@ -168,6 +168,7 @@ public:
     STDMETHODIMP ClearObjects() override {
         Objects objects;
         std::lock_guard<std::mutex> lock(mutex_);
+        for (Content& c : contents_) c.Own();
         objects.swap(objects_);
         return S_OK;
     }
@@ -175,6 +176,7 @@ public:
     STDMETHODIMP RemoveObjectById(LONG id) override {
         Entry removed;
         std::lock_guard<std::mutex> lock(mutex_);
+        HandOver(id);
         return objects_.Remove(id, &removed) ? S_OK : S_FALSE;
     }
 
@@ -259,7 +261,7 @@ public:
         for (Content& c : contents) {
             if (!c.asked) {
                 ISPersistXmlContentReference* reference = nullptr;
-                if (SUCCEEDED(c.object.get()->QueryInterface(IID_ISPersistXmlContentReference,
+                if (SUCCEEDED(c.object->QueryInterface(IID_ISPersistXmlContentReference,
                                                              reinterpret_cast<void**>(&reference))) &&
                     reference)
                     *c.reference.put() = reference;
@@ -277,7 +279,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t i = 0; i < asked && i < contents_.size(); ++i) {
             Content& held = contents_[i];
-            if (!held.asked && held.object.get() == contents[i].object.get()) {
+            if (!held.asked && held.object == contents[i].object) {
                 std::swap(held.reference, contents[i].reference);  // the old one goes with the copy
                 held.asked = true;
             }
@@ -291,7 +293,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const size_t* found = contentIndex_.Find(id);
         if (!found) return S_FALSE;
-        *object = contents_[*found].object.get();
+        *object = contents_[*found].object;
         (*object)->AddRef();
         return S_OK;
     }
@@ -301,17 +303,21 @@ public:
         try {
             Content content;
             content.id = id;
-            content.object = Ref<IUnknown>(object);
+            content.object = object;
             Content replaced;  // released after the lock
             std::unique_lock<std::mutex> lock(mutex_);
-            // A load records the object under its id just before: its identity is known.
+            // A load records the object under its id just before: its identity is known, and
+            // the record shares the entry's reference.
             if (const Entry* e = objects_.Find(id); e && e->object.get() == object) {
                 content.identity = e->identity;
             } else {
                 lock.unlock();
+                content.Own();
                 content.identity = identity_of(object).get();  // held through content.object
                 if (!content.identity) return E_NOINTERFACE;
                 lock.lock();
+                // An entry of the same object recorded meanwhile changes nothing: the record
+                // holds its own reference.
             }
             RegisterLocked(std::move(content), &replaced);
             return S_OK;
@@ -331,10 +337,12 @@ public:
         Entry replacedId, replacedObject;
         Content replaced;
         std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+        bool recorded = false;
         try {
             Entry entry{id, identity, Ref<IUnknown>(object)};
             lock.lock();
             SetLocked(std::move(entry), &replacedId, &replacedObject);
+            recorded = true;
         } catch (const std::bad_alloc&) {
             hr = E_OUTOFMEMORY;
         }
@@ -342,7 +350,8 @@ public:
             Content content;
             content.id = id;
             content.identity = identity;
-            content.object = Ref<IUnknown>(object);
+            content.object = object;
+            if (!recorded) content.Own();  // no entry to share a reference with
             if (!lock.owns_lock()) lock.lock();
             RegisterLocked(std::move(content), &replaced);
         } catch (const std::bad_alloc&) {
@@ -392,12 +401,42 @@ private:
         IUnknown* identity = nullptr;
         Ref<IUnknown> object;  // as recorded (an ISPersistXml for a loaded one)
     };
+    // A content record recorded beside the entry of its id for the same object shares that
+    // entry's reference (a load records thousands of both); the entry hands it over when it goes
+    // (HandOver). A copy holds a reference of its own.
     struct Content {
         LONG id = 0;
         IUnknown* identity = nullptr;
-        Ref<IUnknown> object;
+        IUnknown* object = nullptr;
+        bool owned = false;                           // whether it holds a reference to object
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
         bool asked = false;                           // whether reference was asked for yet
+
+        Content() noexcept = default;
+        Content(const Content& o) noexcept
+            : id(o.id), identity(o.identity), object(o.object), reference(o.reference), asked(o.asked) {
+            Own();
+        }
+        Content(Content&& o) noexcept
+            : id(o.id), identity(o.identity), object(std::exchange(o.object, nullptr)),
+              owned(std::exchange(o.owned, false)), reference(std::move(o.reference)), asked(o.asked) {}
+        Content& operator=(Content o) noexcept {
+            std::swap(id, o.id);
+            std::swap(identity, o.identity);
+            std::swap(object, o.object);
+            std::swap(owned, o.owned);
+            std::swap(reference, o.reference);
+            std::swap(asked, o.asked);
+            return *this;
+        }
+        ~Content() {
+            if (owned) object->Release();
+        }
+        void Own() noexcept {
+            if (owned || !object) return;
+            object->AddRef();
+            owned = true;
+        }
     };
     // Values by object id: ids are handed out one after the other, so most live at their own
     // index in pages of slots, made on first use and never moved (the table grows without moving
@@ -510,10 +549,21 @@ private:
     // One id per object and one object per id: the newest record wins both ways.
     void SetLocked(Entry entry, Entry* replacedId, Entry* replacedObject) {
         const LONG id = entry.id;
-        objects_.Remove(id, replacedId);
-        if (LONG other = objects_.IdOf(entry.identity)) objects_.Remove(other, replacedObject);
+        if (id < next_ || id == INT32_MAX) {  // every other id recorded is below next_
+            HandOver(id);
+            objects_.Remove(id, replacedId);
+        }
+        if (LONG other = objects_.IdOf(entry.identity)) {
+            HandOver(other);
+            objects_.Remove(other, replacedObject);
+        }
         objects_.Add(std::move(entry));
         if (id >= next_) __atomic_store_n(&next_, id == INT32_MAX ? INT32_MAX : id + 1, __ATOMIC_RELAXED);
+    }
+
+    // Before the entry of id goes: a content record sharing its reference takes one of its own.
+    void HandOver(LONG id) {
+        if (size_t* at = contentIndex_.Find(id)) contents_[*at].Own();
     }
 
     void RegisterLocked(Content content, Content* replaced) {
