@@ -518,7 +518,9 @@ TEST_F(ComTest, CreationsAgainThroughARegisteredClassObjectFollowItsRevocation) 
             EXPECT_EQ(value_of(w), 99) << "round " << i;
             w->Release();
         }
-        if (c.revokeAfter) EXPECT_EQ(CoRevokeClassObject(watched.cookie), S_OK);
+        if (c.revokeAfter) {
+            EXPECT_EQ(CoRevokeClassObject(watched.cookie), S_OK);
+        }
         EXPECT_EQ(CoRevokeClassObject(watched.cookie), CO_E_OBJNOTREG);
         for (int i = 0; i < 2; ++i) {
             ITestWidget* w = nullptr;
