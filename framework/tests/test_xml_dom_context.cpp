@@ -1,8 +1,11 @@
 // The caller's persistence context and object factory of the platform layer.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "persist/context_version.h"
 #include "xml_dom_test_support.h"
@@ -251,6 +254,48 @@ TEST_F(XmlDomContext, ContentRegistrationsOutliveTheIdRecordOfTheirObject) {
             EXPECT_EQ(left, asRecord ? 3u : 2u) << "the context held nothing after its reset";
         }
     }
+}
+
+// Threads numbering and recording objects in one context at once: one id each, every one
+// found again, none lost.
+TEST_F(XmlDomContext, ThreadsShareOneContext) {
+    constexpr int kThreads = 4, kObjects = 400;
+    CComPtr<PersistenceContext> context = NewContext(PersistFlagContentReference);
+    std::vector<std::vector<CComQIPtr<ISPersistXml>>> objects(kThreads);
+    for (auto& mine : objects)
+        for (int i = 0; i < kObjects; ++i) mine.emplace_back(Record(L"r"));
+    std::vector<std::vector<LONG>> ids(kThreads, std::vector<LONG>(kObjects, 0));
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kObjects; ++i) {
+                ISPersistXml* object = objects[t][i];
+                LONG id = 0;
+                if (context->GetObjectId(object, &id) != S_OK || id <= 0) ++faults;
+                if (i % 2 && context->RegisterContent(id, object) != S_OK) ++faults;
+                CComPtr<IUnknown> found;
+                if (context->GetObjectById(id, &found) != S_OK || !found.IsEqualObject(object)) ++faults;
+                ids[t][i] = id;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(faults.load(), 0);
+    std::vector<LONG> all;
+    for (const auto& mine : ids) all.insert(all.end(), mine.begin(), mine.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "an id given twice";
+    LONG count = 0, next = 0;
+    context->GetObjectCount(&count);
+    context->GetNextObjectId(&next);
+    EXPECT_EQ(count, kThreads * kObjects);
+    EXPECT_EQ(next, kThreads * kObjects + 1);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 1; i < kObjects; i += 2) {
+            CComPtr<IUnknown> found;
+            ASSERT_EQ(context->GetObjectByContentId(ids[t][i], &found), S_OK);
+            EXPECT_TRUE(found.IsEqualObject(objects[t][i]));
+        }
 }
 
 TEST_F(XmlDomContext, VersionFlagsAndSettings) {
