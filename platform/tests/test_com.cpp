@@ -391,7 +391,7 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
-class FakeFactory final : public IClassFactory {
+class FakeFactory : public IClassFactory {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
@@ -455,35 +455,21 @@ TEST_F(ComTest, RegisteredClassObjectsComeBeforeTheRegistry) {
 // A class object that counts its creations and notes any made while nobody but its owner holds
 // it (a creation through a class object already revoked and given back), and can revoke
 // itself from inside a creation.
-class WatchedFactory final : public IClassFactory {
+class WatchedFactory final : public FakeFactory {
 public:
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
         if (refs.load() <= 1) ++unheld;
         if (revokeAt && ++created == revokeAt) CoRevokeClassObject(cookie);
-        HRESULT hr = fake.CreateInstance(outer, riid, ppv);
+        HRESULT hr = FakeFactory::CreateInstance(outer, riid, ppv);
         std::this_thread::yield();  // a revocation on another thread may come meanwhile
         if (refs.load() <= 1) ++unheld;
         return hr;
     }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
-    std::atomic<ULONG> refs{1};
     std::atomic<int> unheld{0};
     int created = 0;
     int revokeAt = 0;  // the creation that revokes it, 0 for none
     DWORD cookie = 0;
-    FakeFactory fake;
 };
 
 LONG value_of(ITestWidget* w) {
@@ -507,10 +493,11 @@ TEST_F(ComTest, CreationsAgainThroughARegisteredClassObjectFollowItsRevocation) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WatchedFactory watched;
+        FakeFactory fake;
         watched.revokeAt = c.revokeAt;
         DWORD other = 0;
         ASSERT_EQ(CoRegisterClassObject(CLSID_TestWidget, &watched, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &watched.cookie), S_OK);
-        ASSERT_EQ(CoRegisterClassObject(unbuilt, &watched.fake, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &other), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(unbuilt, &fake, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &other), S_OK);
         const int rounds = c.revokeAt ? c.revokeAt : 5;
         for (int i = 0; i < rounds; ++i) {
             ITestWidget* w = nullptr;
@@ -536,7 +523,7 @@ TEST_F(ComTest, CreationsAgainThroughARegisteredClassObjectFollowItsRevocation) 
         EXPECT_EQ(create(unbuilt, &w), REGDB_E_CLASSNOTREG);
         CoFreeUnusedLibraries();
         EXPECT_EQ(watched.refs.load(), 1u) << "every reference taken was given back";
-        EXPECT_EQ(watched.fake.refs.load(), 1u);
+        EXPECT_EQ(fake.refs.load(), 1u);
         EXPECT_EQ(watched.unheld.load(), 0);
     }
 }
