@@ -1,7 +1,13 @@
 // The caller's persistence context and object factory of the platform layer.
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "persist/context_version.h"
 #include "xml_dom_test_support.h"
 
 using namespace xmltest;
@@ -192,6 +198,104 @@ TEST_F(XmlDomContext, ContentComparedWithWhatIsRegisteredNow) {
     CComPtr<IUnknown> found;
     EXPECT_EQ(context->GetObjectByContentId(3, &found), S_OK);
     EXPECT_TRUE(found.IsEqualObject(second));
+}
+
+// An object recorded under an id and registered for its content stays registered, alive and
+// compared, however its id record goes afterwards, and nothing is held once the context goes.
+TEST_F(XmlDomContext, ContentRegistrationsOutliveTheIdRecordOfTheirObject) {
+    using Step = std::function<void(PersistenceContext*, ISPersistXml*)>;
+    const Step recordLoaded = [](PersistenceContext* context, ISPersistXml* object) {
+        CComQIPtr<PersistenceContextVersionState> state(context);
+        CComPtr<IUnknown> identity;
+        ASSERT_TRUE(state);
+        ASSERT_EQ(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+        ASSERT_EQ(state->RecordLoaded(context, 5, object, identity), S_OK);
+    };
+    const Step setThenRegister = [](PersistenceContext* context, ISPersistXml* object) {
+        ASSERT_EQ(context->SetObjectById(5, object), S_OK);
+        ASSERT_EQ(context->RegisterContent(5, object), S_OK);
+    };
+    CComQIPtr<ISPersistXml> stranger(Record(L"stranger"));
+    const struct {
+        const char* name;
+        Step removal;
+        LONG idAfter;  // the id the object answers afterwards, 0 for a new one
+    } removals[] = {
+        {"kept", [](PersistenceContext*, ISPersistXml*) {}, 5},
+        {"removed by id", [](PersistenceContext* c, ISPersistXml*) { ASSERT_EQ(c->RemoveObjectById(5), S_OK); }, 0},
+        {"another object under its id", [&](PersistenceContext* c, ISPersistXml*) { ASSERT_EQ(c->SetObjectById(5, stranger), S_OK); }, 0},
+        {"moved to another id", [](PersistenceContext* c, ISPersistXml* o) { ASSERT_EQ(c->SetObjectById(9, o), S_OK); }, 9},
+        {"moved to an id below", [](PersistenceContext* c, ISPersistXml* o) { ASSERT_EQ(c->SetObjectById(2, o), S_OK); }, 2},
+        {"all cleared", [](PersistenceContext* c, ISPersistXml*) { ASSERT_EQ(c->ClearObjects(), S_OK); }, 0},
+        {"its content registered again", [](PersistenceContext* c, ISPersistXml* o) { ASSERT_EQ(c->RegisterContent(5, o), S_OK); }, 5},
+    };
+    for (const auto& [how, record] : {std::pair{"recorded on load", recordLoaded}, std::pair{"set, then registered", setThenRegister}}) {
+        for (const auto& removal : removals) {
+            SCOPED_TRACE(std::string(how) + ", " + removal.name);
+            CComPtr<PersistenceContext> context = NewContext(PersistFlagContentReference);
+            CComObject<CTestRecord>* made = nullptr;
+            CComQIPtr<ISPersistXml> object(CTestRecord::Make(&made));
+            made->m_name = L"kept";
+            record(context, object);
+            removal.removal(context, object);
+            LONG id = -1;
+            EXPECT_EQ(context->GetObjectId(object, &id), S_OK);
+            EXPECT_EQ(id, removal.idAfter ? removal.idAfter : 6) << "numbered anew when its record went";
+            object.Release();  // only the context holds it now
+            EXPECT_EQ(context->GetContentId(Record(L"kept"), &id), S_OK);
+            EXPECT_EQ(id, 5);
+            CComPtr<IUnknown> found;
+            ASSERT_EQ(context->GetObjectByContentId(5, &found), S_OK);
+            CComQIPtr<ITestRecord> asRecord(found);
+            EXPECT_TRUE(asRecord) << "the registered object is alive";
+            EXPECT_EQ(context->Reset(), S_OK);
+            ULONG left = found.p->AddRef();
+            found.p->Release();
+            EXPECT_EQ(left, asRecord ? 3u : 2u) << "the context held nothing after its reset";
+        }
+    }
+}
+
+// Threads numbering and recording objects in one context at once: one id each, every one
+// found again, none lost.
+TEST_F(XmlDomContext, ThreadsShareOneContext) {
+    constexpr int kThreads = 4, kObjects = 400;
+    CComPtr<PersistenceContext> context = NewContext(PersistFlagContentReference);
+    std::vector<std::vector<CComQIPtr<ISPersistXml>>> objects(kThreads);
+    for (auto& mine : objects)
+        for (int i = 0; i < kObjects; ++i) mine.emplace_back(Record(L"r"));
+    std::vector<std::vector<LONG>> ids(kThreads, std::vector<LONG>(kObjects, 0));
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kObjects; ++i) {
+                ISPersistXml* object = objects[t][i];
+                LONG id = 0;
+                if (context->GetObjectId(object, &id) != S_OK || id <= 0) ++faults;
+                if (i % 2 && context->RegisterContent(id, object) != S_OK) ++faults;
+                CComPtr<IUnknown> found;
+                if (context->GetObjectById(id, &found) != S_OK || !found.IsEqualObject(object)) ++faults;
+                ids[t][i] = id;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(faults.load(), 0);
+    std::vector<LONG> all;
+    for (const auto& mine : ids) all.insert(all.end(), mine.begin(), mine.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "an id given twice";
+    LONG count = 0, next = 0;
+    context->GetObjectCount(&count);
+    context->GetNextObjectId(&next);
+    EXPECT_EQ(count, kThreads * kObjects);
+    EXPECT_EQ(next, kThreads * kObjects + 1);
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 1; i < kObjects; i += 2) {
+            CComPtr<IUnknown> found;
+            ASSERT_EQ(context->GetObjectByContentId(ids[t][i], &found), S_OK);
+            EXPECT_TRUE(found.IsEqualObject(objects[t][i]));
+        }
 }
 
 TEST_F(XmlDomContext, VersionFlagsAndSettings) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -390,7 +391,7 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
-class FakeFactory final : public IClassFactory {
+class FakeFactory : public IClassFactory {
 public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
@@ -449,6 +450,150 @@ TEST_F(ComTest, RegisteredClassObjectsComeBeforeTheRegistry) {
     EXPECT_EQ(create(unbuilt, &w), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(fake.refs.load(), 1u) << "every reference taken was given back";
     EXPECT_EQ(CoRegisterClassObject(unbuilt, nullptr, CLSCTX_INPROC_SERVER, 0, &for_unbuilt), E_INVALIDARG);
+}
+
+// A class object that counts its creations and notes any made while nobody but its owner holds
+// it (a creation through a class object already revoked and given back), and can revoke
+// itself from inside a creation.
+class WatchedFactory final : public FakeFactory {
+public:
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (refs.load() <= 1) ++unheld;
+        if (revokeAt && ++created == revokeAt) CoRevokeClassObject(cookie);
+        HRESULT hr = FakeFactory::CreateInstance(outer, riid, ppv);
+        std::this_thread::yield();  // a revocation on another thread may come meanwhile
+        if (refs.load() <= 1) ++unheld;
+        return hr;
+    }
+
+    std::atomic<int> unheld{0};
+    int created = 0;
+    int revokeAt = 0;  // the creation that revokes it, 0 for none
+    DWORD cookie = 0;
+};
+
+LONG value_of(ITestWidget* w) {
+    LONG v = -1;
+    w->get_Value(&v);
+    return v;
+}
+
+TEST_F(ComTest, CreationsAgainThroughARegisteredClassObjectFollowItsRevocation) {
+    const CLSID unbuilt = make_guid("{11111111-2222-3333-4444-555555555555}");
+    struct Case {
+        const char* name;
+        int revokeAt;       // the creation through it that revokes it from inside, 0 for none
+        bool revokeAfter;   // revoked by the test after the creations
+    };
+    const Case cases[] = {
+        {"revoked after its creations", 0, true},
+        {"revoked from inside its first creation", 1, false},
+        {"revoked from inside a creation through the remembered entry", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedFactory watched;
+        FakeFactory fake;
+        watched.revokeAt = c.revokeAt;
+        DWORD other = 0;
+        ASSERT_EQ(CoRegisterClassObject(CLSID_TestWidget, &watched, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &watched.cookie), S_OK);
+        ASSERT_EQ(CoRegisterClassObject(unbuilt, &fake, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &other), S_OK);
+        const int rounds = c.revokeAt ? c.revokeAt : 5;
+        for (int i = 0; i < rounds; ++i) {
+            ITestWidget* w = nullptr;
+            ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+            EXPECT_EQ(value_of(w), 99) << "round " << i;
+            w->Release();
+        }
+        if (c.revokeAfter) {
+            EXPECT_EQ(CoRevokeClassObject(watched.cookie), S_OK);
+        }
+        EXPECT_EQ(CoRevokeClassObject(watched.cookie), CO_E_OBJNOTREG);
+        for (int i = 0; i < 2; ++i) {
+            ITestWidget* w = nullptr;
+            ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+            EXPECT_EQ(value_of(w), 0) << "the module's own widget once revoked";
+            w->Release();
+        }
+        ITestWidget* w = nullptr;
+        ASSERT_EQ(create(unbuilt, &w), S_OK);
+        EXPECT_EQ(value_of(w), 99) << "the class object still registered answers as before";
+        w->Release();
+        EXPECT_EQ(CoRevokeClassObject(other), S_OK);
+        EXPECT_EQ(create(unbuilt, &w), REGDB_E_CLASSNOTREG);
+        CoFreeUnusedLibraries();
+        EXPECT_EQ(watched.refs.load(), 1u) << "every reference taken was given back";
+        EXPECT_EQ(fake.refs.load(), 1u);
+        EXPECT_EQ(watched.unheld.load(), 0);
+    }
+}
+
+TEST_F(ComTest, RegistrationsOfOtherClassesLeaveRememberedCreationsInStep) {
+    const CLSID unbuilt = make_guid("{11111111-2222-3333-4444-555555555555}");
+    FakeFactory fake;
+    DWORD for_unbuilt = 0, for_widget = 0;
+    ASSERT_EQ(CoRegisterClassObject(unbuilt, &fake, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &for_unbuilt), S_OK);
+    // With another class registered, the module's widget, then the one put in place, then the
+    // module's again: each creation answers what is registered at its time.
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        LONG value;
+    } steps[] = {
+        {"module's", [] {}, 0},
+        {"put in place", [&] { ASSERT_EQ(CoRegisterClassObject(CLSID_TestWidget, &fake, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &for_widget), S_OK); }, 99},
+        {"revoked", [&] { ASSERT_EQ(CoRevokeClassObject(for_widget), S_OK); }, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        for (int i = 0; i < 3; ++i) {
+            ITestWidget* w = nullptr;
+            ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+            EXPECT_EQ(value_of(w), step.value);
+            w->Release();
+        }
+    }
+    EXPECT_EQ(CoRevokeClassObject(for_unbuilt), S_OK);
+    EXPECT_EQ(fake.refs.load(), 1u);
+}
+
+TEST_F(ComTest, ThreadsCreateThroughARegisteredClassObjectWhileItIsRevokedAndRegisteredAgain) {
+    constexpr int kThreads = 6, kCycles = 100;
+    WatchedFactory watched;
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0}, created{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&] {
+            while (!stop) {
+                ITestWidget* w = nullptr;
+                if (create(CLSID_TestWidget, &w) != S_OK) {
+                    ++failures;
+                    continue;
+                }
+                const LONG v = value_of(w);
+                if (v != 99 && v != 0) ++failures;
+                w->Release();
+                ++created;
+            }
+        });
+    // Long enough registered for the threads to create through what they remembered, long
+    // enough revoked for a creation through a class object given back to be seen.
+    for (int i = 0; i < kCycles; ++i) {
+        DWORD cookie = 0;
+        if (CoRegisterClassObject(CLSID_TestWidget, &watched, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK) ++failures;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (CoRevokeClassObject(cookie) != S_OK) ++failures;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    stop = true;
+    for (auto& w : workers) w.join();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(created.load(), 0);
+    EXPECT_EQ(watched.unheld.load(), 0) << "no creation went through a class object given back";
+    EXPECT_EQ(watched.refs.load(), 1u);
 }
 
 // ---------------------------------------------------------------- texts and apartments

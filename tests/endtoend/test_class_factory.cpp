@@ -12,6 +12,7 @@ TEST(ClientClassFactory, CreatesTheClassOfATypeName) {
         const wchar_t* typeName;
         const IID* answered;  // nullptr: nothing is created
         const IID* notAnswered;
+        int length = -1;  // of the BSTR made of typeName, -1 for up to its NUL
     };
     const Case cases[] = {
         {"a model class", {}, L"VireoRuvozov.SortInfo", &IID_ITVOSortInfo, &IID_ITVOPageMargins},
@@ -36,13 +37,17 @@ TEST(ClientClassFactory, CreatesTheClassOfATypeName) {
          &IID_ITVOPageMargins,
          &IID_ITVOSortInfo},
         {"a further class without the model's prefix", {{L"Margins", CLSID_PageMargins}}, L"Margins", nullptr, nullptr},
+        {"a model class's name, then a NUL and more in the BSTR", {}, L"VireoRuvozov.SortInfo\0X", &IID_ITVOSortInfo,
+         &IID_ITVOPageMargins, 23},
+        {"a model class's name cut short by a NUL in the BSTR", {}, L"VireoRuvozov.SortInf\0o", nullptr, nullptr, 22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CComPtr<PersistObjectFactory> factory;
         ASSERT_EQ(CreateClassFactory(&factory, c.more), S_OK);
         CComPtr<IUnknown> object;
-        const HRESULT hr = factory->CreateObject(CComBSTR(c.typeName), nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
+        const CComBSTR typeName = c.length < 0 ? CComBSTR(c.typeName) : CComBSTR(c.length, c.typeName);
+        const HRESULT hr = factory->CreateObject(typeName, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
         if (!c.answered) {
             EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
             EXPECT_EQ(object, nullptr);

@@ -89,6 +89,12 @@ public:
         const size_t r = RowOf(name);
         return r != kNone ? &m_rows[r].clsid : nullptr;
     }
+    // By the BSTR's own length, without a walk to its end: a row found so has no NUL, so the
+    // text ends there as well. NULL does not mean the name is unknown: Find tells then.
+    const CLSID* FindWhole(BSTR name) const {
+        const size_t r = RowOf(std::wstring_view(name, SysStringLen(name)));
+        return r != kNone ? &m_rows[r].clsid : nullptr;
+    }
 
 private:
     struct Row {
@@ -185,7 +191,9 @@ public:
         // The type libraries name every class of the model: no registry lookup of a ProgID (two,
         // for a versioned one) for each object loaded.
         if (typeName) {
-            if (const CLSID* clsid = m_classes.Find(typeName))
+            const CLSID* clsid = m_classes.FindWhole(typeName);
+            if (!clsid) clsid = m_classes.Find(typeName);
+            if (clsid)
                 return CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, riid, out);
         }
         return m_progIds->CreateObject(typeName, version, riid, out);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +18,22 @@
 #include "platform/oleauto.h"
 
 namespace {
+
+// The context's lock. It is held for a few table steps at a time (a load takes it for every
+// object it records), and no object is called under it but to count a reference: a thread that
+// finds it taken yields until it is free, and giving it back is a plain store rather than a
+// library call with an interlocked operation.
+class ShortLock {
+public:
+    void lock() noexcept {
+        while (taken_.exchange(true, std::memory_order_acquire))
+            while (taken_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() noexcept { taken_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> taken_{false};
+};
 
 // One owned reference.
 template <class I>
@@ -90,7 +107,7 @@ public:
         std::vector<Content> contents;
         BSTR version = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<ShortLock> lock(mutex_);
             objects.swap(objects_);
             contents.swap(contents_);
             contentIndex_.clear();
@@ -109,7 +126,7 @@ public:
         try {
             Ref<IUnknown> key = identity_of(object);
             if (!key.get()) return E_NOINTERFACE;
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<ShortLock> lock(mutex_);
             if (LONG known = objects_.IdOf(key.get())) {
                 *id = known;
                 return S_OK;
@@ -133,7 +150,7 @@ public:
         // it records it, and is answered without the lock. (next_ changes under the lock,
         // atomically.)
         if (id > 0 && id < INT32_MAX && id >= __atomic_load_n(&next_, __ATOMIC_RELAXED)) return S_FALSE;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         if (const Entry* e = objects_.Find(id)) {
             *object = e->object.get();
             (*object)->AddRef();
@@ -150,7 +167,7 @@ public:
             if (!identity) return E_NOINTERFACE;
             Entry entry{id, identity, Ref<IUnknown>(object)};
             Entry replacedId, replacedObject;  // the replaced records, released after the lock
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<ShortLock> lock(mutex_);
             SetLocked(std::move(entry), &replacedId, &replacedObject);
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -160,34 +177,36 @@ public:
 
     STDMETHODIMP GetObjectCount(LONG* count) override {
         if (!count) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         *count = LONG(objects_.Size());
         return S_OK;
     }
 
     STDMETHODIMP ClearObjects() override {
         Objects objects;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
+        for (Content& c : contents_) c.Own();
         objects.swap(objects_);
         return S_OK;
     }
 
     STDMETHODIMP RemoveObjectById(LONG id) override {
         Entry removed;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
+        HandOver(id);
         return objects_.Remove(id, &removed) ? S_OK : S_FALSE;
     }
 
     STDMETHODIMP GetNextObjectId(LONG* id) override {
         if (!id) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         *id = next_;
         return S_OK;
     }
 
     STDMETHODIMP GetDocument(IUnknown** document) override {
         if (!document) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         *document = document_.get();
         if (!*document) return S_FALSE;
         (*document)->AddRef();
@@ -195,7 +214,7 @@ public:
     }
     STDMETHODIMP SetDocument(IUnknown* document) override {
         Ref<IUnknown> fresh(document);
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         std::swap(document_, fresh);
         return S_OK;
     }
@@ -221,13 +240,13 @@ public:
 
     STDMETHODIMP SetObjectFactory(PersistObjectFactory* factory) override {
         Ref<PersistObjectFactory> fresh(factory);
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         std::swap(factory_, fresh);
         return S_OK;
     }
     STDMETHODIMP GetObjectFactory(PersistObjectFactory** factory) override {
         if (!factory) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         *factory = factory_.get();
         if (!*factory) return S_FALSE;
         (*factory)->AddRef();
@@ -242,7 +261,7 @@ public:
         Ref<IUnknown> key;
         try {
             key = identity_of(object);
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<ShortLock> lock(mutex_);
             for (const Content& c : contents_)
                 if (c.identity == key.get()) {
                     *id = c.id;
@@ -259,7 +278,7 @@ public:
         for (Content& c : contents) {
             if (!c.asked) {
                 ISPersistXmlContentReference* reference = nullptr;
-                if (SUCCEEDED(c.object.get()->QueryInterface(IID_ISPersistXmlContentReference,
+                if (SUCCEEDED(c.object->QueryInterface(IID_ISPersistXmlContentReference,
                                                              reinterpret_cast<void**>(&reference))) &&
                     reference)
                     *c.reference.put() = reference;
@@ -274,10 +293,10 @@ public:
                 break;
             }
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         for (size_t i = 0; i < asked && i < contents_.size(); ++i) {
             Content& held = contents_[i];
-            if (!held.asked && held.object.get() == contents[i].object.get()) {
+            if (!held.asked && held.object == contents[i].object) {
                 std::swap(held.reference, contents[i].reference);  // the old one goes with the copy
                 held.asked = true;
             }
@@ -288,10 +307,10 @@ public:
     STDMETHODIMP GetObjectByContentId(LONG id, IUnknown** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         const size_t* found = contentIndex_.Find(id);
         if (!found) return S_FALSE;
-        *object = contents_[*found].object.get();
+        *object = contents_[*found].object;
         (*object)->AddRef();
         return S_OK;
     }
@@ -301,17 +320,21 @@ public:
         try {
             Content content;
             content.id = id;
-            content.object = Ref<IUnknown>(object);
+            content.object = object;
             Content replaced;  // released after the lock
-            std::unique_lock<std::mutex> lock(mutex_);
-            // A load records the object under its id just before: its identity is known.
+            std::unique_lock<ShortLock> lock(mutex_);
+            // A load records the object under its id just before: its identity is known, and
+            // the record shares the entry's reference.
             if (const Entry* e = objects_.Find(id); e && e->object.get() == object) {
                 content.identity = e->identity;
             } else {
                 lock.unlock();
+                content.Own();
                 content.identity = identity_of(object).get();  // held through content.object
                 if (!content.identity) return E_NOINTERFACE;
                 lock.lock();
+                // An entry of the same object recorded meanwhile changes nothing: the record
+                // holds its own reference.
             }
             RegisterLocked(std::move(content), &replaced);
             return S_OK;
@@ -330,11 +353,13 @@ public:
         // The replaced records are released after the lock.
         Entry replacedId, replacedObject;
         Content replaced;
-        std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+        std::unique_lock<ShortLock> lock(mutex_, std::defer_lock);
+        bool recorded = false;
         try {
             Entry entry{id, identity, Ref<IUnknown>(object)};
             lock.lock();
             SetLocked(std::move(entry), &replacedId, &replacedObject);
+            recorded = true;
         } catch (const std::bad_alloc&) {
             hr = E_OUTOFMEMORY;
         }
@@ -342,7 +367,8 @@ public:
             Content content;
             content.id = id;
             content.identity = identity;
-            content.object = Ref<IUnknown>(object);
+            content.object = object;
+            if (!recorded) content.Own();  // no entry to share a reference with
             if (!lock.owns_lock()) lock.lock();
             RegisterLocked(std::move(content), &replaced);
         } catch (const std::bad_alloc&) {
@@ -358,7 +384,7 @@ public:
     }
     STDMETHODIMP GetVersion(BSTR* version) override {
         if (!version) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         HRESULT hr = copy_string(version_, version);
         if (FAILED(hr)) return hr;
         return *version ? S_OK : S_FALSE;
@@ -371,13 +397,13 @@ public:
             const UINT n = SysStringLen(version);
             if (holds_version(version, n)) return S_OK;
             {
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::lock_guard<ShortLock> lock(mutex_);
                 if (version_ && SysStringLen(version_) == n && std::wmemcmp(version_, version, n) == 0) return S_OK;
             }
             HRESULT hr = copy_string(version, &fresh);
             if (FAILED(hr)) return hr;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         fresh = __atomic_exchange_n(&version_, fresh, __ATOMIC_ACQ_REL);
         note_version(version_);
         SysFreeString(fresh);
@@ -392,12 +418,42 @@ private:
         IUnknown* identity = nullptr;
         Ref<IUnknown> object;  // as recorded (an ISPersistXml for a loaded one)
     };
+    // A content record recorded beside the entry of its id for the same object shares that
+    // entry's reference (a load records thousands of both); the entry hands it over when it goes
+    // (HandOver). A copy holds a reference of its own.
     struct Content {
         LONG id = 0;
         IUnknown* identity = nullptr;
-        Ref<IUnknown> object;
+        IUnknown* object = nullptr;
+        bool owned = false;                           // whether it holds a reference to object
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
         bool asked = false;                           // whether reference was asked for yet
+
+        Content() noexcept = default;
+        Content(const Content& o) noexcept
+            : id(o.id), identity(o.identity), object(o.object), reference(o.reference), asked(o.asked) {
+            Own();
+        }
+        Content(Content&& o) noexcept
+            : id(o.id), identity(o.identity), object(std::exchange(o.object, nullptr)),
+              owned(std::exchange(o.owned, false)), reference(std::move(o.reference)), asked(o.asked) {}
+        Content& operator=(Content o) noexcept {
+            std::swap(id, o.id);
+            std::swap(identity, o.identity);
+            std::swap(object, o.object);
+            std::swap(owned, o.owned);
+            std::swap(reference, o.reference);
+            std::swap(asked, o.asked);
+            return *this;
+        }
+        ~Content() {
+            if (owned) object->Release();
+        }
+        void Own() noexcept {
+            if (owned || !object) return;
+            object->AddRef();
+            owned = true;
+        }
     };
     // Values by object id: ids are handed out one after the other, so most live at their own
     // index in pages of slots, made on first use and never moved (the table grows without moving
@@ -510,10 +566,21 @@ private:
     // One id per object and one object per id: the newest record wins both ways.
     void SetLocked(Entry entry, Entry* replacedId, Entry* replacedObject) {
         const LONG id = entry.id;
-        objects_.Remove(id, replacedId);
-        if (LONG other = objects_.IdOf(entry.identity)) objects_.Remove(other, replacedObject);
+        if (id < next_ || id == INT32_MAX) {  // every other id recorded is below next_
+            HandOver(id);
+            objects_.Remove(id, replacedId);
+        }
+        if (LONG other = objects_.IdOf(entry.identity)) {
+            HandOver(other);
+            objects_.Remove(other, replacedObject);
+        }
         objects_.Add(std::move(entry));
         if (id >= next_) __atomic_store_n(&next_, id == INT32_MAX ? INT32_MAX : id + 1, __ATOMIC_RELAXED);
+    }
+
+    // Before the entry of id goes: a content record sharing its reference takes one of its own.
+    void HandOver(LONG id) {
+        if (size_t* at = contentIndex_.Find(id)) contents_[*at].Own();
     }
 
     void RegisterLocked(Content content, Content* replaced) {
@@ -565,18 +632,18 @@ private:
 
     HRESULT get_value(const ULONG& held, ULONG* out) {
         if (!out) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         *out = held;
         return S_OK;
     }
     HRESULT set_value(ULONG& held, ULONG value) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         held = value;
         return S_OK;
     }
     HRESULT get_text(BSTR& held, BSTR* out) {
         if (!out) return E_POINTER;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         HRESULT hr = copy_string(held, out);
         if (FAILED(hr)) return hr;
         return *out ? S_OK : S_FALSE;
@@ -585,14 +652,14 @@ private:
         BSTR fresh = nullptr;
         HRESULT hr = copy_string(text, &fresh);
         if (FAILED(hr)) return hr;
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ShortLock> lock(mutex_);
         std::swap(held, fresh);
         SysFreeString(fresh);
         return S_OK;
     }
 
     std::atomic<ULONG> refs_{1};
-    std::mutex mutex_;
+    ShortLock mutex_;
     std::atomic<ULONG> flags_;
     Ref<PersistObjectFactory> factory_;
     Objects objects_;

@@ -105,6 +105,9 @@ struct RegisteredClass {
     CLSID clsid;
     IUnknown* object;
     DWORD context;
+    // Its IClassFactory, asked for on the first creation through it and held until it is revoked,
+    // so that threads may remember it as they remember a module's factory.
+    IClassFactory* factory = nullptr;
 };
 
 struct LoadedServer {
@@ -141,6 +144,9 @@ struct Activation {
     // The entries of known found last, by a few bits of their CLSID: a load asks for the same
     // classes over and over, and the map's lookup divides. Emptied whenever an entry goes.
     std::array<std::pair<CLSID, KnownClass*>, 16> recent{};
+    // Revoked class objects whose references a creation through a remembered entry may still
+    // have needed when they were revoked: released once no such creation runs.
+    std::vector<IUnknown*> revoked;
     DWORD next_cookie = 1;
 
     KnownClass* find_known(REFCLSID clsid) {
@@ -240,6 +246,24 @@ PinRecord* RememberedFactories::Pin() {
     pin = record;
     return record;
 }
+
+// Keeps creations through remembered entries out (they take the locked path while it holds) and
+// waits until none runs; true when none does, false when one took too long or this thread is in
+// one (it would wait for itself). Either way the caller ends with end_exclusion().
+bool exclude_remembered_creations() {
+    g_unloading.fetch_add(1);
+    if (const PinRecord* own = t_remembered.pin; own && own->pinned.load(std::memory_order_relaxed) > 0) return false;
+    // A creation ends soon; one that waits for something of this thread's caller would wait for
+    // ever, so after a while the caller gives up.
+    for (const PinRecord* record = g_pinRecords.load(); record; record = record->next) {
+        for (int waits = 0; record->pinned.load() != 0; ++waits) {
+            if (waits == 64) return false;
+            std::this_thread::yield();
+        }
+    }
+    return true;
+}
+void end_exclusion() { g_unloading.fetch_sub(1); }
 
 // The module path registered for a class, checked before anything is loaded.
 HRESULT server_path(REFCLSID clsid, std::wstring& path) {
@@ -391,12 +415,21 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
     if (moduleFactory) *moduleFactory = false;
     Activation& a = activation();
     IUnknown* fake = nullptr;
+    DWORD cookie = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
         for (const RegisteredClass& r : a.registered) {
             if (r.clsid == rclsid && (r.context & dwClsContext)) {
+                if (askModule && r.factory) {
+                    r.factory->AddRef();
+                    *ppv = r.factory;
+                    t_remembered.Remember({rclsid, dwClsContext, r.factory, g_activationGeneration.load(std::memory_order_relaxed),
+                                           platform::internal::registry_generation()});
+                    return S_OK;
+                }
                 fake = r.object;
                 fake->AddRef();
+                cookie = r.cookie;
                 break;
             }
         }
@@ -407,9 +440,9 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
                     if (askModule && !known->plainFactory) {
                         if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
                             *moduleFactory = true;
-                            if (a.registered.empty())
-                                t_remembered.Remember({rclsid, dwClsContext, static_cast<IClassFactory*>(*ppv),
-                                          g_activationGeneration.load(std::memory_order_relaxed), known->generation});
+                            // No class object registered for it: one registered later moves the generation.
+                            t_remembered.Remember({rclsid, dwClsContext, static_cast<IClassFactory*>(*ppv),
+                                                   g_activationGeneration.load(std::memory_order_relaxed), known->generation});
                             return S_OK;
                         }
                         *ppv = nullptr;
@@ -426,6 +459,23 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
     }
     if (fake) {
         HRESULT hr = fake->QueryInterface(riid, ppv);
+        if (askModule && SUCCEEDED(hr) && *ppv) {
+            // riid is IID_IClassFactory: the registration holds this face from now on.
+            std::lock_guard<std::recursive_mutex> guard(a.mu);
+            for (RegisteredClass& r : a.registered) {
+                if (r.cookie == cookie) {
+                    if (!r.factory) {
+                        r.factory = static_cast<IClassFactory*>(*ppv);
+                        r.factory->AddRef();
+                    }
+                    if (r.factory == *ppv)
+                        t_remembered.Remember({rclsid, dwClsContext, r.factory,
+                                               g_activationGeneration.load(std::memory_order_relaxed),
+                                               platform::internal::registry_generation()});
+                    break;
+                }
+            }
+        }
         fake->Release();
         return hr;
     }
@@ -485,23 +535,11 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
 }
 
 STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
-    // Called from inside a creation through a remembered factory, it would wait for itself.
-    if (const PinRecord* own = t_remembered.pin; own && own->pinned.load(std::memory_order_relaxed) > 0) return;
     Activation& a = activation();
-    g_unloading.fetch_add(1);
-    // A creation ends soon; one that waits for something of this thread's caller would wait for
-    // ever, so after a while nothing is freed this time.
-    for (const PinRecord* record = g_pinRecords.load(); record; record = record->next) {
-        for (int waits = 0; record->pinned.load() != 0; ++waits) {
-            if (waits == 64) {
-                g_unloading.fetch_sub(1);
-                return;
-            }
-            std::this_thread::yield();
-        }
-    }
-    {
+    std::vector<IUnknown*> revoked;
+    if (exclude_remembered_creations()) {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
+        revoked.swap(a.revoked);
         for (size_t i = 0; i < a.servers.size();) {
             LoadedServer s = a.servers[i];
             if (s.can_unload && s.can_unload() == S_OK) {
@@ -515,7 +553,8 @@ STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
             }
         }
     }
-    g_unloading.fetch_sub(1);
+    end_exclusion();
+    for (IUnknown* object : revoked) object->Release();
 }
 
 STDAPI_(void) CoFreeUnusedLibraries() { CoFreeUnusedLibrariesEx(0, 0); }
@@ -535,20 +574,43 @@ STDAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext
 
 STDAPI CoRevokeClassObject(DWORD dwRegister) {
     Activation& a = activation();
-    IUnknown* object = nullptr;
+    RegisteredClass revoked{};
     {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
         for (auto it = a.registered.begin(); it != a.registered.end(); ++it) {
             if (it->cookie == dwRegister) {
-                object = it->object;
+                revoked = *it;
                 a.registered.erase(it);
                 g_activationGeneration.fetch_add(1, std::memory_order_release);
                 break;
             }
         }
     }
-    if (!object) return CO_E_OBJNOTREG;
-    object->Release();
+    if (!revoked.object) return CO_E_OBJNOTREG;
+    // Another thread may be creating through the factory it remembered: its references go when
+    // no such creation runs, now as a rule, or else on a later revoke or free of unused modules.
+    std::vector<IUnknown*> earlier;
+    const bool clear = exclude_remembered_creations();
+    {
+        std::lock_guard<std::recursive_mutex> guard(a.mu);
+        if (clear) {
+            earlier.swap(a.revoked);
+        } else {
+            try {
+                a.revoked.reserve(a.revoked.size() + 2);
+                if (revoked.factory) a.revoked.push_back(revoked.factory);
+                a.revoked.push_back(revoked.object);
+            } catch (const std::bad_alloc&) {
+                // Kept for ever rather than released under a creation.
+            }
+        }
+    }
+    end_exclusion();
+    for (IUnknown* object : earlier) object->Release();
+    if (clear) {
+        if (revoked.factory) revoked.factory->Release();
+        revoked.object->Release();
+    }
     return S_OK;
 }
 
