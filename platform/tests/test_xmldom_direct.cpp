@@ -142,6 +142,15 @@ TEST(XmlDomDirect, ChildTextIsThatOfTheComPath) {
     XmlDomChildText direct{};
     EXPECT_EQ(XmlDomReadChildText(root.get(), L"B", nullptr, &direct), S_OK);
     EXPECT_FALSE(direct.nil);
+    // A text beside a nil flag is what the element holds: the flag is not looked for.
+    ASSERT_TRUE(load_xml(d.get(), L"<R xmlns:xsi='urn:x'><T xsi:nil='true'>t</T><U xsi:nil='true'><![CDATA[]]></U></R>"));
+    root = root_of(d.get());
+    ASSERT_EQ(XmlDomReadChildText(root.get(), L"T", L"xsi:nil", &direct), S_OK);
+    EXPECT_STREQ(direct.text, "t");
+    EXPECT_FALSE(direct.nil);
+    ASSERT_EQ(XmlDomReadChildText(root.get(), L"U", L"xsi:nil", &direct), S_OK);
+    EXPECT_STREQ(direct.text, "");
+    EXPECT_TRUE(direct.nil);
     EXPECT_EQ(XmlDomReadChildText(nullptr, L"A", nullptr, &direct), E_POINTER);
     EXPECT_EQ(XmlDomReadChildText(root.get(), nullptr, nullptr, &direct), E_POINTER);
     EXPECT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, nullptr), E_POINTER);

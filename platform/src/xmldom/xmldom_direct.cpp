@@ -120,8 +120,8 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
         out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name.
-    if (nilAttribute)
+    // of the name. A text says what the element holds whatever its nil flag.
+    if (nilAttribute && (!out->text || out->size == 0))
         for (pugi::xml_attribute a = child.first_attribute(); present(a); a = a.next_attribute()) {
             if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();

@@ -15,7 +15,8 @@ struct XmlDomChildText {
     // valid until the tree changes. NULL when the first child is none of them (or there is none).
     const char* text;
     size_t size;
-    // The element's nilAttribute says "true" in any case.
+    // The element's nilAttribute says "true" in any case. Looked for only when the element has no
+    // text or an empty one, whose meaning it decides: false beside a text.
     bool nil;
 };
 
