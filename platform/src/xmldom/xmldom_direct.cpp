@@ -238,7 +238,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     pugi::xml_node child = handle(nullptr);
-    if (!find_member(*data, name, &child)) return S_FALSE;
+    if (!find_member_here(*data, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
     const pugi::xml_node_type type = first.type();
