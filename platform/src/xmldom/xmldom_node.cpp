@@ -36,7 +36,7 @@ Tree::Tree(bool with_parking) : stamp(next_stamp()) {
     if (with_parking) make_parking();
 }
 
-Tree::~Tree() = default;
+Tree::~Tree() { ::operator delete(spare_element); }
 
 void Tree::make_parking() {
     parking = raw(doc.prepend_child(pugi::node_element));
@@ -254,18 +254,27 @@ protected:
         Document* d = this->doc;
         Raw* n = this->node;
         t->wrappers.erase(n);
-        delete this;
+        free_wrapper(t);
         t->collect(n);
         if (--t->node_wrappers == 0) {
             d->Release();
             t->release();
         }
     }
+    // Deletes the wrapper, which the tree t no longer knows.
+    virtual void free_wrapper(Tree* t) { delete this; }
 };
 
 class Element final : public Wrapper<IXMLDOMElement> {
 public:
     using Wrapper::Wrapper;
+
+    // Made in the tree's spare memory when it has some.
+    static Element* make(Document* d, Tree* t, Raw* n) {
+        void* block = std::exchange(t->spare_element, nullptr);
+        if (!block) block = ::operator new(sizeof(Element), std::nothrow);
+        return block ? new (block) Element(d, t, n) : nullptr;
+    }
 
     STDMETHODIMP get_tagName(BSTR* out) override { return node_name(*this, out); }
 
@@ -330,6 +339,13 @@ public:
 
 private:
     bool answers(REFIID iid) const override { return iid == IID_IXMLDOMElement; }
+    // The memory stays for the tree's next element wrapper (see make).
+    void free_wrapper(Tree* t) override {
+        void* const block = this;
+        this->~Element();
+        if (!t->spare_element) t->spare_element = block;
+        else ::operator delete(block);
+    }
 };
 
 // Text, CDATA sections and comments.
@@ -368,7 +384,9 @@ private:
 
 template <class W>
 IXMLDOMNode* make(Document* doc, Tree* tree, Raw* n) {
-    auto* w = new (std::nothrow) W(doc, tree, n);
+    W* w;
+    if constexpr (std::is_same_v<W, Element>) w = Element::make(doc, tree, n);
+    else w = new (std::nothrow) W(doc, tree, n);
     if (!w) return nullptr;
     try {
         w->attach();
