@@ -211,8 +211,16 @@ TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     const wchar_t* names[] = {L"id", L"xsi:type", L"version", L"missing", L"\xE9", L"enc", L"ID"};
     XmlDomText values[std::size(names)];
     ASSERT_EQ(XmlDomReadAttributes(root.get(), names, ULONG(std::size(names)), values), S_OK);
+    // The same names as UTF-8 find the same texts.
+    std::string utf8[std::size(names)];
+    const char* utf8Names[std::size(names)];
+    for (size_t k = 0; k < std::size(names); ++k) utf8Names[k] = (utf8[k] = Utf8(names[k])).c_str();
+    XmlDomText utf8Values[std::size(names)];
+    ASSERT_EQ(XmlDomReadAttributesUtf8(root.get(), utf8Names, ULONG(std::size(names)), utf8Values), S_OK);
     for (size_t k = 0; k < std::size(names); ++k) {
         SCOPED_TRACE(Utf8(names[k]));
+        EXPECT_EQ(utf8Values[k].text, values[k].text);
+        EXPECT_EQ(utf8Values[k].size, values[k].size);
         VARIANT v;
         VariantInit(&v);
         Bstr name(names[k]);
@@ -230,6 +238,8 @@ TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     EXPECT_EQ(XmlDomReadAttributes(text.get(), names, 1, values), E_INVALIDARG);
     EXPECT_EQ(XmlDomReadAttributes(root.get(), nullptr, 1, values), E_POINTER);
     EXPECT_EQ(XmlDomReadAttributes(root.get(), names, 0, nullptr), S_OK);
+    EXPECT_EQ(XmlDomReadAttributesUtf8(text.get(), utf8Names, 1, values), E_INVALIDARG);
+    EXPECT_EQ(XmlDomReadAttributesUtf8(root.get(), nullptr, 1, values), E_POINTER);
 }
 
 // A member element appended without a wrapper is the one that the COM calls make: the same

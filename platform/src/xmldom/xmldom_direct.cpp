@@ -275,7 +275,12 @@ STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOME
     return S_OK;
 }
 
-STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values) {
+namespace {
+
+// The values of the element's attributes of the names asked for, in one pass over them; same(a, b)
+// tells whether the attribute name a is the name b.
+template <class Char, class Same>
+HRESULT read_attributes(IXMLDOMNode* element, const Char* const* names, ULONG count, XmlDomText* values, Same same) {
     using namespace xmldom;
     if (!element || (count && (!names || !values))) return E_POINTER;
     for (ULONG k = 0; k < count; ++k) {
@@ -286,16 +291,6 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
     if (!data) return E_NOINTERFACE;
     pugi::xml_node n = handle(data->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
-    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
-    // characters: those are compared in place, the rest decoded.
-    auto same = [](const char* utf8, const wchar_t* w) {
-        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
-        for (;; ++u, ++w) {
-            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return utf8_equals(reinterpret_cast<const char*>(u), w);
-            if (wchar_t(*u) != *w) return false;
-            if (!*u) return true;
-        }
-    };
     ULONG left = count;
     for (pugi::xml_attribute a = n.first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
@@ -308,6 +303,30 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             }
     }
     return S_OK;
+}
+
+}  // namespace
+
+STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values) {
+    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
+    // characters: those are compared in place, the rest decoded.
+    return read_attributes(element, names, count, values, [](const char* utf8, const wchar_t* w) {
+        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
+        for (;; ++u, ++w) {
+            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return xmldom::utf8_equals(reinterpret_cast<const char*>(u), w);
+            if (wchar_t(*u) != *w) return false;
+            if (!*u) return true;
+        }
+    });
+}
+
+STDAPI XmlDomReadAttributesUtf8(IXMLDOMNode* element, const char* const* names, ULONG count, XmlDomText* values) {
+    return read_attributes(element, names, count, values, [](const char* a, const char* b) {
+        for (;; ++a, ++b) {
+            if (*a != *b) return false;
+            if (!*a) return true;
+        }
+    });
 }
 
 STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out) {
