@@ -236,8 +236,8 @@ public:
 
     explicit ObjectAttributes(IXMLDOMElement* element) : element_(element) {
         // Names()'s texts, as plain strings for our own DOM.
-        static constexpr const wchar_t* names[kCount] = {L"id", L"content-id", L"xsi:type", L"version"};
-        HRESULT hr = XmlDomReadAttributes(element, names, kCount, direct_);
+        static constexpr const char* names[kCount] = {"id", "content-id", "xsi:type", "version"};
+        HRESULT hr = XmlDomReadAttributesUtf8(element, names, kCount, direct_);
         if (hr == E_NOINTERFACE) return;
         CheckDomResult(hr, element);
         ours_ = true;
