@@ -41,6 +41,15 @@ inline ATL::CComPtr<IXMLDOMElement> NodeAsElement(IUnknown* node) {
     return element;
 }
 
+// The node as an element for the call: our own DOM lends its element without a reference,
+// another's is queried into held.
+inline IXMLDOMElement* ElementOf(IUnknown* node, ATL::CComPtr<IXMLDOMElement>& held) {
+    IXMLDOMElement* element = nullptr;
+    if (XmlDomElementOf(node, &element) != E_NOINTERFACE) return element;
+    held = NodeAsElement(node);
+    return held;
+}
+
 // A class without an ExchangeXml of its own exchanges its member rows (member_table.h).
 template <class T>
 void Exchange(T* object, IXMLDOMElement* element, bool load, PersistenceContext* context) {
@@ -83,13 +92,8 @@ public:
 
     STDMETHOD(Save)(IUnknown* pNode, BOOL /*bFlag*/, PersistenceContext* pContext) override {
         return KOGuardPersistence([&]() -> HRESULT {
-            // Our own DOM lends its element without a reference; another's is queried.
-            IXMLDOMElement* element = nullptr;
             ATL::CComPtr<IXMLDOMElement> queried;
-            if (XmlDomElementOf(pNode, &element) == E_NOINTERFACE) {
-                queried = detail::NodeAsElement(pNode);
-                element = queried;
-            }
+            IXMLDOMElement* const element = detail::ElementOf(pNode, queried);
             if (!element) return E_INVALIDARG;
             CXmlObjectInProgress saving(static_cast<ISPersistXml*>(this), CXmlObjectInProgress::Saving);
             detail::Exchange(static_cast<T*>(this), element, false, pContext);
@@ -99,10 +103,11 @@ public:
 
     STDMETHOD(Load)(IUnknown* pNode, PersistenceContext* pContext) override {
         return KOGuardPersistence([&]() -> HRESULT {
-            ATL::CComPtr<IXMLDOMElement> element = detail::NodeAsElement(pNode);
+            ATL::CComPtr<IXMLDOMElement> queried;
+            IXMLDOMElement* const element = detail::ElementOf(pNode, queried);
             if (!element) return E_INVALIDARG;
             CXmlObjectInProgress loading(static_cast<ISPersistXml*>(this), CXmlObjectInProgress::Loading);
-            detail::Exchange(static_cast<T*>(this), element.p, true, pContext);
+            detail::Exchange(static_cast<T*>(this), element, true, pContext);
             return S_OK;
         });
     }

@@ -174,8 +174,9 @@ LONG IdFromAttribute(const VARIANT& value) {
     return number.lVal > 0 ? number.lVal : 0;
 }
 
-// The BSTRs of the first class names a thread reads (a load names a few classes, each many
-// times), kept until the thread ends so that one handed out is never freed while it is used.
+// The BSTRs of the first class names and versions a thread reads (a load names a few classes and
+// versions, each many times), kept until the thread ends so that one handed out is never freed
+// while it is used.
 class TypeNames {
 public:
     TypeNames() = default;
@@ -235,8 +236,8 @@ public:
 
     explicit ObjectAttributes(IXMLDOMElement* element) : element_(element) {
         // Names()'s texts, as plain strings for our own DOM.
-        static constexpr const wchar_t* names[kCount] = {L"id", L"content-id", L"xsi:type", L"version"};
-        HRESULT hr = XmlDomReadAttributes(element, names, kCount, direct_);
+        static constexpr const char* names[kCount] = {"id", "content-id", "xsi:type", "version"};
+        HRESULT hr = XmlDomReadAttributesUtf8(element, names, kCount, direct_);
         if (hr == E_NOINTERFACE) return;
         CheckDomResult(hr, element);
         ours_ = true;
@@ -276,14 +277,24 @@ public:
         return true;
     }
 
-    // state: the context's version state, known already, or NULL.
-    CComBSTR Version(PersistenceContext* context, PersistenceContextVersionState* state) {
-        if (!ours_) return ReadVersionAttribute(element_, context);
-        CComBSTR attribute;
+    // The version as ReadVersionAttribute answers it: one of the texts the thread keeps, or one
+    // made into made. state: the context's version state, known already, or NULL.
+    BSTR Version(PersistenceContext* context, PersistenceContextVersionState* state, TypeNames& kept,
+                 CComBSTR& made) {
+        if (!ours_) {
+            made = ReadVersionAttribute(element_, context);
+            return made;
+        }
         const XmlDomText& a = direct_[kVersion];
-        if (a.text && a.size) CheckResult(XmlDomTextToBstr(a.text, a.size, &attribute));
-        if (attribute && state && state->HasVersion()) return attribute;  // as ResolveVersion answers
-        return ResolveVersion(std::move(attribute), context);
+        const bool given = a.text && a.size;
+        // The element's own, as ResolveVersion answers while the context has one.
+        const bool own = given && state && state->HasVersion();
+        if (own)
+            if (BSTR known = kept.Find(a.text, a.size)) return known;
+        CComBSTR attribute;
+        if (given) CheckResult(XmlDomTextToBstr(a.text, a.size, &attribute));
+        made = own ? std::move(attribute) : ResolveVersion(std::move(attribute), context);
+        return made;
     }
 
 private:
@@ -470,7 +481,8 @@ CComPtr<ISPersistXml> ReadObjectElement(IXMLDOMElement* element, PersistenceCont
     BSTR keptTypeName;
     if (!attributes.TypeName(records.typeNames, madeTypeName, &keptTypeName)) return result;
 
-    CComBSTR version = attributes.Version(context, state);
+    CComBSTR madeVersion;
+    BSTR version = attributes.Version(context, state, records.typeNames, madeVersion);
     CComPtr<ISPersistXml> object =
         CreatePersistXmlObject(factory, keptTypeName ? keptTypeName : madeTypeName.m_str, version);
     if (!object) _com_issue_error(E_POINTER);

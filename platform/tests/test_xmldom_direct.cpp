@@ -142,6 +142,15 @@ TEST(XmlDomDirect, ChildTextIsThatOfTheComPath) {
     XmlDomChildText direct{};
     EXPECT_EQ(XmlDomReadChildText(root.get(), L"B", nullptr, &direct), S_OK);
     EXPECT_FALSE(direct.nil);
+    // A text beside a nil flag is what the element holds: the flag is not looked for.
+    ASSERT_TRUE(load_xml(d.get(), L"<R xmlns:xsi='urn:x'><T xsi:nil='true'>t</T><U xsi:nil='true'><![CDATA[]]></U></R>"));
+    root = root_of(d.get());
+    ASSERT_EQ(XmlDomReadChildText(root.get(), L"T", L"xsi:nil", &direct), S_OK);
+    EXPECT_STREQ(direct.text, "t");
+    EXPECT_FALSE(direct.nil);
+    ASSERT_EQ(XmlDomReadChildText(root.get(), L"U", L"xsi:nil", &direct), S_OK);
+    EXPECT_STREQ(direct.text, "");
+    EXPECT_TRUE(direct.nil);
     EXPECT_EQ(XmlDomReadChildText(nullptr, L"A", nullptr, &direct), E_POINTER);
     EXPECT_EQ(XmlDomReadChildText(root.get(), nullptr, nullptr, &direct), E_POINTER);
     EXPECT_EQ(XmlDomReadChildText(root.get(), L"A", nullptr, nullptr), E_POINTER);
@@ -202,8 +211,16 @@ TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     const wchar_t* names[] = {L"id", L"xsi:type", L"version", L"missing", L"\xE9", L"enc", L"ID"};
     XmlDomText values[std::size(names)];
     ASSERT_EQ(XmlDomReadAttributes(root.get(), names, ULONG(std::size(names)), values), S_OK);
+    // The same names as UTF-8 find the same texts.
+    std::string utf8[std::size(names)];
+    const char* utf8Names[std::size(names)];
+    for (size_t k = 0; k < std::size(names); ++k) utf8Names[k] = (utf8[k] = Utf8(names[k])).c_str();
+    XmlDomText utf8Values[std::size(names)];
+    ASSERT_EQ(XmlDomReadAttributesUtf8(root.get(), utf8Names, ULONG(std::size(names)), utf8Values), S_OK);
     for (size_t k = 0; k < std::size(names); ++k) {
         SCOPED_TRACE(Utf8(names[k]));
+        EXPECT_EQ(utf8Values[k].text, values[k].text);
+        EXPECT_EQ(utf8Values[k].size, values[k].size);
         VARIANT v;
         VariantInit(&v);
         Bstr name(names[k]);
@@ -221,6 +238,8 @@ TEST(XmlDomDirect, AttributesAreThoseOfGetAttribute) {
     EXPECT_EQ(XmlDomReadAttributes(text.get(), names, 1, values), E_INVALIDARG);
     EXPECT_EQ(XmlDomReadAttributes(root.get(), nullptr, 1, values), E_POINTER);
     EXPECT_EQ(XmlDomReadAttributes(root.get(), names, 0, nullptr), S_OK);
+    EXPECT_EQ(XmlDomReadAttributesUtf8(text.get(), utf8Names, 1, values), E_INVALIDARG);
+    EXPECT_EQ(XmlDomReadAttributesUtf8(root.get(), nullptr, 1, values), E_POINTER);
 }
 
 // A member element appended without a wrapper is the one that the COM calls make: the same
@@ -517,6 +536,67 @@ Ptr<IXMLDOMElement> Child(IXMLDOMNode* parent, const wchar_t* name) {
     Ptr<IXMLDOMElement> e;
     EXPECT_EQ(XmlDomFindChildElement(parent, name, e.out()), S_OK);
     return e;
+}
+
+// A load makes and drops an element wrapper for every object it reads, mostly in the same memory:
+// each must answer for its own element, not with the member run, level or attributes of the one
+// before, whether the one before went already or is still held.
+TEST(XmlDomDirect, ElementWrappersMadeOneAfterAnotherAnswerForTheirOwnElement) {
+    Ptr<IXMLDOMDocument> d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<R><O n='1'><A>a1</A><B>b1</B></O><O n='2'><B>b2</B><A>a2</A></O>"
+                                  L"<P><O n='3'><A>a3</A></O></P><O n='4'><X><A>deep</A></X><B>b4</B></O></R>"));
+    Ptr<IXMLDOMElement> root = root_of(d.get());
+    struct Case {
+        const wchar_t* path[2];  // from the root
+        const char* n;
+        const char* a;  // NULL: none
+        const char* b;
+        LONG level;
+    };
+    const Case cases[] = {{{L"O", nullptr}, "1", "a1", "b1", 2}, {{L"P", L"O"}, "3", "a3", nullptr, 3},
+                          {{L"O", nullptr}, "1", "a1", "b1", 2}};
+    for (bool holdPrevious : {false, true}) {
+        Ptr<IXMLDOMElement> previous;
+        for (const Case& c : cases) {
+            Ptr<IXMLDOMElement> e = Child(root.get(), c.path[0]);
+            if (c.path[1]) e = Child(e.get(), c.path[1]);
+            ASSERT_TRUE(e);
+            // The members in the order the element does not hold them, then its attribute and level.
+            XmlDomChildText b{}, a{};
+            EXPECT_EQ(XmlDomReadChildText(e.get(), L"B", nullptr, &b), c.b ? S_OK : S_FALSE);
+            if (c.b) {
+                EXPECT_STREQ(b.text, c.b);
+            }
+            EXPECT_EQ(XmlDomReadChildText(e.get(), L"A", nullptr, &a), S_OK);
+            EXPECT_STREQ(a.text, c.a);
+            const wchar_t* names[] = {L"n"};
+            XmlDomText n{};
+            ASSERT_EQ(XmlDomReadAttributes(e.get(), names, 1, &n), S_OK);
+            EXPECT_STREQ(n.text, c.n);
+            LONG level = 0;
+            ASSERT_EQ(XmlDomElementLevel(e.get(), &level), S_OK);
+            EXPECT_EQ(level, c.level);
+            EXPECT_EQ(level, ComLevel(e.get()));
+            if (holdPrevious) previous = e;
+        }
+    }
+    // Items one after the other, as a collection reads them, each dropped before the next is read.
+    Ptr<IXMLDOMElement> item;
+    ASSERT_EQ(XmlDomNextChildElement(root.get(), nullptr, L"O", item.out()), S_OK);
+    for (const char* want : {"1", "2", "4"}) {
+        ASSERT_TRUE(item);
+        const wchar_t* names[] = {L"n"};
+        XmlDomText n{};
+        ASSERT_EQ(XmlDomReadAttributes(item.get(), names, 1, &n), S_OK);
+        EXPECT_STREQ(n.text, want);
+        XmlDomChildText a{};
+        const HRESULT hr = XmlDomReadChildText(item.get(), L"A", nullptr, &a);
+        EXPECT_EQ(hr, std::string(want) == "4" ? S_FALSE : S_OK);
+        Ptr<IXMLDOMElement> next;
+        XmlDomNextChildElement(root.get(), item.get(), L"O", next.out());
+        item = std::move(next);
+    }
+    EXPECT_FALSE(item);
 }
 
 }  // namespace

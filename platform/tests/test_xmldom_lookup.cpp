@@ -1,10 +1,15 @@
 // The DOM's direct lookups must answer what a walk through the node interfaces answers.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
 
+#include "platform/internal/xmldom_direct.h"
 #include "xmldom_test_util.h"
 
 namespace {
@@ -120,6 +125,63 @@ TEST(XmlDomLookup, FindChildElementInAnyOrderAgreesWithAWalk) {
             }
         }
     }
+}
+
+// A name read in order is compared with the next element's tag many characters at a time: every
+// length, a name that is a prefix of the tag or the other way round, one that differs in its last
+// character or holds a character beyond ASCII, each asked from ordinary memory and from the end of
+// a page whose next page cannot be read, must find what a walk finds.
+TEST(XmlDomLookup, NamesOfEveryLengthAndPlaceAgreeWithAWalk) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto* guarded = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(guarded, MAP_FAILED);
+    ASSERT_EQ(mprotect(guarded + page, page, PROT_NONE), 0);
+    struct Pair {
+        std::wstring tag, name;
+    };
+    std::vector<Pair> pairs;
+    for (size_t n = 1; n <= 40; ++n) {
+        std::wstring tag = L"n";
+        for (size_t i = 1; i < n; ++i) tag += wchar_t(L"abcdefghijklmnopqrstuvwxyz0123456789_.-"[i % 39]);
+        pairs.push_back({tag, tag});
+        pairs.push_back({tag, tag + L"z"});
+        if (n > 1) pairs.push_back({tag, tag.substr(0, n - 1)});
+        std::wstring last = tag;
+        last.back() = last.back() == L'q' ? L'r' : L'q';
+        pairs.push_back({tag, last});
+        for (size_t at : {size_t(0), n / 2, n - 1}) {
+            std::wstring wide = tag;
+            wide[at] = L'\u00e9';
+            pairs.push_back({tag, wide});
+            pairs.push_back({wide, wide});
+        }
+    }
+    Ptr<IXMLDOMDocument> d = new_document();
+    for (const Pair& p : pairs) {
+        const std::string trace(p.tag.begin(), p.tag.end());
+        SCOPED_TRACE(trace);
+        std::wstring xml = L"<r><" + p.tag + L">1</" + p.tag + L">";
+        if (p.name != p.tag) xml += L"<" + p.name + L">2</" + p.name + L">";
+        xml += L"</r>";
+        const size_t bytes = (p.name.size() + 1) * sizeof(wchar_t);
+        auto* atEnd = reinterpret_cast<wchar_t*>(guarded + page - bytes);
+        std::memcpy(atEnd, p.name.c_str(), bytes);
+        for (const wchar_t* name : {p.name.c_str(), static_cast<const wchar_t*>(atEnd)}) {
+            ASSERT_TRUE(load_xml(d.get(), xml.c_str()));  // a fresh tree: the run starts at the first child
+            Ptr<IXMLDOMElement> root = root_of(d.get());
+            XmlDomChildText text{};
+            ASSERT_EQ(XmlDomReadChildText(root.get(), name, nullptr, &text), S_OK);
+            EXPECT_STREQ(text.text, p.name == p.tag ? "1" : "2");
+            ASSERT_TRUE(load_xml(d.get(), xml.c_str()));
+            root = root_of(d.get());
+            Ptr<IXMLDOMElement> expected = walk_find(root.get(), name);
+            ASSERT_TRUE(expected);
+            Ptr<IXMLDOMElement> found;
+            ASSERT_EQ(XmlDomFindChildElement(root.get(), name, found.out()), S_OK);
+            EXPECT_EQ(identity(found.get()), identity(expected.get()));
+        }
+    }
+    munmap(guarded, 2 * page);
 }
 
 TEST(XmlDomLookup, FindChildElementFollowsChanges) {

@@ -22,6 +22,133 @@ NameCache& thread_name_cache() {
     return *cache;
 }
 
+namespace {
+
+// How a wide name asked for compares with a tag of the tree.
+enum class NameMatch { kSame, kOther, kNotAscii };
+
+// Compares the wide name with the UTF-8 tag (NULL: none) and measures the name, in one pass:
+// kNotAscii when the name holds a character beyond ASCII, else its size in *size. Sixteen
+// characters a step where both texts have the block in their pages (read past their ends then,
+// though never used).
+__attribute__((no_sanitize_address)) NameMatch match_name(const wchar_t* name, const unsigned char* tag, size_t* size) {
+    size_t i = 0;
+    bool same = tag != nullptr;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_set1_epi32(~0x7F);
+    for (;;) {
+        if ((reinterpret_cast<uintptr_t>(name + i) & 4095) > 4096 - 16 * sizeof(wchar_t)) break;
+        if (same && (reinterpret_cast<uintptr_t>(tag + i) & 4095) > 4096 - 16) break;
+        const auto* w = reinterpret_cast<const __m128i*>(name + i);
+        const __m128i w0 = _mm_loadu_si128(w), w1 = _mm_loadu_si128(w + 1);
+        const __m128i w2 = _mm_loadu_si128(w + 2), w3 = _mm_loadu_si128(w + 3);
+        // A bit per character below 0x80 (NUL included), and the characters narrowed: exact for those.
+        const unsigned ascii = unsigned(_mm_movemask_epi8(
+            _mm_packs_epi16(_mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(w0, high), zero),
+                                            _mm_cmpeq_epi32(_mm_and_si128(w1, high), zero)),
+                            _mm_packs_epi32(_mm_cmpeq_epi32(_mm_and_si128(w2, high), zero),
+                                            _mm_cmpeq_epi32(_mm_and_si128(w3, high), zero)))));
+        const __m128i narrow = _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3));
+        const unsigned nul = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, zero))) & ascii;
+        const unsigned end = nul ? unsigned(__builtin_ctz(nul)) : 16;
+        const unsigned before = (1u << end) - 1;
+        if ((ascii & before) != before) return NameMatch::kNotAscii;
+        if (same) {
+            // The tag's NUL stands where the name's does.
+            const unsigned wanted = nul ? (before << 1) | 1 : 0xFFFFu;
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag + i));
+            same = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(narrow, t))) & wanted) == wanted;
+        }
+        if (nul) {
+            *size = i + end;
+            return same ? NameMatch::kSame : NameMatch::kOther;
+        }
+        i += 16;
+    }
+#endif
+    for (;; ++i) {
+        const uint32_t c = uint32_t(name[i]);
+        if (c >= 0x80) return NameMatch::kNotAscii;
+        same = same && tag[i] == c;  // stops reading the tag at its end, whose NUL differs
+        if (!c) {
+            *size = i;
+            return same ? NameMatch::kSame : NameMatch::kOther;
+        }
+    }
+}
+
+// Whether the UTF-8 s is the ASCII w.
+inline bool ascii_equals(const char* s, const wchar_t* w) {
+    for (;; ++s, ++w) {
+        if (wchar_t(static_cast<unsigned char>(*s)) != *w) return false;
+        if (!*w) return true;
+    }
+}
+
+// Equal ASCII names have equal fingerprints: their length and three of their characters. Unlike
+// the tag hash it needs no pass of its own, so a name read in order costs one compare.
+inline uint32_t fingerprint(const wchar_t* s, size_t n) {
+    return (uint32_t(n) << 24) ^ uint32_t(s[0]) ^ (uint32_t(s[n - 1]) << 8) ^ (uint32_t(s[n / 2]) << 16);
+}
+
+// Of the 64 bits of a cursor's set: few of the fingerprints passed share one.
+inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E3779B97F4A7C15ull) >> 58); }
+
+// find_member, in line in the member reads.
+[[gnu::always_inline]] inline bool find_member_here(NodeData& d, const wchar_t* name, pugi::xml_node* found) {
+    Tree& t = *d.tree;
+    NodeData::MemberCursor& c = d.members;
+    if (c.stamp != t.stamp) {
+        c.stamp = t.stamp;
+        c.last = nullptr;
+        c.count = 0;
+        c.live = true;
+        c.seen = 0;
+    }
+    if (c.live && *name) {
+        // The element after the last one found: the first of its name when no element passed
+        // has that name.
+        pugi::xml_node next = c.last ? handle(c.last).next_sibling() : handle(t.first_child_of(d.node));
+        pugi::xml_node_type type;
+        while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
+        const auto* tag = type != pugi::node_null ? reinterpret_cast<const unsigned char*>(next.name()) : nullptr;
+        size_t n = 0;
+        const NameMatch match = match_name(name, tag, &n);
+        if (match != NameMatch::kNotAscii) {
+            const uint32_t print = fingerprint(name, n);
+            const uint64_t bit = uint64_t(1) << fingerprint_slot(print);
+            bool passed = false;
+            if (c.seen & bit) {
+                // The same name again (a check for the element before its read): the last one found.
+                if (c.prints[c.count - 1] == print && ascii_equals(handle(c.last).name(), name)) {
+                    *found = handle(c.last);
+                    return true;
+                }
+                for (uint32_t k = 0; k < c.count && !passed; ++k) passed = c.prints[k] == print;
+            }
+            if (match == NameMatch::kSame && !passed) {
+                if (c.count == std::size(c.prints)) {
+                    c.live = false;  // too many to tell: the tree's index answers from here on
+                } else {
+                    c.prints[c.count++] = print;
+                    c.seen |= bit;
+                    c.last = raw(next);
+                }
+                *found = next;
+                return true;
+            }
+        }
+    }
+    // Out of order, missing, passed before or not ASCII: the cursor stays where it was.
+    return find_child_node(t, d.node, name, found);
+}
+
+}  // namespace
+
+bool find_member(NodeData& d, const wchar_t* name, pugi::xml_node* found) { return find_member_here(d, name, found); }
+
 }  // namespace xmldom
 
 namespace {
@@ -111,7 +238,7 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     NodeData* const data = node_data(parent);
     if (!data) return E_NOINTERFACE;
     pugi::xml_node child = handle(nullptr);
-    if (!find_member(*data, name, &child)) return S_FALSE;
+    if (!find_member_here(*data, name, &child)) return S_FALSE;
     // A child element found is neither the parking node nor the root: its first child is the plain one.
     const pugi::xml_node first = child.first_child();
     const pugi::xml_node_type type = first.type();
@@ -120,8 +247,8 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
         out->size = text_size(out->text);
     }
     // The first attribute of the name, as attribute() finds it, compared without a UTF-8 copy
-    // of the name.
-    if (nilAttribute)
+    // of the name. A text says what the element holds whatever its nil flag.
+    if (nilAttribute && (!out->text || out->size == 0))
         for (pugi::xml_attribute a = child.first_attribute(); present(a); a = a.next_attribute()) {
             if (utf8_equals(a.name(), nilAttribute)) {
                 const char* v = a.value();
@@ -132,7 +259,28 @@ STDAPI XmlDomReadChildText(IXMLDOMNode* parent, const wchar_t* name, const wchar
     return S_OK;
 }
 
-STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values) {
+STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
+    using namespace xmldom;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!parent || !name) return E_POINTER;
+    NodeData* const d = node_data(parent);
+    if (!d) return E_NOINTERFACE;
+    pugi::xml_node child = handle(nullptr);
+    if (!find_member(*d, name, &child)) return S_FALSE;
+    IXMLDOMNode* found = wrap(d->doc, d->tree, raw(child));
+    if (!found) return E_OUTOFMEMORY;
+    // An element's wrapper is an Element, whose node interface is its element interface.
+    *out = static_cast<IXMLDOMElement*>(found);
+    return S_OK;
+}
+
+namespace {
+
+// The values of the element's attributes of the names asked for, in one pass over them; same(a, b)
+// tells whether the attribute name a is the name b.
+template <class Char, class Same>
+HRESULT read_attributes(IXMLDOMNode* element, const Char* const* names, ULONG count, XmlDomText* values, Same same) {
     using namespace xmldom;
     if (!element || (count && (!names || !values))) return E_POINTER;
     for (ULONG k = 0; k < count; ++k) {
@@ -143,16 +291,6 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
     if (!data) return E_NOINTERFACE;
     pugi::xml_node n = handle(data->node);
     if (n.type() != pugi::node_element) return E_INVALIDARG;
-    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
-    // characters: those are compared in place, the rest decoded.
-    auto same = [](const char* utf8, const wchar_t* w) {
-        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
-        for (;; ++u, ++w) {
-            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return utf8_equals(reinterpret_cast<const char*>(u), w);
-            if (wchar_t(*u) != *w) return false;
-            if (!*u) return true;
-        }
-    };
     ULONG left = count;
     for (pugi::xml_attribute a = n.first_attribute(); left && present(a); a = a.next_attribute()) {
         const char* name = a.name();
@@ -165,6 +303,30 @@ STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, U
             }
     }
     return S_OK;
+}
+
+}  // namespace
+
+STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values) {
+    // The names asked for are mostly ASCII, and attribute names mostly differ in their first
+    // characters: those are compared in place, the rest decoded.
+    return read_attributes(element, names, count, values, [](const char* utf8, const wchar_t* w) {
+        const auto* u = reinterpret_cast<const unsigned char*>(utf8);
+        for (;; ++u, ++w) {
+            if (*u >= 0x80 || uint32_t(*w) >= 0x80) return xmldom::utf8_equals(reinterpret_cast<const char*>(u), w);
+            if (wchar_t(*u) != *w) return false;
+            if (!*u) return true;
+        }
+    });
+}
+
+STDAPI XmlDomReadAttributesUtf8(IXMLDOMNode* element, const char* const* names, ULONG count, XmlDomText* values) {
+    return read_attributes(element, names, count, values, [](const char* a, const char* b) {
+        for (;; ++a, ++b) {
+            if (*a != *b) return false;
+            if (!*a) return true;
+        }
+    });
 }
 
 STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out) {

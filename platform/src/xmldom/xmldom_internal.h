@@ -276,6 +276,9 @@ struct Tree {
     void forget_attributes(const Raw* n) {
         if (new_attributes.node == n) new_attributes.node = nullptr;
     }
+    // The memory of the element wrapper that went last, for the next one made: a load makes and
+    // drops one for every object it reads. Freed with the tree.
+    void* spare_element = nullptr;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.

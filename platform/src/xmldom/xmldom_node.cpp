@@ -36,7 +36,7 @@ Tree::Tree(bool with_parking) : stamp(next_stamp()) {
     if (with_parking) make_parking();
 }
 
-Tree::~Tree() = default;
+Tree::~Tree() { ::operator delete(spare_element); }
 
 void Tree::make_parking() {
     parking = raw(doc.prepend_child(pugi::node_element));
@@ -196,18 +196,6 @@ ChildIndex::Entry* ChildIndex::entry(const Tree& tree, Raw* parent) {
     return e;
 }
 
-namespace {
-
-// Whether the UTF-8 s is the ASCII w.
-inline bool ascii_equals(const char* s, const wchar_t* w) {
-    for (;; ++s, ++w) {
-        if (wchar_t(static_cast<unsigned char>(*s)) != *w) return false;
-        if (!*w) return true;
-    }
-}
-
-}  // namespace
-
 pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t* name, uint32_t h) {
     Entry* e = entry(tree, parent);
     if (e->next < e->elements.size()) {
@@ -227,19 +215,6 @@ pugi::xml_node ChildIndex::indexed(const Tree& tree, Raw* parent, const wchar_t*
     return handle(nullptr);
 }
 
-namespace {
-
-// Equal ASCII names have equal fingerprints: their length and three of their characters. Unlike
-// the tag hash it needs no pass of its own, so a name read in order costs one compare.
-inline uint32_t fingerprint(const wchar_t* s, size_t n) {
-    return (uint32_t(n) << 24) ^ uint32_t(s[0]) ^ (uint32_t(s[n - 1]) << 8) ^ (uint32_t(s[n / 2]) << 16);
-}
-
-// Of the 64 bits of a cursor's set: few of the fingerprints passed share one.
-inline unsigned fingerprint_slot(uint32_t print) { return unsigned((print * 0x9E3779B97F4A7C15ull) >> 58); }
-
-}  // namespace
-
 ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t* name, pugi::xml_node* found) {
     if (!*name) return kNotAscii;
     uint32_t wide = 0;
@@ -247,67 +222,6 @@ ChildIndex::Found ChildIndex::find(const Tree& tree, Raw* parent, const wchar_t*
     if (wide >= 0x80) return kNotAscii;
     *found = indexed(tree, parent, name, tag_hash(name));
     return found->type() == pugi::node_null ? kNone : kFound;
-}
-
-bool find_member(NodeData& d, const wchar_t* name, pugi::xml_node* found) {
-    Tree& t = *d.tree;
-    NodeData::MemberCursor& c = d.members;
-    if (c.stamp != t.stamp) {
-        c.stamp = t.stamp;
-        c.last = nullptr;
-        c.count = 0;
-        c.live = true;
-        c.seen = 0;
-    }
-    if (c.live && *name) {
-        // The element after the last one found: the first of its name when no element passed
-        // has that name.
-        pugi::xml_node next = c.last ? handle(c.last).next_sibling() : handle(t.first_child_of(d.node));
-        pugi::xml_node_type type;
-        while ((type = next.type()) != pugi::node_null && type != pugi::node_element) next = next.next_sibling();
-        // Whether it has the name, and the name's length, in one pass over it.
-        const auto* tag = type != pugi::node_null ? reinterpret_cast<const unsigned char*>(next.name()) : nullptr;
-        bool same = tag != nullptr;
-        uint32_t wide = 0;
-        size_t i = 0;
-        if (same)
-            for (; name[i]; ++i) {
-                const uint32_t w = uint32_t(name[i]);
-                wide |= w;
-                if (tag[i] != w) {  // stops at the tag's end, whose NUL differs
-                    same = false;
-                    break;
-                }
-            }
-        for (; name[i]; ++i) wide |= uint32_t(name[i]);
-        if (wide < 0x80) {
-            same = same && tag[i] == 0;
-            const uint32_t print = fingerprint(name, i);
-            const uint64_t bit = uint64_t(1) << fingerprint_slot(print);
-            bool passed = false;
-            if (c.seen & bit) {
-                // The same name again (a check for the element before its read): the last one found.
-                if (c.prints[c.count - 1] == print && ascii_equals(handle(c.last).name(), name)) {
-                    *found = handle(c.last);
-                    return true;
-                }
-                for (uint32_t k = 0; k < c.count && !passed; ++k) passed = c.prints[k] == print;
-            }
-            if (same && !passed) {
-                if (c.count == std::size(c.prints)) {
-                    c.live = false;  // too many to tell: the tree's index answers from here on
-                } else {
-                    c.prints[c.count++] = print;
-                    c.seen |= bit;
-                    c.last = raw(next);
-                }
-                *found = next;
-                return true;
-            }
-        }
-    }
-    // Out of order, missing, passed before or not ASCII: the cursor stays where it was.
-    return find_child_node(t, d.node, name, found);
 }
 
 // ---------------------------------------------------------------- wrappers
@@ -340,18 +254,27 @@ protected:
         Document* d = this->doc;
         Raw* n = this->node;
         t->wrappers.erase(n);
-        delete this;
+        free_wrapper(t);
         t->collect(n);
         if (--t->node_wrappers == 0) {
             d->Release();
             t->release();
         }
     }
+    // Deletes the wrapper, which the tree t no longer knows.
+    virtual void free_wrapper(Tree* t) { delete this; }
 };
 
 class Element final : public Wrapper<IXMLDOMElement> {
 public:
     using Wrapper::Wrapper;
+
+    // Made in the tree's spare memory when it has some.
+    static Element* make(Document* d, Tree* t, Raw* n) {
+        void* block = std::exchange(t->spare_element, nullptr);
+        if (!block) block = ::operator new(sizeof(Element), std::nothrow);
+        return block ? new (block) Element(d, t, n) : nullptr;
+    }
 
     STDMETHODIMP get_tagName(BSTR* out) override { return node_name(*this, out); }
 
@@ -416,6 +339,13 @@ public:
 
 private:
     bool answers(REFIID iid) const override { return iid == IID_IXMLDOMElement; }
+    // The memory stays for the tree's next element wrapper (see make).
+    void free_wrapper(Tree* t) override {
+        void* const block = this;
+        this->~Element();
+        if (!t->spare_element) t->spare_element = block;
+        else ::operator delete(block);
+    }
 };
 
 // Text, CDATA sections and comments.
@@ -454,7 +384,9 @@ private:
 
 template <class W>
 IXMLDOMNode* make(Document* doc, Tree* tree, Raw* n) {
-    auto* w = new (std::nothrow) W(doc, tree, n);
+    W* w;
+    if constexpr (std::is_same_v<W, Element>) w = Element::make(doc, tree, n);
+    else w = new (std::nothrow) W(doc, tree, n);
     if (!w) return nullptr;
     try {
         w->attach();
@@ -820,23 +752,6 @@ HRESULT new_node_list(NodeData* parent, IXMLDOMNodeList** out) {
 }
 
 }  // namespace xmldom
-
-STDAPI XmlDomFindChildElement(IXMLDOMNode* parent, const wchar_t* name, IXMLDOMElement** out) {
-    using namespace xmldom;
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!parent || !name) return E_POINTER;
-    NodeData* const d = data_of(parent);
-    if (!d) return E_NOINTERFACE;
-    pugi::xml_node child = handle(nullptr);
-    if (!find_member(*d, name, &child)) return S_FALSE;
-    Raw* c = raw(child);
-    IXMLDOMNode* found = wrap(d->doc, d->tree, c);
-    if (!found) return E_OUTOFMEMORY;
-    // An element's wrapper is an Element, whose node interface is its element interface.
-    *out = static_cast<IXMLDOMElement*>(found);
-    return S_OK;
-}
 
 STDAPI XmlDomFirstTextData(IXMLDOMNode* node, BSTR* data) {
     using namespace xmldom;

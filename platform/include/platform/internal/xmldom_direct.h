@@ -15,7 +15,8 @@ struct XmlDomChildText {
     // valid until the tree changes. NULL when the first child is none of them (or there is none).
     const char* text;
     size_t size;
-    // The element's nilAttribute says "true" in any case.
+    // The element's nilAttribute says "true" in any case. Looked for only when the element has no
+    // text or an empty one, whose meaning it decides: false beside a text.
     bool nil;
 };
 
@@ -43,6 +44,9 @@ struct XmlDomText {
 // attributes (what getAttribute answers for each name, without a BSTR or a VARIANT). S_OK;
 // E_NOINTERFACE when element is no node of ours; E_INVALIDARG when it is no element.
 STDAPI XmlDomReadAttributes(IXMLDOMNode* element, const wchar_t* const* names, ULONG count, XmlDomText* values);
+// The same with the names as UTF-8, compared byte for byte as getAttribute compares the UTF-8 of
+// its name: for names the caller holds as constants, without a wide comparison each.
+STDAPI XmlDomReadAttributesUtf8(IXMLDOMNode* element, const char* const* names, ULONG count, XmlDomText* values);
 
 // The UTF-8 text as a BSTR, the same characters that the DOM's own getters answer.
 STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out);
