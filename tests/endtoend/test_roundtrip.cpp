@@ -1,5 +1,6 @@
 // Documents built through COM travel along both persistence paths and across them, and come back
 // as the same text and as documents equal to where they started.
+#include "client/generatedsize.h"
 #include "endtoend_support.h"
 
 namespace endtoend {
@@ -58,6 +59,19 @@ TEST_P(RoundTrip, AChangeAfterLoadingTravelsOn) {
         EXPECT_EQ(reloadedDefinition->get_ReportKind(&kind), S_OK);
         EXPECT_EQ(kind, voReportKindMultiColumnReport);
     }
+}
+
+// A SAX text of several megabytes, where the reader asks for the text ahead of what it reads,
+// loads as a small one does: the same text back and an equal document.
+TEST_F(EndToEndTest, ALargeSaxTextTravelsAsASmallOneDoes) {
+    CComPtr<ITVOReportDocument> built;
+    ASSERT_EQ(BuildGeneratedReport(SectionsForElements(60000), &built), S_OK);
+    const std::wstring saxText = Save(Path::Sax, built);
+    ASSERT_GT(saxText.size(), size_t(1) << 21);
+    CComPtr<ITVOReportDocument> loaded = Loaded(Path::Sax, saxText);
+    ASSERT_TRUE(loaded);
+    EXPECT_SAME_TEXT(Save(Path::Sax, loaded), saxText);
+    EXPECT_TRUE(Equal(loaded, built));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RoundTrip, ::testing::ValuesIn(kDocuments), CaseName);
