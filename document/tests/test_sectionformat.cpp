@@ -200,6 +200,36 @@ TEST_F(SectionFormatTest, CopyPassesEveryMemberAndTheCollectionAsHeld) {
     }
 }
 
+// A copy onto a format that holds other values replaces each of them, a NULL class name and
+// cleared switches included.
+TEST_F(SectionFormatTest, CopyOntoAFormatWithOtherValuesReplacesEveryMember) {
+    struct Case {
+        const char* name;
+        std::function<CComPtr<I>()> source, target;
+    };
+    const auto other = [] {
+        CComPtr<I> f = ChangedFormat();
+        EXPECT_EQ(f->put_BackgroundColor(0x00123456), S_OK);
+        EXPECT_EQ(f->put_CssClass(CComBSTR(L"Other")), S_OK);
+        return f;
+    };
+    const Case cases[] = {
+        {"defaults onto a changed format", NewFormat, ChangedFormat},
+        {"a changed format onto defaults", ChangedFormat, NewFormat},
+        {"a changed format onto another", ChangedFormat, other},
+    };
+    for (const Case& c : cases) {
+        for (VARIANT_BOOL deep : {VARIANT_FALSE, VARIANT_TRUE}) {
+            SCOPED_TRACE(std::string(c.name) + (deep ? ", deep" : ", shallow"));
+            CComPtr<I> source = c.source(), target = c.target();
+            ASSERT_NE(ValuesOf(target), ValuesOf(source));
+            ASSERT_EQ(source->CopyTo(target, deep), S_OK);
+            EXPECT_EQ(ValuesOf(target), ValuesOf(source));
+            EXPECT_TRUE(Equal<I>(source, target));
+        }
+    }
+}
+
 TEST_F(SectionFormatTest, CloneAndContentReference) {
     CComPtr<I> source = ChangedFormat();
     EXPECT_EQ(FormulasOf(source)->put_InternalItem(voSectionAreaConditionFormulaTypeEnableUnderlaySection,

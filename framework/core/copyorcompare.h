@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "accessors.h"
 #include "areequal.h"
 #include "atl/combstr.h"
 #include "atl/comptr.h"
@@ -33,6 +34,13 @@ template <class M>
 struct KOGetterValue;
 template <class C, class T>
 struct KOGetterValue<HRESULT (C::*)(T*)> {
+    using type = T;
+};
+// The value type that a setter HRESULT (C::*)(T) takes.
+template <class M>
+struct KOSetterValue;
+template <class C, class T>
+struct KOSetterValue<HRESULT (C::*)(T)> {
     using type = T;
 };
 
@@ -167,6 +175,30 @@ public:
     CopyOrCompareMembers& StringHeld(BSTR mine, BSTR theirsHeld) {
         if (m_done) return *this;
         return Same(KOSameBstr(mine, theirsHeld));
+    }
+    // Copies straight into a peer's field, as its plain setter would store the value it is
+    // handed: a value converted to the setter's type, a flag as VARIANT_BOOL (kept as such in a
+    // VARIANT_BOOL field, any other field takes whether it is set), a string copied up to its
+    // first NUL.
+    template <class T, class U, class Put>
+    CopyOrCompareMembers& ValueInto(const T& mine, U& theirsHeld, Put) {
+        if (m_done) return *this;
+        theirsHeld = static_cast<U>(static_cast<typename KOSetterValue<Put>::type>(mine));
+        return *this;
+    }
+    template <class T, class U>
+    CopyOrCompareMembers& FlagInto(const T& mine, U& theirsHeld) {
+        if (m_done) return *this;
+        const VARIANT_BOOL handed = mine != T{} ? VARIANT_TRUE : VARIANT_FALSE;
+        if constexpr (std::is_same_v<U, VARIANT_BOOL>)
+            theirsHeld = handed;
+        else
+            theirsHeld = static_cast<U>(handed != VARIANT_FALSE);
+        return *this;
+    }
+    CopyOrCompareMembers& StringInto(BSTR mine, ::ATL::CComBSTR& theirsHeld) {
+        if (m_done) return *this;
+        return Step(KOPutString(theirsHeld, mine));
     }
     // A copy of a child straight into the peer's field, as its plain setter would store it.
     template <class C>

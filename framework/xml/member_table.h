@@ -153,6 +153,10 @@ struct String {
         c.StringHeld(m.m_str, theirs.m_str);
         return true;
     }
+    template <class I, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const ATL::CComBSTR& m, ATL::CComBSTR& theirs, Put) {
+        c.StringInto(m.m_str, theirs);
+    }
 };
 
 // A number held in any 4-byte integer, saved as a LONG.
@@ -180,6 +184,10 @@ struct Long {
     static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
         c.ValueHeld(m, theirs, get);
         return true;
+    }
+    template <class I, class M, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
+        c.ValueInto(m, theirs, put);
     }
 };
 
@@ -213,6 +221,13 @@ struct Plain {
             c.ValueHeld(m, theirs, get);
         return true;
     }
+    template <class I, class M, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
+        if constexpr (CopiedAsFlag)
+            c.FlagInto(m, theirs);
+        else
+            c.ValueInto(m, theirs, put);
+    }
 };
 
 using Double = Plain<double, ::_sax_util::g_SAXDoubleSerializer, false>;
@@ -241,6 +256,10 @@ struct BoolFlag {
     static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get) {
         c.FlagHeld(m, theirs);
         return true;
+    }
+    template <class I, class M, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put) {
+        c.FlagInto(m, theirs);
     }
 };
 // A 16-bit number.
@@ -273,6 +292,10 @@ struct CurrencyHalf {
     static bool CompareHeld(CopyOrCompareMembers<I>& c, const CY& m, const CY& theirs, Get get) {
         c.ValueHeld(m, theirs, get);
         return true;
+    }
+    template <class I, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const CY& m, CY& theirs, Put put) {
+        c.ValueInto(m, theirs, put);
     }
 };
 
@@ -308,6 +331,10 @@ struct Enum {
     static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
         c.ValueHeld(m, theirs, get);
         return true;
+    }
+    template <class I, class M, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
+        c.ValueInto(m, theirs, put);
     }
 };
 
@@ -424,8 +451,8 @@ constexpr bool KOComparesHeld() {
         return false;
 }
 
-// Held: the row has KOPlainAccessors, so a compare with a peer (another object of X) reads
-// the peer's field where the kind can.
+// Held: the row has KOPlainAccessors, so a copy onto or a compare with a peer (another object
+// of X) writes or reads the peer's field where the kind can.
 template <class X, class F, class K, auto Get, auto Put, bool Held>
 void KORowCopyOrCompare(X& self, void* members) {
     using I = typename KOGetterClass<decltype(Get)>::type;
@@ -440,6 +467,11 @@ void KORowCopyOrCompare(X& self, void* members) {
                 if (K::CompareHeld(c, F::Get(self), F::Get(peer), Get)) return;
             } else if constexpr (requires(CopyOrCompareMembers<I>& m, X& x) { K::CopyHeld(m, F::Get(x), F::Get(x)); }) {
                 K::CopyHeld(c, F::Get(self), F::Get(peer));
+                return;
+            } else if constexpr (requires(CopyOrCompareMembers<I>& m, X& x) {
+                                     K::CopyHeld(m, F::Get(x), F::Get(x), Put);
+                                 }) {
+                K::CopyHeld(c, F::Get(self), F::Get(peer), Put);
                 return;
             }
         }
