@@ -159,8 +159,28 @@ struct String {
     }
 };
 
+// The copy and compare steps of a kind K whose value is copied and compared as it is, through
+// the accessors or, for a row with KOPlainAccessors, through the peer's field.
+template <class K>
+struct CopiedAsValue {
+    template <class I, class M, class Get, class Put>
+    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
+        c.Value(m, get, put);
+    }
+    using HeldKind = K;
+    template <class I, class M, class Get>
+    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
+        c.ValueHeld(m, theirs, get);
+        return true;
+    }
+    template <class I, class M, class Put>
+    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
+        c.ValueInto(m, theirs, put);
+    }
+};
+
 // A number held in any 4-byte integer, saved as a LONG.
-struct Long {
+struct Long : CopiedAsValue<Long> {
     template <class M>
     static void Load(M& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
         LONG v = LONG(m);
@@ -174,20 +194,6 @@ struct Long {
     template <class B, class M>
     static void Sax(B& b, const wchar_t* name, const M* m) {
         b.Entry(name, m, ::_sax_util::g_SAXIntSerializer, nullptr, nullptr);
-    }
-    template <class I, class M, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        c.Value(m, get, put);
-    }
-    using HeldKind = Long;
-    template <class I, class M, class Get>
-    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
-        c.ValueHeld(m, theirs, get);
-        return true;
-    }
-    template <class I, class M, class Put>
-    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
-        c.ValueInto(m, theirs, put);
     }
 };
 
@@ -270,7 +276,7 @@ using Short = Plain<SHORT, ::_sax_util::g_SAXShortSerializer, false>;
 // element gives 0 for its half. The copy step copies and compares the whole value: the row of
 // the other half takes KONoCopy.
 template <bool High>
-struct CurrencyHalf {
+struct CurrencyHalf : CopiedAsValue<CurrencyHalf<High>> {
     static void Load(CY& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
         LONG half = 0;
         ReadChild(e, name, &half);
@@ -283,20 +289,6 @@ struct CurrencyHalf {
     static void Sax(B& b, const wchar_t* name, const CY* m) {
         b.Entry(name, m, ::_sax_util::g_SAXCurrencyHalfSerializer<High>, nullptr, nullptr);
     }
-    template <class I, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const CY& m, Get get, Put put) {
-        c.Value(m, get, put);
-    }
-    using HeldKind = CurrencyHalf;
-    template <class I, class Get>
-    static bool CompareHeld(CopyOrCompareMembers<I>& c, const CY& m, const CY& theirs, Get get) {
-        c.ValueHeld(m, theirs, get);
-        return true;
-    }
-    template <class I, class Put>
-    static void CopyHeld(CopyOrCompareMembers<I>& c, const CY& m, CY& theirs, Put put) {
-        c.ValueInto(m, theirs, put);
-    }
 };
 
 // A flag held as VARIANT_BOOL.
@@ -304,7 +296,7 @@ using VariantBool = Plain<VARIANT_BOOL, ::_sax_util::g_SAXVBoolSerializer, true,
 
 // An enum written as its tag (Tags: the tag map class) or, Bitwise, as a tag list.
 template <class Tags, bool Bitwise = false>
-struct Enum {
+struct Enum : CopiedAsValue<Enum<Tags, Bitwise>> {
     using As = std::conditional_t<Bitwise, AsTagList, AsTag>;
     template <class M>
     static void Load(M& m, IXMLDOMElement* e, const wchar_t* name, PersistenceContext*) {
@@ -321,20 +313,6 @@ struct Enum {
             b.Entry(name, m, ::_sax_util::g_SAXBitwiseEnumSerializer, map, map);
         else
             b.Entry(name, m, ::_sax_util::g_SAXEnumSerializer, map, map);
-    }
-    template <class I, class M, class Get, class Put>
-    static void Copy(CopyOrCompareMembers<I>& c, I*, const M& m, Get get, Put put) {
-        c.Value(m, get, put);
-    }
-    using HeldKind = Enum;
-    template <class I, class M, class Get>
-    static bool CompareHeld(CopyOrCompareMembers<I>& c, const M& m, const M& theirs, Get get) {
-        c.ValueHeld(m, theirs, get);
-        return true;
-    }
-    template <class I, class M, class Put>
-    static void CopyHeld(CopyOrCompareMembers<I>& c, const M& m, M& theirs, Put put) {
-        c.ValueInto(m, theirs, put);
     }
 };
 
