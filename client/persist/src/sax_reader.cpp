@@ -144,12 +144,9 @@ inline bool IntOf(std::wstring_view text, int64_t min, int64_t max, int64_t* out
     return sax::ParseInt(text, min, max, out);
 }
 
-// Whether a and b are the same text (without the library's three-way comparison around it; a
-// text of a character or two, mostly a version, without a call).
+// Whether a and b are the same text (class names and versions, compared without a library call).
 inline bool Same(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() <= 2) return a.empty() || (a[0] == b[0] && (a.size() == 1 || a[1] == b[1]));
-    return std::wmemcmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && SaxSameChars(a.data(), b.data(), a.size());
 }
 
 // Whether text is word, compared as a block of memory (which costs no call for short words).
