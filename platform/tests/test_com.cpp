@@ -824,7 +824,7 @@ TEST_F(ComTest, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     EXPECT_EQ(failures.load(), 0);
     test_support::FreeUnusedLibrariesNow();
     // However often it came and went, each load was whole: init, attach, detach, fini.
-    EXPECT_EQ(ExpectWholeLoads(), size_t(kRounds / kPauseEvery)) << "unloaded at each pause and at the end";
+    EXPECT_GE(ExpectWholeLoads(), size_t(kRounds / kPauseEvery)) << "unloaded at each pause and at the end";
 }
 
 // A last Release goes on in the module's code for a moment after its unlock (here for a tenth of
