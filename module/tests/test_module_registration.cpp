@@ -510,6 +510,20 @@ protected:
     ScopedEnv m_dump{"TABULON_TEST_ARGDUMP", test_support::temp_dir() + "/argdump"};
     const std::string m_dumpFile = test_support::temp_dir() + "/argdump";
     const std::wstring m_module = Widen(TEST_MODULE_PATH);
+
+    static bool loaded() {
+        void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    }
+    // Creates a Border of the test module and lets it go.
+    static HRESULT create() {
+        IUnknown* object = nullptr;
+        HRESULT hr = CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                      reinterpret_cast<void**>(&object));
+        if (object) object->Release();
+        return hr;
+    }
 };
 
 TEST_F(RegistrationOfClasses, EachScriptWritesItsKeysAndUnregistrationRemovesThem) {
@@ -573,22 +587,10 @@ TEST_F(RegistrationOfClasses, ActivationFindsTheRegisteredClasses) {
 TEST_F(RegistrationOfClasses, RepeatedCreationsLeaveTheModuleFreeToGo) {
     test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
-    auto loaded = [] {
-        void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-        if (handle) dlclose(handle);
-        return handle != nullptr;
-    };
-    auto create = [] {
-        IUnknown* object = nullptr;
-        HRESULT hr = CoCreateInstance(CLSID_Border, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                      reinterpret_cast<void**>(&object));
-        if (object) object->Release();
-        return hr;
-    };
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 3; ++i) ASSERT_EQ(create(), S_OK) << "round " << round << ", creation " << i;
         EXPECT_TRUE(loaded()) << "round " << round;
-        CoFreeUnusedLibraries();
+        test_support::FreeUnusedLibrariesNow();
         EXPECT_FALSE(loaded()) << "round " << round;
     }
     ASSERT_EQ(create(), S_OK);
@@ -596,15 +598,32 @@ TEST_F(RegistrationOfClasses, RepeatedCreationsLeaveTheModuleFreeToGo) {
     r = Regsvr({"/u", TEST_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_FALSE(loaded());
+}
+
+// Creations through the factory that the thread remembered, after a free found the module unused,
+// are a use of it: the next free keeps it, and it goes only once unused for the grace again.
+TEST_F(RegistrationOfClasses, CreationsAfterAFreeFoundTheModuleUnusedKeepIt) {
+    test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(create(), S_OK) << "creation " << i;
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_TRUE(loaded());
+    ASSERT_EQ(create(), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(PLATFORM_UNLOAD_GRACE_MS + 1));
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_TRUE(loaded()) << "created through since the first free";
+    test_support::FreeUnusedLibrariesNow();
+    EXPECT_FALSE(loaded());
+    r = Regsvr({"/u", TEST_MODULE_PATH});
+    ASSERT_EQ(r.status, 0) << r.output;
 }
 
 // Threads creating through the module's class factory while another keeps freeing unused modules
 // (an attempt that a creation meets sends it the locked way): every creation succeeds, and the module
-// goes once its objects are gone. The test holds one object throughout, so that no release takes
-// the module's count to 0 while an unload may run: the code after a module's last unlock would
-// run unmapped.
+// goes once its objects are gone. The test holds one object throughout, so that the frees meet
+// creations through a module that stays loaded.
 TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     test_support::RunResult r = Regsvr({TEST_MODULE_PATH});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -630,7 +649,7 @@ TEST_F(RegistrationOfClasses, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
     });
     EXPECT_EQ(failures.load(), 0);
     held->Release();
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     void* handle = dlopen(TEST_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(handle, nullptr) << "the module went once its objects were gone";
     if (handle) dlclose(handle);

@@ -9,6 +9,7 @@ target_compile_definitions(test_com_module_noentry PRIVATE TEST_MODULE_NO_ENTRY)
 
 add_executable(test_com_client ${CMAKE_CURRENT_SOURCE_DIR}/module/com_client.cpp)
 target_link_libraries(test_com_client PRIVATE platform)
+target_include_directories(test_com_client PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 add_executable(test_argdump ${CMAKE_CURRENT_SOURCE_DIR}/module/argdump.cpp)
 
 add_dependencies(platform_tests test_com_module test_com_module_refusing test_com_module_noentry

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -46,11 +47,25 @@ protected:
         unlink(log_.c_str());  // the tool's own load of the module
     }
     void TearDown() override {
-        CoFreeUnusedLibraries();
+        test_support::FreeUnusedLibrariesNow();
         unsetenv("TABULON_TEST_MODULE_LOG");
     }
 
     std::string events() const { return test_support::read_file(log_); }
+    bool loaded() const {
+        const std::string e = events();
+        return e.ends_with("attach\n");
+    }
+    // Checks that each load of the module was whole (init, attach, detach, fini) and answers
+    // how many there were.
+    size_t ExpectWholeLoads() const {
+        const std::string log = events();
+        EXPECT_FALSE(log.empty());
+        const std::string round = "init\nattach\ndetach\nfini\n";
+        EXPECT_EQ(log.size() % round.size(), 0u) << log;
+        for (size_t at = 0; at < log.size(); at += round.size()) EXPECT_EQ(log.substr(at, round.size()), round);
+        return log.size() / round.size();
+    }
 
     static HRESULT create(REFCLSID clsid, ITestWidget** out, DWORD context = CLSCTX_ALL) {
         return CoCreateInstance(clsid, nullptr, context, IID_ITestWidget, reinterpret_cast<void**>(out));
@@ -80,11 +95,11 @@ TEST_F(ComTest, CreatedByClsidAndByProgIdAndUnloadedWhenUnused) {
     EXPECT_EQ(v, 0) << "a new object";
     EXPECT_EQ(events(), "init\nattach\n") << "the module is loaded once";
 
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "init\nattach\n") << "objects still live";
     a->Release();
     b->Release();
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "init\nattach\ndetach\nfini\n");
 
     // A class object held by the client, or a server lock, keeps the module too.
@@ -94,16 +109,16 @@ TEST_F(ComTest, CreatedByClsidAndByProgIdAndUnloadedWhenUnused) {
               S_OK);
     factory->LockServer(TRUE);
     factory->Release();
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "init\nattach\ndetach\nfini\ninit\nattach\n");
     ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                reinterpret_cast<void**>(&factory)),
               S_OK);
     factory->LockServer(FALSE);
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "init\nattach\ndetach\nfini\ninit\nattach\n");
     factory->Release();
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "init\nattach\ndetach\nfini\ninit\nattach\ndetach\nfini\n");
 }
 
@@ -159,7 +174,7 @@ TEST_F(ComTest, ChangedRegistrationIsFollowedWhileTheModuleStaysLoaded) {
     ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
     w->Release();
     EXPECT_EQ(events(), "") << "the module stayed loaded throughout";
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     EXPECT_EQ(events(), "detach\nfini\n");
     ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
     w->Release();
@@ -781,11 +796,17 @@ TEST_F(ComTest, ModuleObjectsAnswerTheMarshalerAndAggregate) {
 
 // ---------------------------------------------------------------- threads
 TEST_F(ComTest, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
-    constexpr int kThreads = 8, kRounds = 100;
+    constexpr int kThreads = 8, kRounds = 100, kPauseEvery = 25;
     std::atomic<int> failures{0};
+    // Every few rounds all threads stop until the module has gone, so that they load it again
+    // together.
+    std::barrier pause(kThreads, [this]() noexcept {
+        for (int waits = 0; loaded() && waits < 2000; ++waits) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
     test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int t) {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         for (int i = 0; i < kRounds; ++i) {
+            if (i > 0 && i % kPauseEvery == 0) pause.arrive_and_wait();
             ITestWidget* w = nullptr;
             CLSID c;
             if (CLSIDFromProgID(TEST_WIDGET_PROGID, &c) != S_OK || create(c, &w) != S_OK) {
@@ -801,13 +822,87 @@ TEST_F(ComTest, SeveralThreadsCreateWhileUnusedModulesAreFreed) {
         CoUninitialize();
     });
     EXPECT_EQ(failures.load(), 0);
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     // However often it came and went, each load was whole: init, attach, detach, fini.
-    std::string log = events();
-    ASSERT_FALSE(log.empty());
-    const std::string round = "init\nattach\ndetach\nfini\n";
-    ASSERT_EQ(log.size() % round.size(), 0u) << log;
-    for (size_t at = 0; at < log.size(); at += round.size()) EXPECT_EQ(log.substr(at, round.size()), round);
+    EXPECT_GE(ExpectWholeLoads(), size_t(kRounds / kPauseEvery)) << "unloaded at each pause and at the end";
+}
+
+// A last Release goes on in the module's code for a moment after its unlock (here for a tenth of
+// the grace, sleeping): the module is still there when it comes back, however eagerly another
+// thread frees unused modules meanwhile.
+TEST_F(ComTest, ModuleCodeRunningAfterTheLastUnlockIsNotUnmapped) {
+    setenv("TABULON_TEST_MODULE_LINGER_MS", std::to_string(PLATFORM_UNLOAD_GRACE_MS / 10).c_str(), 1);
+    constexpr int kThreads = 3, kRounds = 10;
+    std::atomic<int> failures{0};
+    test_support::RunWhileFreeingUnusedLibraries(kThreads, [&](int) {
+        for (int i = 0; i < kRounds; ++i) {
+            ITestWidget* w = nullptr;
+            if (create(CLSID_TestWidget, &w) != S_OK) {
+                ++failures;
+                continue;
+            }
+            w->Release();
+        }
+    });
+    unsetenv("TABULON_TEST_MODULE_LINGER_MS");
+    EXPECT_EQ(failures.load(), 0);
+    test_support::FreeUnusedLibrariesNow();
+    EXPECT_FALSE(loaded());
+    ExpectWholeLoads();
+}
+
+// A module found unused goes at a later call only when it has stayed unused, with nothing handed
+// out from it, for the delay asked (never less than the grace).
+TEST_F(ComTest, AnUnusedModuleGoesOnceItStayedUnusedForTheDelay) {
+    constexpr DWORD kGrace = PLATFORM_UNLOAD_GRACE_MS;
+    ITestWidget* held = nullptr;
+    const struct {
+        const char* what;
+        DWORD delay;                     // asked by both calls
+        std::function<void()> meanwhile;  // right after the first call
+        DWORD wait;                      // milliseconds from the first call to the second
+        bool gone;                       // unloaded by the second call
+    } cases[] = {
+        {"no delay asked", 0, [] {}, kGrace, true},
+        {"the default delay", INFINITE, [] {}, kGrace, true},
+        {"a delay longer than the grace, waited", 2 * kGrace, [] {}, 2 * kGrace, true},
+        {"a delay longer than the wait", 60000, [] {}, kGrace, false},
+        {"an object created and released meanwhile", 0,
+         [] {
+             ITestWidget* w = nullptr;
+             ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+             w->Release();
+         },
+         kGrace, false},
+        {"a class object taken and released meanwhile", 0,
+         [] {
+             IClassFactory* factory = nullptr;
+             ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                        reinterpret_cast<void**>(&factory)),
+                       S_OK);
+             factory->Release();
+         },
+         kGrace, false},
+        {"an object alive at the second call", 0, [&] { ASSERT_EQ(create(CLSID_TestWidget, &held), S_OK); }, kGrace,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ITestWidget* w = nullptr;
+        ASSERT_EQ(create(CLSID_TestWidget, &w), S_OK);
+        w->Release();
+        CoFreeUnusedLibrariesEx(c.delay, 0);
+        EXPECT_TRUE(loaded()) << "kept by the call that first finds it unused";
+        c.meanwhile();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.wait + 1));
+        CoFreeUnusedLibrariesEx(c.delay, 0);
+        EXPECT_EQ(loaded(), !c.gone);
+        if (held) held->Release();
+        held = nullptr;
+        test_support::FreeUnusedLibrariesNow();
+        EXPECT_FALSE(loaded()) << "gone once unused for the grace";
+    }
+    ExpectWholeLoads();
 }
 
 }  // namespace

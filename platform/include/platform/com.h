@@ -47,13 +47,24 @@ using LPFNREGISTERSERVER = HRESULT(STDAPICALLTYPE*)();
 // otherwise the default value of HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (64-bit view) names
 // the module. Only an absolute path is taken (REGDB_E_CLASSNOTREG otherwise), and only when it
 // names an existing regular file (CO_E_DLLNOTFOUND otherwise). Each module is loaded once and
-// kept until CoFreeUnusedLibraries finds it unused; its DllGetClassObject gives the class object
+// kept until CoFreeUnusedLibraries unloads it; its DllGetClassObject gives the class object
 // (CO_E_ERRORINDLL when the module does not load or lacks that export). A class once found in a
 // loaded module is asked of that module again without a new lookup, until the registry changes
 // or the module is unloaded (so a module file removed from disk meanwhile still serves it).
 STDAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
-// Asks every module that activation loaded for DllCanUnloadNow and unloads those answering S_OK.
+// Asks every module that activation loaded for DllCanUnloadNow. A module answering S_OK becomes a
+// candidate; a later call unloads it when it has answered S_OK at every call since, nothing was
+// handed out from it since (no class object, no instance) and dwUnloadDelay milliseconds have
+// passed since it became one. A thread's last Release of a module's object may still be running
+// the module's code for a moment after its count reached 0, so the delay is never shorter than
+// PLATFORM_UNLOAD_GRACE_MS; INFINITE, as CoFreeUnusedLibraries passes, means that grace too.
+// So a module unused for good goes at the first call PLATFORM_UNLOAD_GRACE_MS after a call that
+// found it unused.
+#ifndef INFINITE
+#define INFINITE 0xFFFFFFFF
+#endif
+inline constexpr DWORD PLATFORM_UNLOAD_GRACE_MS = 100;
 STDAPI_(void) CoFreeUnusedLibraries();
 STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD dwReserved);
 

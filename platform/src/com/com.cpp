@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -147,7 +149,19 @@ struct Activation {
     // Revoked class objects whose references a creation through a remembered entry may still
     // have needed when they were revoked: released once no such creation runs.
     std::vector<IUnknown*> revoked;
+    // Modules that answered S_OK to DllCanUnloadNow on a free of unused modules, at every free
+    // since, and were handed out nothing since: each with the time of its first such answer.
+    struct UnloadCandidate {
+        HMODULE module;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<UnloadCandidate> candidates;
     DWORD next_cookie = 1;
+
+    // A class object of the module goes to a caller: it is in use again.
+    void handing_out(HMODULE module) {
+        if (!candidates.empty()) std::erase_if(candidates, [&](const UnloadCandidate& c) { return c.module == module; });
+    }
 
     KnownClass* find_known(REFCLSID clsid) {
         auto& slot = recent[(clsid.Data1 ^ clsid.Data4[7]) & (recent.size() - 1)];
@@ -437,6 +451,7 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
             // A class already served by a loaded module, with the registry unchanged since.
             if (KnownClass* known = a.find_known(rclsid)) {
                 if (known->generation == platform::internal::registry_generation()) {
+                    a.handing_out(known->server.module);
                     if (askModule && !known->plainFactory) {
                         if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
                             *moduleFactory = true;
@@ -487,6 +502,7 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
     std::lock_guard<std::recursive_mutex> guard(a.mu);
     LoadedServer server;
     if (HRESULT hr = server_for(a, path, server); FAILED(hr)) return hr;
+    a.handing_out(server.module);
     a.known.insert_or_assign(rclsid, KnownClass{generation, server});
     HRESULT hr = server.get_class_object(rclsid, riid, ppv);
     if (FAILED(hr) && *ppv) *ppv = nullptr;
@@ -534,30 +550,48 @@ STDAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext
     return hr;
 }
 
-STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD, DWORD) {
+STDAPI_(void) CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD) {
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds delay(
+        dwUnloadDelay == INFINITE ? PLATFORM_UNLOAD_GRACE_MS : std::max(dwUnloadDelay, PLATFORM_UNLOAD_GRACE_MS));
     Activation& a = activation();
     std::vector<IUnknown*> revoked;
     if (exclude_remembered_creations()) {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
         revoked.swap(a.revoked);
+        bool newCandidates = false;
         for (size_t i = 0; i < a.servers.size();) {
-            LoadedServer s = a.servers[i];
-            if (s.can_unload && s.can_unload() == S_OK) {
+            const LoadedServer s = a.servers[i];
+            auto candidate = std::find_if(a.candidates.begin(), a.candidates.end(),
+                                          [&](const Activation::UnloadCandidate& c) { return c.module == s.module; });
+            const bool unused = s.can_unload && s.can_unload() == S_OK;
+            // Taken after the answer: the module's count reached 0 before this time.
+            const Clock::time_point now = Clock::now();
+            if (!unused) {
+                if (candidate != a.candidates.end()) a.candidates.erase(candidate);
+            } else if (candidate == a.candidates.end()) {
+                a.candidates.push_back({s.module, now});
+                newCandidates = true;
+            } else if (now - candidate->since >= delay) {
+                a.candidates.erase(candidate);
                 a.servers.erase(a.servers.begin() + std::ptrdiff_t(i));
                 a.forget_recent();
                 std::erase_if(a.known, [&](const auto& k) { return k.second.server.module == s.module; });
                 g_activationGeneration.fetch_add(1, std::memory_order_release);
                 FreeLibrary(s.module);
-            } else {
-                ++i;
+                continue;
             }
+            ++i;
         }
+        // Creations through remembered factories take the locked path from now on, where a
+        // candidate's class object handed out takes it off the list.
+        if (newCandidates) g_activationGeneration.fetch_add(1, std::memory_order_release);
     }
     end_exclusion();
     for (IUnknown* object : revoked) object->Release();
 }
 
-STDAPI_(void) CoFreeUnusedLibraries() { CoFreeUnusedLibrariesEx(0, 0); }
+STDAPI_(void) CoFreeUnusedLibraries() { CoFreeUnusedLibrariesEx(INFINITE, 0); }
 
 STDAPI CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD, DWORD* lpdwRegister) {
     if (!pUnk || !lpdwRegister) return E_INVALIDARG;

@@ -11,6 +11,7 @@
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "test_widget.h"
+#include "unload_stress.h"
 
 namespace {
 std::wstring widen(const char* s) {
@@ -50,7 +51,7 @@ int create(const char* progid) {
     StringFromCLSID(clsid, &text);
     std::printf("value=%d clsid=%s\n", int(v), narrow(text).c_str());
     CoTaskMemFree(text);
-    CoFreeUnusedLibraries();
+    test_support::FreeUnusedLibrariesNow();
     CoUninitialize();
     return 0;
 }

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "platform/com.h"
 #include "platform/loader.h"
@@ -36,6 +38,13 @@ struct LifeLog {
 
 std::atomic<LONG> g_locks{0};
 HINSTANCE g_module = nullptr;
+
+// With TABULON_TEST_MODULE_LINGER_MS set, a widget's end stays that long in the module's code
+// after its unlock, as any last Release does for a moment.
+void linger_after_unlock() {
+    const char* ms = std::getenv("TABULON_TEST_MODULE_LINGER_MS");
+    if (ms && *ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+}
 
 class Widget;
 
@@ -77,6 +86,7 @@ private:
     ~Widget() {
         if (marshaler_) marshaler_->Release();
         --g_locks;
+        linger_after_unlock();
     }
 
     WidgetInner inner_;
