@@ -201,6 +201,10 @@ TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
         {L"<a><!-- x </a>", XML_E_BAD_COMMENT, 1, 4},
         {L"<a><![CDATA[x</a>", XML_E_BAD_CDATA, 1, 4},
         {L"<a><?pi </a>", XML_E_BAD_PI, 1, 4},
+        // Never closed, with another opening after it: told at the first, whatever the text
+        // holds besides (no reference, no line end here).
+        {L"<a>x<!-- y <b/> <!-- z</a>", XML_E_BAD_COMMENT, 1, 5},
+        {L"<a><![CDATA[ y <b/> <![CDATA[ z</a>", XML_E_BAD_CDATA, 1, 4},
         {L"<a></ a>", XML_E_BAD_END_TAG, 1, 4},
         {L"<a><1/></a>", XML_E_BAD_MARKUP, 1, 5},
         {L"  <?xml version='1.0'?><a/>", XML_E_MISPLACED_DECLARATION, 1, 3},
@@ -310,6 +314,37 @@ TEST(XmlParse, WellFormedInputsThatLookOdd) {
     // The declaration loses its byte encoding in wide text.
     ASSERT_TRUE(load_xml(d.get(), L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
     EXPECT_EQ(xml_of(d.get()), L"<?xml version=\"1.0\"?>\n<a/>\n");
+}
+
+// References, line ends and white space in values are turned as before wherever the first of
+// them stands, alone or beside the others.
+TEST(XmlParse, ReferencesAndLineEndsTurnedWhereverTheyStand) {
+    struct Case {
+        const wchar_t* value;  // as text and as an attribute
+        const wchar_t* text;
+        const wchar_t* attribute;
+    } cases[] = {
+        {L"plain", L"plain", L"plain"},
+        {L"a&amp;b", L"a&b", L"a&b"},
+        {L"a\r\nb", L"a\nb", L"a b"},
+        {L"a\tb\nc", L"a\tb\nc", L"a b c"},
+        {L"a\rb&lt;c", L"a\nb<c", L"a b<c"},
+    };
+    auto d = new_document();
+    for (const auto& c : cases)
+        for (const wchar_t* after_root : {L"", L"\r\n\t"})
+        for (size_t pad : {0, 1, 15, 16, 63, 64, 65, 130}) {
+            const std::wstring plain(pad, L'p');
+            const std::wstring text = L"<a v=\"" + plain + c.value + L"\">" + plain + c.value + L"</a>" + after_root;
+            ASSERT_TRUE(load_xml(d.get(), text)) << text;
+            auto root = root_of(d.get());
+            EXPECT_EQ(text_of(root.get()), plain + c.text) << text;
+            Bstr name(L"v");
+            VARIANT v;
+            ASSERT_EQ(root->getAttribute(name, &v), S_OK);
+            EXPECT_EQ(std::wstring(v.bstrVal), plain + c.attribute) << text;
+            SysFreeString(v.bstrVal);
+        }
 }
 
 TEST(XmlParse, FilesAndEncodings) {

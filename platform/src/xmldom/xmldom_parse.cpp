@@ -212,7 +212,15 @@ size_t skip_plain_blocks(const unsigned char* p, size_t i, size_t n) {
     return i;
 }
 
-std::optional<Problem> prescan(std::string_view t) {
+// What the scan saw besides faults, for the parse to leave out what cannot occur: references;
+// carriage returns; tabs and line ends before the last '>', beyond which no value reaches.
+struct TextSeen {
+    bool references = false;
+    bool carriage_returns = false;
+    size_t first_tab_or_line_end = std::string_view::npos;
+};
+
+std::optional<Problem> prescan(std::string_view t, TextSeen& seen) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     size_t n = t.size();
     Regions regions(t);
@@ -238,12 +246,19 @@ std::optional<Problem> prescan(std::string_view t) {
         if (i >= n) break;
         unsigned char c = p[i];
         if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            if (c < 0x20) {
+                if (c == '\t' || c == '\n' || c == '\r') {
+                    seen.first_tab_or_line_end = std::min(seen.first_tab_or_line_end, i);
+                    seen.carriage_returns |= c == '\r';
+                    ++i;
+                    continue;
+                }
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "Invalid character U+%04X: XML does not allow it.", unsigned(c));
                 return Problem{i, XML_E_INVALID_CHARACTER, buf};
             }
             if (c == '&') {
+                seen.references = true;
                 size_t length;
                 if (auto bad = check_reference(t, i, length)) {
                     if (!regions.inside(i)) return bad;
@@ -705,14 +720,19 @@ void strip_top_whitespace(pugi::xml_document& doc) {
 
 }  // namespace
 
-Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info) {
+namespace {
+
+// `lean`: the parse may leave out conversions that the scan showed to have nothing to do.
+Tree* parse_buffer(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info,
+                   bool lean) {
     info = ParseInfo{};
     if (size == 0) {
         pugi::get_memory_deallocation_function()(buffer);
         describe(Problem{0, XML_E_EMPTY_DOCUMENT, "The document has no root element."}, {}, info);
         return nullptr;
     }
-    auto first = prescan(std::string_view(buffer, size));
+    TextSeen seen;
+    auto first = prescan(std::string_view(buffer, size), seen);
     // Before the parse changes the text in place.
     const bool below_top_fine = !first && nesting_and_attributes_fine(std::string_view(buffer, size), options.max_depth);
     Tree* tree = nullptr;
@@ -727,8 +747,17 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     // In place, pugixml overwrites the buffer's last byte with its terminator: given one of its
     // own there, it loses none of the text (a character after the root would go unseen).
     buffer[size] = '\0';
-    pugi::xml_parse_result r =
-        tree->doc.load_buffer_inplace_own(buffer, size + 1, kFlags | whitespace_flag(options), pugi::encoding_utf8);
+    const unsigned all_flags = kFlags | whitespace_flag(options);
+    unsigned flags = all_flags;
+    if (lean && !first) {
+        if (!seen.references) flags &= ~pugi::parse_escapes;
+        if (!seen.carriage_returns) flags &= ~pugi::parse_eol;
+        const size_t last_close = std::string_view(buffer, size).rfind('>');
+        if (seen.first_tab_or_line_end == std::string_view::npos ||
+            (last_close != std::string_view::npos && seen.first_tab_or_line_end > last_close))
+            flags &= ~pugi::parse_wconv_attribute;
+    }
+    pugi::xml_parse_result r = tree->doc.load_buffer_inplace_own(buffer, size + 1, flags, pugi::encoding_utf8);
     std::optional<StructureProblem> structure;
     if (r) {
         structure = check_structure(tree->doc, options.max_depth, below_top_fine);
@@ -748,6 +777,18 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     tree->release();
     // The parse worked in place, so the error's position is read from a fresh copy.
     std::string original = source.text();
+    if (!r && flags != all_flags) {
+        // Where a malformed construct is said to end depends on the conversions asked for: the
+        // failure is told as the full parse tells it.
+        char* again = static_cast<char*>(pugi::get_memory_allocation_function()(original.size() + 1));
+        if (!again) {
+            info.code = E_OUTOFMEMORY;
+            info.reason = L"Out of memory.";
+            return nullptr;
+        }
+        std::memcpy(again, original.data(), original.size());
+        return parse_buffer(again, original.size(), source, options, info, false);
+    }
     std::optional<Problem> chosen = first;
     std::optional<Problem> other;
     if (!r) other = from_status(r, original);
@@ -755,6 +796,12 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     if (other && (!chosen || other->offset < chosen->offset)) chosen = other;
     describe(*chosen, original, info);
     return nullptr;
+}
+
+}  // namespace
+
+Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info) {
+    return parse_buffer(buffer, size, source, options, info, true);
 }
 
 // ---------------------------------------------------------------- files
