@@ -281,8 +281,9 @@ std::optional<Problem> prescan(std::string_view t, TextSeen& seen) {
 // ---------------------------------------------------------------- nesting and attributes from the raw text
 
 // Of the faults the tree walk finds below the top, only too deep a nesting and a repeated
-// attribute can stand in a text that pugixml accepts. Following the markup of the raw text
-// shows that neither is there far more cheaply than visiting every node: only the markup
+// attribute can stand in a text that pugixml accepts (it refuses document types and
+// declarations there itself). Following the markup of the raw text shows that neither is there
+// in less time than visiting every node through pugixml's accessors: only the markup
 // characters are looked at, found sixty-four bytes at a time. The answer counts only for a
 // text that the parse accepts, and only "shown fine" is relied on; anything this does not
 // follow (a document type, a processing instruction named like the declaration, more than
