@@ -64,6 +64,100 @@ TEST(XmlParse, DuplicateAttributesAtEveryCount) {
     }
 }
 
+// Too deep a nesting and a repeated attribute are found however the markup around them reads:
+// values holding markup characters, comments, CDATA sections and instructions holding tags,
+// declarations, faults at the top beside them.
+TEST(XmlParse, NestingAndAttributeFaultsAmongOtherMarkup) {
+    struct Case {
+        const wchar_t* text;
+        LONG max_depth;
+        HRESULT code;
+        LONG line;
+        LONG linepos;
+    } cases[] = {
+        {L"<a><b><c/></b></a>", 3, S_OK, 0, 0},
+        {L"<a><b><c><d/></c></b></a>", 3, XML_E_TOO_DEEP, 1, 10},
+        {L"<a><b><c x='1' y=\"2\"/></b></a>", 3, S_OK, 0, 0},
+        {L"<a><b><c x='/>' y=\"<d><e>\"><![CDATA[<d><e><f>]]><!-- <d><e> --><?p <d><e>?></c></b></a>", 3, S_OK, 0, 0},
+        {L"<a><b><c x='>'><d/></c></b></a>", 3, XML_E_TOO_DEEP, 1, 16},
+        {L"<a><b></b><b><c></c><c><d/></c></b></a>", 3, XML_E_TOO_DEEP, 1, 24},
+        {L"<?xml version=\"1.0\" encoding='a?>b'?><a><b><c/></b></a>", 3, XML_E_BAD_START_TAG, 1, 36},
+        {L"<?xml version=\"1.0\"?><a><b><c><d/></c></b></a>", 3, XML_E_TOO_DEEP, 1, 31},
+        {L"<a/><b><c><d/></c></b>", 2, XML_E_MULTIPLE_ROOTS, 1, 5},
+        {L"<a x='1' x='2'><b/></a>", 1, XML_E_DUPLICATE_ATTRIBUTE, 1, 1},
+        {L"<a><e x='1' x='2' y='3'/></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+        {L"<a><e x='1' y='2' x='3'/></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+        {L"<a><e y='1' x='2' x='3'/></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+        {L"<a><e x = '1'  y=\"2\"\tx\t=\t\"3\"/></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+        {L"<a><e x='\"' y=\"'\" x='=' /></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+        {L"<a><e a='1' ab='2' b='3' ba='4'/></a>", 256, S_OK, 0, 0},
+        {L"<a><e x='a=b' y='c>d' z=\"e'f\"/></a>", 256, S_OK, 0, 0},
+        {L"<a><!-- <e x='1' x='2'/> --><![CDATA[<e x='1' x='2'/>]]><?p <e x='1' x='2'/>?></a>", 256, S_OK, 0, 0},
+        {L"<a>x='1' x='2' <e x='1'/> y=\"2\" y=\"2\"</a>", 256, S_OK, 0, 0},
+        {L"<?xml version=\"1.0\" version=\"1.1\"?><a/>", 256, S_OK, 0, 0},
+        {L"<?xml version=\"1.0\"?><a x='1'/><?xml version=\"1.0\"?>", 256, XML_E_MISPLACED_DECLARATION, 1, 32},
+        {L"<a/><?xml version=\"1.0\"?>", 256, XML_E_MISPLACED_DECLARATION, 1, 5},
+        {L" <?xml version=\"1.0\"?><a/>", 256, XML_E_MISPLACED_DECLARATION, 1, 2},
+        {L"<?XML version=\"1.0\"?><a/>", 256, S_OK, 0, 0},
+        {L"<a><?xml-stylesheet href=\"x\"?></a>", 256, S_OK, 0, 0},
+        {L"<?xml-stylesheet href=\"x\"?><a x='1' x='2'/>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 28},
+        {L"<!DOCTYPE a><a x='1' x='2'/>", 256, XML_E_DTD_PROHIBITED, 1, 1},
+        {L"<a x='1' x='2'/><!DOCTYPE a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 1},
+        {L"text<a x='1' x='2'/>", 256, XML_E_TEXT_AT_TOP_LEVEL, 1, 1},
+        {L"<a x='1' x='2'/>text", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 1},
+        {L"<![CDATA[x]]><a x='1' x='2'/>", 256, XML_E_TEXT_AT_TOP_LEVEL, 1, 1},
+        {L"<a/><![CDATA[x]]>", 256, XML_E_TEXT_AT_TOP_LEVEL, 1, 5},
+        {L"<a/><b x='1' x='2'/>", 256, XML_E_MULTIPLE_ROOTS, 1, 5},
+        {L"<a x='1' x='2'/><b/>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 1},
+        {L"<!-- c --><?p q?><a x='1' y='2'/><!-- d --><?p r?>", 256, S_OK, 0, 0},
+        {L"<!-- c --><?p q?><a x='1' y='2' x='3'/><!-- d -->", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 18},
+        {L"<a><b x='1' x='2'/><c><d/><d/></c></a>", 256, XML_E_DUPLICATE_ATTRIBUTE, 1, 4},
+    };
+    auto d = new_document();
+    for (const auto& c : cases) {
+        ASSERT_EQ(d->put_maxElementDepth(c.max_depth), S_OK);
+        Bstr text(c.text);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(d->loadXML(text, &ok), c.code == S_OK ? S_OK : S_FALSE) << c.text;
+        if (c.code == S_OK) continue;
+        auto e = parse_error_of(d.get());
+        EXPECT_EQ(e.code, c.code) << c.text;
+        EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_EQ(e.linepos, c.linepos) << c.text;
+    }
+}
+
+// The same faults wherever they stand against the blocks in which the text is read.
+TEST(XmlParse, NestingAndAttributeFaultsAtEveryOffset) {
+    struct Case {
+        const wchar_t* inner;  // inside <a><b>...</b></a>, at most three levels allowed
+        HRESULT code;
+        LONG at;  // column of the fault in the inner text, from 1
+    } cases[] = {
+        {L"<c x='>' y=\"<d>\"/>", S_OK, 0},
+        {L"<c x='>' y=\"<d>\" x='/>'/>", XML_E_DUPLICATE_ATTRIBUTE, 1},
+        {L"<c x='>'><d/></c>", XML_E_TOO_DEEP, 10},
+        {L"<c><!-- <d> --><![CDATA[<d>]]></c>", S_OK, 0},
+        {L"<c/><c  a  =  \"1\"\ta='2'/>", XML_E_DUPLICATE_ATTRIBUTE, 5},
+        // A comment that ends where several blocks read at once end: what follows it is read
+        // as markup, not what the comment held.
+        {L"<!-- a comment long enough to reach over the edge of a block of text  <c x=' -->"
+         L"<c x='1' x='2'/>",
+         XML_E_DUPLICATE_ATTRIBUTE, 81},
+    };
+    auto d = new_document();
+    ASSERT_EQ(d->put_maxElementDepth(3), S_OK);
+    for (const auto& c : cases)
+        for (size_t pad = 0; pad < 600; ++pad) {
+            const std::wstring text = L"<a><b>" + std::wstring(pad, L'p') + c.inner + L"</b></a>";
+            EXPECT_EQ(load_xml(d.get(), text), c.code == S_OK) << text;
+            if (c.code == S_OK) continue;
+            auto e = parse_error_of(d.get());
+            EXPECT_EQ(e.code, c.code) << text;
+            EXPECT_EQ(e.linepos, LONG(6 + pad) + c.at) << text;
+        }
+}
+
 TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
     struct Case {
         const wchar_t* text;
@@ -107,6 +201,10 @@ TEST(XmlParse, MalformedInputGivesCodePositionAndReason) {
         {L"<a><!-- x </a>", XML_E_BAD_COMMENT, 1, 4},
         {L"<a><![CDATA[x</a>", XML_E_BAD_CDATA, 1, 4},
         {L"<a><?pi </a>", XML_E_BAD_PI, 1, 4},
+        // Never closed, with another opening after it: told at the first, whatever the text
+        // holds besides (no reference, no line end here).
+        {L"<a>x<!-- y <b/> <!-- z</a>", XML_E_BAD_COMMENT, 1, 5},
+        {L"<a><![CDATA[ y <b/> <![CDATA[ z</a>", XML_E_BAD_CDATA, 1, 4},
         {L"<a></ a>", XML_E_BAD_END_TAG, 1, 4},
         {L"<a><1/></a>", XML_E_BAD_MARKUP, 1, 5},
         {L"  <?xml version='1.0'?><a/>", XML_E_MISPLACED_DECLARATION, 1, 3},
@@ -216,6 +314,37 @@ TEST(XmlParse, WellFormedInputsThatLookOdd) {
     // The declaration loses its byte encoding in wide text.
     ASSERT_TRUE(load_xml(d.get(), L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
     EXPECT_EQ(xml_of(d.get()), L"<?xml version=\"1.0\"?>\n<a/>\n");
+}
+
+// References, line ends and white space in values are turned as before wherever the first of
+// them stands, alone or beside the others.
+TEST(XmlParse, ReferencesAndLineEndsTurnedWhereverTheyStand) {
+    struct Case {
+        const wchar_t* value;  // as text and as an attribute
+        const wchar_t* text;
+        const wchar_t* attribute;
+    } cases[] = {
+        {L"plain", L"plain", L"plain"},
+        {L"a&amp;b", L"a&b", L"a&b"},
+        {L"a\r\nb", L"a\nb", L"a b"},
+        {L"a\tb\nc", L"a\tb\nc", L"a b c"},
+        {L"a\rb&lt;c", L"a\nb<c", L"a b<c"},
+    };
+    auto d = new_document();
+    for (const auto& c : cases)
+        for (const wchar_t* after_root : {L"", L"\r\n\t"})
+        for (size_t pad : {0, 1, 15, 16, 63, 64, 65, 130}) {
+            const std::wstring plain(pad, L'p');
+            const std::wstring text = L"<a v=\"" + plain + c.value + L"\">" + plain + c.value + L"</a>" + after_root;
+            ASSERT_TRUE(load_xml(d.get(), text)) << text;
+            auto root = root_of(d.get());
+            EXPECT_EQ(text_of(root.get()), plain + c.text) << text;
+            Bstr name(L"v");
+            VARIANT v;
+            ASSERT_EQ(root->getAttribute(name, &v), S_OK);
+            EXPECT_EQ(std::wstring(v.bstrVal), plain + c.attribute) << text;
+            SysFreeString(v.bstrVal);
+        }
 }
 
 TEST(XmlParse, FilesAndEncodings) {

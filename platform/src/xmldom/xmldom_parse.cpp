@@ -212,7 +212,15 @@ size_t skip_plain_blocks(const unsigned char* p, size_t i, size_t n) {
     return i;
 }
 
-std::optional<Problem> prescan(std::string_view t) {
+// What the scan saw besides faults, for the parse to leave out what cannot occur: references;
+// carriage returns; tabs and line ends before the last '>', beyond which no value reaches.
+struct TextSeen {
+    bool references = false;
+    bool carriage_returns = false;
+    size_t first_tab_or_line_end = std::string_view::npos;
+};
+
+std::optional<Problem> prescan(std::string_view t, TextSeen& seen) {
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     size_t n = t.size();
     Regions regions(t);
@@ -238,12 +246,19 @@ std::optional<Problem> prescan(std::string_view t) {
         if (i >= n) break;
         unsigned char c = p[i];
         if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            if (c < 0x20) {
+                if (c == '\t' || c == '\n' || c == '\r') {
+                    seen.first_tab_or_line_end = std::min(seen.first_tab_or_line_end, i);
+                    seen.carriage_returns |= c == '\r';
+                    ++i;
+                    continue;
+                }
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "Invalid character U+%04X: XML does not allow it.", unsigned(c));
                 return Problem{i, XML_E_INVALID_CHARACTER, buf};
             }
             if (c == '&') {
+                seen.references = true;
                 size_t length;
                 if (auto bad = check_reference(t, i, length)) {
                     if (!regions.inside(i)) return bad;
@@ -261,6 +276,203 @@ std::optional<Problem> prescan(std::string_view t) {
         i += len;
     }
     return std::nullopt;
+}
+
+// ---------------------------------------------------------------- nesting and attributes from the raw text
+
+// Of the faults the tree walk finds below the top, only too deep a nesting and a repeated
+// attribute can stand in a text that pugixml accepts (it refuses document types and
+// declarations there itself). Following the markup of the raw text shows that neither is there
+// in less time than visiting every node through pugixml's accessors: only the markup
+// characters are looked at, found sixty-four bytes at a time. The answer counts only for a
+// text that the parse accepts, and only "shown fine" is relied on; anything this does not
+// follow (a document type, a processing instruction named like the declaration, more than
+// sixteen attributes) is left to the walk.
+
+bool tag_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where in sixty-four bytes the characters that shape the markup stand, one bit a byte: '<';
+// what ends or continues a start tag ('>' and both quotes); each quote alone.
+struct MarkupBits {
+    enum Set { kOpen, kInTag, kDouble, kSingle };
+    uint64_t of[4];
+};
+
+void markup_block(const unsigned char* p, MarkupBits& m) {
+    uint64_t lt = 0, gt = 0, dq = 0, sq = 0;
+#if defined(__SSE2__)
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        lt |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('<'))))) << k;
+        gt |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))))) << k;
+        dq |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))))) << k;
+        sq |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\''))))) << k;
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const uint64_t bit = uint64_t(1) << k;
+        if (p[k] == '<') lt |= bit;
+        else if (p[k] == '>') gt |= bit;
+        else if (p[k] == '"') dq |= bit;
+        else if (p[k] == '\'') sq |= bit;
+    }
+#endif
+    m.of[MarkupBits::kOpen] = lt;
+    m.of[MarkupBits::kInTag] = gt | dq | sq;
+    m.of[MarkupBits::kDouble] = dq;
+    m.of[MarkupBits::kSingle] = sq;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] inline uint64_t equal_bits_avx2(__m256i a, __m256i b, char c) {
+    const __m256i x = _mm256_set1_epi8(c);
+    return uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, x)))) |
+           uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, x)))) << 32;
+}
+// The bits of `blocks` blocks of sixty-four bytes from p.
+[[gnu::target("avx2")]] void markup_avx2(const unsigned char* p, size_t blocks, MarkupBits* out) {
+    for (size_t k = 0; k < blocks; ++k, p += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const uint64_t dq = equal_bits_avx2(a, b, '"'), sq = equal_bits_avx2(a, b, '\'');
+        out[k].of[MarkupBits::kOpen] = equal_bits_avx2(a, b, '<');
+        out[k].of[MarkupBits::kInTag] = equal_bits_avx2(a, b, '>') | dq | sq;
+        out[k].of[MarkupBits::kDouble] = dq;
+        out[k].of[MarkupBits::kSingle] = sq;
+    }
+}
+#endif
+
+void markup_plain(const unsigned char* p, size_t blocks, MarkupBits* out) {
+    for (size_t k = 0; k < blocks; ++k) markup_block(p + 64 * k, out[k]);
+}
+
+using FillMarkupBits = void (*)(const unsigned char*, size_t, MarkupBits*);
+
+FillMarkupBits markup_bits_of_blocks() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return markup_avx2;
+#endif
+    return markup_plain;
+}
+
+// Whether the attributes of one tag (its '<' at `from`), whose values are quoted from open[i]
+// to close[i], have different names. Each name stands before "=" and its value, after the space
+// that follows the tag's name or the value before.
+bool names_differ(const unsigned char* p, size_t from, const size_t* open, const size_t* close, size_t count) {
+    const unsigned char* start[16];
+    size_t length[16];
+    for (size_t a = 0; a < count; ++a) {
+        size_t end = open[a];
+        while (end > from && tag_space(p[end - 1])) --end;
+        if (end <= from || p[end - 1] != '=') return false;  // not a tag that the parse takes
+        --end;
+        while (end > from && tag_space(p[end - 1])) --end;
+        size_t first;
+        if (a > 0) {
+            first = close[a - 1] + 1;
+            while (first < end && tag_space(p[first])) ++first;
+        } else {
+            first = end;
+            while (first > from && !tag_space(p[first - 1])) --first;
+        }
+        start[a] = p + first;
+        length[a] = end - first;
+        for (size_t b = 0; b < a; ++b)
+            if (length[b] == length[a] && std::memcmp(start[b], start[a], length[a]) == 0) return false;
+    }
+    return true;
+}
+
+bool nesting_and_attributes_fine(std::string_view t, LONG max_depth) {
+    static const FillMarkupBits fill = markup_bits_of_blocks();
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const size_t n = t.size();
+    // What is looked for next is what the state is named after: '<' in content; in a start
+    // tag its '>' or the quote that opens a value; in a value the quote that closes it.
+    unsigned state = MarkupBits::kOpen;
+    LONG depth = 0;
+    size_t tag = 0;  // the '<' of the start tag being read
+    size_t open[16], close[16];
+    size_t values = 0;
+    // A leading declaration has attributes as a start tag does, and nests nothing.
+    bool declaration = n > 5 && t.starts_with("<?xml") && tag_space(p[5]);
+    size_t from = 0;
+    if (declaration) {
+        state = MarkupBits::kInTag;
+        from = 5;
+    }
+    // Several blocks' bits at a time, for fewer calls.
+    constexpr size_t kBlocks = 8;
+    MarkupBits bits[kBlocks];
+    while (from < n) {
+        const size_t start = from & ~size_t(63);
+        const size_t whole = std::min(kBlocks, (n - start) / 64);
+        size_t blocks = whole;
+        if (whole) fill(p + start, whole, bits);
+        if (whole < kBlocks && start + 64 * whole < n) {
+            unsigned char tail[64] = {};
+            std::memcpy(tail, p + start + 64 * whole, n - start - 64 * whole);
+            markup_block(tail, bits[blocks++]);
+        }
+        uint64_t after = ~uint64_t(0) << (from & 63);
+        from = start + 64 * blocks;
+        bool skipped = false;  // past a comment or the like: the next bits are read from there
+        for (size_t w = 0; w < blocks && !skipped; ++w, after = ~uint64_t(0)) {
+            const size_t block = start + 64 * w;
+            for (;;) {
+                const uint64_t found = bits[w].of[state] & after;
+                if (!found) break;
+                const unsigned bit = unsigned(__builtin_ctzll(found));
+                const size_t k = block + bit;
+                after = ~((uint64_t(2) << bit) - 1);  // none left after bit 63
+                if (state == MarkupBits::kOpen) {
+                    if (k + 1 >= n) return false;
+                    const unsigned char next = p[k + 1];
+                    if (next == '/') {  // an end tag: no '<' or quote in it
+                        --depth;
+                        continue;
+                    }
+                    if (next == '!' || next == '?') {
+                        // Comments, CDATA sections and instructions end at their first closing
+                        // mark; the scan goes on after it.
+                        std::string_view mark;
+                        size_t inside;
+                        if (t.compare(k, 4, "<!--") == 0) mark = "-->", inside = k + 4;
+                        else if (t.compare(k, 9, "<![CDATA[") == 0) mark = "]]>", inside = k + 9;
+                        else if (next == '?' && !(k + 4 < n && (p[k + 2] | 0x20) == 'x' && (p[k + 3] | 0x20) == 'm' &&
+                                                  (p[k + 4] | 0x20) == 'l'))
+                            mark = "?>", inside = k + 2;
+                        else return false;
+                        const size_t end = t.find(mark, inside);
+                        if (end == std::string_view::npos) return false;
+                        from = end + mark.size();
+                        skipped = true;
+                        break;
+                    }
+                    if (++depth > max_depth) return false;
+                    tag = k;
+                    values = 0;
+                    state = MarkupBits::kInTag;
+                } else if (state == MarkupBits::kInTag) {
+                    if (p[k] == '>') {
+                        if (values > 1 && !names_differ(p, tag, open, close, values)) return false;
+                        if (declaration) declaration = false;
+                        else if (p[k - 1] == '/') --depth;
+                        state = MarkupBits::kOpen;
+                        continue;
+                    }
+                    if (values == std::size(open)) return false;
+                    open[values] = k;
+                    state = p[k] == '"' ? MarkupBits::kDouble : MarkupBits::kSingle;
+                } else {
+                    close[values++] = k;
+                    state = MarkupBits::kInTag;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- pugixml's verdict
@@ -353,7 +565,8 @@ bool duplicate_attribute(pugi::xml_attribute first, pugi::xml_attribute second, 
 // look, and elements with one attribute or none: those take the short way.
 class StructureCheck final : public pugi::xml_tree_walker {
 public:
-    StructureCheck(pugi::xml_node first, LONG max_depth) : first_(first), max_depth_(max_depth) {}
+    StructureCheck(pugi::xml_node first, LONG max_depth, bool below_top_fine)
+        : first_(first), max_depth_(max_depth), below_top_fine_(below_top_fine) {}
 
     // A node below a top-level element: depth() + 2 is the level of an element.
     bool for_each(pugi::xml_node& cur) override {
@@ -372,7 +585,7 @@ public:
         if (have_root) return fault(cur, XML_E_MULTIPLE_ROOTS, "Only one top-level element is allowed.");
         have_root = true;
         if (1 > max_depth_) return too_deep(cur);
-        return attributes_fine(cur) && cur.traverse(*this);
+        return attributes_fine(cur) && (below_top_fine_ || cur.traverse(*this));
     }
 
     bool have_root = false;
@@ -424,11 +637,14 @@ private:
 
     pugi::xml_node first_;
     LONG max_depth_;
+    bool below_top_fine_;
 };
 
-std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth) {
+// below_top_fine: the text showed that nothing below the top nests too deep or repeats an
+// attribute, so the top-level nodes alone are looked at.
+std::optional<StructureProblem> check_structure(pugi::xml_document& doc, LONG max_depth, bool below_top_fine = false) {
     const pugi::xml_node first = doc.first_child();
-    StructureCheck check(first, max_depth);
+    StructureCheck check(first, max_depth, below_top_fine);
     for (pugi::xml_node top = first; top; top = top.next_sibling())
         if (!check.top(top)) return check.problem;
     if (!check.have_root) return StructureProblem{nullptr, XML_E_EMPTY_DOCUMENT, "The document has no root element."};
@@ -505,14 +721,21 @@ void strip_top_whitespace(pugi::xml_document& doc) {
 
 }  // namespace
 
-Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info) {
+namespace {
+
+// `lean`: the parse may leave out conversions that the scan showed to have nothing to do.
+Tree* parse_buffer(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info,
+                   bool lean) {
     info = ParseInfo{};
     if (size == 0) {
         pugi::get_memory_deallocation_function()(buffer);
         describe(Problem{0, XML_E_EMPTY_DOCUMENT, "The document has no root element."}, {}, info);
         return nullptr;
     }
-    auto first = prescan(std::string_view(buffer, size));
+    TextSeen seen;
+    auto first = prescan(std::string_view(buffer, size), seen);
+    // Before the parse changes the text in place.
+    const bool below_top_fine = !first && nesting_and_attributes_fine(std::string_view(buffer, size), options.max_depth);
     Tree* tree = nullptr;
     try {
         tree = new Tree(false);
@@ -525,11 +748,20 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     // In place, pugixml overwrites the buffer's last byte with its terminator: given one of its
     // own there, it loses none of the text (a character after the root would go unseen).
     buffer[size] = '\0';
-    pugi::xml_parse_result r =
-        tree->doc.load_buffer_inplace_own(buffer, size + 1, kFlags | whitespace_flag(options), pugi::encoding_utf8);
+    const unsigned all_flags = kFlags | whitespace_flag(options);
+    unsigned flags = all_flags;
+    if (lean && !first) {
+        if (!seen.references) flags &= ~pugi::parse_escapes;
+        if (!seen.carriage_returns) flags &= ~pugi::parse_eol;
+        const size_t last_close = std::string_view(buffer, size).rfind('>');
+        if (seen.first_tab_or_line_end == std::string_view::npos ||
+            (last_close != std::string_view::npos && seen.first_tab_or_line_end > last_close))
+            flags &= ~pugi::parse_wconv_attribute;
+    }
+    pugi::xml_parse_result r = tree->doc.load_buffer_inplace_own(buffer, size + 1, flags, pugi::encoding_utf8);
     std::optional<StructureProblem> structure;
     if (r) {
-        structure = check_structure(tree->doc, options.max_depth);
+        structure = check_structure(tree->doc, options.max_depth, below_top_fine);
         if (!structure && !first) {
             try {
                 if (options.preserve_whitespace) strip_top_whitespace(tree->doc);
@@ -546,6 +778,18 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     tree->release();
     // The parse worked in place, so the error's position is read from a fresh copy.
     std::string original = source.text();
+    if (!r && flags != all_flags) {
+        // Where a malformed construct is said to end depends on the conversions asked for: the
+        // failure is told as the full parse tells it.
+        char* again = static_cast<char*>(pugi::get_memory_allocation_function()(original.size() + 1));
+        if (!again) {
+            info.code = E_OUTOFMEMORY;
+            info.reason = L"Out of memory.";
+            return nullptr;
+        }
+        std::memcpy(again, original.data(), original.size());
+        return parse_buffer(again, original.size(), source, options, info, false);
+    }
     std::optional<Problem> chosen = first;
     std::optional<Problem> other;
     if (!r) other = from_status(r, original);
@@ -553,6 +797,12 @@ Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const Par
     if (other && (!chosen || other->offset < chosen->offset)) chosen = other;
     describe(*chosen, original, info);
     return nullptr;
+}
+
+}  // namespace
+
+Tree* parse_owned(char* buffer, size_t size, const TextSource& source, const ParseOptions& options, ParseInfo& info) {
+    return parse_buffer(buffer, size, source, options, info, true);
 }
 
 // ---------------------------------------------------------------- files
