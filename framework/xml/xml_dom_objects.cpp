@@ -253,6 +253,8 @@ public:
         }
         const XmlDomText& a = direct_[which];
         if (!a.text) return 0;
+        LONG id = 0;
+        if (XmlTextToShortInteger(a.text, a.size, &id)) return id > 0 ? id : 0;
         VARIANT number;  // a number holds nothing to clear
         number.vt = VT_EMPTY;
         CheckResult(XmlTextToNumber(a.text, a.size, LOCALE_USER_DEFAULT, VT_I4, &number));
