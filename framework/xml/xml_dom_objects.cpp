@@ -338,10 +338,12 @@ CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, IUnknown* identity,
 
 void CXmlObjectInProgress::Enter(IUnknown* object, IUnknown* identity) {
     if (!identity) return;
-    std::vector<InProgress>& list = t_records.inProgress;
+    ThreadRecords& records = Records();
+    std::vector<InProgress>& list = records.inProgress;
     if (!list.empty() && list.back().identity == identity && list.back().kind == kind_) return;
     list.push_back(InProgress{identity, kind_, object});
     identity_ = identity;
+    records_ = &records;
 }
 
 IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
@@ -354,7 +356,7 @@ IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
     if (!identity_) return;
-    ThreadRecords& records = Records();
+    ThreadRecords& records = *static_cast<ThreadRecords*>(records_);
     std::vector<InProgress>& list = records.inProgress;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->identity == identity_ && it->kind == kind_) {
