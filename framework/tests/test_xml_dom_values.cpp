@@ -182,7 +182,8 @@ TEST(XmlDomValues, TypedReadsAgreeWithTheConvertedVariant) {
     const wchar_t* const texts[] = {
         L"<N>12</N>",       L"<N>-0</N>",         L"<N>-2147483648</N>", L"<N>007</N>",    L"<N>2.5</N>",
         L"<N>-3.5</N>",     L"<N>0.1</N>",        L"<N>1e3</N>",         L"<N>+5</N>",     L"<N>1,000</N>",
-        L"<N> 7</N>",       L"<N>.5</N>",         L"<N>5.</N>",          L"<N>-</N>",      L"<N>32768</N>",
+        L"<N> 7</N>",       L"<N>.5</N>",         L"<N>5.</N>",          L"<N>-</N>",      L"<N>32768</N>", L"<N>-32768</N>", L"<N>-32769</N>", L"<N>999999999</N>",
+        L"<N>-999999999</N>", L"<N>1234567890</N>", L"<N>-00</N>",
         L"<N>1.7976931348623157e308</N>",         L"<N>123456789012345678901234567890</N>", L"<N/>",
         L"<N xsi:nil=\"true\"/>", L"<N xsi:nil=\"TRUE\">4</N>", L"<N><![CDATA[9]]></N>", L"",
         L"<N>true</N>",     L"<N>True</N>",       L"<N>\u00e9</N>",

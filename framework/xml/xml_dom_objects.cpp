@@ -253,6 +253,8 @@ public:
         }
         const XmlDomText& a = direct_[which];
         if (!a.text) return 0;
+        LONG id = 0;
+        if (XmlTextToShortInteger(a.text, a.size, &id)) return id > 0 ? id : 0;
         VARIANT number;  // a number holds nothing to clear
         number.vt = VT_EMPTY;
         CheckResult(XmlTextToNumber(a.text, a.size, LOCALE_USER_DEFAULT, VT_I4, &number));
@@ -336,10 +338,12 @@ CXmlObjectInProgress::CXmlObjectInProgress(IUnknown* object, IUnknown* identity,
 
 void CXmlObjectInProgress::Enter(IUnknown* object, IUnknown* identity) {
     if (!identity) return;
-    std::vector<InProgress>& list = t_records.inProgress;
+    ThreadRecords& records = Records();
+    std::vector<InProgress>& list = records.inProgress;
     if (!list.empty() && list.back().identity == identity && list.back().kind == kind_) return;
     list.push_back(InProgress{identity, kind_, object});
     identity_ = identity;
+    records_ = &records;
 }
 
 IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
@@ -352,7 +356,7 @@ IUnknown* CXmlObjectInProgress::IdentityOf(IUnknown* object) {
 
 CXmlObjectInProgress::~CXmlObjectInProgress() {
     if (!identity_) return;
-    ThreadRecords& records = Records();
+    ThreadRecords& records = *static_cast<ThreadRecords*>(records_);
     std::vector<InProgress>& list = records.inProgress;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->identity == identity_ && it->kind == kind_) {

@@ -75,6 +75,7 @@ private:
 
     IUnknown* identity_ = nullptr;
     Kind kind_;
+    void* records_ = nullptr;  // the thread's records, found once (set with identity_)
 };
 
 // Creates the class of a type name: the factory first, then the model's own means (above).

@@ -1,8 +1,10 @@
 #include "xml_dom_values.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -422,6 +424,15 @@ VARIANT ReadNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
     VARIANT number;
     number.vt = VT_EMPTY;
     if (found == DirectValue::Text) {
+        // A short integer, as the conversion reads it, without the call.
+        LONG v = 0;
+        if (XmlTextToShortInteger(t.text, t.size, &v) && (vt != VT_I2 || (v >= SHRT_MIN && v <= SHRT_MAX))) {
+            number.vt = vt;
+            if (vt == VT_I2) number.iVal = SHORT(v);
+            else if (vt == VT_I4) number.lVal = v;
+            else number.dblVal = double(v);
+            return number;
+        }
         CheckResult(XmlTextToNumber(t.text, t.size, kXmlLcid, vt, &number));
         return number;
     }
@@ -547,7 +558,15 @@ void ReadChild(IXMLDOMNode* parent, const wchar_t* name, bool* value) {
     XmlDomChildText t;
     switch (ReadDirectChild(parent, name, &t)) {
     case DirectValue::Text:
-        // "false" and the other ASCII texts of another length are told without the call.
+        // "false", "true" and the other ASCII texts of another length are told without the call.
+        if (t.size == 5 && std::memcmp(t.text, "false", 5) == 0) {
+            *value = false;
+            return;
+        }
+        if (t.size == 4 && std::memcmp(t.text, "true", 4) == 0) {
+            *value = true;
+            return;
+        }
         if (t.size != 4 && IsAsciiText(t.text, t.size)) {
             *value = false;
             return;

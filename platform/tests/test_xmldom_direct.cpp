@@ -48,6 +48,15 @@ void ExpectSameConversion(const std::wstring& text, LCID lcid, VARTYPE vt) {
     const HRESULT want = Full(text, lcid, vt, &expected);
     VariantInit(&got);
     const std::string utf8 = Utf8(text);
+    // The in-line reading of short integers answers only texts that the conversion reads as
+    // that very number.
+    LONG shortValue = 0;
+    if (XmlTextToShortInteger(utf8.data(), utf8.size(), &shortValue)) {
+        VARIANT asLong;
+        VariantInit(&asLong);
+        ASSERT_EQ(Full(text, lcid, VT_I4, &asLong), S_OK);
+        EXPECT_EQ(asLong.lVal, shortValue);
+    }
     const HRESULT hr = XmlTextToNumber(utf8.data(), utf8.size(), lcid, vt, &got);
     ASSERT_EQ(hr, want);
     if (FAILED(hr)) {
@@ -67,7 +76,7 @@ void ExpectSameConversion(const std::wstring& text, LCID lcid, VARTYPE vt) {
 TEST(XmlDomDirect, NumbersAreThoseOfTheVariantConversion) {
     const wchar_t* texts[] = {
         L"0", L"-0", L"7", L"-7", L"007", L"32767", L"32768", L"-32768", L"-32769", L"2147483647", L"2147483648",
-        L"-2147483648", L"-2147483649", L"9999999999", L"-999999999", L"4294967296", L"99999999999999999999", L"0000000000000000000000000000001", L"1.5", L"2.5",
+        L"-2147483648", L"-2147483649", L"9999999999", L"-999999999", L"999999999", L"1234567890", L"-1234567890", L"0000000001", L"-00", L"4294967296", L"99999999999999999999", L"0000000000000000000000000000001", L"1.5", L"2.5",
         L"-0.0", L"0.1", L"0.30000000000000004", L"123456789.123456789", L"1e3", L"1E-3", L"+5", L" 5", L"5 ",
         L"1,000", L"1.", L".5", L"-", L"", L"abc", L"NaN", L"inf", L"Infinity", L"&H10", L"1.7976931348623157",
         L"4.9406564584124654", L"\x0661", L"12\x00A0", L"1.2.3", L"--1", L"0x10", L"1234567890123456789012345678901",

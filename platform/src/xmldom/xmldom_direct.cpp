@@ -191,9 +191,19 @@ bool is_element(const xmldom::NodeData* d) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The top bit of the lowest zero byte of w (a borrow reaches only the bytes above it); 0: none.
+inline uint64_t lowest_zero_byte(uint64_t w) { return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull; }
+
 // The size of a text of the tree, which is mostly short (a number, "true"): those are measured
-// without a call, longer ones (class names, strings) by the library's.
-inline size_t text_size(const char* s) {
+// eight bytes at once without a branch per character where the eight lie in the text's page
+// (read past its end then, though never used), longer ones (class names, strings) by the library.
+__attribute__((no_sanitize_address)) inline size_t text_size(const char* s) {
+    if ((reinterpret_cast<uintptr_t>(s) & 4095) <= 4096 - 8) {
+        uint64_t w;
+        std::memcpy(&w, s, sizeof w);
+        if (const uint64_t zero = lowest_zero_byte(w)) return size_t(__builtin_ctzll(zero)) / 8;
+        return 8 + std::strlen(s + 8);
+    }
     for (size_t i = 0; i < 8; ++i)
         if (!s[i]) return i;
     return 8 + std::strlen(s + 8);
@@ -344,26 +354,15 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
     const platform::oleaut::LocaleInfo* locale = platform::oleaut::find_locale(lcid);
     const bool dot = locale && locale->decimal == L'.';
     // Most numbers are short integers: read in the pass that checks them, no overflow possible.
-    if (dot && vt != VT_R8 && size && size <= 10) {
-        size_t i = text[0] == '-' ? 1 : 0;
-        int64_t v = 0;
-        bool digits = i < size;
-        for (; i < size && digits; ++i) {
-            const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - '0';
-            digits = d <= 9;
-            v = v * 10 + d;
-        }
-        if (digits) {
-            if (text[0] == '-') v = -v;
-            if (v >= (vt == VT_I2 ? INT16_MIN : INT32_MIN) && v <= (vt == VT_I2 ? INT16_MAX : INT32_MAX)) {
-                if (out->vt != VT_EMPTY) VariantClear(out);
-                out->vt = vt;
-                if (vt == VT_I2) out->iVal = SHORT(v);
-                else out->lVal = LONG(v);
-                return S_OK;
-            }
+    LONG v = 0;
+    if (dot && vt != VT_R8 && XmlTextToShortInteger(text, size, &v)) {
+        if (vt == VT_I2 && (v < INT16_MIN || v > INT16_MAX))
             return convert_fully(text, size, lcid, vt, out);  // out of range: the conversion's own answer
-        }
+        if (out->vt != VT_EMPTY) VariantClear(out);
+        out->vt = vt;
+        if (vt == VT_I2) out->iVal = SHORT(v);
+        else out->lVal = v;
+        return S_OK;
     }
     if (dot && is_plain_decimal(text, size, vt == VT_R8)) {
         const char* end = text + size;

@@ -304,8 +304,9 @@ struct NodeData {
 };
 
 // How many wrappers (the documents' included) have gone so far: while it stays, every wrapper
-// seen before is still the object it was.
-std::atomic<uint64_t>& wrappers_gone();
+// seen before is still the object it was. In line: every direct read looks at it.
+inline std::atomic<uint64_t> g_wrappers_gone{0};
+inline std::atomic<uint64_t>& wrappers_gone() { return g_wrappers_gone; }
 
 // Answers the wrapper's NodeData without a reference (only our own wrappers know it, and they
 // are asked by our own code, whose caller's reference keeps the wrapper for the call): no atomic

@@ -10,11 +10,6 @@ namespace xmldom {
 
 const pugi::xml_node NodeHandle::none_;
 
-std::atomic<uint64_t>& wrappers_gone() {
-    static std::atomic<uint64_t> gone{0};
-    return gone;
-}
-
 uint64_t next_stamp() {
     // Each thread takes the stamps in blocks, so that a save that adds a node a step pays one
     // shared count for every block rather than for every node; every stamp is still handed out

@@ -57,6 +57,24 @@ STDAPI XmlDomTextToBstr(const char* text, size_t size, BSTR* out);
 // VT_I4 or VT_R8 (E_INVALIDARG otherwise); out receives the value only on success.
 STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VARIANT* out);
 
+// The value of a text of one to nine digits after an optional '-', as XmlTextToNumber reads it
+// for VT_I4 in every locale it knows (no decimal point, grouping or other sign takes part);
+// false for any other text. In line: most numbers a load reads are such.
+inline bool XmlTextToShortInteger(const char* text, size_t size, LONG* value) {
+    if (!text || size == 0 || size > 10) return false;
+    const bool negative = text[0] == '-';
+    size_t i = negative ? 1 : 0;
+    if (i == size || size - i > 9) return false;
+    LONG v = 0;
+    for (; i < size; ++i) {
+        const unsigned d = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9) return false;
+        v = v * 10 + LONG(d);
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
 // Whether the text is "true" compared without case, as _wcsicmp compares the wide text.
 STDAPI_(BOOL) XmlTextIsTrue(const char* text, size_t size);
 
