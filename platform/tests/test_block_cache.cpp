@@ -54,7 +54,7 @@ TEST(BlockCache, RoundsOnlyTheSizesItHolds) {
     EXPECT_EQ(Cache::Rounded(65), 65u);
 }
 
-// At most KeptBytes per size; the last kept is handed out first; Close hands every kept block
+// At most KeptBytes per size; the first kept is handed out first; Close hands every kept block
 // over once and keeps nothing afterwards.
 TEST(BlockCache, KeepsUpToItsBoundAndReturnsAllOnClose) {
     Cache cache;
@@ -66,11 +66,18 @@ TEST(BlockCache, KeepsUpToItsBoundAndReturnsAllOnClose) {
     EXPECT_FALSE(cache.Keep(extra, 16)) << "beyond 64 bytes of 16-byte blocks";
     EXPECT_EQ(cache.Kept(16), 4u);
     EXPECT_TRUE(cache.Keep(blocks.New(64), 64)) << "another size has its own bound";
+    EXPECT_EQ(cache.Take(16), kept[0]);
+    EXPECT_EQ(cache.Take(16), kept[1]);
+    EXPECT_TRUE(cache.Keep(kept[0], 16));
+    EXPECT_EQ(cache.Take(16), kept[2]);
     EXPECT_EQ(cache.Take(16), kept[3]);
+    EXPECT_EQ(cache.Take(16), kept[0]) << "kept again last, handed out last";
+    EXPECT_EQ(cache.Take(16), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(cache.Keep(kept[i], 16));
     EXPECT_EQ(cache.Kept(16), 3u);
     std::vector<void*> released;
     cache.Close([&](void* p) { released.push_back(p); });
-    EXPECT_EQ(released.size(), 4u);
+    EXPECT_EQ(released.size(), 4u);  // three of 16 bytes, one of 64
     EXPECT_EQ(cache.Kept(16), 0u);
     EXPECT_FALSE(cache.Keep(extra, 16)) << "closed";
     EXPECT_EQ(cache.Take(16), nullptr);

@@ -261,13 +261,18 @@ TEST_F(AtlObject, ReleasedObjectsBlockServesTheNextObject) {
     void* block = first;
     first->Release();
     EXPECT_EQ(_AtlObjectHeap.KeptFor(sizeof(Made)), kept + 1);
-    Made* second = MakeTestObject();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(static_cast<void*>(second), block);
+    // The kept blocks are handed out oldest first: the released one comes last.
+    std::vector<Made*> next;
+    for (size_t i = 0; i <= kept; ++i) {
+        next.push_back(MakeTestObject());
+        ASSERT_TRUE(next.back());
+    }
+    EXPECT_EQ(static_cast<void*>(next.back()), block);
+    EXPECT_EQ(_AtlObjectHeap.KeptFor(sizeof(Made)), 0u);
     LONG value = 0;
-    EXPECT_EQ(second->GetValue(&value), S_OK);
+    EXPECT_EQ(next.back()->GetValue(&value), S_OK);
     EXPECT_EQ(value, 7) << "constructed afresh in the reused block";
-    second->Release();
+    for (Made* p : next) p->Release();
 
     CTestObject::throwInConstructor = true;
     const size_t before = _AtlObjectHeap.KeptFor(sizeof(Made));

@@ -3,7 +3,10 @@
 // strings) would otherwise meet the general heap's slow paths: it keeps only a few freed blocks
 // of each size at hand and sorts and merges the rest. A cache keeps at most KeptBytes per size;
 // its owner takes blocks for it from the heap rounded up to the cache's grain, so that any block
-// of a size's list serves any request of that size.
+// of a size's list serves any request of that size. The oldest block is handed out first: a tree
+// freed in the order it was made is made again from its blocks in that order, so that objects
+// used together still lie together in memory (the newest first, a large tree's objects of
+// different sizes would come from far apart).
 #pragma once
 
 #include <sched.h>
@@ -38,6 +41,7 @@ public:
         Block* p = b->head;
         if (p) {
             b->head = p->next;
+            if (!b->head) b->tail = nullptr;
             --b->count;
         }
         b->Unlock();
@@ -53,8 +57,12 @@ public:
         const bool kept = !b->closed && b->count < KeptBytes / Rounded(size);
         if (kept) {
             Block* block = static_cast<Block*>(p);
-            block->next = b->head;
-            b->head = block;
+            block->next = nullptr;
+            if (b->tail)
+                b->tail->next = block;
+            else
+                b->head = block;
+            b->tail = block;
             ++b->count;
         }
         b->Unlock();
@@ -67,7 +75,7 @@ public:
         for (Bucket& b : m_buckets) {
             b.Lock();
             Block* p = b.head;
-            b.head = nullptr;
+            b.head = b.tail = nullptr;
             b.count = 0;
             b.closed = true;
             b.Unlock();
@@ -100,6 +108,7 @@ private:
         bool closed = false;
         size_t count = 0;
         Block* head = nullptr;
+        Block* tail = nullptr;
 
         void Lock() noexcept {
             while (__atomic_exchange_n(&locked, true, __ATOMIC_ACQUIRE))
