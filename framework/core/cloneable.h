@@ -36,11 +36,12 @@ public:
     STDMETHOD(Clone)(VARIANT_BOOL deep, I** out) override {
         if (!out) return E_POINTER;
         KO_METHOD_BEGIN
+        // The reference creation holds becomes the clone's: no other thread knows the object yet,
+        // so it is not counted up again with an interlocked operation.
         ::ATL::CComObject<X>* created = nullptr;
-        HRESULT hr = ::ATL::CComObject<X>::CreateInstance(&created);
+        HRESULT hr = ::ATL::CComCreator<::ATL::CComObject<X>>::Construct(nullptr, &created, true);
         if (FAILED(hr)) return hr;
         I* clone = static_cast<I*>(created);
-        clone->AddRef();
         hr = static_cast<I*>(Self())->CopyTo(clone, deep);  // the class interface's, identity test first
         if (FAILED(hr)) {
             clone->Release();
