@@ -448,9 +448,6 @@ void Summary(const Capture& c) {
         std::printf("\n");
     }
 
-    // The memory tables count what the heap hands out and takes back: from here on freed objects
-    // and strings are not kept for reuse, whose blocks would hide what an operation holds.
-    SetOaNoCache();
     std::printf("\nMemory of a loaded document (heap bytes; ratio to the UTF-8 text)\n");
     std::printf("%-6s %12s %22s %22s %22s %22s\n", "size", "text", "pugixml tree", "our DOM", "DOM + document",
                 "document alone");

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include "platform/oleauto.h"
 #include "platform/internal/bstr_resize.h"
 
-#include <atomic>
 #include <climits>
 #include <cwchar>
 #include <string>
-#include <thread>
-#include <vector>
 
 TEST(Bstr, KeepsLengthAndEmbeddedNul) {
     const OLECHAR text[] = {L'a', 0, L'b'};
@@ -84,85 +80,4 @@ TEST(Bstr, ResizeKeepsWhatBothLengthsHold) {
     EXPECT_FALSE(SysResizeStringLen(&b, UINT_MAX));
     EXPECT_EQ(b, kept);
     SysFreeString(b);
-}
-
-// Freed short strings are kept for the next strings of their size. Whatever block a string
-// gets, a reused one included, holds its count, its characters and the terminator: a string
-// made without a source is all zeros even in a block that held another text, and a string
-// shortened in place, or resized, before it was freed leaves a block large enough for any
-// later string of the size it is kept for.
-TEST(Bstr, ReusedBlocksHoldEveryLaterString) {
-    struct Case {
-        const char* what;
-        UINT before;  // the characters of the string freed first
-        UINT within;  // shortened to this many in place before the free (before: not shortened)
-        bool resized;  // grown from one character by SysResizeStringLen instead
-        UINT after;  // the characters of the string made next
-        bool fromNull;  // the next string made without a source
-    };
-    const Case cases[] = {
-        {"same length", 10, 10, false, 10, false},
-        {"same length, no source", 10, 10, false, 10, true},
-        {"shorter next", 12, 12, false, 9, false},
-        {"shortened in place, then the old length", 40, 3, false, 40, false},
-        {"shortened in place, then one of its new size", 40, 3, false, 3, true},
-        {"resized, then one of its size", 30, 30, true, 30, false},
-        {"empty", 0, 0, false, 0, true},
-        {"longer than any kept", 300, 300, false, 300, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int round = 0; round < 3; ++round) {
-            BSTR first = nullptr;
-            if (c.resized) {
-                ASSERT_TRUE(SysResizeStringLen(&first, 1));
-                ASSERT_TRUE(SysResizeStringLen(&first, c.before));
-            } else {
-                first = SysAllocStringLen(nullptr, c.before);
-            }
-            ASSERT_NE(first, nullptr);
-            for (UINT i = 0; i < c.before; ++i) first[i] = L'x';
-            if (c.within != c.before) SysSetStringLenWithin(first, c.within);
-            SysFreeString(first);
-
-            std::wstring text(c.after, L'y');
-            BSTR next = c.fromNull ? SysAllocStringLen(nullptr, c.after) : SysAllocStringLen(text.c_str(), c.after);
-            ASSERT_NE(next, nullptr);
-            EXPECT_EQ(SysStringLen(next), c.after);
-            EXPECT_EQ(next[c.after], L'\0');
-            if (c.fromNull) {
-                for (UINT i = 0; i < c.after; ++i) ASSERT_EQ(next[i], L'\0') << "character " << i;
-            } else {
-                EXPECT_EQ(std::wstring(next, c.after), text);
-            }
-            // The block holds the count, the characters and a whole terminator.
-            void* block = reinterpret_cast<char*>(next) - sizeof(uint32_t);
-            EXPECT_GE(malloc_usable_size(block), sizeof(uint32_t) + (c.after + 1) * sizeof(OLECHAR));
-            SysFreeString(next);
-        }
-    }
-}
-
-// Strings made and freed on several threads at once stay whole: no block is handed to two.
-TEST(Bstr, StringsOfManyThreadsStayWhole) {
-    std::vector<std::thread> threads;
-    std::atomic<int> broken{0};
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<BSTR> held;
-            const std::wstring text(8 + t % 3, wchar_t(L'a' + t));
-            for (int i = 0; i < 20000; ++i) {
-                held.push_back(SysAllocString(text.c_str()));
-                if (held.size() == 16 || i % 7 == 0) {
-                    for (BSTR b : held) {
-                        if (!b || text != b || SysStringLen(b) != text.size()) ++broken;
-                        SysFreeString(b);
-                    }
-                    held.clear();
-                }
-            }
-            for (BSTR b : held) SysFreeString(b);
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(broken.load(), 0);
 }

@@ -36,11 +36,8 @@ using Style = ITVOChartStyle;
 using Internal = ITVOChartStyleInternal;
 
 // Runs call with the n-th allocation failing, for n = 0, 1, ... until the call runs without any
-// failing; check sees each run's result and whether an allocation failed in it. Objects and
-// strings freed are no longer kept for reuse from then on, so that every one made asks operator
-// new (a kept block would never fail).
+// failing; check sees each run's result and whether an allocation failed in it.
 void SweepAllocationFailures(const std::function<HRESULT()>& call, const std::function<void(HRESULT, bool)>& check) {
-    SetOaNoCache();
     for (long n = 0; n < 2000; ++n) {
         g_failed = false;
         g_failCountdown = n;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -240,98 +238,5 @@ TEST_F(AtlObject, ReferencesFromManyThreads) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(RefCount(value), 1u);
 }
-
-// ---------------------------------------------------------------- the objects' heap
-#ifndef TABULON_SANITIZE  // there every object has a block of its own
-using Made = CComObject<CTestObject>;
-
-Made* MakeTestObject() {
-    Made* p = nullptr;
-    EXPECT_EQ(Made::CreateInstance(&p), S_OK);
-    if (p) p->AddRef();
-    return p;
-}
-
-// A released object's block is kept and serves the next object of its size; so is the block of
-// a creation whose constructor throws (nothing is lost).
-TEST_F(AtlObject, ReleasedObjectsBlockServesTheNextObject) {
-    Made* first = MakeTestObject();
-    ASSERT_TRUE(first);
-    const size_t kept = _AtlObjectHeap.KeptFor(sizeof(Made));
-    void* block = first;
-    first->Release();
-    EXPECT_EQ(_AtlObjectHeap.KeptFor(sizeof(Made)), kept + 1);
-    // The kept blocks are handed out oldest first: the released one comes last.
-    std::vector<Made*> next;
-    for (size_t i = 0; i <= kept; ++i) {
-        next.push_back(MakeTestObject());
-        ASSERT_TRUE(next.back());
-    }
-    EXPECT_EQ(static_cast<void*>(next.back()), block);
-    EXPECT_EQ(_AtlObjectHeap.KeptFor(sizeof(Made)), 0u);
-    LONG value = 0;
-    EXPECT_EQ(next.back()->GetValue(&value), S_OK);
-    EXPECT_EQ(value, 7) << "constructed afresh in the reused block";
-    for (Made* p : next) p->Release();
-
-    CTestObject::throwInConstructor = true;
-    const size_t before = _AtlObjectHeap.KeptFor(sizeof(Made));
-    Made* failed = nullptr;
-    EXPECT_EQ(Made::CreateInstance(&failed), E_OUTOFMEMORY);
-    EXPECT_EQ(failed, nullptr);
-    EXPECT_EQ(_AtlObjectHeap.KeptFor(sizeof(Made)), before);
-}
-
-// Objects made and released on several threads at once: each is constructed and destroyed
-// once, and none shares its block with a live one.
-TEST_F(AtlObject, ObjectsOfManyThreadsHaveBlocksOfTheirOwn) {
-    std::atomic<int> broken{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<Made*> held;
-            for (int i = 0; i < 2000; ++i) {
-                Made* p = MakeTestObject();
-                if (!p) {
-                    ++broken;
-                    continue;
-                }
-                p->SetValue(t * 100000 + i);
-                held.push_back(p);
-                if (held.size() == 8 || i % 5 == 0) {
-                    for (Made* h : held) {
-                        LONG v = -1;
-                        h->GetValue(&v);
-                        if (v / 100000 != t) ++broken;
-                        h->Release();
-                    }
-                    held.clear();
-                }
-            }
-            for (Made* h : held) h->Release();
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(broken.load(), 0);
-    EXPECT_EQ(CTestObject::counters.constructed.load(), CTestObject::counters.destroyed.load());
-}
-
-// After SetOaNoCache no block is kept or handed out again: every object reaches operator new.
-// In a child process, since the switch holds for the whole process.
-TEST_F(AtlObject, NoCacheSwitchSendsEveryObjectToTheHeap) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            Made* kept = MakeTestObject();
-            if (kept) kept->Release();
-            const size_t before = _AtlObjectHeap.KeptFor(sizeof(Made));
-            SetOaNoCache();
-            Made* p = MakeTestObject();
-            const bool fresh = p && static_cast<void*>(p) != static_cast<void*>(kept);
-            if (p) p->Release();
-            std::exit(fresh && before > 0 && _AtlObjectHeap.KeptFor(sizeof(Made)) == before ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-#endif
 
 }  // namespace

@@ -14,10 +14,6 @@ STDAPI_(INT) SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
 STDAPI_(void) SysFreeString(BSTR bstrString);
 STDAPI_(UINT) SysStringLen(BSTR pbstr);
 STDAPI_(UINT) SysStringByteLen(BSTR bstr);
-// Freed BSTRs (and the ATL layer's objects) are kept for reuse; after this call no freed block is
-// kept or reused any more, so that every allocation reaches the heap (for tests that make it
-// fail, and for heap checkers).
-STDAPI_(void) SetOaNoCache(void);
 
 // ---------------------------------------------------------------- VARIANT
 STDAPI_(void) VariantInit(VARIANTARG* pvarg);

@@ -2,7 +2,6 @@
 // the per-class base CComCoClass, with the object-map macros.
 #pragma once
 
-#include "atl/comobjectheap.h"
 #include "atl/module.h"
 #include "atl/objroot.h"
 
@@ -68,11 +67,6 @@ public:
 
     // Constructs and runs FinalConstruct; *pp has no reference yet (0 on failure).
     static HRESULT WINAPI CreateInstance(CComObject<Base>** pp);
-
-#ifndef TABULON_SANITIZE  // there every object has a block of its own, for the sanitizer to watch
-    static void* operator new(size_t size) { return _AtlObjectHeap.Allocate(size); }
-    static void operator delete(void* p, size_t size) noexcept { _AtlObjectHeap.Free(p, size); }
-#endif
 };
 
 // A class factory cached in the object map: the first reference is the map's; every reference
