@@ -280,7 +280,7 @@ public:
     }
 
     // The version as ReadVersionAttribute answers it: one of the texts the thread keeps, or one
-    // made into made. state: the context's version state, known already, or NULL.
+    // made, which `made` then holds. state: the context's version state, known already, or NULL.
     BSTR Version(PersistenceContext* context, PersistenceContextVersionState* state, TypeNames& kept,
                  CComBSTR& made) {
         if (!ours_) {

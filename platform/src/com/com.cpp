@@ -430,6 +430,11 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
     Activation& a = activation();
     IUnknown* fake = nullptr;
     DWORD cookie = 0;
+    // This thread's creations go straight to factory until activation or the registry changes.
+    auto remember = [&](IClassFactory* factory, uint64_t registry) {
+        t_remembered.Remember(
+            {rclsid, dwClsContext, factory, g_activationGeneration.load(std::memory_order_relaxed), registry});
+    };
     {
         std::lock_guard<std::recursive_mutex> guard(a.mu);
         for (const RegisteredClass& r : a.registered) {
@@ -437,8 +442,7 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
                 if (askModule && r.factory) {
                     r.factory->AddRef();
                     *ppv = r.factory;
-                    t_remembered.Remember({rclsid, dwClsContext, r.factory, g_activationGeneration.load(std::memory_order_relaxed),
-                                           platform::internal::registry_generation()});
+                    remember(r.factory, platform::internal::registry_generation());
                     return S_OK;
                 }
                 fake = r.object;
@@ -456,8 +460,7 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
                         if (SUCCEEDED(known->server.get_class_object(rclsid, IID_PlatformModuleClassFactory, ppv)) && *ppv) {
                             *moduleFactory = true;
                             // No class object registered for it: one registered later moves the generation.
-                            t_remembered.Remember({rclsid, dwClsContext, static_cast<IClassFactory*>(*ppv),
-                                                   g_activationGeneration.load(std::memory_order_relaxed), known->generation});
+                            remember(static_cast<IClassFactory*>(*ppv), known->generation);
                             return S_OK;
                         }
                         *ppv = nullptr;
@@ -484,9 +487,7 @@ HRESULT get_class_object(REFCLSID rclsid, DWORD dwClsContext, REFIID riid, LPVOI
                         r.factory->AddRef();
                     }
                     if (r.factory == *ppv)
-                        t_remembered.Remember({rclsid, dwClsContext, r.factory,
-                                               g_activationGeneration.load(std::memory_order_relaxed),
-                                               platform::internal::registry_generation()});
+                        remember(r.factory, platform::internal::registry_generation());
                     break;
                 }
             }
