@@ -30,6 +30,7 @@
 #include "persist/persistcontext.h"
 #include "persist/saxpersist.h"
 #include "platform/com.h"
+#include "platform/internal/block_arena.h"
 #include "platform/loader.h"
 #include "platform/typelib.h"
 
@@ -352,6 +353,7 @@ bool Measure(const Size& s, Memory* m) {
         m->reference = HeapInUse() - base;
     }
     CComBSTR text(s.domText.c_str());  // the caller's text, as the DOM takes it
+    PlatformArenaTrim();
     base = HeapInUse();
     CComPtr<IUnknown> document;
     {
@@ -390,6 +392,7 @@ bool Probe(Once once, Size* s, Footprint* f) {
     CComPtr<IUnknown> keep;
     if (FAILED(once(s, std::addressof(keep)))) return false;  // a first run, so that caches and pools are in place
     keep.Release();
+    PlatformArenaTrim();  // what an arena keeps for the next copy would hide what this one takes
     g_heap.counting = true;
     const HeapCount before = g_heap;
     g_heap.peak = g_heap.live;

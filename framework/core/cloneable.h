@@ -20,6 +20,8 @@
 //     };
 #pragma once
 
+#include <optional>
+
 #include "atl/comobject.h"
 #include "classname.h"
 #include "cloneableutil.h"
@@ -27,6 +29,7 @@
 #include "isequalobject.h"
 #include "itvoobjectimpl.h"
 #include "ko_error_x.h"
+#include "platform/internal/block_arena.h"
 
 template <class X, class Base, class I, class ObjectI = I>
 class Cloneable : public Base, public ITVOObjectImpl<X, ObjectI>, public CloneableUtil {
@@ -36,6 +39,9 @@ public:
     STDMETHOD(Clone)(VARIANT_BOOL deep, I** out) override {
         if (!out) return E_POINTER;
         KO_METHOD_BEGIN
+        // A deep copy's objects and strings live and go together: they are cut from an arena.
+        std::optional<::platform::internal::ArenaScope> arena;
+        if (deep) arena.emplace();
         // The reference creation holds becomes the clone's: no other thread knows the object yet,
         // so it is not counted up again with an interlocked operation.
         ::ATL::CComObject<X>* created = nullptr;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "object_core_fixture.h"
@@ -203,6 +204,34 @@ TEST_F(ObjectCore, DeepCloneClonesChildrenShallowCloneSharesThem) {
             EXPECT_EQ(eq, VARIANT_FALSE);
         }
     }
+}
+
+// A deep clone's objects and strings come from an arena that lives as long as any of them: a
+// part kept after the rest of the clone is gone, and a clone released on a thread other than
+// the one that made it (after that thread ended), stay whole.
+TEST_F(ObjectCore, PartsOfADeepCloneOutliveTheRestOnAnyThread) {
+    Made<CTestFrame> frame;
+    frame->m_bsName = L"frame";
+    CComPtr<ITestShape> shape;
+    ASSERT_EQ(frame->get_Shape(&shape), S_OK);
+    ASSERT_EQ(shape->put_Name(CComBSTR(L"child")), S_OK);
+    const LONG alive = Alive();
+
+    CComPtr<ITestShape> kept;
+    std::vector<CComPtr<ITestFrame>> clones(50);
+    std::thread maker([&] {
+        for (auto& c : clones) ASSERT_EQ(frame->Clone(VARIANT_TRUE, &c), S_OK);
+    });
+    maker.join();
+    ASSERT_EQ(clones[7]->get_Shape(&kept), S_OK);
+    std::thread([&] { clones.clear(); }).join();
+    BSTR name = nullptr;
+    ASSERT_EQ(kept->get_Name(&name), S_OK);
+    EXPECT_STREQ(TakeBstr(name), L"child");
+    EXPECT_TRUE(AreEqual<ITestShape>(kept, shape));
+    ASSERT_EQ(kept->put_Name(CComBSTR(L"renamed")), S_OK);  // its string, cut from the arena, goes
+    kept.Release();
+    EXPECT_EQ(Alive(), alive);
 }
 
 TEST_F(ObjectCore, FailedCloneDestroysTheHalfMadeObject) {

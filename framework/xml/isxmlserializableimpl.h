@@ -24,6 +24,7 @@
 #include "classname.h"
 #include "ko_error_x.h"
 #include "member_table.h"
+#include "platform/internal/block_arena.h"
 #include "platform/internal/xmldom_direct.h"
 #include "xml_dom_objects.h"
 
@@ -107,6 +108,8 @@ public:
             IXMLDOMElement* const element = detail::ElementOf(pNode, queried);
             if (!element) return E_INVALIDARG;
             CXmlObjectInProgress loading(static_cast<ISPersistXml*>(this), CXmlObjectInProgress::Loading);
+            // The objects and strings of a loaded tree live and go together: they are cut from an arena.
+            ::platform::internal::ArenaScope arena;
             detail::Exchange(static_cast<T*>(this), element, true, pContext);
             return S_OK;
         });

@@ -19,6 +19,7 @@
 #include "persist/internal/sax_load_counted.h"
 #include "persist/persistcontext.h"
 #include "persist/sax_known_names.h"
+#include "platform/internal/block_arena.h"
 #include "platform/internal/bstr_resize.h"
 #include "platform/xmldom.h"
 #include "sax_foreign_handler.h"
@@ -1087,6 +1088,8 @@ STDAPI SaxLoadObject(LPCOLESTR xml, PersistenceContext* context, PersistObjectFa
         const Scanner scanner = CheckedText(xml, std::wcslen(xml));
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
+        // The objects and strings of a loaded tree live and go together: they are cut from an arena.
+        const platform::internal::ArenaScope arena;
         Ptr<IUnknown> loaded = reader.ReadObject(root, root);
         if (!loaded) sax::Fail(E_INVALIDARG, Quote(root.name) + L": the root element describes no object");
         return loaded->QueryInterface(riid, object);
@@ -1107,6 +1110,7 @@ HRESULT LoadObjectInto(LPCOLESTR xml, size_t length, IUnknown* object, Persisten
         const Scanner scanner = CheckedText(xml, length);
         Reader reader(scanner, context, factory);
         const Element root = reader.Root();
+        const platform::internal::ArenaScope arena;
         reader.ReadInto(root, object, handler.get(), root);
         return S_OK;
     });

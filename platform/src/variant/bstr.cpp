@@ -1,24 +1,45 @@
 // BSTR: a 4-byte byte count stands before the characters, and a NUL character after them.
+// Before the count, a 4-byte word tells where the block comes from: the heap (0) or the
+// thread's open arena (platform/internal/block_arena.h), where a copy's strings are cut.
 #include "platform/oleauto.h"
+#include "platform/internal/block_arena.h"
 #include "platform/internal/bstr_resize.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace {
-constexpr size_t kPrefix = sizeof(uint32_t);
+constexpr size_t kCount = sizeof(uint32_t);
+constexpr size_t kPrefix = 2 * sizeof(uint32_t);  // the origin and the count
+constexpr uint32_t kHeap = 0;
+constexpr uint32_t kArena = 1;
+
+// Room for the prefix, the bytes and a whole terminating character (plus one byte for odd counts).
+constexpr size_t block_size(size_t bytes) { return kPrefix + bytes + sizeof(OLECHAR) + 1; }
+
+void set_prefix(unsigned char* block, uint32_t origin, size_t bytes) {
+    const uint32_t n = static_cast<uint32_t>(bytes);
+    std::memcpy(block, &origin, sizeof origin);
+    std::memcpy(block + sizeof origin, &n, kCount);
+}
 
 BSTR allocate_bytes(const void* src, size_t bytes) {
     if (bytes > std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(OLECHAR) * 2) return nullptr;
-    // Room for the count, the bytes and a whole terminating character (plus one byte for odd counts).
-    size_t total = kPrefix + bytes + sizeof(OLECHAR) + 1;
-    // Without a source the characters start as zeros: calloc gets large blocks as fresh pages,
-    // which are zero already, instead of writing over them once more before the caller does.
-    auto* block = static_cast<unsigned char*>(src ? std::malloc(total) : std::calloc(total, 1));
-    if (!block) return nullptr;
-    uint32_t n = static_cast<uint32_t>(bytes);
-    std::memcpy(block, &n, kPrefix);
+    const size_t total = block_size(bytes);
+    uint32_t origin = kArena;
+    auto* block = static_cast<unsigned char*>(PlatformArenaTake(total));
+    if (!block) {
+        origin = kHeap;
+        // Without a source the characters start as zeros: calloc gets large blocks as fresh pages,
+        // which are zero already, instead of writing over them once more before the caller does.
+        block = static_cast<unsigned char*>(src ? std::malloc(total) : std::calloc(total, 1));
+        if (!block) return nullptr;
+    } else if (!src) {
+        std::memset(block + kPrefix, 0, bytes);
+    }
+    set_prefix(block, origin, bytes);
     unsigned char* data = block + kPrefix;
     if (src) std::memcpy(data, src, bytes);
     std::memset(data + bytes, 0, sizeof(OLECHAR) + 1);
@@ -26,6 +47,12 @@ BSTR allocate_bytes(const void* src, size_t bytes) {
 }
 
 unsigned char* block_of(BSTR b) { return reinterpret_cast<unsigned char*>(b) - kPrefix; }
+
+bool from_arena(BSTR b) {
+    uint32_t origin;
+    std::memcpy(&origin, block_of(b), sizeof origin);
+    return origin == kArena;
+}
 }  // namespace
 
 STDAPI_(BSTR) SysAllocString(const OLECHAR* psz) {
@@ -53,11 +80,18 @@ STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
     if (!bstr) return FALSE;
     if (len > (std::numeric_limits<uint32_t>::max() - 16) / sizeof(OLECHAR)) return FALSE;
     const size_t bytes = size_t(len) * sizeof(OLECHAR);
-    void* old = *bstr ? block_of(*bstr) : nullptr;
-    auto* block = static_cast<unsigned char*>(std::realloc(old, kPrefix + bytes + sizeof(OLECHAR) + 1));
-    if (!block) return FALSE;
-    const uint32_t n = static_cast<uint32_t>(bytes);
-    std::memcpy(block, &n, kPrefix);
+    unsigned char* block = nullptr;
+    if (*bstr && from_arena(*bstr)) {
+        // A string that grows leaves the arena: its block cannot grow in place there.
+        block = static_cast<unsigned char*>(std::malloc(block_size(bytes)));
+        if (!block) return FALSE;
+        std::memcpy(block + kPrefix, *bstr, std::min<size_t>(bytes, SysStringByteLen(*bstr)));
+        PlatformArenaGive(block_of(*bstr));
+    } else {
+        block = static_cast<unsigned char*>(std::realloc(*bstr ? block_of(*bstr) : nullptr, block_size(bytes)));
+        if (!block) return FALSE;
+    }
+    set_prefix(block, kHeap, bytes);
     std::memset(block + kPrefix + bytes, 0, sizeof(OLECHAR) + 1);
     *bstr = reinterpret_cast<BSTR>(block + kPrefix);
     return TRUE;
@@ -66,7 +100,7 @@ STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
 STDAPI_(void) SysSetStringLenWithin(BSTR bstr, UINT len) {
     if (!bstr) return;
     const uint32_t n = static_cast<uint32_t>(size_t(len) * sizeof(OLECHAR));
-    std::memcpy(block_of(bstr), &n, kPrefix);
+    std::memcpy(block_of(bstr) + kPrefix - kCount, &n, kCount);
     bstr[len] = 0;
 }
 
@@ -81,13 +115,17 @@ STDAPI_(INT) SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
 }
 
 STDAPI_(void) SysFreeString(BSTR bstrString) {
-    if (bstrString) std::free(block_of(bstrString));
+    if (!bstrString) return;
+    if (from_arena(bstrString))
+        PlatformArenaGive(block_of(bstrString));
+    else
+        std::free(block_of(bstrString));
 }
 
 STDAPI_(UINT) SysStringByteLen(BSTR bstr) {
     if (!bstr) return 0;
     uint32_t n;
-    std::memcpy(&n, block_of(bstr), kPrefix);
+    std::memcpy(&n, block_of(bstr) + kPrefix - kCount, kCount);
     return n;
 }
 

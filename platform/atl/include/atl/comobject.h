@@ -4,6 +4,7 @@
 
 #include "atl/module.h"
 #include "atl/objroot.h"
+#include "platform/internal/block_arena.h"
 
 namespace ATL {
 
@@ -48,6 +49,10 @@ public:
     STDMETHOD(QueryInterface)(REFIID iid, void** ppvObject) override {
         return this->_InternalQueryInterface(iid, ppvObject);
     }
+
+    // From the thread's open arena while it copies a tree of objects, otherwise from the heap.
+    static void* operator new(size_t size) { return ::platform::internal::ArenaOrHeapAllocate(size); }
+    static void operator delete(void* p) noexcept { ::platform::internal::ArenaOrHeapFree(p); }
 };
 
 // A plain object: reference counted, locks the module while it lives. The lock is the first
@@ -77,6 +82,9 @@ public:
     using _BaseClass = Base;
 
     explicit CComObjectCached(void* pv = nullptr) : CComObjectNoLock<Base>(pv) {}
+    // A class object lives as long as its module: never from a copy's arena.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
     STDMETHOD_(ULONG, AddRef)() override {
         LONG l = this->InternalAddRef();
         if (l == 2 && _pAtlModule) _pAtlModule->Lock();
@@ -158,6 +166,9 @@ public:
     }
 
     static HRESULT WINAPI CreateInstance(IUnknown* pUnkOuter, CComAggObject<contained>** pp);
+
+    static void* operator new(size_t size) { return ::platform::internal::ArenaOrHeapAllocate(size); }
+    static void operator delete(void* p) noexcept { ::platform::internal::ArenaOrHeapFree(p); }
 
     CComContainedObject<contained> m_contained;
 };
