@@ -19,6 +19,11 @@
 #define PLATFORM_ARENA_OFF 1
 #endif
 #endif
+#ifdef PLATFORM_ARENA_OFF
+constexpr bool kArenaOff = true;
+#else
+constexpr bool kArenaOff = false;
+#endif
 
 namespace {
 
@@ -121,12 +126,8 @@ STDAPI_(void) PlatformArenaLeave(void) {
 }
 
 STDAPI_(void*) PlatformArenaTake(size_t bytes) {
-#ifdef PLATFORM_ARENA_OFF
-    (void)bytes;
-    return nullptr;
-#else
     ThreadArena& a = t_arena;
-    if (a.depth == 0 || bytes > kLargest) return nullptr;
+    if (kArenaOff || a.depth == 0 || bytes > kLargest) return nullptr;
     // The block and the next one's owner word.
     const size_t step = (bytes + sizeof(void*) + kAlign - 1) / kAlign * kAlign;
     if (size_t(a.end - a.next) < step) {
@@ -148,7 +149,6 @@ STDAPI_(void*) PlatformArenaTake(size_t bytes) {
     ++a.cut;
     reinterpret_cast<Piece**>(block)[-1] = a.piece;
     return block;
-#endif
 }
 
 STDAPI_(void) PlatformArenaGive(void* block) {
