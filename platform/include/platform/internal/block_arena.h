@@ -1,11 +1,11 @@
-// The blocks of a copy of a tree of objects: while a thread copies a tree, the objects and strings
-// it makes are cut one after the other from pieces of 64 KB, which go back to the heap when
-// their last block is given back. A copy makes and later drops thousands of small blocks at once;
-// from the general heap they cost more than the copy itself (it keeps only a few freed blocks of
-// each size at hand and sorts and merges the rest), and lie apart in memory.
+// The blocks of a tree of objects made at once: while a thread copies or loads a tree, the objects
+// and strings it makes are cut one after the other from pieces of 64 KB, which go back to the heap
+// when their last block is given back. A copy makes and later drops thousands of small blocks at
+// once; from the general heap they cost more than the copy itself (it keeps only a few freed
+// blocks of each size at hand and sorts and merges the rest), and lie apart in memory.
 //
 // Only code that makes blocks which live together and long opens an arena: a piece lives as long
-// as any block cut from it. A piece not full when the copy ends serves the thread's next copy.
+// as any block cut from it. A piece not full when the copy ends serves the thread's next one.
 // Not for clients. Builds for the address sanitizer have no arena: every block is the heap's,
 // for the sanitizer to watch.
 #pragma once
