@@ -119,6 +119,40 @@ TEST(BlockArena, APieceLivesAsLongAsAnyOfItsBlocks) {
     ArenaOrHeapFree(next);
 }
 
+// A thread counts the blocks it gives back off their piece a run at a time; its last run is
+// counted when it ends, and the piece then serves again.
+TEST(BlockArena, APieceServesAgainOnceTheThreadThatGaveItBackEnds) {
+    SKIP_WITHOUT_ARENA();
+    PlatformArenaTrim();
+    std::vector<void*> first, later;
+    void* next = nullptr;
+    {
+        ArenaScope arena;
+        first.push_back(ArenaOrHeapAllocate(200));
+        while (!next) {
+            void* p = ArenaOrHeapAllocate(200);
+            if (PieceOf(p) == PieceOf(first[0]))
+                first.push_back(p);
+            else
+                next = p;
+        }
+    }
+    std::thread([&] {
+        for (void* p : first) ArenaOrHeapFree(p);
+    }).join();
+    {
+        ArenaScope arena;
+        for (;;) {
+            later.push_back(ArenaOrHeapAllocate(200));
+            if (PieceOf(later.back()) != PieceOf(next)) break;
+        }
+    }
+    EXPECT_EQ(PieceOf(later.back()), PieceOf(first[0]));
+    for (void* p : later) ArenaOrHeapFree(p);
+    ArenaOrHeapFree(next);
+    PlatformArenaTrim();
+}
+
 // Blocks cut on one thread and given back on others while it cuts on: no two live blocks
 // overlap, and every piece is reused only when empty. A thread that ends leaves its piece to the
 // blocks still out.

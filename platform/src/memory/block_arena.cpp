@@ -1,13 +1,15 @@
 // The arena of each thread (see platform/internal/block_arena.h). A piece counts the blocks cut
 // from it that are not given back yet, plus a large bias while it is a thread's current piece,
 // so that cutting a block counts nothing: the thread adds up what it cut and takes the bias off
-// when it moves to another piece. Giving back is one interlocked decrement, from any thread; the
-// piece that reaches 0 is kept for the next one (a few of them) or freed.
+// when it moves to another piece. Giving back is counted off the piece with one interlocked
+// operation for each run of blocks of one piece, from any thread; the piece that reaches 0 is kept
+// for the next one (a few of them) or freed.
 #include "platform/internal/block_arena.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include <pthread.h>
 #include <sched.h>
@@ -91,13 +93,19 @@ void Drop(Piece* p, uint64_t n) noexcept {
 
 // Plain data, so that every use is one thread-pointer access (a destructor would add a guard);
 // a thread that ends leaves its piece through the key below.
+// The blocks a thread gives back are counted off their piece a run at a time: a tree goes back
+// in the order it was made, piece by piece, and an interlocked decrement for every block would
+// cost more than the rest of giving it back. The last run of a thread waits for its next block
+// of another piece, or its end.
 struct ThreadArena {
     int depth;
     bool known;  // registered for the end of the thread
     Piece* piece;
     unsigned char* next;  // the next block's address
     unsigned char* end;
-    uint64_t cut;  // blocks cut from the current piece
+    uint64_t cut;          // blocks cut from the current piece
+    Piece* givenPiece;     // the piece of the blocks given back last
+    uint64_t given;        // how many of them, not counted off it yet
 
     void LeavePiece() noexcept {
         if (!piece) return;
@@ -107,6 +115,14 @@ struct ThreadArena {
         Drop(p, kBias - cut);
         cut = 0;
     }
+    void CountGiven() noexcept {
+        if (!givenPiece) return;
+        Piece* p = givenPiece;
+        givenPiece = nullptr;
+        Drop(p, std::exchange(given, 0));
+    }
+    // Registers the thread for its end: false when that cannot be done.
+    bool Known() noexcept;
 };
 thread_local ThreadArena t_arena [[gnu::tls_model("initial-exec")]];
 
@@ -114,8 +130,14 @@ pthread_key_t g_threadEnd;
 const bool g_threadEndMade = pthread_key_create(&g_threadEnd, [](void* a) {
     auto* arena = static_cast<ThreadArena*>(a);
     arena->LeavePiece();
-    arena->known = false;  // a later destructor of the thread that cuts a block registers again
+    arena->CountGiven();
+    arena->known = false;  // a later destructor of the thread that uses the arena registers again
 }) == 0;
+
+bool ThreadArena::Known() noexcept {
+    if (!known) known = g_threadEndMade && pthread_setspecific(g_threadEnd, this) == 0;
+    return known;
+}
 
 }  // namespace
 
@@ -132,11 +154,7 @@ STDAPI_(void*) PlatformArenaTake(size_t bytes) {
     const size_t step = (bytes + sizeof(void*) + kAlign - 1) / kAlign * kAlign;
     if (size_t(a.end - a.next) < step) {
         a.LeavePiece();
-        if (!a.known) {
-            // A thread whose end cannot be known keeps to the heap: its piece would be lost.
-            if (!g_threadEndMade || pthread_setspecific(g_threadEnd, &a) != 0) return nullptr;
-            a.known = true;
-        }
+        if (!a.Known()) return nullptr;  // a thread whose end cannot be known keeps to the heap
         Piece* p = NewPiece();
         if (!p) return nullptr;
         auto* base = reinterpret_cast<unsigned char*>(p);
@@ -152,11 +170,25 @@ STDAPI_(void*) PlatformArenaTake(size_t bytes) {
 }
 
 STDAPI_(void) PlatformArenaGive(void* block) {
-    if (block) Drop(static_cast<Piece**>(block)[-1], 1);
+    if (!block) return;
+    Piece* p = static_cast<Piece**>(block)[-1];
+    ThreadArena& a = t_arena;
+    if (p == a.givenPiece) {
+        ++a.given;
+        return;
+    }
+    if (!a.Known()) {
+        Drop(p, 1);
+        return;
+    }
+    a.CountGiven();
+    a.givenPiece = p;
+    a.given = 1;
 }
 
 STDAPI_(void) PlatformArenaTrim(void) {
     t_arena.LeavePiece();
+    t_arena.CountGiven();
     Lock();
     Piece* p = g_kept.head;
     g_kept.head = nullptr;

@@ -23,10 +23,13 @@ STDAPI_(void) PlatformArenaLeave(void);
 // its owner in the word before it; NULL when no arena is open on the thread, the block is large
 // or there is no memory.
 STDAPI_(void*) PlatformArenaTake(size_t bytes);
-// Gives back a block of PlatformArenaTake, from any thread.
+// Gives back a block of PlatformArenaTake, from any thread. A thread counts the blocks it gives
+// back off their piece a run at a time: its last run waits for its next block of another piece,
+// its end, or PlatformArenaTrim.
 STDAPI_(void) PlatformArenaGive(void* block);
-// Frees the pieces kept for the next copies, and makes the calling thread's next block start a
-// piece of its own: for measurements of what an operation takes from the heap.
+// Counts off what the calling thread gave back, frees the pieces kept for the next copies, and
+// makes the thread's next block start a piece of its own: for measurements of what an operation
+// takes from the heap.
 STDAPI_(void) PlatformArenaTrim(void);
 
 namespace platform::internal {
