@@ -1,7 +1,6 @@
 #include "xml_dom_values.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -426,13 +425,7 @@ VARIANT ReadNumberChild(IXMLDOMNode* parent, const wchar_t* name, VARTYPE vt) {
     if (found == DirectValue::Text) {
         // A short integer, as the conversion reads it, without the call.
         LONG v = 0;
-        if (XmlTextToShortInteger(t.text, t.size, &v) && (vt != VT_I2 || (v >= SHRT_MIN && v <= SHRT_MAX))) {
-            number.vt = vt;
-            if (vt == VT_I2) number.iVal = SHORT(v);
-            else if (vt == VT_I4) number.lVal = v;
-            else number.dblVal = double(v);
-            return number;
-        }
+        if (XmlTextToShortInteger(t.text, t.size, &v) && XmlShortIntegerToVariant(v, vt, &number)) return number;
         CheckResult(XmlTextToNumber(t.text, t.size, kXmlLcid, vt, &number));
         return number;
     }

@@ -356,12 +356,11 @@ STDAPI XmlTextToNumber(const char* text, size_t size, LCID lcid, VARTYPE vt, VAR
     // Most numbers are short integers: read in the pass that checks them, no overflow possible.
     LONG v = 0;
     if (dot && vt != VT_R8 && XmlTextToShortInteger(text, size, &v)) {
-        if (vt == VT_I2 && (v < INT16_MIN || v > INT16_MAX))
+        VARIANT value;
+        if (!XmlShortIntegerToVariant(v, vt, &value))
             return convert_fully(text, size, lcid, vt, out);  // out of range: the conversion's own answer
         if (out->vt != VT_EMPTY) VariantClear(out);
-        out->vt = vt;
-        if (vt == VT_I2) out->iVal = SHORT(v);
-        else out->lVal = v;
+        *out = value;
         return S_OK;
     }
     if (dot && is_plain_decimal(text, size, vt == VT_R8)) {

@@ -5,6 +5,7 @@
 // answers E_NOINTERFACE, and the caller takes the COM path then.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 #include "platform/xmldom.h"
@@ -72,6 +73,17 @@ inline bool XmlTextToShortInteger(const char* text, size_t size, LONG* value) {
         v = v * 10 + LONG(d);
     }
     *value = negative ? -v : v;
+    return true;
+}
+
+// v, a value of XmlTextToShortInteger, in *out as XmlTextToNumber answers it for vt (VT_I2, VT_I4
+// or VT_R8); false, *out untouched, when it lies outside VT_I2's range.
+inline bool XmlShortIntegerToVariant(LONG v, VARTYPE vt, VARIANT* out) {
+    if (vt == VT_I2 && (v < SHRT_MIN || v > SHRT_MAX)) return false;
+    out->vt = vt;
+    if (vt == VT_I2) out->iVal = SHORT(v);
+    else if (vt == VT_I4) out->lVal = v;
+    else out->dblVal = double(v);
     return true;
 }
 
