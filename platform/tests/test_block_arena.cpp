@@ -208,9 +208,12 @@ TEST(BlockArena, BlocksGivenBackOnOtherThreadsWhileTheCutterGoesOn) {
 // A copy's strings are cut from the arena; a string that grows or is replaced leaves it, with
 // its characters.
 TEST(BlockArena, StringsOfAnArenaGrowAndGoLikeOthers) {
-    BSTR kept = nullptr, grown = nullptr, replaced = nullptr, empty = nullptr, zeros = nullptr;
+    BSTR kept = nullptr, grown = nullptr, replaced = nullptr, empty = nullptr, zeros = nullptr, made = nullptr;
     {
         ArenaScope arena;
+        // Made by a resize from nothing, as the DOM makes its texts: the caller writes every character.
+        ASSERT_TRUE(SysResizeStringLen(&made, 4));
+        std::wmemcpy(made, L"made", 4);
         kept = SysAllocString(L"kept");
         grown = SysAllocString(L"grows");
         replaced = SysAllocString(L"replaced");
@@ -223,6 +226,11 @@ TEST(BlockArena, StringsOfAnArenaGrowAndGoLikeOthers) {
     EXPECT_EQ(empty[0], 0);
     ASSERT_EQ(SysStringLen(zeros), 5u);
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(zeros[i], 0) << i;
+    EXPECT_EQ(SysStringLen(made), 4u);
+    EXPECT_STREQ(made, L"made");
+    ASSERT_TRUE(SysResizeStringLen(&made, 3000));
+    EXPECT_EQ(std::wmemcmp(made, L"made", 4), 0);
+    EXPECT_EQ(made[3000], 0);
     ASSERT_TRUE(SysResizeStringLen(&grown, 2000));
     EXPECT_EQ(SysStringLen(grown), 2000u);
     EXPECT_EQ(std::wmemcmp(grown, L"grows", 5), 0);
@@ -234,6 +242,6 @@ TEST(BlockArena, StringsOfAnArenaGrowAndGoLikeOthers) {
     SysSetStringLenWithin(kept, 2);
     EXPECT_EQ(SysStringLen(kept), 2u);
     EXPECT_STREQ(kept, L"ke");
-    for (BSTR b : {kept, grown, replaced, empty, zeros}) SysFreeString(b);
+    for (BSTR b : {kept, grown, replaced, empty, zeros, made}) SysFreeString(b);
 }
 }  // namespace

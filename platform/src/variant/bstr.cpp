@@ -81,7 +81,18 @@ STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
     if (len > (std::numeric_limits<uint32_t>::max() - 16) / sizeof(OLECHAR)) return FALSE;
     const size_t bytes = size_t(len) * sizeof(OLECHAR);
     unsigned char* block = nullptr;
-    if (*bstr && from_arena(*bstr)) {
+    if (!*bstr) {
+        // A new string is made as SysAllocStringLen makes one (in the open arena, if any),
+        // its characters left for the caller to write.
+        if (auto* cut = static_cast<unsigned char*>(PlatformArenaTake(block_size(bytes)))) {
+            set_prefix(cut, kArena, bytes);
+            std::memset(cut + kPrefix + bytes, 0, sizeof(OLECHAR) + 1);
+            *bstr = reinterpret_cast<BSTR>(cut + kPrefix);
+            return TRUE;
+        }
+        block = static_cast<unsigned char*>(std::malloc(block_size(bytes)));
+        if (!block) return FALSE;
+    } else if (from_arena(*bstr)) {
         // A string that grows leaves the arena: its block cannot grow in place there.
         block = static_cast<unsigned char*>(std::malloc(block_size(bytes)));
         if (!block) return FALSE;
