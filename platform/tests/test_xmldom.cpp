@@ -613,6 +613,36 @@ TEST(XmlDom, RemoveChildKeepsTheNodeUsable) {
     EXPECT_EQ(xml_of(r.get()), L"<r><b><a><x/></a></b></r>");
 }
 
+// New and removed nodes are held out of sight, in a place a document gets when it first needs
+// one: a loaded document's children, first its declaration, are the same before and after.
+TEST(XmlDom, ParkedNodesStayOutOfSight) {
+    auto fresh = new_document();
+    Ptr<IXMLDOMNode> none;
+    EXPECT_EQ(fresh->get_firstChild(none.out()), S_FALSE);
+    auto made = create_element(fresh.get(), L"made");
+    EXPECT_EQ(fresh->get_firstChild(none.out()), S_FALSE);
+    EXPECT_EQ(fresh->get_lastChild(none.out()), S_FALSE);
+    EXPECT_EQ(xml_of(fresh.get()), L"");
+
+    auto d = new_document();
+    ASSERT_TRUE(load_xml(d.get(), L"<?xml version=\"1.0\"?><r><a/></r>"));
+    const std::wstring before = xml_of(d.get());
+    auto parked = create_element(d.get(), L"parked");
+    auto r = root_of(d.get());
+    Ptr<IXMLDOMNode> a, first, previous;
+    r->get_firstChild(a.out());
+    ASSERT_EQ(r->removeChild(a.get(), nullptr), S_OK);
+    ASSERT_EQ(d->get_firstChild(first.out()), S_OK);
+    DOMNodeType type = NODE_INVALID;
+    first->get_nodeType(&type);
+    EXPECT_EQ(type, NODE_PROCESSING_INSTRUCTION);
+    EXPECT_EQ(first->get_previousSibling(previous.out()), S_FALSE);
+    EXPECT_EQ(xml_of(d.get()), L"<?xml version=\"1.0\"?>\n<r/>\n") << before;
+    ASSERT_EQ(r->appendChild(parked.get(), nullptr), S_OK);
+    ASSERT_EQ(r->appendChild(a.get(), nullptr), S_OK);
+    EXPECT_EQ(xml_of(r.get()), L"<r><parked/><a/></r>");
+}
+
 TEST(XmlDom, TextOfNodes) {
     auto d = new_document();
     ASSERT_TRUE(load_xml(d.get(), L"<r>one<a>two<b>three</b></a><![CDATA[four]]><!--not text--></r>"));

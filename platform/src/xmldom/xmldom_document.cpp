@@ -115,7 +115,7 @@ const wchar_t* path_of(const VARIANT& v) {
 
 Document::Document() {
     doc = this;
-    tree = new Tree(true);
+    tree = new Tree();
     node = tree->root();
     try {
         tree->wrappers.insert(node, this);
@@ -143,7 +143,7 @@ void Document::adopt(Tree* fresh) {
 
 HRESULT Document::finish_load(Tree* fresh, VARIANT_BOOL* ok) {
     try {
-        if (!fresh) fresh = new Tree(true);  // a failed load leaves the document empty
+        if (!fresh) fresh = new Tree();  // a failed load leaves the document empty
         adopt(fresh);
     } catch (const std::bad_alloc&) {
         if (fresh) fresh->release();
@@ -198,7 +198,7 @@ namespace {
 // it its text. NULL, with nothing left parked, where memory runs out.
 template <class Fill>
 IXMLDOMNode* new_parked_node(Document* doc, Tree* tree, pugi::xml_node_type type, Fill fill) {
-    pugi::xml_node parking = handle(tree->parking);
+    pugi::xml_node parking = handle(tree->parking_node());
     pugi::xml_node n = parking.append_child(type);
     if (!n) return nullptr;
     IXMLDOMNode* w = fill(n) ? wrap(doc, tree, n.internal_object()) : nullptr;

@@ -209,7 +209,7 @@ NameCache& thread_name_cache();
 // One generation of a document's nodes. A load gives the document a new tree; wrappers of the
 // old one keep it alive and see their nodes as detached.
 struct Tree {
-    explicit Tree(bool with_parking);
+    Tree();
     ~Tree();
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
@@ -220,8 +220,10 @@ struct Tree {
     }
 
     Raw* root() const { return NodeHandle::raw(doc); }
-    // Hidden first child of the root that holds nodes outside the tree: new ones and removed ones.
-    void make_parking();
+    // Hidden first child of the root that holds nodes outside the tree, new ones and removed
+    // ones: made when the first is parked (a tree that is only read never needs it); NULL where
+    // memory runs out.
+    Raw* parking_node();
     // Nodes whose children are not part of any tree the caller can see.
     bool is_container(const Raw* n) const { return n == parking || (n == root() && !current); }
 

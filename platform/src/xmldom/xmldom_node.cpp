@@ -27,15 +27,13 @@ uint64_t next_stamp() {
 
 // ---------------------------------------------------------------- tree
 
-Tree::Tree(bool with_parking) : stamp(next_stamp()) {
-    if (with_parking) make_parking();
-}
+Tree::Tree() : stamp(next_stamp()) {}
 
 Tree::~Tree() { ::operator delete(spare_element); }
 
-void Tree::make_parking() {
-    parking = raw(doc.prepend_child(pugi::node_element));
-    if (!parking) throw std::bad_alloc();
+Raw* Tree::parking_node() {
+    if (!parking) parking = raw(doc.prepend_child(pugi::node_element));
+    return parking;
 }
 
 Raw* Tree::parent_of(Raw* n) const {
@@ -94,7 +92,7 @@ bool Tree::subtree_has_wrappers(Raw* top) const {
 }
 
 void Tree::detach(Raw* n) {
-    if (subtree_has_wrappers(n)) handle(parking).append_move(handle(n));
+    if (subtree_has_wrappers(n)) handle(parking_node()).append_move(handle(n));
     else handle(n).parent().remove_child(handle(n));
     touch();
 }
@@ -541,7 +539,7 @@ HRESULT node_remove(NodeData& d, IXMLDOMNode* child, IXMLDOMNode** out) {
     if (!c) return E_INVALIDARG;
     if (c->doc != d.doc || c->tree != d.tree || d.tree->parent_of(c->node) != d.node) return E_INVALIDARG;
     if (handle(c->node).type() == pugi::node_declaration || handle(c->node).type() == pugi::node_doctype) return E_FAIL;
-    if (!handle(d.tree->parking).append_move(handle(c->node))) return E_OUTOFMEMORY;
+    if (!handle(d.tree->parking_node()).append_move(handle(c->node))) return E_OUTOFMEMORY;
     d.tree->touch();
     if (out) {
         *out = c->self;

@@ -738,7 +738,7 @@ Tree* parse_buffer(char* buffer, size_t size, const TextSource& source, const Pa
     const bool below_top_fine = !first && nesting_and_attributes_fine(std::string_view(buffer, size), options.max_depth);
     Tree* tree = nullptr;
     try {
-        tree = new Tree(false);
+        tree = new Tree();
     } catch (const std::bad_alloc&) {
         pugi::get_memory_deallocation_function()(buffer);
         info.code = E_OUTOFMEMORY;
@@ -763,15 +763,7 @@ Tree* parse_buffer(char* buffer, size_t size, const TextSource& source, const Pa
     if (r) {
         structure = check_structure(tree->doc, options.max_depth, below_top_fine);
         if (!structure && !first) {
-            try {
-                if (options.preserve_whitespace) strip_top_whitespace(tree->doc);
-                tree->make_parking();
-            } catch (const std::bad_alloc&) {
-                tree->release();
-                info.code = E_OUTOFMEMORY;
-                info.reason = L"Out of memory.";
-                return nullptr;
-            }
+            if (options.preserve_whitespace) strip_top_whitespace(tree->doc);
             return tree;
         }
     }
