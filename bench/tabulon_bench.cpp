@@ -405,6 +405,53 @@ bool Probe(Once once, Size* s, Footprint* f) {
     return SUCCEEDED(hr);
 }
 
+// A DOM load's memory by part, counted as the footprint table counts it: the DOM as parsed, the
+// context's records of the loaded objects, the document that stays, and the peak of the whole
+// load beside them.
+struct DomLoadParts {
+    size_t dom = 0, records = 0, document = 0, peak = 0;
+};
+
+bool MeasureDomLoad(Size* s, DomLoadParts* parts) {
+    CComPtr<IUnknown> warm;
+    if (FAILED(DomLoadText(s, std::addressof(warm)))) return false;  // caches and pools in place
+    warm.Release();
+    CComPtr<IUnknown> object;
+    if (FAILED(NewRoot(&object))) return false;
+    PlatformArenaTrim();
+    g_heap.counting = true;
+    const long long base = g_heap.live;
+    g_heap.peak = base;
+    auto live = [&] { return size_t(g_heap.live > base ? g_heap.live - base : 0); };
+    bool ok = false;
+    {
+        CComPtr<IXMLDOMDocument> document;
+        CComPtr<IXMLDOMElement> root;
+        CComPtr<PersistenceContext> context;
+        CComQIPtr<ISPersistXml> persist(object);
+        VARIANT_BOOL parsed = VARIANT_FALSE;
+        if (persist && SUCCEEDED(CreateXmlDocument(&document)) && SUCCEEDED(document->loadXML(s->domBstr, &parsed)) &&
+            parsed && SUCCEEDED(document->get_documentElement(&root)) &&
+            SUCCEEDED(CreatePersistenceContext(0, g_factory, &context))) {
+            parts->dom = live();
+            ok = SUCCEEDED(persist->Load(root, context));
+            const size_t all = live();
+            context.Release();
+            parts->records = all - std::min(all, live());
+            root.Release();
+            document.Release();
+            parts->document = live();
+        }
+    }
+    parts->peak = size_t(g_heap.peak - base);
+    g_heap.counting = false;
+    object.Release();
+    PlatformArenaTrim();
+    return ok;
+}
+
+void MemoryTargets();
+
 void Summary(const Capture& c) {
     std::printf("\nRatios to the reference (least time per operation of the repetitions, microseconds)\n");
     std::printf("%-6s %9s  %-27s %12s %7s %-14s %12s %8s  %-24s %s\n", "size", "elements", "operation", "time",
@@ -489,6 +536,37 @@ void Summary(const Capture& c) {
             std::printf("%-6s %-27s %12zu %10.2f %22s %22s %22s\n", s.label, op.name, f.allocations,
                         double(f.allocations) / double(s.elements), cell(f.peak).c_str(), cell(f.kept).c_str(),
                         cell(f.peak - f.kept).c_str());
+        }
+    }
+    MemoryTargets();
+}
+
+void MemoryTargets() {
+    std::printf("\nMemory targets: a load's peak beyond the document it makes (heap bytes, counted as above; ratio to\n"
+                "the UTF-8 text read). A DOM load's peak holds the DOM, the document, the context's records of the\n"
+                "loaded objects (it keeps them for the ids of later loads) and what the load holds on the way\n");
+    std::printf("%-6s %-5s %22s %22s %22s %22s   %s\n", "size", "load", "peak beyond document", "DOM as parsed",
+                "context's records", "on the way", "target");
+    for (Size& s : g_sizes) {
+        auto cell = [](size_t bytes, double text) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
+            return std::string(buf);
+        };
+        const double sax = double(s.saxUtf8.size()), dom = double(s.domUtf8.size());
+        Footprint f;
+        if (Probe(SaxLoadText, &s, &f)) {
+            const size_t beyond = f.peak - f.kept;
+            std::printf("%-6s %-5s %22s %22s %22s %22s   <= 2x the text: %s\n", s.label, "SAX", cell(beyond, sax).c_str(), "",
+                        "", "", Verdict(double(beyond), 2 * sax));
+        }
+        DomLoadParts d;
+        if (MeasureDomLoad(&s, &d)) {
+            const size_t beyond = d.peak - std::min(d.peak, d.document);
+            const size_t way = beyond - std::min(beyond, d.dom + d.records);
+            std::printf("%-6s %-5s %22s %22s %22s %22s   <= the DOM: %.2fx the DOM\n", s.label, "DOM", cell(beyond, dom).c_str(),
+                        cell(d.dom, dom).c_str(), cell(d.records, dom).c_str(), cell(way, dom).c_str(),
+                        double(beyond) / double(d.dom));
         }
     }
 }
