@@ -278,9 +278,12 @@ struct Tree {
     void forget_attributes(const Raw* n) {
         if (new_attributes.node == n) new_attributes.node = nullptr;
     }
-    // The memory of the element wrapper that went last, for the next one made: a load makes and
-    // drops one for every object it reads. Freed with the tree.
-    void* spare_element = nullptr;
+    // The memory of the element wrappers that went last, for the next ones made: a load makes and
+    // drops one for every object it reads, while those of the objects around it live. Freed with
+    // the tree.
+    static constexpr size_t kSpareElements = 8;
+    void* spare_elements[kSpareElements] = {};
+    size_t spare_count = 0;
 };
 
 // What every wrapper knows about its node. Found through the private interface below.

@@ -29,7 +29,9 @@ uint64_t next_stamp() {
 
 Tree::Tree() : stamp(next_stamp()) {}
 
-Tree::~Tree() { ::operator delete(spare_element); }
+Tree::~Tree() {
+    for (size_t i = 0; i < spare_count; ++i) ::operator delete(spare_elements[i]);
+}
 
 Raw* Tree::parking_node() {
     if (!parking) parking = raw(doc.prepend_child(pugi::node_element));
@@ -264,8 +266,7 @@ public:
 
     // Made in the tree's spare memory when it has some.
     static Element* make(Document* d, Tree* t, Raw* n) {
-        void* block = std::exchange(t->spare_element, nullptr);
-        if (!block) block = ::operator new(sizeof(Element), std::nothrow);
+        void* block = t->spare_count ? t->spare_elements[--t->spare_count] : ::operator new(sizeof(Element), std::nothrow);
         return block ? new (block) Element(d, t, n) : nullptr;
     }
 
@@ -336,7 +337,7 @@ private:
     void free_wrapper(Tree* t) override {
         void* const block = this;
         this->~Element();
-        if (!t->spare_element) t->spare_element = block;
+        if (t->spare_count < Tree::kSpareElements) t->spare_elements[t->spare_count++] = block;
         else ::operator delete(block);
     }
 };
