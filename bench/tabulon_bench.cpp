@@ -564,9 +564,9 @@ void MemoryTargets() {
         if (MeasureDomLoad(&s, &d)) {
             const size_t beyond = d.peak - std::min(d.peak, d.document);
             const size_t way = beyond - std::min(beyond, d.dom + d.records);
-            std::printf("%-6s %-5s %22s %22s %22s %22s   <= the DOM: %.2fx the DOM\n", s.label, "DOM", cell(beyond, dom).c_str(),
-                        cell(d.dom, dom).c_str(), cell(d.records, dom).c_str(), cell(way, dom).c_str(),
-                        double(beyond) / double(d.dom));
+            std::printf("%-6s %-5s %22s %22s %22s %22s   <= the DOM: %.2fx it, %.3fx it and the records\n", s.label, "DOM",
+                        cell(beyond, dom).c_str(), cell(d.dom, dom).c_str(), cell(d.records, dom).c_str(),
+                        cell(way, dom).c_str(), double(beyond) / double(d.dom), double(beyond) / double(d.dom + d.records));
         }
     }
 }
