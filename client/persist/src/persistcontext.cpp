@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <mutex>
@@ -135,7 +136,7 @@ public:
             LONG fresh = next_;
             __atomic_store_n(&next_, fresh + 1, __ATOMIC_RELAXED);
             IUnknown* identity = key.get();
-            objects_.Add(Entry{fresh, identity, std::move(key)});
+            objects_.Add(Entry{.identity = identity, .object = std::move(key), .id = fresh});
             *id = fresh;
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -165,7 +166,7 @@ public:
         try {
             IUnknown* identity = identity_of(object).get();  // held through the object from here on
             if (!identity) return E_NOINTERFACE;
-            Entry entry{id, identity, Ref<IUnknown>(object)};
+            Entry entry{.identity = identity, .object = Ref<IUnknown>(object), .id = id};
             Entry replacedId, replacedObject;  // the replaced records, released after the lock
             std::lock_guard<ShortLock> lock(mutex_);
             SetLocked(std::move(entry), &replacedId, &replacedObject);
@@ -308,7 +309,7 @@ public:
         if (!object) return E_POINTER;
         *object = nullptr;
         std::lock_guard<ShortLock> lock(mutex_);
-        const size_t* found = contentIndex_.Find(id);
+        const uint32_t* found = contentIndex_.Find(id);
         if (!found) return S_FALSE;
         *object = contents_[*found].object;
         (*object)->AddRef();
@@ -356,7 +357,7 @@ public:
         std::unique_lock<ShortLock> lock(mutex_, std::defer_lock);
         bool recorded = false;
         try {
-            Entry entry{id, identity, Ref<IUnknown>(object)};
+            Entry entry{.identity = identity, .object = Ref<IUnknown>(object), .id = id};
             lock.lock();
             SetLocked(std::move(entry), &replacedId, &replacedObject);
             recorded = true;
@@ -414,29 +415,30 @@ private:
     // The identities are those of the objects held beside them, so they need no reference of
     // their own.
     struct Entry {
-        LONG id = 0;
         IUnknown* identity = nullptr;
         Ref<IUnknown> object;  // as recorded (an ISPersistXml for a loaded one)
+        LONG id = 0;
     };
     // A content record recorded beside the entry of its id for the same object shares that
     // entry's reference (a load records thousands of both); the entry hands it over when it goes
     // (HandOver). A copy holds a reference of its own.
+    // The pointers first, then the small fields: a load keeps one of these for every object.
     struct Content {
-        LONG id = 0;
         IUnknown* identity = nullptr;
         IUnknown* object = nullptr;
-        bool owned = false;                           // whether it holds a reference to object
         Ref<ISPersistXmlContentReference> reference;  // empty for objects without one
-        bool asked = false;                           // whether reference was asked for yet
+        LONG id = 0;
+        bool owned = false;  // whether it holds a reference to object
+        bool asked = false;  // whether reference was asked for yet
 
         Content() noexcept = default;
         Content(const Content& o) noexcept
-            : id(o.id), identity(o.identity), object(o.object), reference(o.reference), asked(o.asked) {
+            : identity(o.identity), object(o.object), reference(o.reference), id(o.id), asked(o.asked) {
             Own();
         }
         Content(Content&& o) noexcept
-            : id(o.id), identity(o.identity), object(std::exchange(o.object, nullptr)),
-              owned(std::exchange(o.owned, false)), reference(std::move(o.reference)), asked(o.asked) {}
+            : identity(o.identity), object(std::exchange(o.object, nullptr)), reference(std::move(o.reference)),
+              id(o.id), owned(std::exchange(o.owned, false)), asked(o.asked) {}
         Content& operator=(Content o) noexcept {
             std::swap(id, o.id);
             std::swap(identity, o.identity);
@@ -508,8 +510,9 @@ private:
     private:
         static constexpr size_t kPageSize = 64;
         static constexpr size_t kDenseReach = 4096;
+        // The flag may stand in the value's padding: a load keeps a slot for every object.
         struct Slot {
-            T value{};
+            [[no_unique_address]] T value{};
             bool used = false;
         };
         using Page = std::array<Slot, kPageSize>;
@@ -580,21 +583,22 @@ private:
 
     // Before the entry of id goes: a content record sharing its reference takes one of its own.
     void HandOver(LONG id) {
-        if (size_t* at = contentIndex_.Find(id)) contents_[*at].Own();
+        if (uint32_t* at = contentIndex_.Find(id)) contents_[*at].Own();
     }
 
     void RegisterLocked(Content content, Content* replaced) {
         const LONG id = content.id;
-        if (size_t* found = contentIndex_.Find(id)) {
+        if (uint32_t* found = contentIndex_.Find(id)) {
             *replaced = std::exchange(contents_[*found], std::move(content));
             return;
         }
         if (contents_.capacity() == contents_.size()) contents_.reserve(std::max<size_t>(256, contents_.size() * 2));
-        contentIndex_.Add(id, contents_.size());
+        if (contents_.size() >= UINT32_MAX) throw std::bad_alloc();  // positions are kept in 32 bits
+        contentIndex_.Add(id, uint32_t(contents_.size()));
         try {
             contents_.push_back(std::move(content));
         } catch (...) {
-            size_t ignored;
+            uint32_t ignored;
             contentIndex_.Remove(id, &ignored);
             throw;
         }
@@ -664,7 +668,7 @@ private:
     Ref<PersistObjectFactory> factory_;
     Objects objects_;
     std::vector<Content> contents_;
-    IdTable<size_t> contentIndex_;  // the position of each id's content
+    IdTable<uint32_t> contentIndex_;  // the position of each id's content
     LONG next_ = 1;  // above every id recorded (but INT32_MAX)
     BSTR version_ = nullptr;
     std::atomic<uint32_t> versionSeq_{0};
