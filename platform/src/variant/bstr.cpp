@@ -25,18 +25,21 @@ void set_prefix(unsigned char* block, uint32_t origin, size_t bytes) {
     std::memcpy(block + sizeof origin, &n, kCount);
 }
 
-BSTR allocate_bytes(const void* src, size_t bytes) {
+// What the characters of a new string start as: those of src, else zeros, or (zero false) what
+// the block holds, for a caller that writes every one.
+BSTR allocate_bytes(const void* src, size_t bytes, bool zero = true) {
     if (bytes > std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(OLECHAR) * 2) return nullptr;
     const size_t total = block_size(bytes);
+    const bool zeros = !src && zero;
     uint32_t origin = kArena;
     auto* block = static_cast<unsigned char*>(PlatformArenaTake(total));
     if (!block) {
         origin = kHeap;
-        // Without a source the characters start as zeros: calloc gets large blocks as fresh pages,
-        // which are zero already, instead of writing over them once more before the caller does.
-        block = static_cast<unsigned char*>(src ? std::malloc(total) : std::calloc(total, 1));
+        // Zeros from calloc: it gets large blocks as fresh pages, which are zero already, instead
+        // of writing over them once more before the caller does.
+        block = static_cast<unsigned char*>(zeros ? std::calloc(total, 1) : std::malloc(total));
         if (!block) return nullptr;
-    } else if (!src) {
+    } else if (zeros) {
         std::memset(block + kPrefix, 0, bytes);
     }
     set_prefix(block, origin, bytes);
@@ -82,24 +85,19 @@ STDAPI_(INT) SysResizeStringLen(BSTR* bstr, UINT len) {
     const size_t bytes = size_t(len) * sizeof(OLECHAR);
     unsigned char* block = nullptr;
     if (!*bstr) {
-        // A new string is made as SysAllocStringLen makes one (in the open arena, if any),
-        // its characters left for the caller to write.
-        if (auto* cut = static_cast<unsigned char*>(PlatformArenaTake(block_size(bytes)))) {
-            set_prefix(cut, kArena, bytes);
-            std::memset(cut + kPrefix + bytes, 0, sizeof(OLECHAR) + 1);
-            *bstr = reinterpret_cast<BSTR>(cut + kPrefix);
-            return TRUE;
-        }
-        block = static_cast<unsigned char*>(std::malloc(block_size(bytes)));
-        if (!block) return FALSE;
-    } else if (from_arena(*bstr)) {
+        // A new string, made as SysAllocStringLen makes one (in the open arena, if any), its
+        // characters left for the caller to write.
+        *bstr = allocate_bytes(nullptr, bytes, false);
+        return *bstr != nullptr;
+    }
+    if (from_arena(*bstr)) {
         // A string that grows leaves the arena: its block cannot grow in place there.
         block = static_cast<unsigned char*>(std::malloc(block_size(bytes)));
         if (!block) return FALSE;
         std::memcpy(block + kPrefix, *bstr, std::min<size_t>(bytes, SysStringByteLen(*bstr)));
         PlatformArenaGive(block_of(*bstr));
     } else {
-        block = static_cast<unsigned char*>(std::realloc(*bstr ? block_of(*bstr) : nullptr, block_size(bytes)));
+        block = static_cast<unsigned char*>(std::realloc(block_of(*bstr), block_size(bytes)));
         if (!block) return FALSE;
     }
     set_prefix(block, kHeap, bytes);
