@@ -388,19 +388,39 @@ struct Footprint {
     size_t kept = 0;  // live bytes after it, what it made held
 };
 
+// The heap counted from its start to its end: blocks asked for, bytes live above those at the
+// start, and the peak of those.
+class HeapCounting {
+public:
+    HeapCounting() : before_(g_heap) {
+        g_heap.counting = true;
+        g_heap.peak = g_heap.live;
+    }
+    ~HeapCounting() { g_heap.counting = false; }
+    HeapCounting(const HeapCounting&) = delete;
+    HeapCounting& operator=(const HeapCounting&) = delete;
+
+    size_t Allocations() const { return g_heap.allocations - before_.allocations; }
+    size_t Live() const { return g_heap.live > before_.live ? size_t(g_heap.live - before_.live) : 0; }
+    size_t Peak() const { return size_t(g_heap.peak - before_.live); }
+
+private:
+    const HeapCount before_;
+};
+
 bool Probe(Once once, Size* s, Footprint* f) {
     CComPtr<IUnknown> keep;
     if (FAILED(once(s, std::addressof(keep)))) return false;  // a first run, so that caches and pools are in place
     keep.Release();
     PlatformArenaTrim();  // what an arena keeps for the next copy would hide what this one takes
-    g_heap.counting = true;
-    const HeapCount before = g_heap;
-    g_heap.peak = g_heap.live;
-    const HRESULT hr = once(s, std::addressof(keep));
-    g_heap.counting = false;
-    f->allocations = g_heap.allocations - before.allocations;
-    f->peak = size_t(g_heap.peak - before.live);
-    f->kept = g_heap.live > before.live ? size_t(g_heap.live - before.live) : 0;
+    HRESULT hr;
+    {
+        HeapCounting counting;
+        hr = once(s, std::addressof(keep));
+        f->allocations = counting.Allocations();
+        f->peak = counting.Peak();
+        f->kept = counting.Live();
+    }
     keep.Release();
     return SUCCEEDED(hr);
 }
@@ -419,12 +439,10 @@ bool MeasureDomLoad(Size* s, DomLoadParts* parts) {
     CComPtr<IUnknown> object;
     if (FAILED(NewRoot(&object))) return false;
     PlatformArenaTrim();
-    g_heap.counting = true;
-    const long long base = g_heap.live;
-    g_heap.peak = base;
-    auto live = [&] { return size_t(g_heap.live > base ? g_heap.live - base : 0); };
     bool ok = false;
     {
+        HeapCounting counting;
+        auto live = [&] { return counting.Live(); };
         CComPtr<IXMLDOMDocument> document;
         CComPtr<IXMLDOMElement> root;
         CComPtr<PersistenceContext> context;
@@ -442,15 +460,21 @@ bool MeasureDomLoad(Size* s, DomLoadParts* parts) {
             document.Release();
             parts->document = live();
         }
+        parts->peak = counting.Peak();
     }
-    parts->peak = size_t(g_heap.peak - base);
-    g_heap.counting = false;
     object.Release();
     PlatformArenaTrim();
     return ok;
 }
 
-void MemoryTargets();
+// Bytes, and their ratio to a text of text bytes.
+std::string Cell(size_t bytes, double text) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
+    return buf;
+}
+
+void MemoryTargets(const Footprint* saxLoads);
 
 void Summary(const Capture& c) {
     std::printf("\nRatios to the reference (least time per operation of the repetitions, microseconds)\n");
@@ -520,44 +544,38 @@ void Summary(const Capture& c) {
                 "it (ratio to the UTF-8 text the operation reads or writes); a load's peak beyond what it keeps is the cost of the way there\n");
     std::printf("%-6s %-27s %12s %10s %22s %22s %22s\n", "size", "operation", "allocations", "per elem.", "peak",
                 "kept", "peak beyond kept");
-    for (Size& s : g_sizes) {
+    // The SAX load's footprints, for the memory targets (a peak of 0: not measured).
+    Footprint saxLoads[std::size(g_sizes)];
+    for (size_t i = 0; i < std::size(g_sizes); ++i) {
+        Size& s = g_sizes[i];
         for (const Operation& op : kOperations) {
             const double text = double((s.*op.text).size());
-            auto cell = [&](size_t bytes) {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
-                return std::string(buf);
-            };
             Footprint f;
             if (!Probe(op.run, &s, &f)) {
                 std::printf("%-6s %-27s cannot be measured\n", s.label, op.name);
                 continue;
             }
+            if (op.run == SaxLoadText) saxLoads[i] = f;
             std::printf("%-6s %-27s %12zu %10.2f %22s %22s %22s\n", s.label, op.name, f.allocations,
-                        double(f.allocations) / double(s.elements), cell(f.peak).c_str(), cell(f.kept).c_str(),
-                        cell(f.peak - f.kept).c_str());
+                        double(f.allocations) / double(s.elements), Cell(f.peak, text).c_str(), Cell(f.kept, text).c_str(),
+                        Cell(f.peak - f.kept, text).c_str());
         }
     }
-    MemoryTargets();
+    MemoryTargets(saxLoads);
 }
 
-void MemoryTargets() {
+void MemoryTargets(const Footprint* saxLoads) {
     std::printf("\nMemory targets: a load's peak beyond the document it makes (heap bytes, counted as above; ratio to\n"
                 "the UTF-8 text read). A DOM load's peak holds the DOM, the document, the context's records of the\n"
                 "loaded objects (it keeps them for the ids of later loads) and what the load holds on the way\n");
     std::printf("%-6s %-5s %22s %22s %22s %22s   %s\n", "size", "load", "peak beyond document", "DOM as parsed",
                 "context's records", "on the way", "target");
-    for (Size& s : g_sizes) {
-        auto cell = [](size_t bytes, double text) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%12zu (%5.2fx)", bytes, double(bytes) / text);
-            return std::string(buf);
-        };
+    for (size_t i = 0; i < std::size(g_sizes); ++i) {
+        Size& s = g_sizes[i];
         const double sax = double(s.saxUtf8.size()), dom = double(s.domUtf8.size());
-        Footprint f;
-        if (Probe(SaxLoadText, &s, &f)) {
+        if (const Footprint& f = saxLoads[i]; f.peak) {
             const size_t beyond = f.peak - f.kept;
-            std::printf("%-6s %-5s %22s %22s %22s %22s   <= 2x the text: %s\n", s.label, "SAX", cell(beyond, sax).c_str(), "",
+            std::printf("%-6s %-5s %22s %22s %22s %22s   <= 2x the text: %s\n", s.label, "SAX", Cell(beyond, sax).c_str(), "",
                         "", "", Verdict(double(beyond), 2 * sax));
         }
         DomLoadParts d;
@@ -565,8 +583,8 @@ void MemoryTargets() {
             const size_t beyond = d.peak - std::min(d.peak, d.document);
             const size_t way = beyond - std::min(beyond, d.dom + d.records);
             std::printf("%-6s %-5s %22s %22s %22s %22s   <= the DOM: %.2fx it, %.3fx it and the records\n", s.label, "DOM",
-                        cell(beyond, dom).c_str(), cell(d.dom, dom).c_str(), cell(d.records, dom).c_str(),
-                        cell(way, dom).c_str(), double(beyond) / double(d.dom), double(beyond) / double(d.dom + d.records));
+                        Cell(beyond, dom).c_str(), Cell(d.dom, dom).c_str(), Cell(d.records, dom).c_str(),
+                        Cell(way, dom).c_str(), double(beyond) / double(d.dom), double(beyond) / double(d.dom + d.records));
         }
     }
 }
